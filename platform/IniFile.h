@@ -1,0 +1,72 @@
+#pragma once
+// Ini files with the class library's semantics: sections and keys found without regard to case,
+// sections and keys kept in file order, values read as written (no quote stripping), "Name=Value"
+// lines. TMemIniFile works in memory until UpdateFile; TIniFile writes through on every change.
+#include "platform/StringList.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class TMemIniFile {
+public:
+    // Reads the file when it exists (encoding from its byte-order mark, else `encoding`).
+    explicit TMemIniFile(const QString &fileName, TTextEncoding encoding = TTextEncoding::Default);
+    virtual ~TMemIniFile() = default;
+
+    QString FileName() const { return m_FileName; }
+    TTextEncoding Encoding() const { return m_Encoding; }
+    void SetEncoding(TTextEncoding e) { m_Encoding = e; }
+    // True when the file existed and was read.
+    bool Loaded() const { return m_Loaded; }
+
+    QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    virtual void WriteString(const QString &section, const QString &key, const QString &value);
+    // Decimal or "0x"/"$" hexadecimal; anything else gives def.
+    int ReadInteger(const QString &section, const QString &key, int def) const;
+    void WriteInteger(const QString &section, const QString &key, int value);
+    // "0" is false, any other integer true; a non-number gives def.
+    bool ReadBool(const QString &section, const QString &key, bool def) const;
+    void WriteBool(const QString &section, const QString &key, bool value); // "1" / "0"
+    // Floats always with '.', whatever the locale.
+    double ReadFloat(const QString &section, const QString &key, double def) const;
+    void WriteFloat(const QString &section, const QString &key, double value);
+
+    bool SectionExists(const QString &section) const;
+    bool ValueExists(const QString &section, const QString &key) const;
+    void ReadSection(const QString &section, TStringList &keys) const;
+    void ReadSections(TStringList &sections) const;
+    void ReadSectionValues(const QString &section, TStringList &lines) const;
+    virtual void EraseSection(const QString &section);
+    virtual void DeleteKey(const QString &section, const QString &key);
+
+    // The whole file as lines, and replacing it from lines.
+    void GetStrings(TStringList &lines) const;
+    void SetStrings(const TStringList &lines);
+    void Clear();
+    // Writes the file in the encoding; returns false on failure.
+    virtual bool UpdateFile();
+    // Changes the file name; with reload, reads the new file.
+    void Rename(const QString &fileName, bool reload);
+
+private:
+    struct Section {
+        QString Name;
+        TStringList Lines; // "key=value" lines, and other lines as they stand
+    };
+    Section *FindSection(const QString &name);
+    const Section *FindSection(const QString &name) const;
+    void Parse(const QString &text);
+    QString m_FileName;
+    TTextEncoding m_Encoding;
+    bool m_Loaded = false;
+    std::vector<std::unique_ptr<Section>> m_Sections;
+};
+
+class TIniFile : public TMemIniFile {
+public:
+    using TMemIniFile::TMemIniFile;
+    void WriteString(const QString &section, const QString &key, const QString &value) override;
+    void EraseSection(const QString &section) override;
+    void DeleteKey(const QString &section, const QString &key) override;
+};

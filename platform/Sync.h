@@ -1,0 +1,33 @@
+#pragma once
+// Locks of the class library: a lightweight semaphore and a critical section.
+#include <condition_variable>
+#include <mutex>
+
+class TLightweightSemaphore {
+public:
+    TLightweightSemaphore(int initialCount, int maximumCount);
+    // Returns true when a count was taken within the time-out (-1 waits for ever).
+    bool WaitFor(int timeoutMs = -1);
+    // Adds counts up to the maximum; returns the count before.
+    int Release(int count = 1);
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Cond;
+    int m_Count;
+    int m_Max;
+};
+
+class TCriticalSection {
+public:
+    void Enter() { m_Lock.lock(); }
+    void Leave() { m_Lock.unlock(); }
+    void Acquire() { Enter(); }
+    void Release() { Leave(); }
+    // For std::lock_guard.
+    void lock() { Enter(); }
+    void unlock() { Leave(); }
+
+private:
+    std::recursive_mutex m_Lock;
+};
