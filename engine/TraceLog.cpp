@@ -1,0 +1,143 @@
+#include "engine/TraceLog.h"
+
+#include "platform/Folders.h"
+#include "platform/WaitObjects.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QLocale>
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+struct TraceLogState {
+    std::mutex Lock;
+    int RefCount = 0;
+    QString FileName;
+    QString Folder;
+    FILE *File = nullptr;
+    // Only the first file of the process starts empty; a log taken again after every holder let go
+    // continues the same file instead of losing what it held.
+    bool FileStarted = false;
+};
+
+// Never destroyed, so that a thread tracing during process exit cannot find it gone.
+TraceLogState &State() {
+    static TraceLogState *state = new TraceLogState;
+    return *state;
+}
+
+QString BuildFileName(const QDateTime &now) {
+    const QLocale locale = QLocale::system();
+    QString month = locale.monthName(now.date().month(), QLocale::ShortFormat);
+    month.remove(QLatin1Char('/')).remove(QLatin1Char('\\'));
+    int hour12 = now.time().hour() % 12;
+    if (hour12 == 0)
+        hour12 = 12;
+    return QStringLiteral("Pultra_%1%2%3_%4_%5_%6%7.log")
+        .arg(now.date().day(), 2, 10, QLatin1Char('0'))
+        .arg(month)
+        .arg(now.date().year(), 4, 10, QLatin1Char('0'))
+        .arg(hour12, 2, 10, QLatin1Char('0'))
+        .arg(now.time().minute(), 2, 10, QLatin1Char('0'))
+        .arg(now.time().second(), 2, 10, QLatin1Char('0'))
+        .arg(now.time().hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm"));
+}
+
+QString LineTimestamp() {
+    const QLocale locale = QLocale::system();
+    const QDateTime now = QDateTime::currentDateTime();
+    // The long time format without its time-zone part, as the log has always shown it.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    timeFormat = timeFormat.trimmed();
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), timeFormat);
+}
+
+} // namespace
+
+QString TraceLogFileNameFor(const QDateTime &when) { return BuildFileName(when); }
+
+void OpenTraceLog() {
+    TraceLogState &s = State();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    if (s.RefCount == 0) {
+        if (s.FileName.isEmpty()) {
+            s.FileName = BuildFileName(QDateTime::currentDateTime());
+            const QString documents = DocumentsFolder();
+            s.Folder.clear();
+            if (!documents.isEmpty()) {
+                const QString folder = documents + QStringLiteral("/Ovarn/Korvo/Pultra/Logs/");
+                if (ForceDirectories(folder))
+                    s.Folder = folder;
+            }
+        }
+    }
+    ++s.RefCount;
+}
+
+void CloseTraceLog() {
+    TraceLogState &s = State();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    if (s.RefCount == 0)
+        return;
+    if (--s.RefCount == 0 && s.File) {
+        std::fclose(s.File);
+        s.File = nullptr;
+    }
+}
+
+void WriteTraceLine(const std::string &text) {
+    try {
+        TraceLogState &s = State();
+        std::lock_guard<std::mutex> guard(s.Lock);
+        if (s.RefCount == 0)
+            return;
+        if (!s.File) {
+            const QByteArray path = QFile::encodeName(s.Folder + s.FileName);
+            s.File = std::fopen(path.constData(), s.FileStarted ? "a" : "w+");
+            if (!s.File)
+                return; // dropped; the next line tries again
+            s.FileStarted = true;
+        }
+        const QByteArray stamp = LineTimestamp().toUtf8();
+        std::fprintf(s.File, "%s (%llu) %s\n", stamp.constData(),
+                     static_cast<unsigned long long>(CurrentThreadId()), text.c_str());
+        std::fflush(s.File);
+    } catch (...) {
+        // Tracing must never disturb the caller.
+    }
+}
+
+std::string FormatTraceText(std::size_t capacity, const char *format, ...) {
+    if (capacity == 0)
+        return {};
+    std::string buffer(capacity, '\0');
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer.data(), capacity, format, args);
+    va_end(args);
+    if (n < 0)
+        return {};
+    buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(n), capacity - 1));
+    return buffer;
+}
+
+QString TraceLogFilePath() {
+    TraceLogState &s = State();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    return s.FileName.isEmpty() ? QString() : s.Folder + s.FileName;
+}
+
+int TraceLogReferenceCount() {
+    TraceLogState &s = State();
+    std::lock_guard<std::mutex> guard(s.Lock);
+    return s.RefCount;
+}

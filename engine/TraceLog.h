@@ -1,0 +1,20 @@
+#pragma once
+// The process's one trace log, shared by reference count. The file is created at the first line
+// written; lines are written whole and flushed at once.
+#include <QDateTime>
+#include <QString>
+#include <string>
+
+void OpenTraceLog();
+void CloseTraceLog();
+void WriteTraceLine(const std::string &text);
+
+// printf-style formatting into a buffer of `capacity` bytes, cut to fit (the writers' fixed buffers).
+std::string FormatTraceText(std::size_t capacity, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+
+// For tests and diagnostics: the folder and file name the log uses (empty until the first open).
+QString TraceLogFilePath();
+// The file name a log first opened at `when` gets.
+QString TraceLogFileNameFor(const QDateTime &when);
+int TraceLogReferenceCount();

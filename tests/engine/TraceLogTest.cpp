@@ -1,0 +1,122 @@
+#include "engine/TraceLog.h"
+#include "engine/Version.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+QStringList ReadLines(const QString &path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+// Lets go of every reference a previous test of the same process may have left.
+void ReleaseAll() {
+    while (TraceLogReferenceCount() > 0)
+        CloseTraceLog();
+}
+
+} // namespace
+
+TEST(TraceLog, FileNameFollowsTheTwelveHourPattern) {
+    struct Case {
+        QDateTime When;
+        const char *Expected;
+    } cases[] = {
+        {QDateTime(QDate(2026, 12, 5), QTime(15, 4, 5)), "Pultra_05Dec2026_03_04_05pm.log"},
+        {QDateTime(QDate(2026, 1, 31), QTime(0, 59, 9)), "Pultra_31Jan2026_12_59_09am.log"},
+        {QDateTime(QDate(2026, 7, 1), QTime(12, 0, 0)), "Pultra_01Jul2026_12_00_00pm.log"},
+        {QDateTime(QDate(2026, 3, 9), QTime(11, 30, 0)), "Pultra_09Mar2026_11_30_00am.log"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(TraceLogFileNameFor(c.When).toStdString(), c.Expected);
+}
+
+TEST(TraceLog, NoFileAndNoLineWhileNobodyHoldsTheLog) {
+    ReleaseAll();
+    WriteTraceLine("dropped before any open");
+    OpenTraceLog();
+    const QString path = TraceLogFilePath();
+    ASSERT_FALSE(path.isEmpty());
+    EXPECT_TRUE(path.contains(QStringLiteral("/Ovarn/Korvo/Pultra/Logs/Pultra_")));
+    CloseTraceLog();
+    WriteTraceLine("dropped after the last close");
+    for (const QString &line : ReadLines(path))
+        EXPECT_FALSE(line.contains(QStringLiteral("dropped"))) << line.toStdString();
+}
+
+TEST(TraceLog, LinesCarryTimeThreadAndTextAndSurviveReopening) {
+    ReleaseAll();
+    OpenTraceLog();
+    WriteTraceLine("first holder %s line"); // outside text is never a format
+    CloseTraceLog();
+    OpenTraceLog();
+    OpenTraceLog();
+    WriteTraceLine("second holder line");
+    CloseTraceLog();
+    WriteTraceLine("still held once");
+    const QString path = TraceLogFilePath();
+    CloseTraceLog();
+
+    const QStringList lines = ReadLines(path);
+    const QRegularExpression format(QStringLiteral("^\\S.* \\((\\d+)\\) (.*)$"));
+    QStringList texts;
+    for (const QString &line : lines) {
+        const auto m = format.match(line);
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_GT(m.captured(1).toULongLong(), 0u);
+        texts << m.captured(2);
+    }
+    EXPECT_TRUE(texts.contains(QStringLiteral("first holder %s line")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("second holder line")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("still held once")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("first holder %s line")), texts.indexOf(QStringLiteral("second holder line")));
+}
+
+TEST(TraceLog, TwoThreadsWriteWholeLines) {
+    ReleaseAll();
+    OpenTraceLog();
+    const std::string a(300, 'a');
+    const std::string b(300, 'b');
+    auto writer = [](const std::string &text) {
+        for (int i = 0; i < 200; ++i)
+            WriteTraceLine(text);
+    };
+    std::thread t1(writer, a);
+    std::thread t2(writer, b);
+    t1.join();
+    t2.join();
+    const QString path = TraceLogFilePath();
+    CloseTraceLog();
+
+    int countA = 0, countB = 0;
+    for (const QString &line : ReadLines(path)) {
+        const QString text = line.section(QStringLiteral(") "), 1);
+        if (text == QString::fromStdString(a))
+            ++countA;
+        else if (text == QString::fromStdString(b))
+            ++countB;
+        else
+            EXPECT_FALSE(text.contains(QLatin1Char('a')) && text.contains(QLatin1Char('b'))) << "interleaved";
+    }
+    EXPECT_EQ(countA, 200);
+    EXPECT_EQ(countB, 200);
+}
+
+TEST(TraceLog, FormattedTextIsCutToItsBuffer) {
+    EXPECT_EQ(FormatTraceText(512, "Seq=%d %s", 7, "x"), "Seq=7 x");
+    EXPECT_EQ(FormatTraceText(8, "%s", "0123456789"), "0123456");
+    EXPECT_EQ(FormatTraceText(1, "%s", "abc"), "");
+    EXPECT_EQ(FormatTraceText(0, "%s", "abc"), "");
+}
+
+TEST(TraceLog, PackageVersion) { EXPECT_EQ(PackageVersion(), QStringLiteral("9.1.0.6")); }
