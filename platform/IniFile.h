@@ -10,7 +10,9 @@
 
 class TMemIniFile {
 public:
-    // Reads the file when it exists (encoding from its byte-order mark, else `encoding`).
+    // Reads the file when it exists (encoding from its byte-order mark, else `encoding`). A file that
+    // exists but cannot be read throws std::runtime_error("Cannot open file ..."), as the class
+    // library does, so that a later UpdateFile cannot overwrite what was never read.
     explicit TMemIniFile(const QString &fileName, TTextEncoding encoding = TTextEncoding::Default);
     virtual ~TMemIniFile() = default;
 
@@ -20,7 +22,11 @@ public:
     // True when the file existed and was read.
     bool Loaded() const { return m_Loaded; }
 
+    // A key with an empty value gives the empty text, not def.
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
+    // A new section goes to the end, a new key after the section's last entry (in a section of
+    // comments only, before its closing blank lines). Line breaks in the section, key or value
+    // become blanks, so that they cannot add lines to the file.
     virtual void WriteString(const QString &section, const QString &key, const QString &value);
     // Decimal or "0x"/"$" hexadecimal; anything else gives def.
     int ReadInteger(const QString &section, const QString &key, int def) const;
@@ -32,8 +38,10 @@ public:
     double ReadFloat(const QString &section, const QString &key, double def) const;
     void WriteFloat(const QString &section, const QString &key, double value);
 
+    // As in the class library: true when the section holds at least one key.
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
+    // Each reader clears the list first. Comment and blank lines are not reported.
     void ReadSection(const QString &section, TStringList &keys) const;
     void ReadSections(TStringList &sections) const;
     void ReadSectionValues(const QString &section, TStringList &lines) const;
@@ -44,9 +52,10 @@ public:
     void GetStrings(TStringList &lines) const;
     void SetStrings(const TStringList &lines);
     void Clear();
-    // Writes the file in the encoding; returns false on failure.
+    // Writes the file in the encoding; returns false on failure. Lines before the first section,
+    // comments and blank lines are written back where they stood.
     virtual bool UpdateFile();
-    // Changes the file name; with reload, reads the new file.
+    // Changes the file name; with reload, reads the new file (empty when it does not exist).
     void Rename(const QString &fileName, bool reload);
 
 private:
@@ -56,17 +65,25 @@ private:
     };
     Section *FindSection(const QString &name);
     const Section *FindSection(const QString &name) const;
+    Section *AddSection(const QString &name);
     void Parse(const QString &text);
+    void Load();
     QString m_FileName;
     TTextEncoding m_Encoding;
+    TTextEncoding m_ReadEncoding; // for a file without a byte-order mark
     bool m_Loaded = false;
+    TStringList m_Leading; // lines before the first section
     std::vector<std::unique_ptr<Section>> m_Sections;
 };
 
+// Each change is written at once; a failed write throws std::runtime_error("Unable to write to ...").
 class TIniFile : public TMemIniFile {
 public:
     using TMemIniFile::TMemIniFile;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;
+
+private:
+    void WriteThrough();
 };

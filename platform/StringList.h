@@ -16,7 +16,9 @@ public:
     virtual ~TStringList() = default;
 
     int Count() const { return static_cast<int>(m_Items.size()); }
-    // Out of range reads give an empty text.
+    // Out of range reads give an empty text (a null object); out of range changes throw
+    // std::out_of_range("List index out of bounds (n)"). Changing a line in place, Insert and Move
+    // throw std::runtime_error("Operation not allowed on sorted list") on a sorted list.
     QString Strings(int index) const;
     void SetStrings(int index, const QString &s);
     QString operator[](int index) const { return Strings(index); }
@@ -47,7 +49,8 @@ public:
     QString Names(int index) const;
     QString ValueFromIndex(int index) const;
     QString Values(const QString &name) const;
-    // An empty value deletes the line, as the class library does.
+    // An empty value deletes the line, as the class library does. On a sorted list the new line
+    // takes its sorted place.
     void SetValues(const QString &name, const QString &value);
 
     bool Sorted() const { return m_Sorted; }
@@ -56,6 +59,7 @@ public:
     void SetDuplicates(TDuplicates d) { m_Duplicates = d; }
     bool CaseSensitive() const { return m_CaseSensitive; }
     void SetCaseSensitive(bool cs);
+    // Both do nothing on a sorted list, which keeps its order. The comparison gets line indexes.
     void Sort();
     void CustomSort(const std::function<int(const TStringList &, int, int)> &compare);
 
@@ -67,9 +71,12 @@ public:
     void SetStrictDelimiter(bool b) { m_StrictDelimiter = b; }
 
     // Lines joined by ',' ; a line with a blank, comma, quote or control character is double-quoted
-    // with quotes doubled. Setting splits on commas and (unless StrictDelimiter) blanks.
+    // with quotes doubled; a single empty line gives "\"\"". Setting splits on commas and (unless
+    // StrictDelimiter) blanks; an empty text gives an empty list.
     QString CommaText() const;
     void SetCommaText(const QString &text);
+    // As comma text with Delimiter and QuoteChar; with StrictDelimiter blanks are neither split on
+    // nor quoted.
     QString DelimitedText() const;
     void SetDelimitedText(const QString &text);
     // Lines joined by "\r\n" with a trailing one; setting splits on CR LF, LF or CR.
@@ -78,7 +85,7 @@ public:
 
     bool LoadFromFile(const QString &path, TTextEncoding fallback = TTextEncoding::Default);
     bool SaveToFile(const QString &path, TTextEncoding encoding = TTextEncoding::Default) const;
-    // The encoding the last LoadFromFile found (kept when saving with keepEncoding).
+    // The encoding the last LoadFromFile found (pass it to SaveToFile to keep the file's encoding).
     TTextEncoding LoadedEncoding() const { return m_LoadedEncoding; }
 
     QStringList ToQStringList() const;
@@ -89,6 +96,11 @@ private:
         void *Object = nullptr;
     };
     int Compare(const QString &a, const QString &b) const;
+    void CheckIndex(int index, int count) const;
+    void CheckNotSorted() const;
+    void SortWith(const std::function<int(int, int)> &compare);
+    QString Joined(QChar delimiter, QChar quote, bool quoteBlanks) const;
+    void Split(const QString &text, QChar delimiter, QChar quote);
     std::vector<Item> m_Items;
     bool m_Sorted = false;
     bool m_CaseSensitive = false;

@@ -1,0 +1,93 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <optional>
+#include <ostream>
+
+static void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+// Sets or unsets an environment variable for one test and puts the old state back.
+class EnvGuard {
+public:
+    explicit EnvGuard(const char *name) : m_Name(name) {
+        if (qEnvironmentVariableIsSet(name))
+            m_Old = qgetenv(name);
+    }
+    ~EnvGuard() {
+        if (m_Old)
+            qputenv(m_Name, *m_Old);
+        else
+            qunsetenv(m_Name);
+    }
+    void Set(const QByteArray &value) const { qputenv(m_Name, value); }
+    void Unset() const { qunsetenv(m_Name); }
+
+private:
+    const char *m_Name;
+    std::optional<QByteArray> m_Old;
+};
+
+TEST(Folders, DocumentsFolderFollowsTheEnvironment) {
+    EnvGuard env("PULTRA_DOCUMENTS_DIR");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+
+    env.Set(dir.path().toUtf8());
+    EXPECT_EQ(DocumentsFolder(), dir.path());
+    env.Set((dir.path() + "/").toUtf8());
+    EXPECT_EQ(DocumentsFolder(), dir.path());
+    // Set but empty: no Documents folder, so the program's folder serves as the data root.
+    env.Set("");
+    EXPECT_EQ(DocumentsFolder(), "");
+
+    env.Unset();
+    QString expected = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    while (expected.size() > 1 && expected.endsWith('/'))
+        expected.chop(1);
+    EXPECT_EQ(DocumentsFolder(), expected);
+}
+
+TEST(Folders, ProgramFolderFollowsTheEnvironment) {
+    EnvGuard env("PULTRA_PROGRAM_DIR");
+    env.Set("/opt/pultra/");
+    EXPECT_EQ(ProgramFolder(), "/opt/pultra");
+
+    env.Unset();
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(QFileInfo(ProgramFolder()).isDir());
+    env.Set("");
+    EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath());
+}
+
+TEST(Folders, IncludeTrailingPathDelimiter) {
+    const std::vector<std::pair<QString, QString>> cases{
+        {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"/", "/"}, {"rel", "rel/"}, {"", ""}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(IncludeTrailingPathDelimiter(in), out) << in.toStdString();
+}
+
+TEST(Folders, ForceDirectoriesCreatesMissingParents) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString deep = dir.filePath("Ovarn/Korvo/Pultra/Logs");
+    EXPECT_TRUE(ForceDirectories(deep));
+    EXPECT_TRUE(QFileInfo(deep).isDir());
+    EXPECT_TRUE(ForceDirectories(deep));
+    EXPECT_FALSE(ForceDirectories(""));
+
+    QFile file(dir.filePath("plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    EXPECT_FALSE(ForceDirectories(dir.filePath("plain/sub")));
+}
+
+} // namespace
