@@ -28,8 +28,16 @@ public:
     TMessageReceiver(const TMessageReceiver &) = delete;
     TMessageReceiver &operator=(const TMessageReceiver &) = delete;
 
+    // Unique within the process (never reused, never 0).
     HWND Handle() const { return m_Handle; }
     virtual void WndProc(TMessage &msg) = 0;
+
+protected:
+    // Unregisters the handle at once: from then on nothing is delivered to this receiver and posts
+    // to its handle are refused. The base destructor does it too, but only after the derived parts
+    // are gone; a derived destructor that may run the event loop (or wait for threads that send to
+    // it) calls it first.
+    void ReleaseHandle();
 
 private:
     HWND m_Handle;
@@ -42,6 +50,7 @@ bool PostMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessage(HWND handle, UINT msg, WPARAM wParam, LPARAM lParam);
 bool IsWindowHandle(HWND handle);
 
-// The application's main window, the target of the engine's notices (0 until the console sets it).
+// The application's main window, the target of the engine's notices (0 until the console sets it, and
+// again once that receiver is destroyed).
 void SetApplicationMainWindow(HWND handle);
 HWND ApplicationMainWindow();

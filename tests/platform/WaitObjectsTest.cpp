@@ -1,0 +1,413 @@
+// Events, timers, thread message queues, WaitForAny and the lightweight semaphore.
+#include "platform/WaitObjects.h"
+#include "platform/Sync.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Empties the calling thread's queue so that tests do not see each other's messages.
+void DrainOwnQueue() {
+    TThreadMessage m;
+    while (PeekThreadMessage(m, true)) {
+    }
+}
+
+} // namespace
+
+// ---- events --------------------------------------------------------------------------------------
+
+TEST(EventObject, AutoResetIsConsumedByOneWait) {
+    TEventObject ev(false);
+    EXPECT_FALSE(ev.IsSet());
+    ev.SetEvent();
+    EXPECT_TRUE(ev.IsSet());
+    EXPECT_TRUE(ev.WaitFor(0));
+    EXPECT_FALSE(ev.IsSet());
+    EXPECT_FALSE(ev.WaitFor(0));
+}
+
+TEST(EventObject, ManualResetStaysSetUntilReset) {
+    TEventObject ev(true);
+    ev.SetEvent();
+    EXPECT_TRUE(ev.WaitFor(0));
+    EXPECT_TRUE(ev.WaitFor(0));
+    EXPECT_EQ(WaitForAny({&ev}, 0, false), 0);
+    EXPECT_TRUE(ev.IsSet());
+    ev.ResetEvent();
+    EXPECT_FALSE(ev.IsSet());
+    EXPECT_FALSE(ev.WaitFor(0));
+}
+
+TEST(EventObject, InitialState) {
+    TEventObject manual(true, true);
+    TEventObject automatic(false, true);
+    EXPECT_TRUE(manual.IsSet());
+    EXPECT_TRUE(automatic.WaitFor(0));
+    EXPECT_FALSE(automatic.WaitFor(0));
+}
+
+TEST(EventObject, WaitTimesOut) {
+    TEventObject ev(true);
+    auto start = Clock::now();
+    EXPECT_FALSE(ev.WaitFor(30));
+    EXPECT_GE(MsSince(start), 30);
+}
+
+TEST(EventObject, WakesWhenSetByAnotherThread) {
+    TEventObject ev(false);
+    auto start = Clock::now();
+    std::thread setter([&] {
+        std::this_thread::sleep_for(20ms);
+        ev.SetEvent();
+    });
+    EXPECT_TRUE(ev.WaitFor(5000));
+    EXPECT_LT(MsSince(start), 2000);
+    setter.join();
+    EXPECT_FALSE(ev.IsSet()); // consumed by the wait
+}
+
+// ---- WaitForAny ----------------------------------------------------------------------------------
+
+TEST(WaitForAny, TimeOutWithNothingSignalled) {
+    TEventObject a(true), b(false);
+    TTimerObject t;
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForAny({&a, &b, &t}, 25, false), WAIT_TIMEOUT_RESULT);
+    EXPECT_GE(MsSince(start), 25);
+    EXPECT_EQ(WaitForAny({&a, &b, &t}, 0, false), WAIT_TIMEOUT_RESULT);
+}
+
+TEST(WaitForAny, ReportsTheObjectThatWokeIt) {
+    TEventObject a(true), b(false), c(true);
+    std::thread setter([&] {
+        std::this_thread::sleep_for(15ms);
+        c.SetEvent();
+    });
+    EXPECT_EQ(WaitForAny({&a, &b, &c}, 5000, false), 2);
+    setter.join();
+}
+
+TEST(WaitForAny, LowestIndexWinsAndOnlyItIsConsumed) {
+    TEventObject a(false), b(false), c(false);
+    b.SetEvent();
+    c.SetEvent();
+    EXPECT_EQ(WaitForAny({&a, &b, &c}, 0, false), 1);
+    EXPECT_FALSE(b.IsSet()); // auto-reset: consumed by the wait
+    EXPECT_TRUE(c.IsSet());  // not the winner: left alone
+    EXPECT_EQ(WaitForAny({&a, &b, &c}, 0, false), 2);
+    EXPECT_EQ(WaitForAny({&a, &b, &c}, 0, false), WAIT_TIMEOUT_RESULT);
+}
+
+TEST(WaitForAny, ObjectsComeBeforeAPendingMessage) {
+    DrainOwnQueue();
+    TEventObject ev(true);
+    ev.SetEvent();
+    ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_USER + 1, 0, 0));
+    EXPECT_EQ(WaitForAny({&ev}, 0, true), 0);
+    ev.ResetEvent();
+    EXPECT_EQ(WaitForAny({&ev}, 0, true), 1);
+    DrainOwnQueue();
+}
+
+TEST(WaitForAny, ReportsAMessagePendingBeforeTheWait) {
+    DrainOwnQueue();
+    TEventObject ev(false);
+    ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_USER + 3, 7, -7));
+    auto start = Clock::now();
+    EXPECT_EQ(WaitForAny({&ev}, 1000, true), 1);
+    EXPECT_LT(MsSince(start), 500);
+    // Without message input the same wait only times out, and the message stays.
+    EXPECT_EQ(WaitForAny({&ev}, 10, false), WAIT_TIMEOUT_RESULT);
+    TThreadMessage m;
+    ASSERT_TRUE(PeekThreadMessage(m, true));
+    EXPECT_EQ(m.Msg, WM_USER + 3);
+    EXPECT_EQ(m.WParam, 7u);
+    EXPECT_EQ(m.LParam, -7);
+}
+
+TEST(WaitForAny, WakesOnAThreadMessagePostedDuringTheWait) {
+    DrainOwnQueue();
+    TEventObject ev(true);
+    TThreadId self = CurrentThreadId();
+    std::thread poster([&] {
+        std::this_thread::sleep_for(15ms);
+        PostThreadMessage(self, WM_USER + 9, 1, 2);
+    });
+    EXPECT_EQ(WaitForAny({&ev}, 5000, true), 1);
+    poster.join();
+    TThreadMessage m;
+    ASSERT_TRUE(PeekThreadMessage(m, true));
+    EXPECT_EQ(m.Msg, WM_USER + 9);
+}
+
+TEST(WaitForAny, NoObjectsOnlyMessage) {
+    DrainOwnQueue();
+    EXPECT_EQ(WaitForAny({}, 10, true), WAIT_TIMEOUT_RESULT);
+    PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0);
+    EXPECT_EQ(WaitForAny({}, 10, true), 0);
+    DrainOwnQueue();
+}
+
+// ---- timers --------------------------------------------------------------------------------------
+
+TEST(TimerObject, FiresAfterItsDueTime) {
+    TTimerObject t(false);
+    EXPECT_FALSE(t.IsArmed());
+    t.SetTimer(1000);
+    EXPECT_TRUE(t.IsArmed());
+    EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT); // not due yet
+    auto start = Clock::now();
+    t.SetTimer(20);
+    EXPECT_EQ(WaitForAny({&t}, 5000, false), 0);
+    EXPECT_GE(MsSince(start), 20);
+    EXPECT_LT(MsSince(start), 2000);
+    // Auto-reset: the signal was consumed, the timer is spent.
+    EXPECT_FALSE(t.IsArmed());
+    EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT);
+}
+
+TEST(TimerObject, ManualResetStaysSignalledUntilCancelled) {
+    TTimerObject t(true);
+    t.SetTimer(0);
+    EXPECT_EQ(WaitForAny({&t}, 0, false), 0);
+    EXPECT_EQ(WaitForAny({&t}, 0, false), 0);
+    t.Cancel();
+    EXPECT_FALSE(t.IsArmed());
+    EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT);
+}
+
+TEST(TimerObject, CancelledTimerNeverFires) {
+    TTimerObject t(false);
+    t.SetTimer(15);
+    t.Cancel();
+    EXPECT_EQ(WaitForAny({&t}, 40, false), WAIT_TIMEOUT_RESULT);
+}
+
+TEST(TimerObject, CancelDuringAWait) {
+    TTimerObject t(false);
+    auto due = Clock::now() + 40ms;
+    t.SetTimer(40);
+    std::atomic<bool> cancelledBeforeDue{false};
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(5ms);
+        t.Cancel();
+        cancelledBeforeDue.store(Clock::now() < due);
+    });
+    int result = WaitForAny({&t}, 80, false);
+    canceller.join();
+    // On a badly overloaded machine the cancel may come after the due time; then either is right.
+    if (cancelledBeforeDue.load()) {
+        EXPECT_EQ(result, WAIT_TIMEOUT_RESULT);
+    }
+}
+
+TEST(TimerObject, ReArmingMovesTheDueTime) {
+    // A fired manual-reset timer is no longer signalled once re-armed.
+    TTimerObject t(true);
+    t.SetTimer(0);
+    EXPECT_EQ(WaitForAny({&t}, 0, false), 0);
+    t.SetTimer(1000);
+    EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT);
+    auto start = Clock::now();
+    t.SetTimer(30);
+    EXPECT_EQ(WaitForAny({&t}, 5000, false), 0);
+    EXPECT_GE(MsSince(start), 30);
+
+    // Re-armed earlier while another thread waits: the waiter wakes at the new time.
+    TTimerObject late(false);
+    late.SetTimer(5000);
+    std::thread rearm([&] {
+        std::this_thread::sleep_for(10ms);
+        late.SetTimer(5);
+    });
+    start = Clock::now();
+    EXPECT_EQ(WaitForAny({&late}, 3000, false), 0);
+    EXPECT_LT(MsSince(start), 1000);
+    rearm.join();
+}
+
+TEST(TimerObject, EarliestTimerWinsWhileEventsStayQuiet) {
+    TEventObject ev(false);
+    TTimerObject slow(false), fast(false);
+    slow.SetTimer(400);
+    fast.SetTimer(10);
+    EXPECT_EQ(WaitForAny({&ev, &slow, &fast}, 2000, false), 2);
+    EXPECT_TRUE(slow.IsArmed());
+    slow.Cancel();
+}
+
+// ---- thread message queues -----------------------------------------------------------------------
+
+TEST(ThreadMessages, PeekAndGetInOrder) {
+    DrainOwnQueue();
+    TThreadId self = CurrentThreadId();
+    EXPECT_NE(self, 0u);
+    TThreadMessage m;
+    EXPECT_FALSE(PeekThreadMessage(m, false));
+    for (UINT i = 0; i < 5; ++i)
+        ASSERT_TRUE(PostThreadMessage(self, WM_USER + i, i, -static_cast<LPARAM>(i)));
+    ASSERT_TRUE(PeekThreadMessage(m, false));
+    EXPECT_EQ(m.Msg, WM_USER);
+    ASSERT_TRUE(PeekThreadMessage(m, false)); // looking does not take it
+    EXPECT_EQ(m.Msg, WM_USER);
+    for (UINT i = 0; i < 5; ++i) {
+        ASSERT_TRUE(GetThreadMessage(m));
+        EXPECT_EQ(m.Msg, WM_USER + i);
+        EXPECT_EQ(m.WParam, i);
+        EXPECT_EQ(m.LParam, -static_cast<LPARAM>(i));
+    }
+    EXPECT_FALSE(PeekThreadMessage(m, true));
+}
+
+TEST(ThreadMessages, QuitEndsGetThreadMessage) {
+    std::atomic<TThreadId> id{0};
+    std::atomic<int> received{0};
+    std::atomic<UINT> last{0};
+    std::thread worker([&] {
+        TThreadMessage dummy;
+        PeekThreadMessage(dummy, false); // make the queue
+        id.store(CurrentThreadId());
+        TThreadMessage m;
+        while (GetThreadMessage(m))
+            received.fetch_add(1);
+        last.store(m.Msg);
+        DropThreadMessageQueue();
+    });
+    while (id.load() == 0)
+        std::this_thread::yield();
+    ASSERT_TRUE(PostThreadMessage(id.load(), WM_USER + 1, 0, 0));
+    ASSERT_TRUE(PostThreadMessage(id.load(), WM_USER + 2, 0, 0));
+    ASSERT_TRUE(PostThreadMessage(id.load(), WM_QUIT, 0, 0));
+    worker.join();
+    EXPECT_EQ(received.load(), 2);
+    EXPECT_EQ(last.load(), WM_QUIT);
+}
+
+TEST(ThreadMessages, PostsToNoThreadAreRefused) {
+    EXPECT_FALSE(PostThreadMessage(0, WM_USER, 0, 0));
+    std::atomic<TThreadId> id{0};
+    std::thread t([&] { id.store(CurrentThreadId()); });
+    t.join();
+    // The thread has ended (the system may show its id for a moment after the join, and does not
+    // reuse it so soon).
+    bool refused = false;
+    for (int i = 0; i < 500 && !refused; ++i) {
+        refused = !PostThreadMessage(id.load(), WM_USER, 0, 0);
+        if (!refused)
+            std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_TRUE(refused);
+}
+
+TEST(ThreadMessages, EachThreadHasItsOwnQueue) {
+    DrainOwnQueue();
+    std::atomic<bool> sawMessage{true};
+    std::thread other([&] {
+        TThreadMessage m;
+        sawMessage.store(PeekThreadMessage(m, false));
+    });
+    PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0);
+    other.join();
+    EXPECT_FALSE(sawMessage.load());
+    DrainOwnQueue();
+}
+
+// ---- lightweight semaphore and critical section --------------------------------------------------
+
+TEST(LightweightSemaphore, CountsDown) {
+    TLightweightSemaphore sem(2, 5);
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_FALSE(sem.WaitFor(0));
+    EXPECT_EQ(sem.Release(), 0);
+    EXPECT_EQ(sem.Release(2), 1);
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_FALSE(sem.WaitFor(0));
+}
+
+TEST(LightweightSemaphore, NeverAboveItsMaximum) {
+    TLightweightSemaphore sem(1, 1);
+    EXPECT_EQ(sem.Release(), 1);
+    EXPECT_EQ(sem.Release(3), 1);
+    EXPECT_TRUE(sem.WaitFor(0));
+    EXPECT_FALSE(sem.WaitFor(0));
+
+    TLightweightSemaphore three(0, 3);
+    EXPECT_EQ(three.Release(10), 0);
+    EXPECT_EQ(three.Release(), 3);
+    TLightweightSemaphore clamped(9, 2); // an initial count above the maximum is cut to it
+    EXPECT_TRUE(clamped.WaitFor(0));
+    EXPECT_TRUE(clamped.WaitFor(0));
+    EXPECT_FALSE(clamped.WaitFor(0));
+}
+
+TEST(LightweightSemaphore, WaitTimesOut) {
+    TLightweightSemaphore sem(0, 1);
+    auto start = Clock::now();
+    EXPECT_FALSE(sem.WaitFor(25));
+    EXPECT_GE(MsSince(start), 25);
+}
+
+TEST(LightweightSemaphore, ReleaseFromAnotherThreadWakesAWaiter) {
+    TLightweightSemaphore sem(0, 1);
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(15ms);
+        sem.Release();
+    });
+    auto start = Clock::now();
+    EXPECT_TRUE(sem.WaitFor(5000));
+    EXPECT_LT(MsSince(start), 2000);
+    releaser.join();
+    EXPECT_FALSE(sem.WaitFor(0));
+}
+
+TEST(LightweightSemaphore, GuardsAListAsTheLinkDoes) {
+    // Initial count 1, maximum 1: a lock that any thread may release.
+    TLightweightSemaphore guard(1, 1);
+    int shared = 0;
+    auto work = [&] {
+        for (int i = 0; i < 1000; ++i) {
+            ASSERT_TRUE(guard.WaitFor());
+            ++shared;
+            guard.Release();
+        }
+    };
+    std::thread a(work), b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(shared, 2000);
+}
+
+TEST(CriticalSection, IsRecursiveAndExcludesOthers) {
+    TCriticalSection cs;
+    cs.Enter();
+    cs.Acquire(); // the same thread again
+    std::atomic<bool> entered{false};
+    std::thread other([&] {
+        std::lock_guard<TCriticalSection> lk(cs);
+        entered.store(true);
+    });
+    std::this_thread::sleep_for(10ms);
+    EXPECT_FALSE(entered.load());
+    cs.Release();
+    std::this_thread::sleep_for(5ms);
+    EXPECT_FALSE(entered.load());
+    cs.Leave();
+    other.join();
+    EXPECT_TRUE(entered.load());
+}
