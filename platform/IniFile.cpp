@@ -35,7 +35,7 @@ bool SplitKeyLine(const QString &line, QString *name, QString *value) {
     if (name)
         *name = TrimBlanks(line.left(sep));
     if (value)
-        *value = line.mid(sep + 1);
+        *value = TrimBlanks(line.mid(sep + 1)); // blanks around "=" are not part of the value
     return true;
 }
 

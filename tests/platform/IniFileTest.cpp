@@ -70,9 +70,9 @@ TEST_F(IniFileTest, UpdateFileWritesTheFileBackByteForByte) {
     EXPECT_EQ(Read(PathOf("copy.ini")), kSample);
 }
 
-TEST_F(IniFileTest, ReadsKeysTrimmedAndValuesAsWritten) {
+TEST_F(IniFileTest, ReadsKeysAndValuesTrimmedQuotesKept) {
     TMemIniFile ini(Write("lang.ini", kSample));
-    EXPECT_EQ(ini.ReadString("Translations", "Main.Caption", "def"), " Pultra ");
+    EXPECT_EQ(ini.ReadString("Translations", "Main.Caption", "def"), "Pultra");
     EXPECT_EQ(ini.ReadString("Translations", "Main.OK.Hint", "def"), "\"Quoted\"");
     EXPECT_EQ(ini.ReadString("Language", "; the form texts: key", "def"), "def");
 
@@ -84,8 +84,8 @@ TEST_F(IniFileTest, ReadsKeysTrimmedAndValuesAsWritten) {
 
     TStringList values;
     ini.ReadSectionValues("Translations", values);
-    EXPECT_EQ(Lines(values), (QStringList{"Main.Caption= Pultra ", "Main.OK.Hint=\"Quoted\""}));
-    EXPECT_EQ(values.Values("main.caption"), " Pultra ");
+    EXPECT_EQ(Lines(values), (QStringList{"Main.Caption=Pultra", "Main.OK.Hint=\"Quoted\""}));
+    EXPECT_EQ(values.Values("main.caption"), "Pultra");
 }
 
 TEST_F(IniFileTest, LooksUpSectionsAndKeysWithoutRegardToCase) {
