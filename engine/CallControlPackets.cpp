@@ -73,6 +73,9 @@ std::string Utf8Cut(const QString &text) {
     return bytes;
 }
 
+// An empty text counts as absent everywhere, so that no request grows by an empty UTF-8 field.
+bool Present(const QString *text) { return text != nullptr && !text->isEmpty(); }
+
 void AppendUtf8Field(std::vector<std::uint8_t> &out, const QString &text) {
     const std::string bytes = Utf8Cut(text);
     out.push_back(1);
@@ -453,7 +456,7 @@ bool BuildCMRequest(int command, int shortCode, const QString *text1, const QStr
     const bool display = shortCode == kShortCodeDisplayMsg;
     AppendWideBE(out, display ? text2 : nullptr);
     out.push_back(flag);
-    if (text2 != nullptr && !display)
+    if (Present(text2) && !display)
         AppendUtf8Field(out, *text2);
     return FinishRequest(out);
 }
@@ -466,7 +469,7 @@ bool BuildCMRequest(CMCommand command, int shortCode, const QString *text1, cons
     const bool display = shortCode == kShortCodeDisplayMsg;
     AppendWideBE(out, display ? text2 : nullptr);
     out.push_back(flag);
-    if (text2 != nullptr && !display)
+    if (Present(text2) && !display)
         AppendUtf8Field(out, *text2);
     else
         out.insert(out.end(), {0, 0});
@@ -484,7 +487,7 @@ bool BuildCMRequest(CMCommand command, int shortCode, const QString *text1, cons
     AppendBlock(out, kBlockValue, text2);
     AppendWideBE(out, text3);
     out.push_back(flag);
-    if (text4 != nullptr)
+    if (Present(text4))
         AppendUtf8Field(out, *text4);
     return FinishRequest(out);
 }
