@@ -1,0 +1,427 @@
+#include "engine/TFTPThread.h"
+
+#include "engine/DemoEngineHooks.h"
+#include "engine/Korvo.h"
+#include "engine/TraceLog.h"
+#include "engine/WebSocketConnection.h"
+#include "engine/WindowMessages.h"
+#include "platform/GuiThread.h"
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr int ReplyChannel = 2;
+constexpr int BroadcastChannel = 4;
+constexpr int WaitLimitMs = 10000;
+// The phone system needs a moment before it serves a per-client configuration file.
+constexpr int ConfigRequestDelayMs = 3000;
+// Lets the re-requested lists go out before the new broadcast is shown.
+constexpr int BroadcastChangePauseMs = 100;
+constexpr std::string_view BrowseCommand = "TFTP_BROWSE";
+
+std::atomic<int> g_LastBroadcastLength{0};
+
+// Channels 2 and 4 of the shared link serve one data-file thread at a time.
+std::mutex g_ChannelLock;
+const TTFTPThread *g_ChannelHolder = nullptr;
+
+void WriteForced(const char *format, ...) __attribute__((format(printf, 1, 2)));
+void WriteForced(const char *format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    WriteTraceLine(text);
+}
+
+// Takes the oldest message of a receive list; false when the list is empty.
+bool TakeMessage(ChannelBufferList &list, std::unique_ptr<ChannelMessage> &message) {
+    list.Lock.WaitFor();
+    const bool took = !list.Messages.empty();
+    if (took) {
+        message = std::move(list.Messages.front());
+        list.Messages.pop_front();
+    }
+    list.Lock.Release();
+    return took;
+}
+
+std::size_t PayloadLength(const ChannelMessage &message) {
+    return std::min(message.Data.size(), static_cast<std::size_t>(std::max<std::int32_t>(message.Length, 0)));
+}
+
+} // namespace
+
+TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
+                         const std::string &userName, const std::string &password,
+                         const std::string &securePort, const std::string &port)
+    : m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password), m_Instance(instance),
+      m_ReplyList(std::make_unique<ChannelBufferList>()),
+      m_BroadcastList(std::make_unique<ChannelBufferList>()) {
+    m_Link = WebSocketConnection::OpenCurrent(address, secure ? securePort : port, instance, true,
+                                              secure ? WEBSOCKET_TLS : WEBSOCKET_TCP, userName, password);
+    {
+        std::lock_guard<std::mutex> guard(g_ChannelLock);
+        // A client of its own (discovery) must not take the channels from the process's client.
+        const bool mayHold = !gp_Korvo || gp_Korvo == owner;
+        if (!g_ChannelHolder && mayHold) {
+            g_ChannelHolder = this;
+            m_HasChannels = true;
+        }
+    }
+    if (!m_HasChannels) {
+        WriteForced("TFTP channels are in use by another data-file client");
+        return;
+    }
+    // A new connection starts without a remembered broadcast.
+    g_LastBroadcastLength.store(0);
+    m_Link->SetChannelBufferList(m_ReplyList.get(), &m_ReplyEvent, ReplyChannel);
+    m_Link->SetChannelBufferList(m_BroadcastList.get(), &m_BroadcastEvent, BroadcastChannel);
+}
+
+TTFTPThread::~TTFTPThread() {
+    Terminate();
+    Quit();
+    WaitFor();
+    LetGoOfLink();
+}
+
+int TTFTPThread::LastBroadcastLength() {
+    return g_LastBroadcastLength.load();
+}
+
+bool TTFTPThread::Serving() const {
+    return Started() && !Finished() && m_HasChannels;
+}
+
+void TTFTPThread::Quit() {
+    if (const TThreadId id = ThreadID())
+        PostThreadMessage(id, WM_QUIT, 0, 0);
+}
+
+void TTFTPThread::TerminatedSet() {
+    m_StopEvent.SetEvent();
+}
+
+void TTFTPThread::SetAddress(const std::string &address, const std::string &password) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_Address = address;
+    m_Password = password;
+}
+
+void TTFTPThread::SetDebug(bool on) {
+    m_Debug.store(on);
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (m_Link)
+        m_Link->SetDebug(on);
+}
+
+void TTFTPThread::Trace(const char *format, ...) {
+    if (!m_Debug.load())
+        return;
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    WriteTraceLine(text);
+}
+
+int TTFTPThread::GetQueued() {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    return m_Ring.Count();
+}
+
+void TTFTPThread::Reset() {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_KeepAliveTimer.Cancel();
+    m_Ring.Reset();
+    m_OutstandingCommand.assign(TFTP::DONE);
+    m_OutstandingCallback = nullptr;
+    ++m_Generation;
+}
+
+bool TTFTPThread::QueueRequest(const std::string &cmd, const std::string &fileName,
+                               const TFTPUserDefineCallback &callback) {
+    if (cmd.size() > TFTP::MaxCommand || fileName.size() > TFTP::MaxFileName) {
+        WriteForced("<---TFTP Request refused: command of %zu or file name of %zu characters", cmd.size(),
+                    fileName.size());
+        return false;
+    }
+    if (!Serving())
+        return false;
+    if (m_Owner->DemoMode())
+        return AnswerInDemoMode(cmd, fileName, callback);
+    bool queued;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        const std::string shown = TFTP::TraceFileName(cmd, fileName);
+        queued = m_Ring.Push(cmd, fileName, callback);
+        if (!queued)
+            Trace("<---TFTP Request:Queue Overflow: %s(Queued:%d)", shown.c_str(), m_Ring.Count());
+        Trace("<---TFTP Request: %s(Queued:%d)", shown.c_str(), m_Ring.Count());
+    }
+    m_QueueEvent.SetEvent();
+    return queued;
+}
+
+bool TTFTPThread::AnswerInDemoMode(const std::string &cmd, const std::string &fileName,
+                                   const TFTPUserDefineCallback &callback) {
+    const auto answer = [&] {
+        TDemoEngineHooks *engine = TDemoEngineHooks::GetDemoEngine(m_Owner);
+        if (engine && engine != m_DemoEngine) {
+            engine->RegisterKorvo(m_Owner);
+            m_DemoEngine = engine;
+        }
+        std::vector<uint8_t> reply;
+        uint32_t source = 0;
+        bool notFound = true;
+        if (engine) {
+            engine->HandleTFTPRequest(fileName, reply, source, notFound);
+        } else {
+            static constexpr char noEngine[] = "NOT FOUND";
+            reply.assign(noEngine, noEngine + sizeof noEngine - 1);
+        }
+        const int length = static_cast<int>(reply.size());
+        if (notFound)
+            m_Owner->ProcessTFTPError(cmd, TFTP::ReplyText(reply.data(), reply.size()), length);
+        else
+            m_Owner->ProcessTFTPReply(cmd, source, reply.data(), length, callback);
+    };
+    // Events belong to the GUI thread, also for the lists this thread asks for itself.
+    if (IsGuiThread())
+        answer();
+    else
+        Synchronize(answer);
+    return true;
+}
+
+void TTFTPThread::Execute() {
+    bool failed = true;
+    try {
+        Body();
+        failed = false;
+    } catch (const std::exception &e) {
+        WriteForced("TFTPThread::Execute(): Exception: %s", e.what());
+    } catch (...) {
+        WriteForced("TFTPThread::Execute(): Exception.");
+    }
+    Trace("Terminating TFTP thread");
+    m_KeepAliveTimer.Cancel();
+    if (failed) {
+        // Nobody serves the queue any more: requests are refused from now on, and the console must
+        // know, unless the link has told it already.
+        m_Failed.store(true);
+        if (m_Link && m_Link->Connected())
+            PostMessage(ApplicationMainWindow(), WM_ENGINE_CONNECTION_LOST, 0, 0);
+    }
+    LetGoOfLink();
+}
+
+void TTFTPThread::Body() {
+    Trace("Starting TFTP thread");
+    const std::vector<TWaitObject *> objects{&m_ReplyEvent, &m_BroadcastEvent, &m_QueueEvent,
+                                             &m_KeepAliveTimer, &m_StopEvent};
+    const int message = static_cast<int>(objects.size());
+    while (!Terminated()) {
+        const int woken = WaitForAny(objects, WaitLimitMs, true);
+        if (woken == 0) {
+            HandleReplies();
+        } else if (woken == 1) {
+            HandleBroadcasts();
+        } else if (woken == 2) {
+            SendNextRequest();
+        } else if (woken == 3) {
+            KeepAlive();
+        } else if (woken == message) {
+            TThreadMessage msg;
+            if (PeekThreadMessage(msg, true)) {
+                Trace("TFTP Window Msg received");
+                Trace("Window Msg (TFTP QUIT) = %u", msg.Msg);
+                if (msg.Msg == WM_QUIT)
+                    return;
+            }
+        }
+    }
+}
+
+void TTFTPThread::SendNextRequest() {
+    std::string cmd;
+    std::string fileName;
+    unsigned generation;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        if (m_OutstandingCommand != TFTP::DONE || m_Ring.Empty())
+            return;
+        const TTFTPRequestSlot &slot = m_Ring.Front();
+        m_OutstandingCommand = slot.Command;
+        m_OutstandingCallback = slot.Callback;
+        cmd = slot.Command;
+        fileName = slot.FileName;
+        generation = m_Generation;
+    }
+    if (TFTP::Classify(cmd) == TFTP::TCommand::Config) {
+        if (m_StopEvent.WaitFor(ConfigRequestDelayMs))
+            return;
+        // A reset during the pause forgot this request; sending it now would put two on the wire.
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        if (generation != m_Generation)
+            return;
+    }
+    const std::vector<uint8_t> request = TFTP::BuildRequest(fileName);
+    ArmKeepAlive();
+    // A link that is down stays down: end the thread rather than keep a queue nobody serves.
+    if (!m_Link->SendBuffer(request, 1, ReplyChannel, true))
+        throw std::runtime_error("TFTP request not sent: the link is down");
+}
+
+void TTFTPThread::HandleReplies() {
+    std::unique_ptr<ChannelMessage> message;
+    // A stopping client hands nothing more to the GUI thread.
+    while (!Terminated() && TakeMessage(*m_ReplyList, message)) {
+        if (!message) {
+            Trace("TFTP update chBuf == NULL");
+            continue;
+        }
+        try {
+            const uint8_t *data = message->Data.data();
+            const std::size_t length = std::min(PayloadLength(*message), TFTP::ReplyBufferSize);
+            // The link stamps the address in network order; discovery reads it most significant byte first.
+            const uint32_t source = message->IPAddress ? ntohl(message->IPAddress) : 0;
+            ProcessTFTP(data, length, source, TFTP::IsNotFoundReply(data, length));
+        } catch (...) {
+            Trace("TFTP update: Exception found");
+        }
+        message.reset();
+    }
+}
+
+void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress,
+                              bool notFound) {
+    std::string cmd;
+    TFTPUserDefineCallback callback;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        Trace("ProcessTFTP for %s - %s", m_OutstandingCommand.c_str(),
+              TFTP::HexBytes(data, length, 7).c_str());
+        if (m_OutstandingCommand == TFTP::DONE)
+            return;
+        cmd = m_OutstandingCommand;
+        callback = m_OutstandingCallback;
+        // Discovery answers keep coming to the one request until it is reset.
+        if (cmd != BrowseCommand) {
+            Trace("Setting TFTP_DONE for %s", cmd.c_str());
+            m_OutstandingCommand.assign(TFTP::DONE);
+            m_OutstandingCallback = nullptr;
+            m_Ring.PopFront();
+        }
+    }
+    m_KeepAliveTimer.Cancel();
+    // The next request goes out whatever the handler does, an exception included.
+    struct NextRequest {
+        TEventObject *Event;
+        ~NextRequest() {
+            if (Event)
+                Event->SetEvent();
+        }
+    } next{cmd != BrowseCommand ? &m_QueueEvent : nullptr};
+    Deliver(cmd, data, length, sourceAddress, notFound, callback);
+    Trace("ProcessTFTP done");
+}
+
+void TTFTPThread::Deliver(const std::string &cmd, const uint8_t *data, std::size_t length,
+                          uint32_t sourceAddress, bool notFound, const TFTPUserDefineCallback &callback) {
+    const int len = static_cast<int>(length);
+    const auto deliver = [&] {
+        if (notFound)
+            m_Owner->ProcessTFTPError(cmd, TFTP::ReplyText(data, length), len);
+        else
+            m_Owner->ProcessTFTPReply(cmd, sourceAddress, data, len, callback);
+    };
+    if (cmd == BrowseCommand)
+        deliver();
+    else
+        Synchronize(deliver);
+}
+
+void TTFTPThread::HandleBroadcasts() {
+    std::unique_ptr<ChannelMessage> message;
+    while (!Terminated() && TakeMessage(*m_BroadcastList, message)) {
+        if (!message) {
+            Trace("BLF update chBuf == NULL");
+            continue;
+        }
+        try {
+            const uint8_t *data = message->Data.data();
+            const std::size_t length = PayloadLength(*message);
+            const int len = static_cast<int>(length);
+            if (g_LastBroadcastLength.load() == 0)
+                g_LastBroadcastLength.store(len);
+            const int last = g_LastBroadcastLength.load();
+            if (len != last) {
+                // Users were added or removed: the lists that the broadcast indexes are stale.
+                Trace("BLF broadcast packet was %d, now %d", last, len);
+                g_LastBroadcastLength.store(len);
+                for (const TFTP::TCommand command :
+                     {TFTP::TCommand::UserList8, TFTP::TCommand::HuntList, TFTP::TCommand::DirList}) {
+                    const TFTP::TRequestKind &kind = TFTP::RequestKind(command);
+                    QueueRequest(kind.Name, kind.File, nullptr);
+                }
+                m_StopEvent.WaitFor(BroadcastChangePauseMs);
+            }
+            if (len > 0)
+                Synchronize([&] { m_Owner->ProcessBLFBCAST(data, len); });
+            Trace("Handling BLF update complete");
+        } catch (...) {
+            Trace("BLF update:Exception found");
+        }
+        message.reset();
+    }
+}
+
+void TTFTPThread::ArmKeepAlive() {
+    const int seconds = m_Timeout.load();
+    if (seconds > 0)
+        m_KeepAliveTimer.SetTimer(seconds * 1000);
+}
+
+void TTFTPThread::KeepAlive() {
+    // An unanswered request: make sure the link still carries traffic.
+    Trace("TFTP ping");
+    m_Link->SendPing(ReplyChannel);
+    bool outstanding;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        outstanding = m_OutstandingCommand != TFTP::DONE;
+    }
+    if (outstanding)
+        ArmKeepAlive();
+}
+
+void TTFTPThread::LetGoOfLink() {
+    std::shared_ptr<WebSocketConnection> link;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        link = std::move(m_Link);
+    }
+    if (!link)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(g_ChannelLock);
+        if (g_ChannelHolder == this) {
+            link->SetChannelBufferList(nullptr, nullptr, ReplyChannel);
+            link->SetChannelBufferList(nullptr, nullptr, BroadcastChannel);
+            g_ChannelHolder = nullptr;
+        }
+    }
+    WebSocketConnection::ReleaseCurrent(link);
+}

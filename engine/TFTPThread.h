@@ -1,0 +1,103 @@
+#pragma once
+// The data-file client's worker: keeps the request ring, sends one request at a time on channel 2,
+// matches each reply to the outstanding request by order and hands replies and busy-lamp broadcasts
+// (channel 4) to the client in the GUI thread.
+#include "engine/TFTPProtocol.h"
+#include "engine/TFTPRequestRing.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+#include "platform/WaitObjects.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct ChannelBufferList;
+struct ChannelMessage;
+class TDemoEngineHooks;
+class WebSocketConnection;
+
+class TTFTPThread final : public TThread {
+public:
+    // Opens the shared link, or joins it, and registers channels 2 and 4 unless another client holds
+    // them. Throws what the link's constructor throws. Call Start() afterwards.
+    TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
+                const std::string &userName, const std::string &password, const std::string &securePort,
+                const std::string &port);
+    ~TTFTPThread() override;
+
+    // False when the ring is full, the names are too long or the thread does not serve requests.
+    bool QueueRequest(const std::string &cmd, const std::string &fileName,
+                      const TFTPUserDefineCallback &callback);
+    // Forgets every waiting request and the outstanding one, without any event.
+    void Reset();
+    int GetQueued();
+    void SetAddress(const std::string &address, const std::string &password);
+    void SetDebug(bool on);
+    void SetTimeout(int seconds) { m_Timeout.store(seconds); }
+    int Timeout() const { return m_Timeout.load(); }
+    // Asks the thread body to end (WM_QUIT).
+    void Quit();
+
+    // Requests are served: the thread runs (or is about to), has its channels and has not ended.
+    bool Serving() const;
+    bool HasChannels() const { return m_HasChannels; }
+    // The thread body ended on an exception.
+    bool Failed() const { return m_Failed.load(); }
+
+    // Length of the last busy-lamp broadcast, kept across threads and reset at every connect.
+    static int LastBroadcastLength();
+
+protected:
+    void Execute() override;
+    void TerminatedSet() override;
+
+private:
+    void Body();
+    void SendNextRequest();
+    void HandleReplies();
+    void HandleBroadcasts();
+    void ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound);
+    void Deliver(const std::string &cmd, const uint8_t *data, std::size_t length, uint32_t sourceAddress,
+                 bool notFound, const TFTPUserDefineCallback &callback);
+    bool AnswerInDemoMode(const std::string &cmd, const std::string &fileName,
+                          const TFTPUserDefineCallback &callback);
+    void ArmKeepAlive();
+    void KeepAlive();
+    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    // Unregisters the channels and lets go of the link; at the end of the thread, or by the destructor
+    // when it never ran.
+    void LetGoOfLink();
+
+    TKorvo *const m_Owner;
+    std::string m_Address;
+    std::string m_UserName;
+    std::string m_Password;
+    std::string m_Instance;
+    std::atomic<bool> m_Debug{false};
+    std::atomic<int> m_Timeout{5};
+
+    TTFTPRequestRing m_Ring;
+    std::string m_OutstandingCommand{TFTP::DONE};
+    TFTPUserDefineCallback m_OutstandingCallback;
+    // Counts resets, so that a request taken before one is not sent after it.
+    unsigned m_Generation = 0;
+    // Guards the ring, its slots, the outstanding request and the copied settings.
+    TCriticalSection m_Lock;
+
+    TEventObject m_ReplyEvent{false};
+    TEventObject m_BroadcastEvent{false};
+    TEventObject m_QueueEvent{false};
+    TTimerObject m_KeepAliveTimer{false};
+    // Set by Terminate; cuts the thread's own pauses short.
+    TEventObject m_StopEvent{true};
+
+    std::shared_ptr<WebSocketConnection> m_Link;
+    std::unique_ptr<ChannelBufferList> m_ReplyList;
+    std::unique_ptr<ChannelBufferList> m_BroadcastList;
+    bool m_HasChannels = false;
+    std::atomic<bool> m_Failed{false};
+    // The demo engine this client registered with (GUI thread only).
+    TDemoEngineHooks *m_DemoEngine = nullptr;
+};
