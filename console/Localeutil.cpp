@@ -1,0 +1,108 @@
+#include "console/Localeutil.h"
+
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+#include <QLocale>
+
+QString g_LocaleExt;
+QString g_LanguageFile;
+QString g_HelpFile;
+QPointer<TLanguage> g_Language;
+
+namespace {
+
+const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
+const QString JapanNation = QStringLiteral("122");
+
+QString ReadCurrentUserValue(const QString &key, const QString &name) {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    return registry.OpenKeyReadOnly(key) ? registry.ReadString(name) : QString();
+}
+
+// The three-letter language name that Windows gives for a locale ("ENU", "DEU").
+QString AbbreviatedLanguageName(const QLocale &locale) {
+    struct Entry {
+        QLocale::Language Language;
+        QLocale::Territory Territory; // AnyTerritory: every other territory of the language
+        const char *Name;
+    };
+    static const Entry Table[] = {
+        {QLocale::English, QLocale::UnitedStates, "ENU"},
+        {QLocale::English, QLocale::UnitedKingdom, "ENG"},
+        {QLocale::English, QLocale::Australia, "ENA"},
+        {QLocale::English, QLocale::Canada, "ENC"},
+        {QLocale::English, QLocale::AnyTerritory, "ENU"},
+        {QLocale::German, QLocale::AnyTerritory, "DEU"},
+        {QLocale::French, QLocale::AnyTerritory, "FRA"},
+        {QLocale::Italian, QLocale::AnyTerritory, "ITA"},
+        {QLocale::Spanish, QLocale::AnyTerritory, "ESN"},
+        {QLocale::Portuguese, QLocale::Brazil, "PTB"},
+        {QLocale::Portuguese, QLocale::AnyTerritory, "PTG"},
+        {QLocale::Russian, QLocale::AnyTerritory, "RUS"},
+        {QLocale::Chinese, QLocale::Taiwan, "CHT"},
+        {QLocale::Chinese, QLocale::AnyTerritory, "CHS"},
+        {QLocale::Korean, QLocale::AnyTerritory, "KOR"},
+        {QLocale::Japanese, QLocale::AnyTerritory, "JPN"},
+        {QLocale::Danish, QLocale::AnyTerritory, "DAN"},
+        {QLocale::Dutch, QLocale::AnyTerritory, "NLD"},
+        {QLocale::Finnish, QLocale::AnyTerritory, "FIN"},
+        {QLocale::NorwegianBokmal, QLocale::AnyTerritory, "NOR"},
+        {QLocale::Swedish, QLocale::AnyTerritory, "SVE"},
+    };
+    for (const Entry &e : Table)
+        if (e.Language == locale.language() &&
+            (e.Territory == QLocale::AnyTerritory || e.Territory == locale.territory()))
+            return QString::fromLatin1(e.Name);
+    return QStringLiteral("ENU");
+}
+
+QString LangsFolder() {
+    return ProgramFolder() + QStringLiteral("/Langs");
+}
+
+} // namespace
+
+QString TranslateMessage(const QString &english) {
+    return g_Language ? g_Language->TranslateUserMessage(english) : english;
+}
+
+QString ReadGeoNation() {
+    return ReadCurrentUserValue(QStringLiteral("Control Panel\\International\\Geo"),
+                                QStringLiteral("Nation"));
+}
+
+QString LanguageFolderFor(const QString &code) {
+    const QStringList folders = QDir(LangsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders)
+        if (folder.compare(code, Qt::CaseInsensitive) == 0)
+            return folder;
+    return code;
+}
+
+QString GetLanguageFilePathFor(const QString &code) {
+    return LangsFolder() + QLatin1Char('/') + LanguageFolderFor(code) + QStringLiteral("/Data/Pultra.ini");
+}
+
+QString ReadLanguageCode() {
+    const QString nation = ReadGeoNation();
+    QString stored = ReadCurrentUserValue(ProgramKey, QStringLiteral("Language"));
+    const bool japan = nation == JapanNation;
+    if (!stored.isEmpty()) {
+        if (japan && stored.toUpper() == QLatin1String("JPN"))
+            return QStringLiteral("JP_JPN");
+        if (japan && stored.toUpper() == QLatin1String("ENU"))
+            return QStringLiteral("JP_ENU");
+        return stored;
+    }
+    QString win = AbbreviatedLanguageName(QLocale::system());
+    if (QDir(LangsFolder() + QLatin1Char('/') + LanguageFolderFor(win)).exists()) {
+        if (japan && win == QLatin1String("JPN"))
+            return QStringLiteral("JP_JPN");
+        if (japan && win == QLatin1String("ENU"))
+            return QStringLiteral("JP_ENU");
+        return win;
+    }
+    return japan ? QStringLiteral("jp_enu") : QStringLiteral("enu");
+}
