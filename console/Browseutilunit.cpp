@@ -1,0 +1,109 @@
+#include "console/Browseutilunit.h"
+
+#include "console/Dialogutilunit.h"
+#include "console/Localeutil.h"
+#include "console/Utilities.h"
+#include "platform/Folders.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace {
+
+const QString DataFolder = QStringLiteral("/Ovarn/Korvo/Pultra");
+
+TOpenFileHook &HookSlot() {
+    static TOpenFileHook hook;
+    return hook;
+}
+
+QString BrowseForFile(QWidget *owner, const QString &currentPath, const QString &title, const QString &filter,
+                      const QString &extension, const QString &defaultFolder) {
+    TOpenFileRequest request;
+    request.Owner = owner;
+    request.Title = TranslateMessage(title);
+    request.Filter = OpenFileFilter(TranslateMessage(filter));
+    request.DefaultExtension = extension;
+    const QFileInfo current(currentPath);
+    if (!currentPath.isEmpty() && current.isFile()) {
+        request.Folder = current.absolutePath();
+        request.FileName = current.fileName();
+    } else if (QFileInfo(defaultFolder).isDir()) {
+        request.Folder = defaultFolder;
+    }
+
+    QString chosen;
+    if (const TOpenFileHook hook = HookSlot()) {
+        if (!hook(request, chosen) || chosen.isEmpty())
+            return currentPath;
+        return chosen;
+    }
+    QFileDialog dialog(owner, request.Title, request.Folder, request.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (ShowModalNoShortCut(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return currentPath;
+    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+}
+
+} // namespace
+
+QString GetUserDataPath(const QString &subPath) {
+    QString root;
+    const QString documents = DocumentsFolder();
+    if (!documents.isEmpty()) {
+        root = documents + DataFolder;
+        HelperTrace("Returning Pultra path as 1 %s", root.toUtf8().constData());
+    } else {
+        root = ProgramFolder();
+        if (!QFileInfo(root).isWritable())
+            root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + DataFolder;
+        HelperTrace("Returning Pultra path as 2 %s", root.toUtf8().constData());
+    }
+    return root + QDir::fromNativeSeparators(QString(subPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
+}
+
+void SetOpenFileHook(TOpenFileHook hook) {
+    HookSlot() = std::move(hook);
+}
+
+QString OpenFileFilter(const QString &pairs) {
+    const QStringList parts = pairs.split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1String("*.*"), QLatin1String("*"));
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // The dialog takes the patterns from the parentheses of the description.
+        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
+        if (open >= 0)
+            description = description.left(open).trimmed();
+        filters << description + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters.join(QStringLiteral(";;"));
+}
+
+QString BrowseForScriptFile(QWidget *owner, const QString &currentPath) {
+    return BrowseForFile(
+        owner, currentPath, QStringLiteral("Browse for Script File"),
+        QStringLiteral("Text files (*.txt)|*.txt|Rich Text Format (*.rtf)|*.rtf|All files (*.*)|*.*"),
+        QStringLiteral("txt"), GetUserDataPath(QStringLiteral("/Scripts")));
+}
+
+QString BrowseForMediaFile(QWidget *owner, const QString &currentPath) {
+    return BrowseForFile(owner, currentPath, QStringLiteral("Browse for Media File"),
+                         QStringLiteral("Audio files (*.wav)|*.wav|All files (*.*)|*.*"),
+                         QStringLiteral("wav"), GetUserDataPath(QStringLiteral("/Sounds")));
+}
+
+QString BrowseForSkinFile(QWidget *owner, const QString &currentPath) {
+    return BrowseForFile(owner, currentPath, QStringLiteral("Browse for Skin File"),
+                         QStringLiteral("Skin files (*.ini)|*.ini|All files (*.*)|*.*"),
+                         QStringLiteral("ini"), ProgramFolder() + QStringLiteral("/Skins"));
+}

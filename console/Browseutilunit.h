@@ -1,0 +1,36 @@
+#pragma once
+// The per-user data folder and the three file-browse dialogs.
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+// The data root followed by the sub-path ("\Profiles\" or "/Profiles/"; backslashes become "/").
+// The root is Documents + "/Ovarn/Korvo/Pultra"; without a Documents folder the program's folder,
+// and where that cannot be written (an installed program) the user's own data folder + the same
+// "/Ovarn/Korvo/Pultra", so that profiles and logs are never lost. The folder is not created here.
+QString GetUserDataPath(const QString &subPath);
+
+// Each returns the chosen file's full path, or currentPath unchanged when nothing was chosen.
+QString BrowseForScriptFile(QWidget *owner, const QString &currentPath);
+QString BrowseForMediaFile(QWidget *owner, const QString &currentPath);
+QString BrowseForSkinFile(QWidget *owner, const QString &currentPath);
+
+// What an open-file dialog is asked to show. The filter is in the dialog's own form
+// ("Text files (*.txt);;All files (*)").
+struct TOpenFileRequest {
+    QWidget *Owner = nullptr;
+    QString Title;
+    QString Filter;
+    QString DefaultExtension;
+    QString Folder;   // empty: the dialog's own default
+    QString FileName; // filled in when the dialog starts at an existing file
+};
+
+// Tests put a hook in place that answers every open-file dialog: true with the chosen path, false
+// for a cancelled dialog. An empty hook restores the real dialog.
+using TOpenFileHook = std::function<bool(const TOpenFileRequest &request, QString &chosen)>;
+void SetOpenFileHook(TOpenFileHook hook);
+
+// "Text files (*.txt)|*.txt|All files (*.*)|*.*" in the dialog's form; "*.*" becomes "*".
+QString OpenFileFilter(const QString &pairs);
