@@ -33,9 +33,10 @@ TEST_F(StoredPasswordTest, UndecryptableValuesReadEmpty) {
     const QString stored = EncodeStoredPassword(QStringLiteral("secret"));
     EXPECT_EQ(DecodeStoredPassword(StoredPasswordMarker + QStringLiteral("not base64!")), QString());
     EXPECT_EQ(DecodeStoredPassword(StoredPasswordMarker), QString());
+    // A character well inside the text: every one of its bits is data (the last ones may be padding).
     QString changed = stored;
-    changed[changed.size() - 3] =
-        changed[changed.size() - 3] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
+    const qsizetype at = StoredPasswordMarker.size() + 10;
+    changed[at] = changed[at] == QLatin1Char('A') ? QLatin1Char('B') : QLatin1Char('A');
     EXPECT_EQ(DecodeStoredPassword(changed), QString());
 
     // Another user's key.
