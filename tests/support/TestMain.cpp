@@ -7,11 +7,17 @@
 int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Whatever a test writes under the Documents folder (trace log, profiles) stays in a folder of
-    // the run's own.
-    QTemporaryDir documents;
-    if (qEnvironmentVariableIsEmpty("PULTRA_DOCUMENTS_DIR"))
-        qputenv("PULTRA_DOCUMENTS_DIR", documents.path().toUtf8());
+    // Whatever a test writes under the Documents folder (trace log, profiles), into the registry or
+    // the key store stays in folders of the run's own.
+    QTemporaryDir scratch;
+    const struct {
+        const char *Variable;
+        const char *Folder;
+    } folders[] = {{"PULTRA_DOCUMENTS_DIR", "Documents"}, {"PULTRA_REGISTRY_DIR", "Registry"}, {"PULTRA_KEY_DIR", "Keys"}};
+    for (const auto &f : folders) {
+        if (qEnvironmentVariableIsEmpty(f.Variable))
+            qputenv(f.Variable, (scratch.path() + QLatin1Char('/') + QLatin1String(f.Folder)).toUtf8());
+    }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
