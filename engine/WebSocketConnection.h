@@ -1,0 +1,200 @@
+#pragma once
+// The one WebSocket link to the phone system: TCP or TLS, an HTTP upgrade with Basic or Digest
+// authentication, frames with a channel byte, and a reader thread that hands each complete message to
+// the queue registered for its channel (1 call control, 2 data files, 4 busy-lamp broadcasts).
+//
+// Sharing: gp_webConnection (Current/SetCurrent) does not keep the link alive. Each worker thread that
+// uses it (call-control thread, data-file thread) holds its own std::shared_ptr copy and drops it when
+// it ends; the link is destroyed exactly once, in the thread of the last holder, and Current() is empty
+// from then on. The destructor may run in any thread but the reader's, which never holds a copy.
+#include "platform/SocketTransport.h"
+#include "platform/Sync.h"
+#include "platform/Thread.h"
+#include "platform/WaitObjects.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum WebSocketType : int {
+    WEBSOCKET_TCP = 0,
+    WEBSOCKET_TLS = 1,
+};
+
+// One received message; the reader fills it and hands it over, the consumer owns it from then on.
+struct ChannelMessage {
+    std::int32_t Length = 0;
+    std::vector<std::uint8_t> Data; // Length bytes
+    std::uint16_t Port = 0;         // the link's port
+    std::uint32_t IPAddress = 0;    // the link's IPv4 address (network order, all bits set for a name)
+};
+
+// A worker's receive queue for one channel. The worker owns it; the reader only appends, under Lock.
+struct ChannelBufferList {
+    std::deque<std::unique_ptr<ChannelMessage>> Messages;
+    TLightweightSemaphore Lock{1, 1};
+};
+
+// The phone system refused the credentials (code 1). Its message is empty.
+class WebSocketException : public std::runtime_error {
+public:
+    explicit WebSocketException(int code) : std::runtime_error(std::string()), m_Code(code) {}
+    int Code() const { return m_Code; }
+
+private:
+    int m_Code;
+};
+
+// A frame header as read from the wire.
+struct WebSocketFrameHeader {
+    bool Fin = false;
+    bool Masked = false;
+    std::uint8_t Opcode = 0;
+    std::uint64_t Length = 0;
+    std::array<std::uint8_t, 4> Mask{};
+    std::size_t Size = 0; // bytes of the header
+};
+
+class WebSocketConnection final : public TThread {
+public:
+    // Opens the link and starts the reader. Throws ETlsError, ESocketError (EHostUnreachableError for
+    // an unreachable host or a time-out), WebSocketException(1) when the credentials are refused,
+    // std::runtime_error("Socket failure") when the upgrade fails otherwise, std::invalid_argument for
+    // an address, port, instance or user name that cannot be used.
+    WebSocketConnection(const std::string &address, const std::string &port, const std::string &instance,
+                        bool flag, WebSocketType type, const std::string &userName,
+                        const std::string &password);
+    ~WebSocketConnection() override;
+
+    // gp_webConnection.
+    static std::shared_ptr<WebSocketConnection> Current();
+    static void SetCurrent(const std::shared_ptr<WebSocketConnection> &link);
+    // A worker lets go of its copy (the link goes when it was the last one).
+    static void ReleaseCurrent(std::shared_ptr<WebSocketConnection> &holder);
+    // The current link, or a new one made and stored as current; two workers starting together get
+    // the same link. The constructor's exceptions pass on.
+    static std::shared_ptr<WebSocketConnection>
+    OpenCurrent(const std::string &address, const std::string &port, const std::string &instance, bool flag,
+                WebSocketType type, const std::string &userName, const std::string &password);
+    // Sockets created and not yet destroyed (numWebskts).
+    static int SocketCount();
+
+    // How long the upgrade answer may take; 6,000 ms by default.
+    static int UpgradeAnswerTimeoutMs();
+    static void SetUpgradeAnswerTimeoutMs(int ms);
+
+    // Registers the receive list and event of channel 1 to 4 and enables it; a null list disables the
+    // channel. Once it returns, the reader no longer touches the list or event registered before, so
+    // the caller may free them. Never call it while holding a list's Lock.
+    void SetChannelBufferList(ChannelBufferList *list, TEventObject *event, int channel);
+
+    // Sends length bytes as one frame on channel 1 to 4 (channel 5: the bytes as they are). The buffer
+    // is left unchanged. False while closing or not connected; throws when the write fails.
+    bool SendBuffer(const std::uint8_t *buffer, std::int32_t length, std::uint8_t opcode,
+                    std::uint32_t channel, bool fin);
+    bool SendBuffer(const std::vector<std::uint8_t> &message, std::uint8_t opcode, std::uint32_t channel,
+                    bool fin) {
+        return SendBuffer(message.data(), static_cast<std::int32_t>(message.size()), opcode, channel, fin);
+    }
+    // Throw when the write fails.
+    void SendPing(int unused = 0);
+    void SendPong(int unused = 0);
+
+    // Trace writes only while the debug switch is on; TraceForce always.
+    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    void TraceForce(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    bool Debug() const { return m_Debug.load(); }
+    void SetDebug(bool on) { m_Debug.store(on); }
+
+    bool Connected() const { return m_Connected.load(); }
+    int FailureCode() const { return m_FailureCode; }
+    std::string Address() const;
+    std::uint16_t Port() const { return m_Port.load(); }
+    std::uint32_t IPAddress() const { return m_IPAddress.load(); }
+    std::string Instance() const { return m_Instance; }
+    WebSocketType Type() const { return m_Type; }
+    void fWritePBXAddress(const std::string &address);
+    void fWritePBXPort(const std::string &port);
+
+    // Codecs of the link, pure functions.
+    static constexpr std::int32_t MaxMessageLength = 1024000;
+    static std::vector<std::uint8_t> EncodeFrame(const std::uint8_t *message, std::size_t length,
+                                                 std::uint8_t opcode, std::uint8_t channel, bool fin);
+    // Bytes of the header that starts with these two bytes.
+    static std::size_t FrameHeaderSize(std::uint8_t byte0, std::uint8_t byte1);
+    // bytes holds FrameHeaderSize(bytes[0], bytes[1]) bytes.
+    static WebSocketFrameHeader DecodeFrameHeader(const std::uint8_t *bytes);
+    static std::string GenerateHTTPUpgradeRequest(const std::string &instance, const std::string &address,
+                                                  const std::string &localAddress,
+                                                  const std::string &authorizationLine);
+    static std::string ExtractNonceValue(const std::string &answer);
+    static std::string MD5Hex(const std::string &text);
+    static std::string ComputeDigestResponse(const std::string &userName, const std::string &password,
+                                             const std::string &nonce);
+    static std::string DigestAuthorizationLine(const std::string &userName, const std::string &nonce,
+                                               const std::string &response);
+    static std::string EncodeBase64(const std::string &bytes);
+    // Texts that go into a header line or the certificate folder: no line break, quote, "/", "\" or
+    // "..". The nonce may hold "/" (Base64), as it never becomes a path.
+    static bool IsSafeName(const std::string &text);
+    static bool IsSafeNonce(const std::string &text);
+
+protected:
+    void Execute() override;
+
+private:
+    struct Channel {
+        ChannelBufferList *List = nullptr;
+        TEventObject *Event = nullptr;
+        bool Enabled = false;
+    };
+    // The reader's own state of the message being assembled on a channel.
+    struct Assembly {
+        std::unique_ptr<ChannelMessage> Message;
+        bool Dropping = false;
+    };
+
+    void CreateSocket();
+    void Connect();
+    std::string ReadBuffer();
+    bool SkipAnswerBody(const std::string &answer);
+    void CloseLink();
+    void ConnectionLost();
+    void ReadChannelBufferUpdated();
+    bool ReadFrame();
+    bool Need(std::size_t count);
+    bool ReadPayload(std::uint8_t *dest, std::uint64_t length, const WebSocketFrameHeader &header,
+                     std::uint64_t offset);
+    void Deliver(int index, std::unique_ptr<ChannelMessage> message);
+    void WriteLocked(const std::uint8_t *data, std::size_t length);
+
+    mutable std::mutex m_InfoLock; // m_Address
+    std::string m_Address;
+    std::atomic<std::uint32_t> m_IPAddress{0xFFFFFFFFu};
+    std::string m_PortText;
+    std::atomic<std::uint16_t> m_Port{0};
+    std::string m_Instance;
+    WebSocketType m_Type;
+    std::string m_UserName;
+    std::string m_Password;
+
+    TSocketTransport m_Transport;
+    std::atomic<bool> m_Debug{false};
+    std::atomic<bool> m_Closing{false};
+    std::atomic<bool> m_Connected{false};
+    std::atomic<bool> m_Open{false};     // construction has succeeded
+    std::atomic<bool> m_Deleting{false}; // deletingWebSocket, of this object
+    bool m_Counted = false;              // counted in numWebskts
+    int m_FailureCode = 0;
+    TLightweightSemaphore m_SendLock{1, 1};
+
+    std::mutex m_ChannelLock; // m_Channels, and the use of a registered list and event
+    std::array<Channel, 4> m_Channels{};
+    std::array<Assembly, 4> m_Assembly{}; // reader thread only
+};

@@ -1,0 +1,564 @@
+#include "platform/SocketTransport.h"
+
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace {
+
+std::atomic<int> g_ConnectTimeoutMs{10000};
+std::atomic<bool> g_AllowOldTls{false};
+
+constexpr int kWaitStepMs = 100;
+constexpr std::size_t kReadChunk = 16384;
+// One ReadInput call takes at most this much, so that a fast sender cannot keep the reader in it.
+constexpr std::size_t kMaxReadPerCall = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+
+int RemainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+std::string ErrnoText(int err) {
+    return std::strerror(err);
+}
+
+bool IsUnreachable(int err) {
+    return err == ETIMEDOUT || err == EHOSTUNREACH || err == ENETUNREACH || err == EHOSTDOWN ||
+           err == ENETDOWN;
+}
+
+[[noreturn]] void ThrowSocketError(const std::string &what, int err) {
+    const std::string text = what + ": " + ErrnoText(err);
+    if (IsUnreachable(err))
+        throw EHostUnreachableError(text, err);
+    if (err == ECONNRESET || err == EPIPE)
+        throw EConnectionClosedError(text, err);
+    throw ESocketError(text, err);
+}
+
+std::string OpenSslErrors() {
+    std::string text;
+    unsigned long e;
+    while ((e = ERR_get_error()) != 0) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        if (!text.empty())
+            text += "; ";
+        text += buf;
+    }
+    return text;
+}
+
+// OpenSSL writes to the socket with write(), which raises SIGPIPE on a closed connection. The signal
+// is held back in this thread during the call and a SIGPIPE it caused is taken away afterwards.
+class TSigPipeGuard {
+public:
+    TSigPipeGuard() {
+        sigemptyset(&m_Set);
+        sigaddset(&m_Set, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_WasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
+    }
+    ~TSigPipeGuard() {
+        if (!m_WasPending) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec zero{0, 0};
+                sigtimedwait(&m_Set, nullptr, &zero);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
+    }
+    TSigPipeGuard(const TSigPipeGuard &) = delete;
+    TSigPipeGuard &operator=(const TSigPipeGuard &) = delete;
+
+private:
+    sigset_t m_Set;
+    sigset_t m_Old;
+    bool m_WasPending = false;
+};
+
+std::string HexOf(const unsigned char *data, int length) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (int i = 0; i < length; ++i) {
+        text += digits[data[i] >> 4];
+        text += digits[data[i] & 0x0F];
+    }
+    return text;
+}
+
+TPeerCertificateInfo DescribeCertificate(X509 *cert) {
+    TPeerCertificateInfo info;
+    if (!cert)
+        return info;
+    if (BIGNUM *bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(cert), nullptr)) {
+        if (char *hex = BN_bn2hex(bn)) {
+            info.SerialNumber = hex;
+            OPENSSL_free(hex);
+        }
+        BN_free(bn);
+    }
+    const ASN1_BIT_STRING *signature = nullptr;
+    const X509_ALGOR *algorithm = nullptr;
+    X509_get0_signature(&signature, &algorithm, cert);
+    if (signature)
+        info.Signature = HexOf(ASN1_STRING_get0_data(signature), ASN1_STRING_length(signature));
+    if (const char *name = OBJ_nid2ln(X509_get_signature_nid(cert)))
+        info.SignatureType = name;
+    if (BIO *bio = BIO_new(BIO_s_mem())) {
+        if (ASN1_TIME_print(bio, X509_get0_notBefore(cert)) == 1) {
+            char *data = nullptr;
+            const long n = BIO_get_mem_data(bio, &data);
+            info.NotBefore.assign(data, static_cast<std::size_t>(n));
+        }
+        BIO_free(bio);
+    }
+    return info;
+}
+
+bool IsIpAddress(const std::string &host) {
+    in_addr v4;
+    in6_addr v6;
+    return inet_pton(AF_INET, host.c_str(), &v4) == 1 || inet_pton(AF_INET6, host.c_str(), &v6) == 1;
+}
+
+} // namespace
+
+int TSocketTransport::ConnectTimeoutMs() {
+    return g_ConnectTimeoutMs.load();
+}
+void TSocketTransport::SetConnectTimeoutMs(int ms) {
+    g_ConnectTimeoutMs.store(ms > 0 ? ms : 1);
+}
+bool TSocketTransport::AllowOldTls() {
+    return g_AllowOldTls.load();
+}
+void TSocketTransport::SetAllowOldTls(bool allow) {
+    g_AllowOldTls.store(allow);
+}
+
+TSocketTransport::TSocketTransport() = default;
+
+TSocketTransport::~TSocketTransport() {
+    Close();
+}
+
+void TSocketTransport::Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls) {
+    Close();
+    m_ShutDown.store(false);
+    m_Input.clear();
+    m_InputStart = 0;
+    try {
+        ConnectSocket(host, port);
+        if (tls)
+            StartTls(*tls);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_protocol = IPPROTO_TCP;
+    addrinfo *found = nullptr;
+    const std::string service = std::to_string(port);
+    const int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+    if (rc != 0 || !found) {
+        const int err = rc == EAI_SYSTEM ? errno : 0;
+        throw ESocketError("Host not found: " + host + ": " + gai_strerror(rc), err);
+    }
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs());
+    int lastError = ETIMEDOUT;
+    for (addrinfo *a = found; a; a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) {
+            lastError = errno;
+            continue;
+        }
+        int err = 0;
+        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+            err = errno;
+            if (err == EINPROGRESS) {
+                pollfd p{fd, POLLOUT, 0};
+                int n;
+                do {
+                    n = poll(&p, 1, RemainingMs(deadline));
+                } while (n < 0 && errno == EINTR);
+                if (n == 0) {
+                    err = ETIMEDOUT;
+                } else if (n < 0) {
+                    err = errno;
+                } else {
+                    socklen_t len = sizeof err;
+                    if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0)
+                        err = errno;
+                }
+            }
+        }
+        if (err == 0) {
+            m_Fd = fd;
+            break;
+        }
+        ::close(fd);
+        lastError = err;
+        if (RemainingMs(deadline) == 0)
+            break;
+    }
+    freeaddrinfo(found);
+    if (m_Fd < 0)
+        ThrowSocketError("Could not connect to " + host + ":" + service, lastError);
+    // Call-control packets are small and wait for an answer; they must not sit in Nagle's buffer.
+    const int one = 1;
+    setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+void TSocketTransport::StartTls(const TTlsSettings &tls) {
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs());
+    ERR_clear_error();
+    m_Ctx = SSL_CTX_new(TLS_client_method());
+    if (!m_Ctx)
+        throw ETlsError("Could not create the TLS context: " + OpenSslErrors());
+    if (AllowOldTls()) {
+        SSL_CTX_set_min_proto_version(m_Ctx, TLS1_VERSION);
+        // OpenSSL refuses TLS 1.0 and 1.1 above security level 0.
+        SSL_CTX_set_security_level(m_Ctx, 0);
+    } else {
+        SSL_CTX_set_min_proto_version(m_Ctx, TLS1_2_VERSION);
+    }
+    SSL_CTX_set_max_proto_version(m_Ctx, TLS1_2_VERSION);
+    SSL_CTX_set_verify(m_Ctx, SSL_VERIFY_PEER, &TSocketTransport::VerifyCallback);
+    if (SSL_CTX_set_default_verify_paths(m_Ctx) != 1)
+        ERR_clear_error(); // no system store: only the CA file can vouch for the peer
+    if (!tls.CaFile.empty() && SSL_CTX_load_verify_locations(m_Ctx, tls.CaFile.c_str(), nullptr) != 1)
+        throw ETlsError("Could not load the CA file " + tls.CaFile + ": " + OpenSslErrors());
+    if (!tls.CertificateFile.empty()) {
+        if (SSL_CTX_use_certificate_chain_file(m_Ctx, tls.CertificateFile.c_str()) != 1 ||
+            SSL_CTX_use_PrivateKey_file(m_Ctx, tls.PrivateKeyFile.c_str(), SSL_FILETYPE_PEM) != 1 ||
+            SSL_CTX_check_private_key(m_Ctx) != 1)
+            throw ETlsError("Could not load the client certificate " + tls.CertificateFile + ": " +
+                            OpenSslErrors());
+    }
+    m_Ssl = SSL_new(m_Ctx);
+    if (!m_Ssl)
+        throw ETlsError("Could not create the TLS connection: " + OpenSslErrors());
+    SSL_set_app_data(m_Ssl, this);
+    m_OnVerify = tls.OnVerify;
+    X509_VERIFY_PARAM *param = SSL_get0_param(m_Ssl);
+    if (IsIpAddress(tls.ServerName)) {
+        if (X509_VERIFY_PARAM_set1_ip_asc(param, tls.ServerName.c_str()) != 1)
+            throw ETlsError("Bad server address " + tls.ServerName);
+    } else {
+        X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+        if (SSL_set1_host(m_Ssl, tls.ServerName.c_str()) != 1 ||
+            SSL_set_tlsext_host_name(m_Ssl, tls.ServerName.c_str()) != 1)
+            throw ETlsError("Bad server name " + tls.ServerName);
+    }
+    SSL_set_fd(m_Ssl, m_Fd);
+    for (;;) {
+        int rc, error;
+        {
+            TSigPipeGuard guard;
+            rc = SSL_connect(m_Ssl);
+            error = SSL_get_error(m_Ssl, rc);
+        }
+        if (rc == 1)
+            break;
+        short events;
+        if (error == SSL_ERROR_WANT_READ)
+            events = POLLIN;
+        else if (error == SSL_ERROR_WANT_WRITE)
+            events = POLLOUT;
+        else {
+            std::string text = "TLS handshake failed";
+            const long verify = SSL_get_verify_result(m_Ssl);
+            if (verify != X509_V_OK)
+                text += std::string(": ") + X509_verify_cert_error_string(verify);
+            const std::string errors = OpenSslErrors();
+            if (!errors.empty())
+                text += ": " + errors;
+            else if (error == SSL_ERROR_SYSCALL && errno != 0)
+                text += ": " + ErrnoText(errno);
+            throw ETlsError(text);
+        }
+        pollfd p{m_Fd, events, 0};
+        const int n = poll(&p, 1, RemainingMs(deadline));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw ETlsError("TLS handshake timed out");
+    }
+    m_OnVerify = nullptr;
+}
+
+int TSocketTransport::VerifyCallback(int ok, x509_store_ctx_st *store) {
+    try {
+        SSL *ssl =
+            static_cast<SSL *>(X509_STORE_CTX_get_ex_data(store, SSL_get_ex_data_X509_STORE_CTX_idx()));
+        auto *self = ssl ? static_cast<TSocketTransport *>(SSL_get_app_data(ssl)) : nullptr;
+        if (self && self->m_OnVerify) {
+            TPeerCertificateInfo info = DescribeCertificate(X509_STORE_CTX_get_current_cert(store));
+            info.Depth = X509_STORE_CTX_get_error_depth(store);
+            info.Ok = ok == 1;
+            self->m_OnVerify(info);
+        }
+    } catch (...) {
+        // A failing observer must not change the verdict.
+    }
+    return ok;
+}
+
+std::string TSocketTransport::LocalAddress() const {
+    if (m_Fd < 0)
+        return {};
+    sockaddr_storage addr{};
+    socklen_t len = sizeof addr;
+    if (getsockname(m_Fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    if (addr.ss_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<sockaddr_in *>(&addr)->sin_addr, text, sizeof text);
+    else if (addr.ss_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<sockaddr_in6 *>(&addr)->sin6_addr, text, sizeof text);
+    return text;
+}
+
+void TSocketTransport::WaitWritable(int timeoutMs) {
+    pollfd p{m_Fd, POLLOUT, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    if (n < 0 && errno != EINTR)
+        ThrowSocketError("Socket wait failed", errno);
+}
+
+void TSocketTransport::Write(const std::uint8_t *data, std::size_t length) {
+    if (m_Fd < 0 || m_ShutDown.load())
+        throw ESocketError("Not connected", ENOTCONN);
+    if (m_Ssl) {
+        std::lock_guard<std::mutex> lock(m_TlsLock);
+        std::size_t done = 0;
+        while (done < length) {
+            if (m_ShutDown.load())
+                throw ESocketError("Not connected", ENOTCONN);
+            int rc, error;
+            {
+                TSigPipeGuard guard;
+                ERR_clear_error();
+                rc = SSL_write(m_Ssl, data + done, static_cast<int>(length - done));
+                error = SSL_get_error(m_Ssl, rc);
+            }
+            if (rc > 0) {
+                done += static_cast<std::size_t>(rc);
+                continue;
+            }
+            if (error == SSL_ERROR_WANT_WRITE) {
+                WaitWritable(kWaitStepMs);
+            } else if (error == SSL_ERROR_WANT_READ) {
+                pollfd p{m_Fd, POLLIN, 0};
+                poll(&p, 1, kWaitStepMs);
+            } else if (error == SSL_ERROR_SYSCALL) {
+                ThrowSocketError("Socket write failed", errno != 0 ? errno : EPIPE);
+            } else {
+                throw ETlsError("TLS write failed: " + OpenSslErrors());
+            }
+        }
+        return;
+    }
+    std::size_t done = 0;
+    while (done < length) {
+        if (m_ShutDown.load())
+            throw ESocketError("Not connected", ENOTCONN);
+        const ssize_t n = ::send(m_Fd, data + done, length - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            WaitWritable(kWaitStepMs);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            ThrowSocketError("Socket write failed", n < 0 ? errno : EPIPE);
+        }
+    }
+}
+
+void TSocketTransport::Append(const std::uint8_t *data, std::size_t length) {
+    if (m_InputStart > 0 && m_InputStart >= m_Input.size() / 2) {
+        m_Input.erase(m_Input.begin(), m_Input.begin() + static_cast<std::ptrdiff_t>(m_InputStart));
+        m_InputStart = 0;
+    }
+    m_Input.insert(m_Input.end(), data, data + length);
+}
+
+bool TSocketTransport::ReadInput(int timeoutMs) {
+    if (m_Fd < 0)
+        throw ESocketError("Not connected", ENOTCONN);
+    return m_Ssl ? ReadTls(timeoutMs) : ReadPlain(timeoutMs);
+}
+
+bool TSocketTransport::ReadPlain(int timeoutMs) {
+    pollfd p{m_Fd, POLLIN, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    if (n < 0) {
+        if (errno == EINTR)
+            return false;
+        ThrowSocketError("Socket wait failed", errno);
+    }
+    if (n == 0)
+        return false;
+    std::uint8_t chunk[kReadChunk];
+    std::size_t total = 0;
+    while (total < kMaxReadPerCall) {
+        const ssize_t got = ::recv(m_Fd, chunk, sizeof chunk, 0);
+        if (got > 0) {
+            Append(chunk, static_cast<std::size_t>(got));
+            total += static_cast<std::size_t>(got);
+            if (static_cast<std::size_t>(got) < sizeof chunk)
+                break;
+            continue;
+        }
+        if (got == 0) {
+            if (total > 0)
+                break; // the end is reported by the next call, after these bytes were used
+            throw EConnectionClosedError("Connection closed by the peer", 0);
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            break;
+        if (total > 0)
+            break;
+        ThrowSocketError("Socket read failed", errno);
+    }
+    return total > 0;
+}
+
+bool TSocketTransport::ReadTls(int timeoutMs) {
+    bool pending;
+    {
+        std::lock_guard<std::mutex> lock(m_TlsLock);
+        pending = SSL_has_pending(m_Ssl) == 1;
+    }
+    if (!pending) {
+        pollfd p{m_Fd, POLLIN, 0};
+        const int n = poll(&p, 1, timeoutMs);
+        if (n < 0) {
+            if (errno == EINTR)
+                return false;
+            ThrowSocketError("Socket wait failed", errno);
+        }
+        if (n == 0)
+            return false;
+    }
+    std::uint8_t chunk[kReadChunk];
+    std::size_t total = 0;
+    std::lock_guard<std::mutex> lock(m_TlsLock);
+    while (total < kMaxReadPerCall) {
+        if (m_ShutDown.load())
+            throw EConnectionClosedError("Connection closed", 0);
+        int rc, error;
+        {
+            TSigPipeGuard guard;
+            ERR_clear_error();
+            rc = SSL_read(m_Ssl, chunk, sizeof chunk);
+            error = SSL_get_error(m_Ssl, rc);
+        }
+        if (rc > 0) {
+            Append(chunk, static_cast<std::size_t>(rc));
+            total += static_cast<std::size_t>(rc);
+            continue;
+        }
+        // WANT_READ: nothing more for now, or only part of a record so far.
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+            break;
+        if (total > 0)
+            break;
+        if (error == SSL_ERROR_ZERO_RETURN)
+            throw EConnectionClosedError("Connection closed by the peer", 0);
+        if (error == SSL_ERROR_SYSCALL) {
+            if (errno == 0)
+                throw EConnectionClosedError("Connection closed by the peer", 0);
+            ThrowSocketError("Socket read failed", errno);
+        }
+        throw ETlsError("TLS read failed: " + OpenSslErrors());
+    }
+    return total > 0;
+}
+
+std::size_t TSocketTransport::Buffered() {
+    std::size_t n = Available();
+    if (m_Ssl) {
+        std::lock_guard<std::mutex> lock(m_TlsLock);
+        n += static_cast<std::size_t>(SSL_pending(m_Ssl));
+    }
+    return n;
+}
+
+std::size_t TSocketTransport::Take(std::uint8_t *dest, std::size_t length) {
+    const std::size_t n = std::min(length, Available());
+    if (dest && n > 0)
+        std::memcpy(dest, Data(), n);
+    m_InputStart += n;
+    if (m_InputStart == m_Input.size()) {
+        m_Input.clear();
+        m_InputStart = 0;
+    }
+    return n;
+}
+
+void TSocketTransport::Shutdown() {
+    if (m_Fd < 0 || m_ShutDown.exchange(true))
+        return;
+    if (m_Ssl) {
+        // Say goodbye when no other thread is inside; a writer stuck on a full socket is woken below.
+        std::unique_lock<std::mutex> lock(m_TlsLock, std::try_to_lock);
+        if (lock.owns_lock() && SSL_is_init_finished(m_Ssl)) {
+            TSigPipeGuard guard;
+            SSL_shutdown(m_Ssl);
+            ERR_clear_error();
+        }
+    }
+    ::shutdown(m_Fd, SHUT_RDWR);
+}
+
+void TSocketTransport::Close() {
+    Shutdown();
+    {
+        std::lock_guard<std::mutex> lock(m_TlsLock);
+        if (m_Ssl) {
+            SSL_free(m_Ssl);
+            m_Ssl = nullptr;
+        }
+        if (m_Ctx) {
+            SSL_CTX_free(m_Ctx);
+            m_Ctx = nullptr;
+        }
+    }
+    if (m_Fd >= 0) {
+        ::close(m_Fd);
+        m_Fd = -1;
+    }
+    m_OnVerify = nullptr;
+    ERR_clear_error();
+}

@@ -1,0 +1,135 @@
+#pragma once
+// TCP client with optional TLS, the transport of the link to the phone system: connect with a
+// time-out, input polled in short steps into a buffer of our own, writes that never raise SIGPIPE.
+// The reader thread and the senders share one TLS object, so every TLS call is made under one lock.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+struct ssl_st;
+struct ssl_ctx_st;
+struct x509_store_ctx_st;
+
+// Every failure of the transport derives from this.
+class ETransportError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A socket call failed; LastError is the errno value (0 when the host name could not be resolved).
+class ESocketError : public ETransportError {
+public:
+    ESocketError(const std::string &message, int lastError)
+        : ETransportError(message), m_LastError(lastError) {}
+    int LastError() const { return m_LastError; }
+
+private:
+    int m_LastError;
+};
+
+// The host could not be reached, or did not answer within the connect time-out.
+class EHostUnreachableError : public ESocketError {
+public:
+    using ESocketError::ESocketError;
+};
+
+// The peer closed the connection.
+class EConnectionClosedError : public ESocketError {
+public:
+    using ESocketError::ESocketError;
+};
+
+// The TLS handshake failed (the peer's certificate among others), or a TLS record was bad.
+class ETlsError : public ETransportError {
+public:
+    using ETransportError::ETransportError;
+};
+
+// One certificate of the peer's chain as the verification saw it.
+struct TPeerCertificateInfo {
+    int Depth = 0;
+    bool Ok = false;
+    std::string SerialNumber; // hexadecimal
+    std::string Signature;    // hexadecimal
+    std::string SignatureType;
+    std::string NotBefore;
+};
+
+struct TTlsSettings {
+    // The host name or IP address the operator typed: the certificate must match it.
+    std::string ServerName;
+    // Trusted besides the system trust store (PEM); empty for none.
+    std::string CaFile;
+    // The client certificate and its private key (PEM); empty for none.
+    std::string CertificateFile;
+    std::string PrivateKeyFile;
+    // Called in the connecting thread for each certificate of the peer's chain.
+    std::function<void(const TPeerCertificateInfo &)> OnVerify;
+};
+
+class TSocketTransport {
+public:
+    // Settings shared by every transport of the process.
+    static int ConnectTimeoutMs(); // 10,000 by default; covers the TLS handshake as well
+    static void SetConnectTimeoutMs(int ms);
+    // TLS 1.0 and 1.1 for old phone systems; off by default, when TLS 1.2 is the lowest version.
+    static bool AllowOldTls();
+    static void SetAllowOldTls(bool allow);
+
+    TSocketTransport();
+    ~TSocketTransport();
+    TSocketTransport(const TSocketTransport &) = delete;
+    TSocketTransport &operator=(const TSocketTransport &) = delete;
+
+    // Connects to host:port and, with tls, makes the handshake. Throws the errors above.
+    void Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls = nullptr);
+    bool IsOpen() const { return m_Fd >= 0 && !m_ShutDown.load(); }
+    bool IsTls() const { return m_Ssl != nullptr; }
+    // The local IP address the connection is bound to, as text.
+    std::string LocalAddress() const;
+
+    // Output; any thread. Writes all bytes or throws.
+    void Write(const std::uint8_t *data, std::size_t length);
+    void Write(const std::vector<std::uint8_t> &bytes) { Write(bytes.data(), bytes.size()); }
+
+    // Input; one thread at a time. ReadInput waits up to timeoutMs for input and appends what came
+    // to the input buffer; true when bytes were added. Throws EConnectionClosedError at the end of
+    // the stream and the other errors on failure.
+    bool ReadInput(int timeoutMs);
+    // Bytes in the input buffer.
+    std::size_t Available() const { return m_Input.size() - m_InputStart; }
+    const std::uint8_t *Data() const { return m_Input.data() + m_InputStart; }
+    // Bytes buffered in all: the input buffer and what TLS holds decrypted.
+    std::size_t Buffered();
+    // Removes up to length bytes from the input buffer into dest (dropped when dest is null).
+    std::size_t Take(std::uint8_t *dest, std::size_t length);
+
+    // Wakes every wait and ends the connection; any thread. The socket stays allocated until Close,
+    // so that a thread still inside a call sees an error rather than a reused descriptor.
+    void Shutdown();
+    // Frees the TLS objects and the socket; no other thread may be inside the transport.
+    void Close();
+
+private:
+    void ConnectSocket(const std::string &host, std::uint16_t port);
+    void StartTls(const TTlsSettings &tls);
+    void WaitWritable(int timeoutMs);
+    bool ReadPlain(int timeoutMs);
+    bool ReadTls(int timeoutMs);
+    void Append(const std::uint8_t *data, std::size_t length);
+    static int VerifyCallback(int ok, x509_store_ctx_st *store);
+
+    int m_Fd = -1;
+    ssl_st *m_Ssl = nullptr;
+    ssl_ctx_st *m_Ctx = nullptr;
+    std::mutex m_TlsLock; // every call on m_Ssl
+    std::atomic<bool> m_ShutDown{false};
+    std::function<void(const TPeerCertificateInfo &)> m_OnVerify;
+    std::vector<std::uint8_t> m_Input;
+    std::size_t m_InputStart = 0;
+};

@@ -1,0 +1,877 @@
+#include "engine/WebSocketConnection.h"
+
+#include "engine/TraceLog.h"
+#include "engine/WindowMessages.h"
+#include "platform/Messages.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakePhoneSystem.h"
+#include "tests/support/TestCertificates.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// ---- codecs ----
+
+struct FrameCase {
+    std::size_t Length;
+    Bytes Header;
+};
+
+class OutgoingFrameTest : public ::testing::TestWithParam<FrameCase> {};
+
+TEST_P(OutgoingFrameTest, HeaderCountsTheChannelByte) {
+    const FrameCase &c = GetParam();
+    Bytes message(c.Length);
+    for (std::size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<std::uint8_t>(i * 7);
+    const Bytes frame = WebSocketConnection::EncodeFrame(message.data(), message.size(), 1, 2, true);
+    ASSERT_EQ(frame.size(), c.Header.size() + 1 + c.Length);
+    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(c.Header.size())), c.Header);
+    EXPECT_EQ(frame[c.Header.size()], 2);
+    EXPECT_EQ(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(c.Header.size()) + 1, frame.end()), message);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, OutgoingFrameTest,
+                         ::testing::Values(FrameCase{0, {0x81, 0x01}}, FrameCase{124, {0x81, 0x7D}},
+                                           FrameCase{125, {0x81, 0x7E, 0x00, 0x7E}},
+                                           FrameCase{300, {0x81, 0x7E, 0x01, 0x2D}},
+                                           FrameCase{65534, {0x81, 0x7E, 0xFF, 0xFF}},
+                                           FrameCase{65535, {0x81, 0x7F, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00}}));
+
+TEST(WebSocketCodecTest, FinAndOpcodeMakeTheFirstByte) {
+    const std::uint8_t m = 9;
+    EXPECT_EQ(WebSocketConnection::EncodeFrame(&m, 1, 1, 1, false)[0], 0x01);
+    EXPECT_EQ(WebSocketConnection::EncodeFrame(&m, 1, 2, 1, true)[0], 0x82);
+}
+
+struct HeaderCase {
+    Bytes Wire;
+    bool Fin;
+    std::uint8_t Opcode;
+    bool Masked;
+    std::uint64_t Length;
+    std::size_t Size;
+};
+
+class FrameHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+
+TEST_P(FrameHeaderTest, Decodes) {
+    const HeaderCase &c = GetParam();
+    ASSERT_EQ(WebSocketConnection::FrameHeaderSize(c.Wire[0], c.Wire[1]), c.Size);
+    const WebSocketFrameHeader h = WebSocketConnection::DecodeFrameHeader(c.Wire.data());
+    EXPECT_EQ(h.Fin, c.Fin);
+    EXPECT_EQ(h.Opcode, c.Opcode);
+    EXPECT_EQ(h.Masked, c.Masked);
+    EXPECT_EQ(h.Length, c.Length);
+    EXPECT_EQ(h.Size, c.Size);
+    if (c.Masked) {
+        EXPECT_EQ(Bytes(h.Mask.begin(), h.Mask.end()), Bytes(c.Wire.end() - 4, c.Wire.end()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, FrameHeaderTest,
+    ::testing::Values(HeaderCase{{0x81, 0x05}, true, 1, false, 5, 2},
+                      HeaderCase{{0x89, 0x01}, true, 9, false, 1, 2},
+                      HeaderCase{{0x00, 0x7E, 0x01, 0x2D}, false, 0, false, 301, 4},
+                      HeaderCase{{0x81, 0x7F, 0, 0, 0, 0, 0, 0x0F, 0x42, 0x41}, true, 1, false, 1000001, 10},
+                      HeaderCase{{0x82, 0x85, 1, 2, 3, 4}, true, 2, true, 5, 6},
+                      HeaderCase{{0x81, 0xFE, 0x01, 0x00, 9, 8, 7, 6}, true, 1, true, 256, 8},
+                      HeaderCase{
+                          {0x81, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0, 5, 6, 7, 8}, true, 1, true, 4096, 14}));
+
+std::string ExpectedRequest(const std::string &path, const std::string &host,
+                            const std::string &authorization) {
+    return "GET " + path +
+           " HTTP/1.1\r\n"
+           "Connection: Upgrade\r\n"
+           "Host: " +
+           host +
+           "\r\n"
+           "Upgrade: websocket\r\n"
+           "Sec-WebSocket-Key: q7Rw2mXa9LcN4vTb8sYd1g==\r\n"
+           "Sec-WebSocket-Protocol: pultra\r\n"
+           "Sec-WebSocket-Version: 13\r\n"
+           "Remote-Address:127.0.0.1\r\n"
+           "User-Agent: Ovarn-Pultra\r\n" +
+           authorization +
+           "Sec-WebSocket-Extensions: mux\r\n"
+           "\r\n";
+}
+
+TEST(WebSocketCodecTest, UpgradeRequestPathFollowsTheInstance) {
+    struct {
+        const char *Instance;
+        const char *Path;
+    } cases[] = {{"", "/pultra"}, {"0", "/pultra"}, {"site1", "/site1/pultra"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(WebSocketConnection::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "127.0.0.1", ""),
+                  ExpectedRequest(c.Path, "pbx", ""))
+            << c.Instance;
+    }
+    EXPECT_EQ(WebSocketConnection::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1",
+                                                              "Authorization: Basic eA==\r\n"),
+              ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
+}
+
+TEST(WebSocketCodecTest, NonceIsTakenFromTheChallenge) {
+    struct {
+        const char *Answer;
+        const char *Nonce;
+    } cases[] = {
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest nonce=\"abc\"\r\n\r\n", "abc"},
+        {"HTTP/1.1 401 Unauthorized\r\nServer: x\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n/0+Q==\", "
+         "algorithm=MD5\r\nContent-Length: 0\r\n\r\n",
+         "n/0+Q=="},
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\",  nonce=\"xyz\"  \r\n\r\n",
+         "xyz"},
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\"\r\n\r\n", ""},
+        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest nonce=abc\r\n\r\n", ""},
+        {"HTTP/1.1 401 Unauthorized\r\n\r\n", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WebSocketConnection::ExtractNonceValue(c.Answer), c.Nonce) << c.Answer;
+}
+
+TEST(WebSocketCodecTest, DigestResponseAndLine) {
+    EXPECT_EQ(WebSocketConnection::MD5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
+    // MD5(MD5("operator:QzxNspzfb Vixrj@jqbmcb:secret") ":abc:" MD5("GET:/pultra/")), worked out by hand.
+    EXPECT_EQ(WebSocketConnection::ComputeDigestResponse("operator", "secret", "abc"),
+              "7743dd82e8c9a12784cd70d7614890b3");
+    EXPECT_EQ(
+        WebSocketConnection::DigestAuthorizationLine("operator", "abc", "7743dd82e8c9a12784cd70d7614890b3"),
+        "Authorization: Digest username=\"operator\", realm=\"QzxNspzfb Vixrj@jqbmcb\", nonce=\"abc\", "
+        "uri=\"/pultra/\", response=\"7743dd82e8c9a12784cd70d7614890b3\", algorithm=MD5, nc=00000002\r\n");
+}
+
+TEST(WebSocketCodecTest, Base64OfRfc4648) {
+    const std::pair<const char *, const char *> cases[] = {{"", ""},
+                                                           {"f", "Zg=="},
+                                                           {"fo", "Zm8="},
+                                                           {"foo", "Zm9v"},
+                                                           {"foob", "Zm9vYg=="},
+                                                           {"fooba", "Zm9vYmE="},
+                                                           {"foobar", "Zm9vYmFy"},
+                                                           {"operator:secret", "b3BlcmF0b3I6c2VjcmV0"}};
+    for (const auto &[in, out] : cases)
+        EXPECT_EQ(WebSocketConnection::EncodeBase64(in), out) << in;
+    EXPECT_EQ(WebSocketConnection::EncodeBase64(std::string("\xff\x00\xfe", 3)), "/wD+");
+}
+
+TEST(WebSocketCodecTest, NamesThatCouldBreakOutAreRefused) {
+    for (const char *good : {"127.0.0.1", "pbx.example.com", "operator", "Ann Smith", "fe80::1"})
+        EXPECT_TRUE(WebSocketConnection::IsSafeName(good)) << good;
+    for (const char *bad : {"a\rb", "a\nb", "a\"b", "a/b", "a\\b", "..", "x..y", "a\tb"})
+        EXPECT_FALSE(WebSocketConnection::IsSafeName(bad)) << bad;
+    EXPECT_FALSE(WebSocketConnection::IsSafeName(std::string("a\0b", 3)));
+    EXPECT_TRUE(WebSocketConnection::IsSafeNonce("n/0+Q=="));
+    for (const char *bad : {"a\r\nX: y", "a\"b", "a\\b"})
+        EXPECT_FALSE(WebSocketConnection::IsSafeNonce(bad)) << bad;
+}
+
+// ---- the link against the fake phone system ----
+
+// The trace log of the process stays in one folder for all tests of the process.
+QTemporaryDir &SharedDocuments() {
+    static QTemporaryDir *dir = new QTemporaryDir;
+    return *dir;
+}
+
+class LostCounter : public TMessageReceiver {
+public:
+    int Lost = 0;
+    void WndProc(TMessage &m) override {
+        if (m.Msg == WM_ENGINE_CONNECTION_LOST && m.WParam == 0 && m.LParam == 0)
+            ++Lost;
+    }
+};
+
+// A worker's side of one channel.
+struct Receiver {
+    ChannelBufferList List;
+    TEventObject Event{true};
+    std::vector<std::unique_ptr<ChannelMessage>> Got;
+
+    void Drain() {
+        List.Lock.WaitFor(-1);
+        while (!List.Messages.empty()) {
+            Got.push_back(std::move(List.Messages.front()));
+            List.Messages.pop_front();
+        }
+        Event.ResetEvent();
+        List.Lock.Release();
+    }
+    bool WaitFor(std::size_t count, int timeoutMs = 5000) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        for (;;) {
+            Drain();
+            if (Got.size() >= count)
+                return true;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                return false;
+            Event.WaitFor(static_cast<int>(left.count()));
+        }
+    }
+};
+
+class WebSocketConnectionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_Program.isValid());
+        ASSERT_TRUE(SharedDocuments().isValid());
+        qputenv("PULTRA_PROGRAM_DIR", m_Program.path().toUtf8());
+        qputenv("PULTRA_DOCUMENTS_DIR", SharedDocuments().path().toUtf8());
+        // Held by the test so that what the link writes while opening is kept.
+        OpenTraceLog();
+        WriteTraceLine("---- test start ----");
+        m_TraceStart = QFile(TraceLogFilePath()).size();
+        SetApplicationMainWindow(m_Window.Handle());
+    }
+    void TearDown() override {
+        EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
+        CloseTraceLog();
+        WebSocketConnection::SetUpgradeAnswerTimeoutMs(6000);
+        qunsetenv("PULTRA_PROGRAM_DIR");
+    }
+
+    std::string Trace() const {
+        QFile f(TraceLogFilePath());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        f.seek(m_TraceStart);
+        return f.readAll().toStdString();
+    }
+    static int Count(const std::string &text, const std::string &needle) {
+        int n = 0;
+        for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
+            ++n;
+        return n;
+    }
+    bool TraceHas(const std::string &needle, int timeoutMs = 5000) const {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Trace().find(needle) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    std::unique_ptr<WebSocketConnection> Open(const FakePhoneSystem &fake, WebSocketType type = WEBSOCKET_TCP,
+                                              const std::string &address = "127.0.0.1",
+                                              const std::string &instance = "",
+                                              const std::string &password = "secret") {
+        return std::make_unique<WebSocketConnection>(address, std::to_string(fake.Port()), instance, true,
+                                                     type, "operator", password);
+    }
+    FakePhoneSystemOptions TlsOptions(const TestKeyPair &server) const {
+        FakePhoneSystemOptions o;
+        o.Tls = true;
+        o.CertificatePem = server.CertificatePem;
+        o.KeyPem = server.KeyPem;
+        return o;
+    }
+    QString CertFolder(const QString &address) const { return m_Program.path() + "/Certs/" + address + "/"; }
+
+    QTemporaryDir m_Program;
+    TestCertificates m_Certs;
+    LostCounter m_Window;
+    qint64 m_TraceStart = 0;
+};
+
+class UpgradeRequestTest : public WebSocketConnectionTest,
+                           public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
+
+TEST_P(UpgradeRequestTest, IsSentByteForByte) {
+    FakePhoneSystem fake;
+    auto link = Open(fake, WEBSOCKET_TCP, "127.0.0.1", GetParam().first);
+    EXPECT_TRUE(link->Connected());
+    ASSERT_TRUE(fake.WaitForUpgradeRequests(1, 5000));
+    ASSERT_EQ(fake.UpgradeRequests().size(), 1u);
+    EXPECT_EQ(fake.UpgradeRequests()[0], ExpectedRequest(GetParam().second, "127.0.0.1", ""));
+    const std::string trace = Trace();
+    EXPECT_NE(
+        trace.find("********** Creating WebSocket port = " + std::to_string(fake.Port()) + "**********"),
+        std::string::npos);
+    EXPECT_NE(trace.find("Pultra Bound IP - 127.0.0.1"), std::string::npos);
+    EXPECT_NE(trace.find("********** WebSocket created total = 1 **********"), std::string::npos);
+    EXPECT_EQ(WebSocketConnection::SocketCount(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Instances, UpgradeRequestTest,
+                         ::testing::Values(std::make_pair("", "/pultra"), std::make_pair("0", "/pultra"),
+                                           std::make_pair("site1", "/site1/pultra")));
+
+TEST_F(WebSocketConnectionTest, BasicCredentialsGoOverTlsAndNeverIntoTheTrace) {
+    FakePhoneSystem fake(TlsOptions(m_Certs.Server()));
+    ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+    Receiver r;
+    auto link = Open(fake, WEBSOCKET_TLS);
+    ASSERT_TRUE(link->Connected());
+    ASSERT_EQ(fake.UpgradeRequests().size(), 1u);
+    EXPECT_EQ(fake.UpgradeRequests()[0],
+              ExpectedRequest("/pultra", "127.0.0.1", "Authorization: Basic b3BlcmF0b3I6c2VjcmV0\r\n"));
+    EXPECT_EQ(fake.Upgrades(), 1);
+    // Traffic with the debug switch on, then the whole trace is searched for the secrets.
+    link->SetDebug(true);
+    link->SetChannelBufferList(&r.List, &r.Event, 2);
+    EXPECT_TRUE(link->SendBuffer(Bytes{1, 2, 3}, 1, 2, true));
+    ASSERT_TRUE(fake.SendFrame(2, {4, 5}));
+    ASSERT_TRUE(r.WaitFor(1));
+    link.reset();
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("Certificate Path = " + CertFolder("127.0.0.1").toStdString()), std::string::npos);
+    EXPECT_NE(trace.find("<>Received TFTP responce 4 5 0 0 0 0 len=2"), std::string::npos);
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
+    EXPECT_EQ(trace.find("b3BlcmF0b3I6c2VjcmV0"), std::string::npos);
+}
+
+TEST_F(WebSocketConnectionTest, DigestFollowsTheChallengeAndIsCheckedByThePhoneSystem) {
+    FakePhoneSystemOptions o;
+    o.Script = FakeUpgradeScript::DigestChallenge;
+    o.Nonce = "abc";
+    o.ChallengeBody = "<html>Unauthorized</html>"; // read away before the second request
+    FakePhoneSystem fake(o);
+    auto link = Open(fake);
+    EXPECT_TRUE(link->Connected());
+    const auto requests = fake.UpgradeRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], ExpectedRequest("/pultra", "127.0.0.1", ""));
+    EXPECT_EQ(requests[1], ExpectedRequest("/pultra", "127.0.0.1",
+                                           WebSocketConnection::DigestAuthorizationLine(
+                                               "operator", "abc", "7743dd82e8c9a12784cd70d7614890b3")));
+    EXPECT_EQ(fake.Upgrades(), 1);
+    link.reset();
+    const std::string trace = Trace();
+    EXPECT_EQ(trace.find("7743dd82e8c9a12784cd70d7614890b3"), std::string::npos);
+    EXPECT_EQ(trace.find("secret"), std::string::npos);
+}
+
+TEST_F(WebSocketConnectionTest, WrongPasswordIsReportedAsRefusedCredentials) {
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "Basic over TLS" : "Digest");
+        FakePhoneSystemOptions o = tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{};
+        o.Script = tls ? FakeUpgradeScript::Accept : FakeUpgradeScript::DigestChallenge;
+        FakePhoneSystem fake(o);
+        ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+        try {
+            Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP, "127.0.0.1", "", "wrong");
+            FAIL() << "opened with a wrong password";
+        } catch (const WebSocketException &e) {
+            EXPECT_EQ(e.Code(), 1);
+            EXPECT_STREQ(e.what(), "");
+        }
+        EXPECT_EQ(fake.UpgradeRequests().size(), tls ? 1u : 2u);
+        EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+        EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
+        EXPECT_EQ(WebSocketConnection::Current(), nullptr);
+        EXPECT_EQ(Count(Trace(), "Failed to connect websocket:Autentication failure."), tls ? 2 : 1);
+    }
+}
+
+struct FailedUpgradeCase {
+    const char *Name;
+    FakeUpgradeScript Script;
+    const char *Nonce;
+    const char *Trace;
+};
+
+class FailedUpgradeTest : public WebSocketConnectionTest,
+                          public ::testing::WithParamInterface<FailedUpgradeCase> {};
+
+TEST_P(FailedUpgradeTest, IsASocketFailure) {
+    const FailedUpgradeCase &c = GetParam();
+    WebSocketConnection::SetUpgradeAnswerTimeoutMs(300);
+    FakePhoneSystemOptions o;
+    o.Script = c.Script;
+    o.Nonce = c.Nonce;
+    FakePhoneSystem fake(o);
+    try {
+        Open(fake);
+        FAIL() << "opened";
+    } catch (const WebSocketException &) {
+        FAIL() << "not a refusal of the credentials";
+    } catch (const std::runtime_error &e) {
+        EXPECT_STREQ(e.what(), "Socket failure");
+    }
+    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    EXPECT_EQ(fake.Upgrades(), 0);
+    const std::string trace = Trace();
+    EXPECT_NE(trace.find("Failed to connect websocket\n"), std::string::npos);
+    EXPECT_NE(trace.find("Failed to connect websocket:Connect failure."), std::string::npos);
+    if (*c.Trace) {
+        EXPECT_NE(trace.find(c.Trace), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, FailedUpgradeTest,
+    ::testing::Values(FailedUpgradeCase{"Refused", FakeUpgradeScript::Refuse, "n", ""},
+                      FailedUpgradeCase{"Silence", FakeUpgradeScript::Silence, "n",
+                                        "ReadBuffer:No data on socket. Returning with zero"},
+                      FailedUpgradeCase{"OverLong", FakeUpgradeScript::OverLongAnswer, "n",
+                                        "WebSocketConnection::ReadBuffer ->Buffer overflow."},
+                      FailedUpgradeCase{"NonceWithBackslash", FakeUpgradeScript::DigestChallenge, "ab\\c",
+                                        ""},
+                      FailedUpgradeCase{"EmptyNonce", FakeUpgradeScript::DigestChallenge, "", ""}),
+    [](const ::testing::TestParamInfo<FailedUpgradeCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(WebSocketConnectionTest, AnswerInPiecesAndBytesRightBehindIt) {
+    FakePhoneSystem fake;
+    fake.SetAnswerPieces(3);
+    fake.SetBytesAfterAnswer({0x89, 0x01, 0x00}); // a ping in the same piece as the answer's end
+    auto link = Open(fake);
+    ASSERT_TRUE(link->Connected());
+    ASSERT_TRUE(fake.WaitForPongs(1, 5000));
+    const auto frames = fake.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Header, (Bytes{0x8A, 0x01}));
+    EXPECT_EQ(frames[0].Payload, (Bytes{0x00}));
+}
+
+TEST_F(WebSocketConnectionTest, OutgoingFramesOnTheWire) {
+    FakePhoneSystem fake;
+    auto link = Open(fake);
+    const std::pair<std::size_t, Bytes> cases[] = {
+        {124, {0x81, 0x7D}}, {125, {0x81, 0x7E, 0x00, 0x7E}}, {300, {0x81, 0x7E, 0x01, 0x2D}}};
+    std::size_t sent = 0;
+    for (const auto &[length, header] : cases) {
+        Bytes message(length);
+        for (std::size_t i = 0; i < length; ++i)
+            message[i] = static_cast<std::uint8_t>(length + i);
+        const Bytes copy = message;
+        ASSERT_TRUE(link->SendBuffer(message.data(), static_cast<std::int32_t>(length), 1, 1, true));
+        EXPECT_EQ(message, copy);
+        ASSERT_TRUE(fake.WaitForFrames(++sent, 5000));
+        const FakeReceivedFrame frame = fake.Frames().back();
+        EXPECT_EQ(frame.Header, header) << length;
+        EXPECT_FALSE(frame.Masked);
+        ASSERT_EQ(frame.Payload.size(), length + 1);
+        EXPECT_EQ(frame.Payload[0], 1);
+        EXPECT_EQ(fake.Messages(1).back(), message);
+    }
+    EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 6, true)); // no such channel
+}
+
+struct IncomingCase {
+    const char *Name;
+    std::size_t Length;
+    FakeFrameOptions Options;
+};
+
+class IncomingMessageTest : public WebSocketConnectionTest,
+                            public ::testing::WithParamInterface<IncomingCase> {};
+
+TEST_P(IncomingMessageTest, IsDeliveredWhole) {
+    const IncomingCase &c = GetParam();
+    FakePhoneSystem fake;
+    Receiver r1, r2, r4;
+    auto link = Open(fake);
+    link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+    Bytes message(c.Length);
+    for (std::size_t i = 0; i < message.size(); ++i)
+        message[i] = static_cast<std::uint8_t>(i % 251);
+    ASSERT_TRUE(fake.SendFrame(2, message, c.Options));
+    ASSERT_TRUE(fake.SendFrame(4, {0x11, 0x22}));
+    ASSERT_TRUE(r4.WaitFor(1));
+    ASSERT_TRUE(r2.WaitFor(1));
+    ASSERT_EQ(r2.Got.size(), 1u);
+    const ChannelMessage &m = *r2.Got[0];
+    EXPECT_EQ(m.Length, static_cast<std::int32_t>(c.Length));
+    EXPECT_EQ(m.Data, message);
+    EXPECT_EQ(m.Port, fake.Port());
+    EXPECT_EQ(m.IPAddress, inet_addr("127.0.0.1"));
+    EXPECT_EQ(r4.Got[0]->Data, (Bytes{0x11, 0x22}));
+    r1.Drain();
+    EXPECT_TRUE(r1.Got.empty());
+    link.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, IncomingMessageTest,
+    ::testing::Values(IncomingCase{"Short", 10, {}}, IncomingCase{"Empty", 0, {}},
+                      IncomingCase{"SplitOverThreeFrames", 90, {3, FakeLengthForm::Shortest, false, 1}},
+                      IncomingCase{"Length16", 300, {}},
+                      IncomingCase{"Length16ForAShortOne", 5, {1, FakeLengthForm::Bits16, false, 1}},
+                      IncomingCase{"Length64", 70000, {}},
+                      IncomingCase{"Masked", 1000, {2, FakeLengthForm::Shortest, true, 1}},
+                      IncomingCase{"AtTheLimit", 1024000, {16, FakeLengthForm::Shortest, false, 1}}),
+    [](const ::testing::TestParamInfo<IncomingCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(WebSocketConnectionTest, FramesThatCouldPutTheReaderOutOfStepAreSkipped) {
+    FakePhoneSystem fake;
+    Receiver r2;
+    auto link = Open(fake);
+    link->SetDebug(true);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    ASSERT_TRUE(fake.SendRaw({0x81, 0x00})); // no payload at all
+    ASSERT_TRUE(
+        fake.SendFrame(2, Bytes(1024001, 0xAB), {20, FakeLengthForm::Shortest, false, 1})); // too long
+    ASSERT_TRUE(fake.SendFrame(2, {1, 2, 3}));
+    ASSERT_TRUE(r2.WaitFor(1));
+    EXPECT_EQ(r2.Got[0]->Data, (Bytes{1, 2, 3}));
+    EXPECT_TRUE(TraceHas("Message on channel 2 longer than 1024000 bytes dropped"));
+    ASSERT_TRUE(fake.SendFrame(2, {4}));
+    ASSERT_TRUE(r2.WaitFor(2));
+    EXPECT_EQ(r2.Got.size(), 2u);
+    EXPECT_EQ(r2.Got[1]->Data, (Bytes{4}));
+    link.reset();
+}
+
+TEST_F(WebSocketConnectionTest, PingsBothWays) {
+    FakePhoneSystem fake;
+    Receiver r1, r2, r4;
+    auto link = Open(fake);
+    link->SetDebug(true);
+    link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+    ASSERT_TRUE(fake.SendPing());
+    ASSERT_TRUE(fake.WaitForPongs(1, 5000));
+    ASSERT_EQ(fake.Frames().size(), 1u);
+    EXPECT_EQ(fake.Frames()[0].Header, (Bytes{0x8A, 0x01}));
+    EXPECT_EQ(fake.Frames()[0].Payload, (Bytes{0x00}));
+    EXPECT_TRUE(TraceHas("Sending pong response"));
+
+    link->SendPing();
+    ASSERT_TRUE(fake.WaitForFrames(2, 5000));
+    EXPECT_EQ(fake.PingsReceived(), 1);
+    EXPECT_EQ(fake.Frames()[1].Header, (Bytes{0x89, 0x01}));
+    EXPECT_EQ(fake.Frames()[1].Payload, (Bytes{0x00}));
+    EXPECT_TRUE(TraceHas("Received pong response")); // the fake answers
+
+    // Nothing was queued for the pings: the next message is the first.
+    ASSERT_TRUE(fake.SendFrame(2, {9}));
+    ASSERT_TRUE(r2.WaitFor(1));
+    r1.Drain();
+    r4.Drain();
+    EXPECT_EQ(r1.Got.size() + r2.Got.size() + r4.Got.size(), 1u);
+    link.reset();
+}
+
+TEST_F(WebSocketConnectionTest, FramesForChannelsNobodyRegisteredAreDropped) {
+    FakePhoneSystem fake;
+    Receiver r1, r2;
+    auto link = Open(fake);
+    link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    for (const int channel : {3, 4, 5, 200})
+        ASSERT_TRUE(fake.SendFrame(channel, {static_cast<std::uint8_t>(channel), 1, 2}));
+    ASSERT_TRUE(fake.SendFrame(3, Bytes(300, 3), {3, FakeLengthForm::Shortest, false, 1}));
+    ASSERT_TRUE(fake.SendFrame(2, {42}));
+    ASSERT_TRUE(r2.WaitFor(1));
+    EXPECT_EQ(r2.Got.size(), 1u);
+    EXPECT_EQ(r2.Got[0]->Data, (Bytes{42}));
+    r1.Drain();
+    EXPECT_TRUE(r1.Got.empty());
+    // A channel registered and then given up no longer receives.
+    link->SetChannelBufferList(nullptr, nullptr, 2);
+    ASSERT_TRUE(fake.SendFrame(2, {43}));
+    ASSERT_TRUE(fake.SendFrame(1, {44}));
+    ASSERT_TRUE(r1.WaitFor(1));
+    r2.Drain();
+    EXPECT_EQ(r2.Got.size(), 1u);
+    link.reset();
+}
+
+TEST_F(WebSocketConnectionTest, LostLinkIsPostedOnce) {
+    enum How { Dropped, Closed, DroppedWhileSending };
+    for (const bool tls : {false, true}) {
+        for (const How how : {Dropped, Closed, DroppedWhileSending}) {
+            SCOPED_TRACE(std::string(tls ? "TLS " : "TCP ") + std::to_string(how));
+            m_Window.Lost = 0;
+            FakePhoneSystem fake(tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{});
+            ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+            auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
+            link->SetDebug(true);
+            if (how == Closed)
+                fake.CloseConnection();
+            else
+                fake.DropConnection();
+            if (how == DroppedWhileSending) {
+                // The sender and the reader race to find the loss; one of them posts it.
+                for (int i = 0; i < 1000; ++i) {
+                    try {
+                        if (!link->SendBuffer(Bytes(100, 1), 1, 1, true))
+                            break;
+                    } catch (const ETransportError &) {
+                    }
+                }
+            }
+            ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+            EXPECT_FALSE(link->Connected());
+            EXPECT_TRUE(TraceHas("Exception while ReadChannelBuffer : "));
+            EXPECT_FALSE(link->SendBuffer(Bytes{1, 2}, 1, 1, true));
+            EXPECT_NO_THROW(link->SendPing());
+            EXPECT_NO_THROW(link->SendPong());
+            const std::string trace = Trace();
+            EXPECT_NE(trace.find("Unable to send buffer.Socket connection failed.\n"), std::string::npos);
+            EXPECT_NE(trace.find("Unable to send buffer.Socket connection failed.(SendPing)"),
+                      std::string::npos);
+            EXPECT_NE(trace.find("Unable to send buffer.Socket connection failed.(SendPong)"),
+                      std::string::npos);
+            PumpEventsFor(50);
+            EXPECT_EQ(m_Window.Lost, 1);
+            link.reset();
+            PumpEventsFor(10);
+            EXPECT_EQ(m_Window.Lost, 1);
+        }
+    }
+}
+
+TEST_F(WebSocketConnectionTest, ClosingTheLinkPostsNothing) {
+    FakePhoneSystem fake;
+    auto link = Open(fake);
+    link.reset();
+    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    PumpEventsFor(50);
+    EXPECT_EQ(m_Window.Lost, 0);
+    const std::string trace = Trace();
+    EXPECT_EQ(Count(trace, "********** WebSocket closing **********"), 1);
+    EXPECT_EQ(Count(trace, "********** WebSocket closed **********"), 1);
+}
+
+struct CertificateCase {
+    const char *Name;
+    std::vector<std::string> Dns;
+    std::vector<std::string> Ips;
+    const char *Address;
+    enum { OwnCa, NoCa, OtherCa } Trust;
+};
+
+class CertificateRefusedTest : public WebSocketConnectionTest,
+                               public ::testing::WithParamInterface<CertificateCase> {};
+
+TEST_P(CertificateRefusedTest, OpeningFailsWithATlsError) {
+    const CertificateCase &c = GetParam();
+    FakePhoneSystem fake(TlsOptions(m_Certs.MakeServerCertificate(c.Dns, c.Ips)));
+    TestCertificates other("Another CA");
+    if (c.Trust == CertificateCase::OwnCa) {
+        ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder(c.Address), false));
+    } else if (c.Trust == CertificateCase::OtherCa) {
+        ASSERT_TRUE(other.WriteLinkFolder(CertFolder(c.Address), false));
+    }
+    EXPECT_THROW(Open(fake, WEBSOCKET_TLS, c.Address), ETlsError);
+    EXPECT_TRUE(fake.WaitForHandshakeFailures(1, 5000));
+    EXPECT_TRUE(fake.UpgradeRequests().empty());
+    EXPECT_NE(Trace().find("Certificate error while CreateSocket: "), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CertificateRefusedTest,
+    ::testing::Values(
+        CertificateCase{"WrongAddress", {"localhost"}, {"127.0.0.2"}, "127.0.0.1", CertificateCase::OwnCa},
+        CertificateCase{"WrongName", {"pbx.example"}, {"127.0.0.1"}, "localhost", CertificateCase::OwnCa},
+        CertificateCase{"UntrustedCa", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", CertificateCase::NoCa},
+        CertificateCase{"OtherCa", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", CertificateCase::OtherCa}),
+    [](const ::testing::TestParamInfo<CertificateCase> &info) { return std::string(info.param.Name); });
+
+TEST_F(WebSocketConnectionTest, TlsToAHostNameChecksTheNameAndAnnouncesIt) {
+    FakePhoneSystem fake(TlsOptions(m_Certs.Server()));
+    ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("localhost"), false));
+    auto link = Open(fake, WEBSOCKET_TLS, "localhost");
+    EXPECT_TRUE(link->Connected());
+    EXPECT_EQ(fake.ServerNameIndication(), "localhost");
+    EXPECT_EQ(link->IPAddress(), 0xFFFFFFFFu);
+    ASSERT_EQ(fake.UpgradeRequests().size(), 1u);
+    EXPECT_NE(fake.UpgradeRequests()[0].find("\r\nHost: localhost\r\n"), std::string::npos);
+}
+
+TEST_F(WebSocketConnectionTest, ClientCertificateIsUsedWhenTheFolderHasIt) {
+    for (const bool withClient : {true, false}) {
+        SCOPED_TRACE(withClient ? "with cert.crt and key.key" : "without");
+        FakePhoneSystemOptions o = TlsOptions(m_Certs.Server());
+        o.ClientCaPem = m_Certs.CaPem();
+        o.RequireClientCertificate = true;
+        FakePhoneSystem fake(o);
+        QDir(CertFolder("127.0.0.1")).removeRecursively();
+        ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), withClient));
+        if (withClient) {
+            auto link = Open(fake, WEBSOCKET_TLS);
+            EXPECT_TRUE(link->Connected());
+            EXPECT_NE(fake.ClientCertificateSubject().find("CN=Pultra test client"), std::string::npos);
+        } else {
+            EXPECT_THROW(Open(fake, WEBSOCKET_TLS), ETlsError);
+            EXPECT_TRUE(fake.WaitForHandshakeFailures(1, 5000));
+        }
+    }
+}
+
+TEST_F(WebSocketConnectionTest, UnusableArgumentsAreRefusedBeforeConnecting) {
+    FakePhoneSystem fake;
+    const std::string port = std::to_string(fake.Port());
+    struct {
+        std::string Address, Port, Instance, User;
+    } cases[] = {
+        {"127.0.0.1\r\nX-Evil: 1", port, "", "operator"},
+        {"..", port, "", "operator"},
+        {"a/b", port, "", "operator"},
+        {"", port, "", "operator"},
+        {"127.0.0.1", port, "", "op\"erator"},
+        {"127.0.0.1", port, "", "op\r\nerator"},
+        {"127.0.0.1", port, "site 1", "operator"},
+        {"127.0.0.1", port, "site\n1", "operator"},
+        {"127.0.0.1", "http", "", "operator"},
+        {"127.0.0.1", "70000", "", "operator"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_THROW(
+            WebSocketConnection(c.Address, c.Port, c.Instance, true, WEBSOCKET_TCP, c.User, "secret"),
+            std::invalid_argument)
+            << c.Address << " " << c.Port << " " << c.Instance << " " << c.User;
+    }
+    PumpEventsFor(20);
+    EXPECT_EQ(fake.Connections(), 0);
+}
+
+TEST_F(WebSocketConnectionTest, RefusedConnectionPassesTheSocketErrorOn) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    socklen_t len = sizeof addr;
+    getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
+    ::close(fd);
+    EXPECT_THROW(WebSocketConnection("127.0.0.1", std::to_string(ntohs(addr.sin_port)), "", true,
+                                     WEBSOCKET_TCP, "operator", "secret"),
+                 ESocketError);
+    EXPECT_NE(Trace().find("EIdSocketError error while CreateSocket: "), std::string::npos);
+}
+
+TEST_F(WebSocketConnectionTest, LastHolderDestroysTheSharedLinkOnce) {
+    FakePhoneSystem fake;
+    const std::string port = std::to_string(fake.Port());
+    std::shared_ptr<WebSocketConnection> a, b;
+    std::thread ta([&] {
+        a = WebSocketConnection::OpenCurrent("127.0.0.1", port, "", true, WEBSOCKET_TCP, "operator",
+                                             "secret");
+    });
+    std::thread tb([&] {
+        b = WebSocketConnection::OpenCurrent("127.0.0.1", port, "", true, WEBSOCKET_TCP, "operator",
+                                             "secret");
+    });
+    ta.join();
+    tb.join();
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(WebSocketConnection::Current(), a);
+    EXPECT_EQ(fake.Connections(), 1);
+    EXPECT_EQ(WebSocketConnection::SocketCount(), 1);
+
+    // Both workers let go at the same moment.
+    std::atomic<int> ready{0};
+    auto release = [&ready](std::shared_ptr<WebSocketConnection> &holder) {
+        ++ready;
+        while (ready.load() < 2)
+            std::this_thread::yield();
+        WebSocketConnection::ReleaseCurrent(holder);
+    };
+    std::thread ra(release, std::ref(a));
+    std::thread rb(release, std::ref(b));
+    ra.join();
+    rb.join();
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(WebSocketConnection::Current(), nullptr);
+    EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
+    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    EXPECT_EQ(Count(Trace(), "********** WebSocket closing **********"), 1);
+
+    // The next worker to start opens a new link.
+    auto c =
+        WebSocketConnection::OpenCurrent("127.0.0.1", port, "", true, WEBSOCKET_TCP, "operator", "secret");
+    EXPECT_TRUE(fake.WaitForConnections(2, 5000));
+    EXPECT_EQ(WebSocketConnection::Current(), c);
+    WebSocketConnection::ReleaseCurrent(c);
+    EXPECT_EQ(WebSocketConnection::Current(), nullptr);
+}
+
+TEST_F(WebSocketConnectionTest, ListsReplacedWhileMessagesArriveLoseNothing) {
+    FakePhoneSystem fake;
+    Receiver first, second, marker;
+    auto link = Open(fake);
+    link->SetChannelBufferList(&first.List, &first.Event, 2);
+    constexpr int kMessages = 300;
+    std::atomic<bool> done{false};
+    std::thread swapper([&] {
+        bool toSecond = true;
+        while (!done.load()) {
+            Receiver &r = toSecond ? second : first;
+            link->SetChannelBufferList(&r.List, &r.Event, 2);
+            toSecond = !toSecond;
+            std::this_thread::yield();
+        }
+        link->SetChannelBufferList(&first.List, &first.Event, 2);
+    });
+    for (int i = 0; i < kMessages; ++i)
+        ASSERT_TRUE(fake.SendFrame(2, {static_cast<std::uint8_t>(i >> 8), static_cast<std::uint8_t>(i)}));
+    // The reader handles frames in order: once the marker on another channel is seen, all are in.
+    link->SetChannelBufferList(&marker.List, &marker.Event, 1);
+    ASSERT_TRUE(fake.SendFrame(1, {0xEE}));
+    ASSERT_TRUE(marker.WaitFor(1));
+    done.store(true);
+    swapper.join();
+    first.Drain();
+    second.Drain();
+    std::vector<int> seen;
+    for (auto *r : {&first, &second})
+        for (const auto &m : r->Got)
+            seen.push_back((m->Data[0] << 8) | m->Data[1]);
+    std::sort(seen.begin(), seen.end());
+    ASSERT_EQ(seen.size(), static_cast<std::size_t>(kMessages));
+    for (int i = 0; i < kMessages; ++i)
+        EXPECT_EQ(seen[static_cast<std::size_t>(i)], i);
+    link.reset();
+}
+
+TEST_F(WebSocketConnectionTest, SendersOfSeveralThreadsNeverInterleave) {
+    FakePhoneSystem fake;
+    auto link = Open(fake);
+    constexpr int kEach = 100;
+    std::vector<std::thread> senders;
+    for (int channel = 1; channel <= 2; ++channel) {
+        senders.emplace_back([&link, channel] {
+            for (int i = 0; i < kEach; ++i) {
+                const Bytes message(50 + i * 3, static_cast<std::uint8_t>(channel * 100 + i % 100));
+                link->SendBuffer(message, 1, static_cast<std::uint32_t>(channel), true);
+                if (i % 10 == 0)
+                    link->SendPing();
+            }
+        });
+    }
+    for (auto &t : senders)
+        t.join();
+    for (int channel = 1; channel <= 2; ++channel) {
+        ASSERT_TRUE(fake.WaitForMessages(channel, kEach, 5000));
+        const auto messages = fake.Messages(channel);
+        for (int i = 0; i < kEach; ++i)
+            EXPECT_EQ(messages[static_cast<std::size_t>(i)],
+                      Bytes(50 + i * 3, static_cast<std::uint8_t>(channel * 100 + i % 100)));
+    }
+    EXPECT_EQ(fake.PingsReceived(), 20);
+}
+
+} // namespace

@@ -1,0 +1,904 @@
+#include "tests/support/FakePhoneSystem.h"
+
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const char kRealm[] = "QzxNspzfb Vixrj@jqbmcb";
+constexpr int kStepMs = 10;
+constexpr std::size_t kMaxRequest = 65536;
+constexpr std::uint64_t kMaxFrame = 4u << 20;
+
+using Clock = std::chrono::steady_clock;
+
+// The fake whose server thread this is, so that a handler asking for a drop does not wait for itself.
+thread_local const void *t_Serving = nullptr;
+
+// OpenSSL writes with write(); a peer that went away must not kill the process with SIGPIPE.
+class SigPipeBlock {
+public:
+    SigPipeBlock() {
+        sigemptyset(&m_Set);
+        sigaddset(&m_Set, SIGPIPE);
+        sigset_t pending;
+        sigpending(&pending);
+        m_WasPending = sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
+    }
+    ~SigPipeBlock() {
+        if (!m_WasPending) {
+            sigset_t pending;
+            sigpending(&pending);
+            if (sigismember(&pending, SIGPIPE) == 1) {
+                const timespec zero{0, 0};
+                sigtimedwait(&m_Set, nullptr, &zero);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
+    }
+
+private:
+    sigset_t m_Set;
+    sigset_t m_Old;
+    bool m_WasPending = false;
+};
+
+std::string Hex(const unsigned char *data, unsigned length) {
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (unsigned i = 0; i < length; ++i) {
+        s += digits[data[i] >> 4];
+        s += digits[data[i] & 15];
+    }
+    return s;
+}
+
+std::string Md5(const std::string &text) {
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned n = 0;
+    EVP_Digest(text.data(), text.size(), d, &n, EVP_md5(), nullptr);
+    return Hex(d, n);
+}
+
+std::string Base64(const unsigned char *data, std::size_t length) {
+    std::string out(4 * ((length + 2) / 3) + 1, '\0');
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(out.data()), data, static_cast<int>(length));
+    out.resize(static_cast<std::size_t>(n));
+    return out;
+}
+
+std::string DecodeBase64(const std::string &text) {
+    std::string out(text.size(), '\0');
+    const int n =
+        EVP_DecodeBlock(reinterpret_cast<unsigned char *>(out.data()),
+                        reinterpret_cast<const unsigned char *>(text.data()), static_cast<int>(text.size()));
+    if (n < 0)
+        return {};
+    std::size_t length = static_cast<std::size_t>(n);
+    // EVP_DecodeBlock counts the padding as zero bytes.
+    if (!text.empty() && text.back() == '=')
+        --length;
+    if (text.size() > 1 && text[text.size() - 2] == '=')
+        --length;
+    out.resize(length);
+    return out;
+}
+
+std::string AcceptKey(const std::string &key) {
+    const std::string text = key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char d[EVP_MAX_MD_SIZE];
+    unsigned n = 0;
+    EVP_Digest(text.data(), text.size(), d, &n, EVP_sha1(), nullptr);
+    return Base64(d, n);
+}
+
+std::string Trim(const std::string &s) {
+    const auto a = s.find_first_not_of(" \t");
+    if (a == std::string::npos)
+        return {};
+    const auto b = s.find_last_not_of(" \t\r");
+    return s.substr(a, b - a + 1);
+}
+
+// The value of a header line, found without regard to case; empty when absent.
+std::string HeaderValue(const std::string &request, const std::string &name) {
+    std::size_t start = 0;
+    while (start < request.size()) {
+        std::size_t end = request.find("\r\n", start);
+        if (end == std::string::npos)
+            end = request.size();
+        const std::string line = request.substr(start, end - start);
+        const std::size_t colon = line.find(':');
+        if (colon != std::string::npos && colon == name.size() &&
+            std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                return std::tolower(static_cast<unsigned char>(a)) ==
+                       std::tolower(static_cast<unsigned char>(b));
+            }))
+            return Trim(line.substr(colon + 1));
+        start = end + 2;
+    }
+    return {};
+}
+
+// key="value" or key=value out of a Digest parameter list.
+std::string DigestParameter(const std::string &parameters, const std::string &key) {
+    std::size_t at = 0;
+    while ((at = parameters.find(key + "=", at)) != std::string::npos) {
+        if (at > 0 && parameters[at - 1] != ' ' && parameters[at - 1] != ',') {
+            at += key.size();
+            continue;
+        }
+        std::size_t v = at + key.size() + 1;
+        if (v < parameters.size() && parameters[v] == '"') {
+            const std::size_t close = parameters.find('"', v + 1);
+            return close == std::string::npos ? std::string() : parameters.substr(v + 1, close - v - 1);
+        }
+        const std::size_t end = parameters.find(',', v);
+        return Trim(parameters.substr(v, end == std::string::npos ? std::string::npos : end - v));
+    }
+    return {};
+}
+
+std::string OpenSslErrors() {
+    std::string text;
+    unsigned long e;
+    while ((e = ERR_get_error()) != 0) {
+        char buf[256];
+        ERR_error_string_n(e, buf, sizeof buf);
+        text += buf;
+        text += ' ';
+    }
+    return text;
+}
+
+} // namespace
+
+struct FakePhoneSystem::Impl {
+    FakePhoneSystemOptions Options;
+    int ListenFd = -1;
+    std::uint16_t Port = 0;
+    SSL_CTX *Ctx = nullptr;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+    // 0 none, 1 drop abruptly, 2 close in order.
+    std::atomic<int> EndRequested{0};
+
+    // The current connection; writes and TLS reads under ConnLock.
+    mutable std::mutex ConnLock;
+    int ConnFd = -1;
+    SSL *ConnSsl = nullptr;
+
+    // Script, handlers and records.
+    mutable std::mutex Lock;
+    mutable std::condition_variable Changed;
+    FakeUpgradeScript Script = FakeUpgradeScript::Accept;
+    int AnswerPieces = 1;
+    std::vector<std::uint8_t> BytesAfterAnswer;
+    std::map<int, FrameHandler> Handlers;
+    int Connections = 0;
+    int ClosedConnections = 0;
+    int HandshakeFailures = 0;
+    int Upgrades = 0;
+    int Pings = 0;
+    int Pongs = 0;
+    std::vector<std::string> Requests;
+    std::vector<FakeReceivedFrame> Frames;
+    std::map<int, std::vector<std::vector<std::uint8_t>>> Messages;
+    std::string ClientSubject;
+    std::string Sni;
+
+    void Run();
+    void Serve(int fd);
+    SSL *Handshake(int fd);
+    bool ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in);
+    bool Write(const std::uint8_t *data, std::size_t length);
+    bool Write(const std::string &text) {
+        return Write(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
+    }
+    // Returns false when the connection is to end.
+    bool HandleUpgrade(std::vector<std::uint8_t> &in, bool &upgraded, bool &silent);
+    bool HandleFrames(std::vector<std::uint8_t> &in, std::map<int, std::vector<std::uint8_t>> &assembling);
+    bool WriteAnswer(const std::string &answer, bool upgrade);
+    std::string Challenge() const;
+    bool CredentialsValid(const std::string &request, bool &present) const;
+    template <class Pred> bool WaitUntil(int timeoutMs, Pred pred) const {
+        std::unique_lock<std::mutex> lock(Lock);
+        return Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    }
+};
+
+FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options) : m(std::make_unique<Impl>()) {
+    m->Options = std::move(options);
+    m->Script = m->Options.Script;
+    if (m->Options.Tls) {
+        m->Ctx = SSL_CTX_new(TLS_server_method());
+        if (!m->Ctx)
+            throw std::runtime_error("FakePhoneSystem: no TLS context");
+        if (m->Options.MaxTlsVersion != 0) {
+            SSL_CTX_set_min_proto_version(m->Ctx, TLS1_VERSION);
+            SSL_CTX_set_max_proto_version(m->Ctx, m->Options.MaxTlsVersion);
+            if (m->Options.MaxTlsVersion < TLS1_2_VERSION)
+                SSL_CTX_set_security_level(m->Ctx, 0);
+        }
+        BIO *certBio = BIO_new_mem_buf(m->Options.CertificatePem.data(),
+                                       static_cast<int>(m->Options.CertificatePem.size()));
+        X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+        BIO_free(certBio);
+        BIO *keyBio = BIO_new_mem_buf(m->Options.KeyPem.data(), static_cast<int>(m->Options.KeyPem.size()));
+        EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+        BIO_free(keyBio);
+        const bool ok = cert && key && SSL_CTX_use_certificate(m->Ctx, cert) == 1 &&
+                        SSL_CTX_use_PrivateKey(m->Ctx, key) == 1;
+        X509_free(cert);
+        EVP_PKEY_free(key);
+        if (!ok) {
+            SSL_CTX_free(m->Ctx);
+            throw std::runtime_error("FakePhoneSystem: bad server certificate " + OpenSslErrors());
+        }
+        if (!m->Options.ClientCaPem.empty()) {
+            BIO *caBio = BIO_new_mem_buf(m->Options.ClientCaPem.data(),
+                                         static_cast<int>(m->Options.ClientCaPem.size()));
+            X509 *ca = PEM_read_bio_X509(caBio, nullptr, nullptr, nullptr);
+            BIO_free(caBio);
+            if (ca) {
+                X509_STORE_add_cert(SSL_CTX_get_cert_store(m->Ctx), ca);
+                SSL_CTX_add_client_CA(m->Ctx, ca);
+                X509_free(ca);
+            }
+            SSL_CTX_set_verify(
+                m->Ctx,
+                SSL_VERIFY_PEER | (m->Options.RequireClientCertificate ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0),
+                nullptr);
+        }
+    }
+    m->ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    setsockopt(m->ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m->Options.Port);
+    inet_pton(AF_INET, m->Options.BindAddress.c_str(), &addr.sin_addr);
+    if (m->ListenFd < 0 || bind(m->ListenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(m->ListenFd, 8) != 0) {
+        const std::string error = std::strerror(errno);
+        if (m->ListenFd >= 0)
+            ::close(m->ListenFd);
+        if (m->Ctx)
+            SSL_CTX_free(m->Ctx);
+        throw std::runtime_error("FakePhoneSystem: cannot listen: " + error);
+    }
+    socklen_t len = sizeof addr;
+    getsockname(m->ListenFd, reinterpret_cast<sockaddr *>(&addr), &len);
+    m->Port = ntohs(addr.sin_port);
+    m->Thread = std::thread([this] { m->Run(); });
+}
+
+FakePhoneSystem::~FakePhoneSystem() {
+    m->Stop.store(true);
+    if (m->Thread.joinable())
+        m->Thread.join();
+    ::close(m->ListenFd);
+    if (m->Ctx)
+        SSL_CTX_free(m->Ctx);
+}
+
+std::uint16_t FakePhoneSystem::Port() const {
+    return m->Port;
+}
+
+void FakePhoneSystem::Impl::Run() {
+    t_Serving = this;
+    while (!Stop.load()) {
+        pollfd p{ListenFd, POLLIN, 0};
+        if (poll(&p, 1, kStepMs) <= 0 || !(p.revents & POLLIN))
+            continue;
+        const int fd = accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0)
+            continue;
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Serve(fd);
+    }
+}
+
+SSL *FakePhoneSystem::Impl::Handshake(int fd) {
+    SSL *ssl = SSL_new(Ctx);
+    SSL_set_fd(ssl, fd);
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    for (;;) {
+        int rc, error;
+        {
+            SigPipeBlock block;
+            rc = SSL_accept(ssl);
+            error = SSL_get_error(ssl, rc);
+        }
+        if (rc == 1)
+            break;
+        if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Stop.load() ||
+            Clock::now() > deadline) {
+            ERR_clear_error();
+            SSL_free(ssl);
+            return nullptr;
+        }
+        pollfd p{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
+        poll(&p, 1, kStepMs);
+    }
+    std::string subject;
+    if (X509 *peer = SSL_get1_peer_certificate(ssl)) {
+        char buf[512];
+        X509_NAME_oneline(X509_get_subject_name(peer), buf, sizeof buf);
+        subject = buf;
+        X509_free(peer);
+    }
+    const char *sni = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
+    std::lock_guard<std::mutex> lock(Lock);
+    ClientSubject = subject;
+    Sni = sni ? sni : "";
+    return ssl;
+}
+
+void FakePhoneSystem::Impl::Serve(int fd) {
+    SSL *ssl = nullptr;
+    if (Ctx) {
+        ssl = Handshake(fd);
+        if (!ssl) {
+            ::close(fd);
+            std::lock_guard<std::mutex> lock(Lock);
+            ++HandshakeFailures;
+            Changed.notify_all();
+            return;
+        }
+    }
+    EndRequested.store(0);
+    {
+        std::lock_guard<std::mutex> lock(ConnLock);
+        ConnFd = fd;
+        ConnSsl = ssl;
+    }
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        ++Connections;
+        Changed.notify_all();
+    }
+    std::vector<std::uint8_t> in;
+    std::map<int, std::vector<std::uint8_t>> assembling;
+    bool upgraded = false, silent = false, abrupt = false;
+    while (!Stop.load()) {
+        if (const int end = EndRequested.exchange(0)) {
+            abrupt = end == 1;
+            break;
+        }
+        if (!ReadSome(fd, ssl, in))
+            break;
+        if (silent) {
+            in.clear();
+            continue;
+        }
+        if (!upgraded && !HandleUpgrade(in, upgraded, silent))
+            break;
+        if (upgraded && !HandleFrames(in, assembling))
+            break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(ConnLock);
+        if (abrupt) {
+            const linger reset{1, 0};
+            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+        } else if (ssl) {
+            SigPipeBlock block;
+            SSL_shutdown(ssl);
+        }
+        if (ssl)
+            SSL_free(ssl);
+        ERR_clear_error();
+        ::close(fd);
+        ConnFd = -1;
+        ConnSsl = nullptr;
+    }
+    std::lock_guard<std::mutex> lock(Lock);
+    ++ClosedConnections;
+    Changed.notify_all();
+}
+
+bool FakePhoneSystem::Impl::ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in) {
+    bool pending = false;
+    if (ssl) {
+        std::lock_guard<std::mutex> lock(ConnLock);
+        pending = SSL_has_pending(ssl) == 1;
+    }
+    if (!pending) {
+        pollfd p{fd, POLLIN, 0};
+        const int n = poll(&p, 1, kStepMs);
+        if (n <= 0)
+            return n == 0 || errno == EINTR;
+    }
+    std::uint8_t chunk[16384];
+    if (ssl) {
+        std::lock_guard<std::mutex> lock(ConnLock);
+        for (;;) {
+            int rc, error;
+            {
+                SigPipeBlock block;
+                rc = SSL_read(ssl, chunk, sizeof chunk);
+                error = SSL_get_error(ssl, rc);
+            }
+            if (rc > 0) {
+                in.insert(in.end(), chunk, chunk + rc);
+                continue;
+            }
+            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
+                return true;
+            ERR_clear_error();
+            return false;
+        }
+    }
+    for (;;) {
+        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+        if (n > 0) {
+            in.insert(in.end(), chunk, chunk + n);
+            continue;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+            return true;
+        return false;
+    }
+}
+
+bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) {
+    std::lock_guard<std::mutex> lock(ConnLock);
+    if (ConnFd < 0)
+        return false;
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    std::size_t done = 0;
+    while (done < length) {
+        if (Clock::now() > deadline)
+            return false;
+        if (ConnSsl) {
+            int rc, error;
+            {
+                SigPipeBlock block;
+                rc = SSL_write(ConnSsl, data + done, static_cast<int>(length - done));
+                error = SSL_get_error(ConnSsl, rc);
+            }
+            if (rc > 0) {
+                done += static_cast<std::size_t>(rc);
+                continue;
+            }
+            if (error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) {
+                ERR_clear_error();
+                return false;
+            }
+        } else {
+            const ssize_t n = ::send(ConnFd, data + done, length - done, MSG_NOSIGNAL);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+        }
+        pollfd p{ConnFd, POLLOUT, 0};
+        poll(&p, 1, kStepMs);
+    }
+    return true;
+}
+
+std::string FakePhoneSystem::Impl::Challenge() const {
+    const std::string &body = Options.ChallengeBody;
+    return "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"" + std::string(kRealm) +
+           "\", nonce=\"" + Options.Nonce +
+           "\", algorithm=MD5\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+bool FakePhoneSystem::Impl::CredentialsValid(const std::string &request, bool &present) const {
+    const std::string authorization = HeaderValue(request, "Authorization");
+    present = !authorization.empty();
+    if (!present)
+        return false;
+    if (authorization.rfind("Basic ", 0) == 0)
+        return DecodeBase64(Trim(authorization.substr(6))) == Options.UserName + ":" + Options.Password;
+    if (authorization.rfind("Digest ", 0) == 0) {
+        const std::string p = authorization.substr(7);
+        if (DigestParameter(p, "username") != Options.UserName ||
+            DigestParameter(p, "nonce") != Options.Nonce || DigestParameter(p, "realm") != kRealm)
+            return false;
+        const std::string ha1 = Md5(Options.UserName + ":" + kRealm + ":" + Options.Password);
+        const std::string ha2 = Md5("GET:" + DigestParameter(p, "uri"));
+        return DigestParameter(p, "response") == Md5(ha1 + ":" + Options.Nonce + ":" + ha2);
+    }
+    return false;
+}
+
+bool FakePhoneSystem::Impl::WriteAnswer(const std::string &answer, bool upgrade) {
+    int pieces;
+    std::vector<std::uint8_t> after;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        pieces = std::max(1, AnswerPieces);
+        if (upgrade)
+            after = BytesAfterAnswer;
+    }
+    const std::size_t step = std::max<std::size_t>(1, answer.size() / static_cast<std::size_t>(pieces));
+    std::size_t at = 0;
+    for (int i = 0; i < pieces; ++i) {
+        const bool last = i == pieces - 1;
+        const std::size_t n = last ? answer.size() - at : std::min(step, answer.size() - at);
+        std::vector<std::uint8_t> bytes(answer.begin() + static_cast<std::ptrdiff_t>(at),
+                                        answer.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        if (last)
+            bytes.insert(bytes.end(), after.begin(), after.end());
+        if (!Write(bytes.data(), bytes.size()))
+            return false;
+        if (!last)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+    }
+    return true;
+}
+
+bool FakePhoneSystem::Impl::HandleUpgrade(std::vector<std::uint8_t> &in, bool &upgraded, bool &silent) {
+    static const char kEnd[] = "\r\n\r\n";
+    while (!upgraded && !silent) {
+        const auto end = std::search(in.begin(), in.end(), kEnd, kEnd + 4);
+        if (end == in.end())
+            return in.size() <= kMaxRequest;
+        const std::string request(in.begin(), end + 4);
+        in.erase(in.begin(), end + 4);
+        FakeUpgradeScript script;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            Requests.push_back(request);
+            script = Script;
+            Changed.notify_all();
+        }
+        const std::string accept =
+            "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+            "Sec-WebSocket-Accept: " +
+            AcceptKey(HeaderValue(request, "Sec-WebSocket-Key")) +
+            "\r\nSec-WebSocket-Protocol: pultra\r\n\r\n";
+        bool present = false;
+        const bool valid = CredentialsValid(request, present);
+        std::string answer;
+        bool upgrade = false;
+        switch (script) {
+        case FakeUpgradeScript::Silence:
+            silent = true;
+            in.clear();
+            return true;
+        case FakeUpgradeScript::Refuse:
+            answer = "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n";
+            break;
+        case FakeUpgradeScript::Unauthorized:
+            answer = Challenge();
+            break;
+        case FakeUpgradeScript::OverLongAnswer:
+            answer = "HTTP/1.1 101 Switching Protocols\r\nX-Padding: " + std::string(600, 'x') + "\r\n\r\n";
+            break;
+        case FakeUpgradeScript::DigestChallenge:
+            upgrade = present && valid && HeaderValue(request, "Authorization").rfind("Digest ", 0) == 0;
+            answer = upgrade ? accept : Challenge();
+            break;
+        case FakeUpgradeScript::Accept:
+            upgrade = !present || valid;
+            answer = upgrade ? accept : Challenge();
+            break;
+        }
+        if (!WriteAnswer(answer, upgrade))
+            return false;
+        if (upgrade) {
+            upgraded = true;
+            std::lock_guard<std::mutex> lock(Lock);
+            ++Upgrades;
+            Changed.notify_all();
+        }
+    }
+    return true;
+}
+
+bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
+                                         std::map<int, std::vector<std::uint8_t>> &assembling) {
+    std::size_t at = 0;
+    bool keep = true;
+    while (in.size() - at >= 2) {
+        const std::uint8_t *d = in.data() + at;
+        const std::uint8_t len7 = d[1] & 0x7F;
+        const bool masked = (d[1] & 0x80) != 0;
+        const std::size_t headerSize = 2 + (len7 == 126 ? 2 : len7 == 127 ? 8 : 0) + (masked ? 4 : 0);
+        if (in.size() - at < headerSize)
+            break;
+        std::uint64_t length = len7;
+        if (len7 == 126)
+            length = (static_cast<std::uint64_t>(d[2]) << 8) | d[3];
+        else if (len7 == 127) {
+            length = 0;
+            for (int i = 0; i < 8; ++i)
+                length = (length << 8) | d[2 + i];
+        }
+        if (length > kMaxFrame) {
+            keep = false;
+            break;
+        }
+        if (in.size() - at < headerSize + length)
+            break;
+        FakeReceivedFrame frame;
+        frame.Header.assign(d, d + headerSize);
+        frame.Fin = (d[0] & 0x80) != 0;
+        frame.Opcode = d[0] & 0x7F;
+        frame.Masked = masked;
+        frame.Payload.assign(d + headerSize, d + headerSize + length);
+        if (masked) {
+            const std::uint8_t *key = d + headerSize - 4;
+            for (std::size_t i = 0; i < frame.Payload.size(); ++i)
+                frame.Payload[i] ^= key[i % 4];
+        }
+        at += headerSize + static_cast<std::size_t>(length);
+
+        FrameHandler handler;
+        std::vector<std::uint8_t> message;
+        bool complete = false;
+        bool ping = false;
+        int channel = -1;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            if (!frame.Payload.empty()) {
+                channel = frame.Payload[0];
+                if (channel == 0) {
+                    if (frame.Opcode == 9) {
+                        ++Pings;
+                        ping = true;
+                    } else if (frame.Opcode == 10) {
+                        ++Pongs;
+                    }
+                } else {
+                    std::vector<std::uint8_t> &buffer = assembling[channel];
+                    buffer.insert(buffer.end(), frame.Payload.begin() + 1, frame.Payload.end());
+                    if (frame.Fin) {
+                        message.swap(buffer);
+                        Messages[channel].push_back(message);
+                        complete = true;
+                        auto it = Handlers.find(channel);
+                        if (it != Handlers.end())
+                            handler = it->second;
+                    }
+                }
+            }
+            Frames.push_back(std::move(frame));
+            Changed.notify_all();
+        }
+        if (ping) {
+            static const std::uint8_t kPong[] = {0x8A, 0x01, 0x00};
+            Write(kPong, sizeof kPong);
+        }
+        if (complete && handler)
+            handler(message);
+    }
+    in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
+    return keep;
+}
+
+void FakePhoneSystem::SetUpgradeScript(FakeUpgradeScript script) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Script = script;
+}
+
+void FakePhoneSystem::SetAnswerPieces(int pieces) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->AnswerPieces = pieces;
+}
+
+void FakePhoneSystem::SetBytesAfterAnswer(std::vector<std::uint8_t> bytes) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->BytesAfterAnswer = std::move(bytes);
+}
+
+void FakePhoneSystem::SetFrameHandler(int channel, FrameHandler handler) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    if (handler)
+        m->Handlers[channel] = std::move(handler);
+    else
+        m->Handlers.erase(channel);
+}
+
+std::vector<std::uint8_t> FakePhoneSystem::EncodeFrame(int channel, const std::vector<std::uint8_t> &part,
+                                                       bool fin, std::uint8_t opcode, FakeLengthForm form,
+                                                       bool masked) {
+    std::vector<std::uint8_t> payload;
+    payload.reserve(part.size() + 1);
+    payload.push_back(static_cast<std::uint8_t>(channel));
+    payload.insert(payload.end(), part.begin(), part.end());
+    const std::uint64_t length = payload.size();
+    std::vector<std::uint8_t> frame;
+    frame.push_back(static_cast<std::uint8_t>((fin ? 0x80 : 0) | (opcode & 0x0F)));
+    const std::uint8_t maskBit = masked ? 0x80 : 0;
+    if (form == FakeLengthForm::Bits64 || (form == FakeLengthForm::Shortest && length > 0xFFFF)) {
+        frame.push_back(maskBit | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            frame.push_back(static_cast<std::uint8_t>(length >> shift));
+    } else if (form == FakeLengthForm::Bits16 || length > 125) {
+        frame.push_back(maskBit | 126);
+        frame.push_back(static_cast<std::uint8_t>(length >> 8));
+        frame.push_back(static_cast<std::uint8_t>(length));
+    } else {
+        frame.push_back(static_cast<std::uint8_t>(maskBit | length));
+    }
+    if (masked) {
+        static const std::uint8_t key[4] = {0x37, 0xFA, 0x21, 0x3D};
+        frame.insert(frame.end(), key, key + 4);
+        for (std::size_t i = 0; i < payload.size(); ++i)
+            payload[i] ^= key[i % 4];
+    }
+    frame.insert(frame.end(), payload.begin(), payload.end());
+    return frame;
+}
+
+bool FakePhoneSystem::SendFrame(int channel, const std::vector<std::uint8_t> &payload,
+                                const FakeFrameOptions &options) {
+    const int count = std::max(1, options.Frames);
+    const std::size_t step = payload.size() / static_cast<std::size_t>(count);
+    std::vector<std::uint8_t> bytes;
+    std::size_t at = 0;
+    for (int i = 0; i < count; ++i) {
+        const bool last = i == count - 1;
+        const std::size_t n = last ? payload.size() - at : step;
+        const std::vector<std::uint8_t> part(payload.begin() + static_cast<std::ptrdiff_t>(at),
+                                             payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        const std::vector<std::uint8_t> frame =
+            EncodeFrame(channel, part, last, i == 0 ? options.Opcode : 0, options.Length, options.Masked);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+    }
+    return m->Write(bytes.data(), bytes.size());
+}
+
+bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
+    return m->Write(bytes.data(), bytes.size());
+}
+
+bool FakePhoneSystem::SendPing() {
+    static const std::uint8_t kPing[] = {0x89, 0x01, 0x00};
+    return m->Write(kPing, sizeof kPing);
+}
+
+void FakePhoneSystem::DropConnection() {
+    EndConnection(1);
+}
+
+void FakePhoneSystem::CloseConnection() {
+    EndConnection(2);
+}
+
+void FakePhoneSystem::EndConnection(int how) {
+    if (!HasConnection())
+        return;
+    const int closed = ClosedConnections();
+    m->EndRequested.store(how);
+    if (t_Serving == m.get())
+        return; // a handler: the server ends it when the handler returns
+    WaitForClosedConnections(closed + 1, 5000);
+}
+
+int FakePhoneSystem::Connections() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Connections;
+}
+
+int FakePhoneSystem::ClosedConnections() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->ClosedConnections;
+}
+
+int FakePhoneSystem::HandshakeFailures() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->HandshakeFailures;
+}
+
+int FakePhoneSystem::Upgrades() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Upgrades;
+}
+
+bool FakePhoneSystem::HasConnection() const {
+    std::lock_guard<std::mutex> lock(m->ConnLock);
+    return m->ConnFd >= 0;
+}
+
+std::vector<std::string> FakePhoneSystem::UpgradeRequests() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Requests;
+}
+
+std::vector<FakeReceivedFrame> FakePhoneSystem::Frames() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Frames;
+}
+
+std::vector<std::vector<std::uint8_t>> FakePhoneSystem::Messages(int channel) const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    auto it = m->Messages.find(channel);
+    return it == m->Messages.end() ? std::vector<std::vector<std::uint8_t>>() : it->second;
+}
+
+int FakePhoneSystem::PingsReceived() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Pings;
+}
+
+int FakePhoneSystem::PongsReceived() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Pongs;
+}
+
+std::string FakePhoneSystem::ClientCertificateSubject() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->ClientSubject;
+}
+
+std::string FakePhoneSystem::ServerNameIndication() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Sni;
+}
+
+void FakePhoneSystem::ClearRecords() {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Requests.clear();
+    m->Frames.clear();
+    m->Messages.clear();
+    m->Pings = 0;
+    m->Pongs = 0;
+}
+
+bool FakePhoneSystem::WaitForConnections(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Connections >= count; });
+}
+
+bool FakePhoneSystem::WaitForClosedConnections(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->ClosedConnections >= count; });
+}
+
+bool FakePhoneSystem::WaitForHandshakeFailures(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->HandshakeFailures >= count; });
+}
+
+bool FakePhoneSystem::WaitForUpgradeRequests(std::size_t count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Requests.size() >= count; });
+}
+
+bool FakePhoneSystem::WaitForFrames(std::size_t count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Frames.size() >= count; });
+}
+
+bool FakePhoneSystem::WaitForMessages(int channel, std::size_t count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] {
+        auto it = m->Messages.find(channel);
+        return it != m->Messages.end() && it->second.size() >= count;
+    });
+}
+
+bool FakePhoneSystem::WaitForPongs(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Pongs >= count; });
+}
