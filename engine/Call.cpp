@@ -24,7 +24,9 @@ constexpr int kTraceBufferSize = 512;
 
 const QString kFromCallWaitList = QStringLiteral("TransferFromCallWaitList");
 
-bool FitsFirstText(const QString &text) { return text.size() <= TCall::kMaxFirstTextUnits; }
+bool FitsFirstText(const QString &text) {
+    return text.size() <= TCall::kMaxFirstTextUnits;
+}
 
 bool FitsUtf8Text(const QString &text) {
     return text.toUtf8().size() <= TCall::kMaxUtf8TextBytes;
@@ -57,7 +59,9 @@ TCall::TCall(TVesko *session) : QObject(nullptr), m_Session(session) {}
 
 TCall::~TCall() = default;
 
-int TCall::AddRef() { return m_RefCount++; }
+int TCall::AddRef() {
+    return m_RefCount++;
+}
 
 int TCall::Release() {
     if (--m_RefCount > 0)
@@ -88,7 +92,9 @@ bool TCall::Answer() {
     return m_Session->SendCMMsg(CMConnect, 0, nullptr, nullptr, nullptr, &m_Tag, 0);
 }
 
-bool TCall::Hold() { return Send(CMLocalHold, 0, nullptr, nullptr, 0); }
+bool TCall::Hold() {
+    return Send(CMLocalHold, 0, nullptr, nullptr, 0);
+}
 
 bool TCall::HoldAgainst(const QString &number) {
     if (!FitsFirstText(number))
@@ -167,7 +173,9 @@ bool TCall::ReleaseCall() {
     return Send(m_ConnectionState == CSDisconnected ? CMReleaseComp : CCMRelease, 0, nullptr, nullptr, 0);
 }
 
-bool TCall::ReleaseComp() { return Send(CMReleaseComp, 0, nullptr, nullptr, 0); }
+bool TCall::ReleaseComp() {
+    return Send(CMReleaseComp, 0, nullptr, nullptr, 0);
+}
 
 bool TCall::Record() {
     if (m_Session == nullptr || !m_Session->Connected())
@@ -189,13 +197,27 @@ bool TCall::SendVoicemailControl(const char *keyword, const QString &msgId) {
     return Send(CMVoiceMailMsg, 0, &first, &msgId, 0);
 }
 
-bool TCall::PlayVoicemailMsg(const QString &msgId) { return SendVoicemailControl("Play", msgId); }
-bool TCall::DeleteVoicemailMsg(const QString &msgId) { return SendVoicemailControl("Delete", msgId); }
-bool TCall::SaveVoicemailMsg(const QString &msgId) { return SendVoicemailControl("Save", msgId); }
-bool TCall::NextVoicemailMsg() { return SendVoicemailControl("Forward", QString()); }
-bool TCall::PreviousVoicemailMsg() { return SendVoicemailControl("Backward", QString()); }
-bool TCall::ForwardCurrentMsg() { return SendVoicemailControl("SkipForward", QString()); }
-bool TCall::RewindCurrentMsg() { return SendVoicemailControl("SkipBackward", QString()); }
+bool TCall::PlayVoicemailMsg(const QString &msgId) {
+    return SendVoicemailControl("Play", msgId);
+}
+bool TCall::DeleteVoicemailMsg(const QString &msgId) {
+    return SendVoicemailControl("Delete", msgId);
+}
+bool TCall::SaveVoicemailMsg(const QString &msgId) {
+    return SendVoicemailControl("Save", msgId);
+}
+bool TCall::NextVoicemailMsg() {
+    return SendVoicemailControl("Forward", QString());
+}
+bool TCall::PreviousVoicemailMsg() {
+    return SendVoicemailControl("Backward", QString());
+}
+bool TCall::ForwardCurrentMsg() {
+    return SendVoicemailControl("SkipForward", QString());
+}
+bool TCall::RewindCurrentMsg() {
+    return SendVoicemailControl("SkipBackward", QString());
+}
 
 std::string TCall::ExtractDisplayNumber() {
     if (!m_IsInternal) {
@@ -245,11 +267,12 @@ bool TCall::ParseId(const QString &text, CMCallId &id) {
     if (parts.size() != 3)
         return false;
     long long p1 = 0, p2 = 0, p3 = 0;
-    if (!ParseNumber(parts[0], std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max(),
-                     p1) ||
-        !ParseNumber(parts[1], std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::uint32_t>::max(),
-                     p2) ||
-        !ParseNumber(parts[2], std::numeric_limits<std::int8_t>::min(), std::numeric_limits<std::int8_t>::max(), p3))
+    if (!ParseNumber(parts[0], std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::int32_t>::max(), p1) ||
+        !ParseNumber(parts[1], std::numeric_limits<std::int32_t>::min(),
+                     std::numeric_limits<std::uint32_t>::max(), p2) ||
+        !ParseNumber(parts[2], std::numeric_limits<std::int8_t>::min(),
+                     std::numeric_limits<std::int8_t>::max(), p3))
         return false;
     id.part1 = static_cast<std::int32_t>(p1);
     id.part2 = static_cast<std::int32_t>(static_cast<std::uint32_t>(p2));
