@@ -1,16 +1,22 @@
 #include "engine/Call.h"
 #include "platform/GuiThread.h"
+#include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakeCallMessage.h"
+#include "tests/support/FakeCallScript.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <stdexcept>
 
 namespace {
 
 // A call made without a session, as the engine would make it, with the fields a test needs.
-TCall *NewCall() { return new TCall(nullptr); }
+TCall *NewCall() {
+    return new TCall(nullptr);
+}
 
 TEST(Call, StartsWithTheInitialValues) {
     TCall *call = NewCall();
@@ -170,6 +176,247 @@ TEST(Call, RecallWaitsWithoutRunningTheEventLoop) {
     EXPECT_FALSE(ran);
     call->Release();
     EXPECT_TRUE(PumpEventsUntil([&] { return ran; }, 2000));
+}
+
+} // namespace
+
+// ---- Requests on the wire ----
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes Head(std::uint8_t command) {
+    return {7, 0, 0, 0, command, 0};
+}
+
+// The first information block: 100, short code, 100, 100, 4, then the text as UTF-16 big-endian.
+Bytes Block(std::uint8_t shortCode, const QString &text = QString()) {
+    Bytes out{100, shortCode, 100, 100, 4, static_cast<std::uint8_t>(text.size() * 2)};
+    for (QChar c : text)
+        out.insert(out.end(),
+                   {static_cast<std::uint8_t>(c.unicode() >> 8), static_cast<std::uint8_t>(c.unicode())});
+    return out;
+}
+
+// The second block (empty), field 3 (empty) and the flag byte.
+Bytes Middle(std::uint8_t flag = 0) {
+    return {100, 100, 100, 100, 4, 0, 0, flag};
+}
+
+Bytes Utf8(const std::string &text) {
+    Bytes out{1, static_cast<std::uint8_t>(text.size())};
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+Bytes IdBytes(const CMCallId &id) {
+    const auto p1 = static_cast<std::uint32_t>(id.part1);
+    const auto p2 = static_cast<std::uint32_t>(id.part2);
+    return {static_cast<std::uint8_t>(p1 >> 24), static_cast<std::uint8_t>(p1 >> 16),
+            static_cast<std::uint8_t>(p1 >> 8),  static_cast<std::uint8_t>(p1),
+            static_cast<std::uint8_t>(p2 >> 24), static_cast<std::uint8_t>(p2 >> 16),
+            static_cast<std::uint8_t>(p2 >> 8),  static_cast<std::uint8_t>(p2),
+            static_cast<std::uint8_t>(id.part3)};
+}
+
+const CMCallId kCall{12, 34, 5};
+const QString kCallText = QStringLiteral("12.34.5");
+
+struct RequestCase {
+    const char *name;
+    std::function<bool(TCall *)> operation;
+    Bytes expected;
+};
+
+class CallRequests : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(rig.Open()); }
+
+    FakeCallScript Script() { return FakeCallScript(rig.cc, *rig.engine, kCall); }
+    TCall *Call() { return rig.engine->Find(kCall); }
+
+    // Each operation queues exactly the one request expected.
+    void Check(TCall *call, const std::vector<RequestCase> &cases) {
+        ASSERT_NE(call, nullptr);
+        for (const RequestCase &c : cases) {
+            rig.cc.ClearRecords();
+            ASSERT_TRUE(c.operation(call)) << c.name;
+            const auto packets = rig.Requests(1);
+            PumpEventsFor(20);
+            ASSERT_EQ(rig.cc.Packets().size(), 1u) << c.name;
+            EXPECT_EQ(packets[0], c.expected) << c.name;
+        }
+    }
+
+    // Refused operations queue nothing.
+    void CheckRefused(TCall *call,
+                      const std::vector<std::pair<const char *, std::function<bool(TCall *)>>> &cases) {
+        for (const auto &[name, operation] : cases) {
+            rig.cc.ClearRecords();
+            EXPECT_FALSE(operation(call)) << name;
+        }
+        PumpEventsFor(50);
+        EXPECT_TRUE(rig.cc.Packets().empty());
+    }
+
+    EngineLoopback rig;
+};
+
+TEST_F(CallRequests, OfARingingCall) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    const QString n = QStringLiteral("201");
+    Check(Call(),
+          {
+              {"Answer without tag", [](TCall *c) { return c->Answer(); },
+               Cat({Head(CMConnect), Block(0), Middle()})},
+              {"Tag",
+               [](TCall *c) {
+                   c->SetTag(QStringLiteral("VIP"));
+                   return c->Tag() == "VIP";
+               },
+               Cat({Head(CMShortCode), Block(54, QStringLiteral("VIP")), Middle()})},
+              {"Answer with the tag", [](TCall *c) { return c->Answer(); },
+               Cat({Head(CMConnect), Block(0), Middle(), Utf8("VIP")})},
+              {"Hold", [](TCall *c) { return c->Hold(); }, Cat({Head(CMLocalHold), Block(0), Middle()})},
+              {"HoldAgainst", [&](TCall *c) { return c->HoldAgainst(n); },
+               Cat({Head(CMHold), Block(0, n), Middle()})},
+              {"Recall", [](TCall *c) { return c->Recall(); },
+               Cat({Head(CMRecall), Block(0, kCallText), Middle()})},
+              {"Transfer without option", [&](TCall *c) { return c->Transfer(n, QString()); },
+               Cat({Head(CMTransfer), Block(100, n), Middle()})},
+              {"Transfer with an option", [&](TCall *c) { return c->Transfer(n, QStringLiteral("opt")); },
+               Cat({Head(CMTransfer), Block(100, n), Middle(), Utf8("opt")})},
+              {"Transfer from the wait list",
+               [&](TCall *c) { return c->Transfer(n, QStringLiteral("TransferFromCallWaitList")); },
+               Cat({Head(CMTransfer), Block(100, n), Middle(121), {0, 0}, IdBytes(kCall)})},
+              {"TransferComplete", [](TCall *c) { return c->TransferComplete(QStringLiteral("12.35.6")); },
+               Cat({Head(CMTransferComplete), Block(100, QStringLiteral("12.35.6")), Middle()})},
+              {"TransferToVM", [](TCall *c) { return c->TransferToVM(QStringLiteral("201")); },
+               Cat({Head(CMTransfer), Block(102, QStringLiteral("#201")), Middle()})},
+              {"TransferToVM, longest mailbox",
+               [](TCall *c) { return c->TransferToVM(QString(126, QLatin1Char('9'))); },
+               Cat({Head(CMTransfer), Block(102, QLatin1Char('#') + QString(126, QLatin1Char('9'))),
+                    Middle()})},
+              {"TransferToEnhancedConference",
+               [](TCall *c) {
+                   return c->TransferToEnhancedConference(QStringLiteral("C1"), QStringLiteral("H2"));
+               },
+               // The conference and its ending zero unit, little-endian; the channel does not travel.
+               Cat({Head(CMTransfer), {100, 114, 100, 100, 4, 34, 'C', 0, '1', 0}, Bytes(30, 0), Middle()})},
+              {"TransferToEnhancedConference, 16 characters",
+               [](TCall *c) {
+                   return c->TransferToEnhancedConference(QString(16, QLatin1Char('7')), QStringLiteral("H"));
+               },
+               [] {
+                   Bytes b = Cat({Head(CMTransfer), {100, 114, 100, 100, 4, 34}});
+                   for (int i = 0; i < 16; ++i)
+                       b.insert(b.end(), {'7', 0});
+                   return Cat({b, {0, 0}, Middle()});
+               }()},
+              {"TransferToSimpleConference",
+               [](TCall *c) { return c->TransferToSimpleConference(QStringLiteral("55")); },
+               Cat({Head(CMTransfer), Block(116, QStringLiteral("55")), Middle()})},
+              {"Park", [](TCall *c) { return c->Park(QStringLiteral("3")); },
+               Cat({Head(CMShortCode), Block(48, QStringLiteral("3")), Middle()})},
+              {"ReleaseCall", [](TCall *c) { return c->ReleaseCall(); },
+               Cat({Head(CCMRelease), Block(0), Middle()})},
+              {"ReleaseComp", [](TCall *c) { return c->ReleaseComp(); },
+               Cat({Head(CMReleaseComp), Block(0), Middle()})},
+              {"Record", [](TCall *c) { return c->Record(); }, Cat({Head(CMShortCode), Block(82), Middle()})},
+          });
+}
+
+TEST_F(CallRequests, TooLongTextsAreRefusedNotCut) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    const QString long17(17, QLatin1Char('7'));
+    const QString long128(128, QLatin1Char('9'));
+    CheckRefused(
+        Call(),
+        {
+            {"conference of 17", [&](TCall *c) { return c->TransferToEnhancedConference(long17, "1"); }},
+            {"channel of 17", [&](TCall *c) { return c->TransferToEnhancedConference("1", long17); }},
+            {"mailbox of 127", [](TCall *c) { return c->TransferToVM(QString(127, QLatin1Char('9'))); }},
+            {"transfer number", [&](TCall *c) { return c->Transfer(long128, QString()); }},
+            {"transfer option", [](TCall *c) { return c->Transfer("201", QString(200, QLatin1Char('o'))); }},
+            {"hold against", [&](TCall *c) { return c->HoldAgainst(long128); }},
+            {"park slot", [&](TCall *c) { return c->Park(long128); }},
+            {"voicemail control off a voicemail call", [](TCall *c) { return c->PlayVoicemailMsg("7"); }},
+        });
+}
+
+TEST_F(CallRequests, OfAHeldCall) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    ASSERT_TRUE(script.Connect());
+    ASSERT_TRUE(script.Hold());
+    ASSERT_EQ(Call()->ConnectionState(), CSOnHold);
+    const QString n = QStringLiteral("201");
+    Check(Call(), {
+                      {"Transfer from the wait list",
+                       [&](TCall *c) { return c->Transfer(n, QStringLiteral("TransferFromCallWaitList")); },
+                       Cat({Head(CMTransfer), Block(100, n), Middle(121), {0, 0}, IdBytes(kCall)})},
+                      {"Transfer with an option: the option and the identifier",
+                       [&](TCall *c) { return c->Transfer(n, QStringLiteral("opt")); },
+                       Cat({Head(CMTransfer), Block(100, n), Middle(), Utf8("opt"), IdBytes(kCall)})},
+                      {"Transfer without option", [&](TCall *c) { return c->Transfer(n, QString()); },
+                       Cat({Head(CMTransfer), Block(100, n), Middle(), {0, 0}, IdBytes(kCall)})},
+                  });
+}
+
+TEST_F(CallRequests, ReleaseOfADisconnectedCall) {
+    // Another extension's call that ended without the console: it stays, disconnected.
+    auto script = Script();
+    ASSERT_TRUE(script.Play(script.Copied(CMSetup)));
+    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(16)));
+    ASSERT_EQ(Call()->ConnectionState(), CSDisconnected);
+    Check(Call(), {{"ReleaseCall", [](TCall *c) { return c->ReleaseCall(); },
+                    Cat({Head(CMReleaseComp), Block(0), Middle()})}});
+}
+
+TEST_F(CallRequests, VoicemailControlsOfAVoicemailCall) {
+    auto script = Script();
+    ASSERT_TRUE(script.Play(FakeCallMessage::VoicemailListing(kCall, QStringLiteral("MsgPlaying"), "7")));
+    ASSERT_TRUE(Call()->VoicemailCall());
+    auto control = [](const char *keyword, const std::string &id) {
+        Bytes b = Cat({Head(CMVoiceMailMsg), Block(0, QString::fromLatin1(keyword)), Middle()});
+        return id.empty() ? b : Cat({b, Utf8(id)});
+    };
+    Check(Call(),
+          {
+              {"Play", [](TCall *c) { return c->PlayVoicemailMsg("7"); }, control("Play", "7")},
+              {"Delete", [](TCall *c) { return c->DeleteVoicemailMsg("7"); }, control("Delete", "7")},
+              {"Save", [](TCall *c) { return c->SaveVoicemailMsg("7"); }, control("Save", "7")},
+              {"Next", [](TCall *c) { return c->NextVoicemailMsg(); }, control("Forward", "")},
+              {"Previous", [](TCall *c) { return c->PreviousVoicemailMsg(); }, control("Backward", "")},
+              {"Forward", [](TCall *c) { return c->ForwardCurrentMsg(); }, control("SkipForward", "")},
+              {"Rewind", [](TCall *c) { return c->RewindCurrentMsg(); }, control("SkipBackward", "")},
+          });
+}
+
+TEST_F(CallRequests, NothingIsQueuedOnceTheSessionIsClosed) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    TCall *call = Call();
+    call->AddRef();
+    ASSERT_TRUE(rig.engine->CloseAndWait());
+    rig.cc.ClearRecords();
+    EXPECT_FALSE(call->Answer());
+    EXPECT_FALSE(call->Record());
+    call->SetTag(QStringLiteral("kept"));
+    EXPECT_EQ(call->Tag(), QStringLiteral("kept")) << "stored with a session, even a closed one";
+    PumpEventsFor(50);
+    EXPECT_TRUE(rig.cc.Packets().empty());
+    EXPECT_EQ(call->Release(), 0);
 }
 
 } // namespace
