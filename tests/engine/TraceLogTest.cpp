@@ -106,7 +106,8 @@ TEST(TraceLog, TwoThreadsWriteWholeLines) {
         else if (text == QString::fromStdString(b))
             ++countB;
         else
-            EXPECT_FALSE(text.contains(QLatin1Char('a')) && text.contains(QLatin1Char('b'))) << "interleaved";
+            EXPECT_FALSE(QRegularExpression(QStringLiteral("^[ab]+$")).match(text).hasMatch())
+                << "interleaved or cut: " << text.toStdString();
     }
     EXPECT_EQ(countA, 200);
     EXPECT_EQ(countB, 200);
