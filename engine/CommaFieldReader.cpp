@@ -1,0 +1,118 @@
+#include "engine/CommaFieldReader.h"
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+bool IsLineEnd(QChar c) {
+    return c == QLatin1Char('\r') || c == QLatin1Char('\n');
+}
+
+int DigitValue(QChar c, int base) {
+    const char16_t u = c.unicode();
+    int value;
+    if (u >= u'0' && u <= u'9')
+        value = u - u'0';
+    else if (u >= u'a' && u <= u'f')
+        value = u - u'a' + 10;
+    else if (u >= u'A' && u <= u'F')
+        value = u - u'A' + 10;
+    else
+        return -1;
+    return value < base ? value : -1;
+}
+
+} // namespace
+
+TCommaFieldReader::TCommaFieldReader(QString text) : m_Text(std::move(text)) {}
+
+QString TCommaFieldReader::FromUtf16BE(const std::uint8_t *data, int len) {
+    QString text;
+    if (data == nullptr || len < 2)
+        return text;
+    const int units = len / 2;
+    text.reserve(units);
+    for (int i = 0; i < units; ++i) {
+        const char16_t u = static_cast<char16_t>((data[2 * i] << 8) | data[2 * i + 1]);
+        if (u == 0)
+            break;
+        if (i == 0 && u == 0xFEFF)
+            continue;
+        text.append(QChar(u));
+    }
+    return text;
+}
+
+QString TCommaFieldReader::ReadText() {
+    QString field;
+    bool quoted = false;
+    const int size = static_cast<int>(m_Text.size());
+    while (m_Pos < size) {
+        const QChar c = m_Text.at(m_Pos);
+        if (IsLineEnd(c))
+            return field;
+        if (c == QLatin1Char('"')) {
+            quoted = !quoted;
+        } else if (c == QLatin1Char(',') && !quoted) {
+            ++m_Pos;
+            return field;
+        } else {
+            field.append(c);
+        }
+        ++m_Pos;
+    }
+    return field;
+}
+
+QString TCommaFieldReader::ReadText(int capacity) {
+    return Cut(ReadText(), capacity);
+}
+
+std::uint32_t TCommaFieldReader::ReadUnsigned() {
+    return ToUnsigned(ReadText(), 10);
+}
+
+bool TCommaFieldReader::ReadFlag() {
+    return ReadUnsigned() != 0;
+}
+
+std::uint32_t TCommaFieldReader::ReadHex() {
+    return ToUnsigned(ReadText(), 16);
+}
+
+void TCommaFieldReader::Skip(int fields) {
+    for (int i = 0; i < fields; ++i)
+        ReadText();
+}
+
+bool TCommaFieldReader::AtLineEnd() const {
+    return m_Pos >= m_Text.size() || IsLineEnd(m_Text.at(m_Pos));
+}
+
+std::uint32_t TCommaFieldReader::ToUnsigned(const QString &text, int base) {
+    constexpr std::uint64_t kMax = std::numeric_limits<std::uint32_t>::max();
+    int i = 0;
+    const int size = static_cast<int>(text.size());
+    while (i < size && (text.at(i) == QLatin1Char(' ') || text.at(i) == QLatin1Char('\t')))
+        ++i;
+    std::uint64_t value = 0;
+    for (; i < size; ++i) {
+        const int digit = DigitValue(text.at(i), base);
+        if (digit < 0)
+            break;
+        value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
+        if (value > kMax)
+            value = kMax + 1; // keeps saturating without overflow
+    }
+    return static_cast<std::uint32_t>(value > kMax ? kMax : value);
+}
+
+QString TCommaFieldReader::Cut(const QString &text, int capacity) {
+    if (capacity < 0 || text.size() <= capacity)
+        return text;
+    int n = capacity;
+    if (n > 0 && text.at(n - 1).isHighSurrogate())
+        --n;
+    return text.left(n);
+}
