@@ -74,7 +74,9 @@ std::string Utf8Cut(const QString &text) {
 }
 
 // An empty text counts as absent everywhere, so that no request grows by an empty UTF-8 field.
-bool Present(const QString *text) { return text != nullptr && !text->isEmpty(); }
+bool Present(const QString *text) {
+    return text != nullptr && !text->isEmpty();
+}
 
 void AppendUtf8Field(std::vector<std::uint8_t> &out, const QString &text) {
     const std::string bytes = Utf8Cut(text);

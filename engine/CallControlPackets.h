@@ -157,8 +157,8 @@ std::vector<std::uint8_t> BuildOpenSessionPacket();
 std::vector<std::uint8_t> BuildCloseSessionPacket();
 std::vector<std::uint8_t> BuildAckPacket(std::uint8_t sequence);
 
-// The three request layouts. An absent text is nullptr; an empty text is written as absent. Texts are cut to their fields; a request
-// longer than kCMMaxRequestLength is refused with false and `out` is left empty.
+// The three request layouts. An absent text is nullptr; an empty text is written as absent. Texts are cut to
+// their fields; a request longer than kCMMaxRequestLength is refused with false and `out` is left empty.
 bool BuildCMRequest(int command, int shortCode, const QString *text1, const QString *text2, std::uint8_t flag,
                     std::vector<std::uint8_t> &out);
 bool BuildCMRequest(CMCommand command, int shortCode, const QString *text1, const CMCallId &callId,
