@@ -201,6 +201,10 @@ bool TVesko::SendCMMsg(CMCommand command, int shortCode, const QString *text1, c
            QueuePacket(packet, 'C');
 }
 
+bool TVesko::SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets) {
+    return m_Thread && m_Thread->QueuePackets(packets, 'A');
+}
+
 // ---- Notifications ----
 
 void TVesko::NotifySessionOpen(int reason) {

@@ -82,6 +82,9 @@ public:
                    const QString *text2, std::uint8_t flag);
     bool SendCMMsg(CMCommand command, int shortCode, const QString *text1, const QString *text2,
                    const QString *text3, const QString *text4, std::uint8_t flag);
+    // Queues all the built requests or none of them (an operation that takes two requests); true when
+    // all were queued.
+    bool SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets);
 
     void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
 

@@ -49,6 +49,8 @@ public:
     // Copies the packet (sequence byte 0) into the queue; false when it is full. `form` names the
     // request form in the trace ('A' for the first form and the session packets, 'B', 'C').
     bool QueuePacket(const std::vector<std::uint8_t> &packet, char form);
+    // All the packets or none: none when the session is not open or they do not all fit.
+    bool QueuePackets(const std::vector<std::vector<std::uint8_t>> &packets, char form);
     int Queued();
     void ResetVesko();
     void ResetConnection();
