@@ -14,5 +14,9 @@ TDemoEngineHooks::~TDemoEngineHooks() {
 }
 
 TDemoEngineHooks *TDemoEngineHooks::GetDemoEngine(QObject *) {
+    if (g_DemoEngine != nullptr && !g_DemoEngine->m_TrayIconSetUp) {
+        g_DemoEngine->m_TrayIconSetUp = true;
+        g_DemoEngine->SetupTrayIcon();
+    }
     return g_DemoEngine;
 }

@@ -15,7 +15,8 @@ public:
     TDemoEngineHooks(const TDemoEngineHooks &) = delete;
     TDemoEngineHooks &operator=(const TDemoEngineHooks &) = delete;
 
-    // The process-wide demo engine (the last one constructed), or null. GUI thread only.
+    // The process-wide demo engine (the last one constructed), or null. GUI thread only. The first
+    // call for an engine sets up its tray icon.
     static TDemoEngineHooks *GetDemoEngine(QObject *owner);
 
     // Registers a data-file client for simulated busy-lamp broadcasts.
@@ -26,4 +27,9 @@ public:
 
 protected:
     TDemoEngineHooks();
+    // Called by the first GetDemoEngine that finds this engine.
+    virtual void SetupTrayIcon() {}
+
+private:
+    bool m_TrayIconSetUp = false;
 };
