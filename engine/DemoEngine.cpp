@@ -1,0 +1,942 @@
+#include "engine/DemoEngine.h"
+
+#include "engine/FormDemoEngine.h"
+#include "engine/Korvo.h"
+#include "engine/TraceLog.h"
+#include "engine/qzTrayIcon.h"
+#include "platform/GuiThread.h"
+#include "platform/TrayIcon.h"
+#include "platform/WaitObjects.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+constexpr int kShortCodeDNDExceptionDel = 10;
+constexpr int kShortCodeCallTag = 54;
+constexpr int kShortCodeMonitorChange = 59;
+constexpr int kShortCodeGetSystemInfo = 99;
+constexpr int kShortCodeBusyOnHeld = 107;
+
+// The call-status values the engine reads from the message's cause.
+constexpr int kStatusOutRing = 4;
+constexpr int kStatusConnected = 9;
+constexpr int kStatusOnHold = 90;
+
+// Record capacities of the received message (in characters for UTF-16 texts, bytes otherwise).
+constexpr int kInfoTextMax = CMMessage::kInfoTextCapacity;
+constexpr int kAscii1Max = CMMessage::kAscii1Capacity;
+constexpr int kAscii2Max = CMMessage::kAscii2Capacity;
+constexpr int kWideTextMax = CMMessage::kWideTextCapacity;
+constexpr int kTrailerMax = CMMessage::kTrailerCapacity;
+
+// Bytes of the message between info3 and ascii3: two groups, the extra values and two longs.
+constexpr int kMiddleFieldBytes = 27 + 3 + 27 + 4 + 4 + 1;
+constexpr int kTailBytes = 7;
+
+// Process-wide: identifiers stay unique over every engine of the process.
+std::atomic<int> g_CallCounter{1};
+
+const char kNotFound[] = "NOT FOUND";
+
+void Put32(std::vector<std::uint8_t> &out, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    out.insert(out.end(), {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+                           static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)});
+}
+
+void PutWideBE(std::vector<std::uint8_t> &out, const QString &text, int maxChars) {
+    const QString cut = text.left(maxChars);
+    out.push_back(static_cast<std::uint8_t>(cut.size() * 2));
+    for (QChar c : cut) {
+        out.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
+        out.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
+    }
+}
+
+void PutAscii(std::vector<std::uint8_t> &out, const std::string &text, int maxBytes) {
+    const std::size_t length = std::min<std::size_t>(text.size(), static_cast<std::size_t>(maxBytes));
+    out.push_back(static_cast<std::uint8_t>(length));
+    out.insert(out.end(), text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length));
+}
+
+void PutBlock(std::vector<std::uint8_t> &out, int shortCode, const QString &text) {
+    out.insert(out.end(), {0, static_cast<std::uint8_t>(shortCode), 0, 0, 4});
+    PutWideBE(out, text, kInfoTextMax);
+}
+
+std::vector<std::uint8_t> Utf16LE(const QString &text) {
+    std::vector<std::uint8_t> out;
+    for (QChar c : text.left(kTrailerMax / 2)) {
+        out.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
+        out.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
+    }
+    return out;
+}
+
+// "%d.%d.%d"; an empty identifier stands for 0.-1.0.
+CMCallId GetCallid(const QString &text) {
+    CMCallId id;
+    if (text.isEmpty())
+        return id;
+    int part1 = 0;
+    int part2 = -1;
+    int part3 = 0;
+    const QByteArray bytes = text.toLatin1();
+    if (std::sscanf(bytes.constData(), "%d.%d.%d", &part1, &part2, &part3) == 3) {
+        id.part1 = part1;
+        id.part2 = part2;
+        id.part3 = static_cast<std::int8_t>(part3);
+    }
+    return id;
+}
+
+QString CallIdText(int number) {
+    return QStringLiteral("0.%1.0").arg(number);
+}
+
+} // namespace
+
+// One request of the session, as far as the simulator reads it.
+struct TDemoEngine::TRequest {
+    int Command = 0;
+    int ShortCode = 0;
+    QString Text1;
+    QString Text2;
+    QString Text3;
+    QString Utf8;
+    bool HasCallId = false;
+    CMCallId CallId;
+
+    // The optional second text: the UTF-8 field of the first two forms, else the other texts.
+    QString SecondText() const {
+        if (!Utf8.isEmpty())
+            return Utf8;
+        return !Text3.isEmpty() ? Text3 : Text2;
+    }
+};
+
+namespace {
+
+class TRequestReader {
+public:
+    TRequestReader(const std::uint8_t *data, int length) : m_Data(data), m_Length(length) {}
+    bool Need(int count) const { return !m_Failed && count >= 0 && m_Pos + count <= m_Length; }
+    int Remaining() const { return m_Length - m_Pos; }
+    std::uint8_t Byte() {
+        if (!Need(1)) {
+            m_Failed = true;
+            return 0;
+        }
+        return m_Data[m_Pos++];
+    }
+    std::int32_t BE32() {
+        std::uint32_t v = 0;
+        for (int i = 0; i < 4; ++i)
+            v = (v << 8) | Byte();
+        return static_cast<std::int32_t>(v);
+    }
+    QString WideBE(int bytes) {
+        if (!Need(bytes)) {
+            m_Failed = true;
+            return {};
+        }
+        QString text;
+        for (int i = 0; i + 1 < bytes; i += 2)
+            text.append(QChar(static_cast<char16_t>((m_Data[m_Pos + i] << 8) | m_Data[m_Pos + i + 1])));
+        m_Pos += bytes;
+        return text;
+    }
+    QString Utf8(int bytes) {
+        if (!Need(bytes)) {
+            m_Failed = true;
+            return {};
+        }
+        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(m_Data + m_Pos), bytes);
+        m_Pos += bytes;
+        return text;
+    }
+    std::uint8_t Peek(int offset) const { return Need(offset + 1) ? m_Data[m_Pos + offset] : 0; }
+    void Skip(int count) {
+        if (!Need(count))
+            m_Failed = true;
+        else
+            m_Pos += count;
+    }
+    bool Failed() const { return m_Failed; }
+
+private:
+    const std::uint8_t *m_Data;
+    int m_Length;
+    int m_Pos = 0;
+    bool m_Failed = false;
+};
+
+// Reads the three request forms of the session (command, blocks, third field, flag, UTF-8 field and
+// the call identifier of the second form).
+template <typename TRequestType>
+bool ParseRequest(const std::uint8_t *packet, int length, TRequestType &out) {
+    TRequestReader r(packet, length);
+    r.Skip(static_cast<int>(kCMPacketHeaderLength));
+    out.Command = r.Byte();
+    r.Byte();
+    r.Byte();
+    out.ShortCode = r.Byte();
+    r.Skip(3);
+    out.Text1 = r.WideBE(r.Byte());
+    r.Skip(5);
+    out.Text2 = r.WideBE(r.Byte());
+    out.Text3 = r.WideBE(r.Byte());
+    r.Byte(); // the flag byte
+    if (r.Failed())
+        return false;
+    if (r.Remaining() >= 2 && r.Peek(0) == 1) {
+        r.Byte();
+        out.Utf8 = r.Utf8(r.Byte());
+    } else if (r.Remaining() == 11 && r.Peek(0) == 0 && r.Peek(1) == 0) {
+        r.Skip(2);
+    }
+    if (r.Remaining() == 9) {
+        out.CallId.part1 = r.BE32();
+        out.CallId.part2 = r.BE32();
+        out.CallId.part3 = static_cast<std::int8_t>(r.Byte());
+        out.HasCallId = true;
+    }
+    return !r.Failed();
+}
+
+} // namespace
+
+// ---- Life cycle ----
+
+TDemoEngine::TDemoEngine(TComponent *owner, const QString &name)
+    : TComponent(owner, name), m_Alive(std::make_shared<std::atomic<bool>>(true)) {
+    LoadDemoData();
+}
+
+TDemoEngine::~TDemoEngine() {
+    m_Destroying = true;
+    m_Alive->store(false);
+    delete m_Panel;
+    m_Panel = nullptr;
+    delete m_TrayIcon;
+    m_TrayIcon = nullptr;
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_Messages.clear();
+    m_Session.reset();
+    m_CallList.clear();
+    m_Clients.clear();
+    m_AnswerEvent = nullptr;
+}
+
+void TDemoEngine::LoadDemoData() {
+    m_Data.SystemName = QStringLiteral("Hollex Demo 403");
+    m_Data.Version = QStringLiteral("2.0");
+    m_Data.SourceAddress = 0;
+    for (int extension = 201; extension <= 207; ++extension) {
+        TDemoUser user;
+        user.UserName = QStringLiteral("Extn%1").arg(extension);
+        user.Number = QString::number(extension);
+        user.FullName = QStringLiteral("Extension %1").arg(extension);
+        m_Data.Users.push_back(user);
+    }
+    m_Data.Groups = {
+        {QStringLiteral("Main"),
+         QStringLiteral("200"),
+         {QStringLiteral("Extn201"), QStringLiteral("Extn202")},
+         {}},
+        {QStringLiteral("Support"), QStringLiteral("110"), {}, {}},
+        {QStringLiteral("Sales"), QStringLiteral("120"), {}, {}},
+        {QStringLiteral("Dispatch"), QStringLiteral("130"), {}, {}},
+    };
+    m_Data.AccountCodes = {QStringLiteral("Acc1"),  QStringLiteral("Acc2"),  QStringLiteral("Acct3"),
+                           QStringLiteral("Acct4"), QStringLiteral("Acct5"), QStringLiteral("Acct6"),
+                           QStringLiteral("5678"),  QStringLiteral("4431")};
+}
+
+TDemoEngine *TDemoEngine::GetDemoEngine(QObject *owner) {
+    return dynamic_cast<TDemoEngine *>(TDemoEngineHooks::GetDemoEngine(owner));
+}
+
+// ---- Tray icon and control panel (GUI thread) ----
+
+void TDemoEngine::SetupTrayIcon() {
+    if (m_Destroying || m_TrayIcon != nullptr)
+        return;
+    if (!IsGuiThread()) {
+        auto alive = m_Alive;
+        PostToGuiThread([this, alive] {
+            if (alive->load())
+                SetupTrayIcon();
+        });
+        return;
+    }
+    m_TrayIcon = new TqzTrayIcon(this, QStringLiteral("TrayIcon"));
+    m_TrayIcon->OnLeftBtnDown = [this](QObject *sender) { TrayIconCB(sender); };
+    m_TrayIcon->OnRightBtnDown = [this](QObject *sender) { TrayIconCB(sender); };
+    m_TrayIcon->SetHint("Demo Control Panel");
+    m_TrayIcon->SetPlaceOnTray(true);
+}
+
+void TDemoEngine::TrayIconCB(QObject *) {
+    ShowPanel();
+}
+
+void TDemoEngine::ShowPanel() {
+    if (m_Destroying)
+        return;
+    if (m_Panel == nullptr) {
+        m_Panel = new TFormDemoEngine(this);
+        RefreshPanel();
+    }
+    m_Panel->show();
+    m_Panel->raise();
+    m_Panel->activateWindow();
+}
+
+void TDemoEngine::RefreshPanel() {
+    if (m_Panel == nullptr)
+        return;
+    const std::vector<TDEMOCALL> calls = Calls();
+    const QStringList rows = m_Panel->CallIds();
+    for (const QString &id : rows) {
+        const bool listed =
+            std::any_of(calls.begin(), calls.end(), [&](const TDEMOCALL &call) { return call.CallId == id; });
+        if (!listed)
+            m_Panel->RemoveCall(id);
+    }
+    for (const TDEMOCALL &call : calls) {
+        if (!rows.contains(call.CallId))
+            m_Panel->AddCall(call);
+        m_Panel->UpdateCall(call);
+    }
+}
+
+void TDemoEngine::UpdateDisplay() {
+    // The rows are windows: the refresh always runs in the GUI thread, and one is enough for any
+    // number of changes made before it runs.
+    if (m_RefreshPosted.exchange(true))
+        return;
+    auto alive = m_Alive;
+    PostToGuiThread([this, alive] {
+        if (!alive->load())
+            return;
+        m_RefreshPosted.store(false);
+        RefreshPanel();
+    });
+}
+
+// ---- Data-file client side ----
+
+void TDemoEngine::RegisterKorvo(TKorvo *client) {
+    if (client == nullptr)
+        return;
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_Clients.erase(std::remove_if(m_Clients.begin(), m_Clients.end(),
+                                   [](const QPointer<TKorvo> &c) { return c.isNull(); }),
+                    m_Clients.end());
+    if (std::none_of(m_Clients.begin(), m_Clients.end(),
+                     [&](const QPointer<TKorvo> &c) { return c == client; }))
+        m_Clients.emplace_back(client);
+}
+
+void TDemoEngine::HandleTFTPRequest(const std::string &, std::vector<uint8_t> &reply, uint32_t &sourceAddress,
+                                    bool &notFound) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    reply.assign(kNotFound, kNotFound + sizeof kNotFound - 1);
+    sourceAddress = m_Data.SourceAddress;
+    notFound = true;
+}
+
+std::vector<std::uint8_t> TDemoEngine::BLFStatus() const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    std::vector<std::uint8_t> status;
+    status.reserve(m_Data.Users.size());
+    for (const TDemoUser &user : m_Data.Users) {
+        std::uint8_t bits = 0;
+        if (user.Busy)
+            bits |= 0x01;
+        if (user.DND)
+            bits |= 0x02;
+        if (user.DivertAll)
+            bits |= 0x04;
+        // Message waiting only: bit 3 would report the user logged out.
+        if (user.Voicemail)
+            bits |= 0x10;
+        status.push_back(bits);
+    }
+    return status;
+}
+
+void TDemoEngine::DoBLFBroadcast() {
+    const std::vector<std::uint8_t> status = BLFStatus();
+    std::vector<QPointer<TKorvo>> clients;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        clients = m_Clients;
+    }
+    // Outside the lock: the clients' handlers may ask the engine again.
+    for (const QPointer<TKorvo> &client : clients)
+        if (client != nullptr && client->ReceiveBLFBroadcast())
+            client->ProcessBLFBCAST(status.data(), static_cast<int>(status.size()));
+}
+
+// ---- Demo data ----
+
+TDemoData TDemoEngine::DemoData() const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    return m_Data;
+}
+
+std::vector<TDEMOCALL> TDemoEngine::Calls() const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    std::vector<TDEMOCALL> calls;
+    calls.reserve(m_CallList.size());
+    for (const auto &call : m_CallList)
+        calls.push_back(*call);
+    return calls;
+}
+
+void TDemoEngine::SetUserStatus(int user, bool busy, bool dnd, bool divertAll, bool voicemail) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (user < 0 || user >= static_cast<int>(m_Data.Users.size()))
+        return;
+    TDemoUser &u = m_Data.Users[static_cast<std::size_t>(user)];
+    u.Busy = busy;
+    u.DND = dnd;
+    u.DivertAll = divertAll;
+    u.Voicemail = voicemail;
+}
+
+int TDemoEngine::SessionUser() const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    return m_Session ? m_Session->User : -1;
+}
+
+int TDemoEngine::QueuedMessages() const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    return static_cast<int>(m_Messages.size());
+}
+
+int TDemoEngine::LocateUser(const QString &text) const {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    for (std::size_t i = 0; i < m_Data.Users.size(); ++i)
+        if (m_Data.Users[i].Number == text || m_Data.Users[i].UserName == text)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// ---- Call-control session ----
+
+void TDemoEngine::SetSessionUserName(const std::string &userName) {
+    const QString name = QString::fromUtf8(userName.data(), static_cast<qsizetype>(userName.size()));
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_SessionUserName = name.left(kMaxUserName).toStdString();
+}
+
+void TDemoEngine::SetAnswerEvent(TEventObject *event) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    m_AnswerEvent = event;
+    if (m_AnswerEvent != nullptr && !m_Messages.empty())
+        m_AnswerEvent->SetEvent();
+}
+
+bool TDemoEngine::GetNextMessage(std::vector<std::uint8_t> &packet) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (m_Messages.empty())
+        return false;
+    packet = std::move(m_Messages.front());
+    m_Messages.pop_front();
+    return true;
+}
+
+bool TDemoEngine::HandleCMMsg(const std::uint8_t *packet, int length) {
+    if (packet == nullptr || length < static_cast<int>(kCMPacketHeaderLength) ||
+        length > static_cast<int>(kCMSlotSize))
+        return false;
+    bool handled = false;
+    bool opened = false;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        const std::uint8_t type = packet[0];
+        const std::uint8_t sequence = packet[1];
+        switch (type) {
+        case CMVeskoPktOpenExtended: {
+            // The packet names no user: the session's user name stands in for it.
+            const int user = LocateUser(QString::fromStdString(m_SessionUserName));
+            if (!m_Session && user >= 0) {
+                SendAckMsg(sequence);
+                m_SendSeq = 0;
+                m_Session = std::make_unique<TSession>();
+                m_Session->User = user;
+                const QString status = m_Data.Users[static_cast<std::size_t>(user)].UserName + " Msgs=0";
+                TTexts texts;
+                texts.WideText = status;
+                texts.Trailer = Utf16LE(status);
+                SendMsg(CMVeskoPktSeqCM, CMVoiceMailStatus, 0, 0, QString(), texts);
+                SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeDNDExceptionDel, 0, QString());
+                opened = true;
+            } else {
+                SendErrorMsg(sequence);
+            }
+            handled = true;
+            break;
+        }
+        case CMVeskoPktClose:
+            if (m_Session) {
+                SendCloseMsg(sequence);
+                m_Session.reset();
+                m_SendSeq = 0;
+                UpdateDisplay();
+                handled = true;
+            }
+            break;
+        case CMVeskoPktSeqCM:
+            if (m_Session) {
+                SendAckMsg(sequence);
+                TRequest request;
+                if (ParseRequest(packet, length, request))
+                    HandleRequest(request);
+                UpdateDisplay();
+                handled = true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    if (opened) {
+        // Without a notification area the tray icon cannot be clicked: the panel comes up with the
+        // session instead.
+        auto alive = m_Alive;
+        PostToGuiThread([this, alive] {
+            if (alive->load() && (m_TrayIcon == nullptr || !m_TrayIcon->Tray()->Placed()))
+                ShowPanel();
+        });
+    }
+    return handled;
+}
+
+void TDemoEngine::HandleRequest(const TRequest &request) {
+    TSession &session = *m_Session;
+    switch (request.Command) {
+    case CMSetup: {
+        TDEMOCALL *call = CreateCall(session.User, QString(), QString(), QString());
+        call->CalledNumber.clear();
+        call->CalledName.clear();
+        if (session.Current != nullptr)
+            session.Second = session.Current;
+        session.Current = call;
+        break;
+    }
+    case CMInformation:
+        Dial(request);
+        break;
+    case CMConnect:
+        if (TDEMOCALL *call = session.Current) {
+            call->State = TDEMOCALL::Connected;
+            SendMsg(CMVeskoPktSeqCopyCallCM, CMConnectAck, 0, 0, call->CallId);
+            SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+            SendMsg(CMVeskoPktSeqCM, CMConnectAck, 0, 0, call->CallId);
+        }
+        break;
+    case CMLocalHold:
+        HoldCurrentCall();
+        OfferQueuedGroupCall();
+        break;
+    case CMRecall:
+        Recall(request.Text1);
+        break;
+    case CMTransferComplete: {
+        // The held call named in the request joins the current one; both leave the operator.
+        TDEMOCALL *current = session.Current;
+        TDEMOCALL *named = request.Text1.isEmpty() ? session.Second : FindCall(request.Text1);
+        if (current != nullptr)
+            EndCall(current);
+        if (named != nullptr && named != current && FindCall(named->CallId) == named)
+            EndCall(named);
+        session.Second = nullptr;
+        if (!request.Text1.isEmpty())
+            Recall(request.Text1);
+        break;
+    }
+    case CCMRelease:
+    case CMTransfer: {
+        // A transfer of a held call names it; otherwise the current call is meant.
+        TDEMOCALL *call =
+            request.HasCallId ? FindCall(QString::fromStdString(request.CallId.Text())) : session.Current;
+        if (call != nullptr)
+            EndCall(call);
+        OfferQueuedGroupCall();
+        break;
+    }
+    case CMReleaseComp:
+        if (session.Current != nullptr) {
+            EndCall(session.Current);
+            OfferQueuedGroupCall();
+        }
+        break;
+    case CMShortCode:
+        switch (request.ShortCode) {
+        case 14:
+        case 15:
+        case 17:
+        case 18:
+        case 63:
+        case 64:
+            SendMsg(CMVeskoPktSeqCM, CMShortCode, request.ShortCode, 0, QString());
+            break;
+        case kShortCodeCallTag:
+            if (session.Current != nullptr)
+                session.Current->Tag = request.Text1;
+            SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeCallTag, 0,
+                    session.Current != nullptr ? session.Current->CallId : QString());
+            break;
+        case kShortCodeGetSystemInfo:
+            DoGetSystemInfoReply();
+            break;
+        case kShortCodeBusyOnHeld: {
+            TTexts texts;
+            texts.Info1 = request.Text1;
+            SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeBusyOnHeld, 0, QString(), texts);
+            break;
+        }
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TDemoEngine::Dial(const TRequest &request) {
+    TSession &session = *m_Session;
+    TDEMOCALL *call = session.Current;
+    if (call == nullptr || call->State != TDEMOCALL::Idle)
+        return;
+    const int user = LocateUser(request.Text1);
+    if (user < 0) {
+        // Nobody answers: the call is released, and the call it interrupted becomes current again.
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, call->CallId);
+        TDEMOCALL *previous = session.Second;
+        RemoveFromCallList(call);
+        session.Current = previous;
+        session.Second = nullptr;
+        return;
+    }
+    const TDemoUser &called = m_Data.Users[static_cast<std::size_t>(user)];
+    call->Tag = request.SecondText();
+    call->CalledNumber = called.Number;
+    call->CalledName = called.UserName;
+    call->Announced = true;
+    Announce(CMSetupAck, *call);
+    Announce(CMAlerting, *call);
+    call->State = TDEMOCALL::OutRinging;
+    TTexts tag;
+    tag.Trailer = Utf16LE(call->Tag);
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusOutRing, call->CallId, tag);
+    SendMsg(CMVeskoPktSeqCM, CMConnect, 0, 0, call->CallId);
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMConnect, 0, 0, call->CallId);
+    call->State = TDEMOCALL::Connected;
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+}
+
+void TDemoEngine::Recall(const QString &callId) {
+    TSession &session = *m_Session;
+    TDEMOCALL *call = GetFromCallList(callId);
+    if (call == nullptr)
+        return;
+    if (session.Current != call)
+        HoldCurrentCall();
+    LeaveQueue(call);
+    session.Current = call;
+    call->State = TDEMOCALL::Connected;
+    call->Announced = true;
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+}
+
+void TDemoEngine::HoldCurrentCall() {
+    TDEMOCALL *call = m_Session->Current;
+    if (call == nullptr)
+        return;
+    call->State = TDEMOCALL::OnHold;
+    // Without an identifier the engine takes its active call; the status keeps it held, so that the
+    // release complete after it leaves it in place.
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusOnHold, QString());
+    SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+    m_Session->Current = nullptr;
+}
+
+void TDemoEngine::OfferCall(TDEMOCALL *call) {
+    if (m_Session->Current != nullptr)
+        return;
+    m_Session->Current = call;
+    call->State = TDEMOCALL::InRinging;
+    call->Announced = true;
+    Announce(CMSetup, *call);
+    if (call->Group >= 0)
+        LeaveQueue(call);
+}
+
+void TDemoEngine::OfferQueuedGroupCall() {
+    if (TDEMOCALL *call = GetGroupCallFromList())
+        OfferCall(call);
+}
+
+void TDemoEngine::EndCall(TDEMOCALL *call) {
+    TSession &session = *m_Session;
+    if (call->Group >= 0) {
+        if (call->State == TDEMOCALL::InRinging)
+            JoinQueue(call);
+        else
+            LeaveQueue(call);
+    }
+    const bool current = session.Current == call;
+    // The copy names the call; the message without identifier, which the engine applies to its
+    // active call, goes only for the current one. A call the console never heard of ends silently.
+    if (call->Announced) {
+        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
+        if (current)
+            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+    }
+    if (current)
+        session.Current = nullptr;
+    session.Second = nullptr;
+    if (call->State != TDEMOCALL::Queued)
+        RemoveFromCallList(call);
+}
+
+void TDemoEngine::JoinQueue(TDEMOCALL *call) {
+    if (call->Group < 0)
+        return;
+    std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+    if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
+        queue.push_back(call->CallId);
+    call->State = TDEMOCALL::Queued;
+    SendQueueMsg(*call, true);
+}
+
+void TDemoEngine::LeaveQueue(TDEMOCALL *call) {
+    if (call->Group < 0)
+        return;
+    std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+    const auto it = std::find(queue.begin(), queue.end(), call->CallId);
+    if (it == queue.end())
+        return;
+    queue.erase(it);
+    SendQueueMsg(*call, false);
+}
+
+void TDemoEngine::SendQueueMsg(const TDEMOCALL &call, bool joins) {
+    const TDemoGroup &group = m_Data.Groups[static_cast<std::size_t>(call.Group)];
+    TTexts texts;
+    texts.Info1 = group.Name;
+    texts.Ascii1 = group.Number.toStdString();
+    texts.Info2 = QStringLiteral("QQQ");
+    texts.Ascii2 = joins ? "1" : "0";
+    texts.WideText = call.CallId;
+    SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, call.CallId, texts);
+}
+
+void TDemoEngine::Announce(CMCommand command, const TDEMOCALL &call) {
+    TTexts texts;
+    texts.Trailer = Utf16LE(call.Tag);
+    SendMsg(CMVeskoPktSeqCopyCallCM, command, 0, 0, call.CallId, texts);
+    SendMsg(CMVeskoPktSeqCM, command, 0, 0, call.CallId, texts);
+}
+
+void TDemoEngine::DoGetSystemInfoReply() {
+    char flags[64];
+    std::snprintf(flags, sizeof flags, "%d,%d,%d,%d,%d", m_Data.ConferenceSupport ? 1 : 0,
+                  m_Data.VoicemailSupport ? 1 : 0, m_Data.MailvexSupport ? 1 : 0,
+                  m_Data.RecordingSupport ? 1 : 0, static_cast<int>(m_Data.AccountCodes.size()));
+    TTexts texts;
+    texts.Info1 = m_Data.Version;
+    // Read by the engine as 8-bit text.
+    const std::string text(flags);
+    texts.Trailer.assign(text.begin(), text.end());
+    SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeGetSystemInfo, 0, QString(), texts);
+}
+
+// ---- Control panel's actions ----
+
+void TDemoEngine::MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
+                           const QString &calledName) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (!m_Session)
+        return;
+    const int user = LocateUser(caller);
+    if (user < 0)
+        return;
+    OfferCall(CreateCall(user, tag, calledNumber, calledName));
+    UpdateDisplay();
+}
+
+void TDemoEngine::MakeGroupCall(const QString &caller, const QString &tag, const QString &groupName) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (!m_Session)
+        return;
+    const int user = LocateUser(caller);
+    if (user < 0)
+        return;
+    const auto group = std::find_if(m_Data.Groups.begin(), m_Data.Groups.end(),
+                                    [&](const TDemoGroup &g) { return g.Name == groupName; });
+    if (group == m_Data.Groups.end())
+        return;
+    TDEMOCALL *call = CreateCall(user, tag, group->Number, group->Name);
+    call->Group = static_cast<int>(group - m_Data.Groups.begin());
+    JoinQueue(call);
+    OfferCall(call);
+    UpdateDisplay();
+}
+
+void TDemoEngine::DropCall(const QString &callId) {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (!m_Session)
+        return;
+    TDEMOCALL *call = FindCall(callId);
+    if (call == nullptr)
+        return;
+    LeaveQueue(call);
+    if (call->Announced) {
+        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
+        if (m_Session->Current == call)
+            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+    }
+    RemoveFromCallList(call);
+    OfferQueuedGroupCall();
+    UpdateDisplay();
+}
+
+// ---- Call list ----
+
+TDEMOCALL *TDemoEngine::CreateCall(int callerUser, const QString &tag, const QString &calledNumber,
+                                   const QString &calledName) {
+    auto call = std::make_unique<TDEMOCALL>();
+    const int number = g_CallCounter.fetch_add(2);
+    call->CallId = CallIdText(number);
+    call->InternalId = CallIdText(number + 1);
+    const TDemoUser &caller = m_Data.Users[static_cast<std::size_t>(callerUser)];
+    call->CallerNumber = caller.Number;
+    call->CallerUserName = caller.UserName;
+    const TDemoUser *sessionUser =
+        m_Session ? &m_Data.Users[static_cast<std::size_t>(m_Session->User)] : nullptr;
+    call->CalledNumber =
+        !calledNumber.isEmpty() || sessionUser == nullptr ? calledNumber : sessionUser->Number;
+    call->CalledName = !calledName.isEmpty() || sessionUser == nullptr ? calledName : sessionUser->UserName;
+    call->Tag = tag;
+    call->Created = QDateTime::currentDateTime();
+    TDEMOCALL *made = call.get();
+    AddToCallList(std::move(call));
+    return made;
+}
+
+void TDemoEngine::AddToCallList(std::unique_ptr<TDEMOCALL> call) {
+    m_CallList.push_back(std::move(call));
+    UpdateDisplay();
+}
+
+void TDemoEngine::RemoveFromCallList(TDEMOCALL *call) {
+    if (m_Session) {
+        if (m_Session->Current == call)
+            m_Session->Current = nullptr;
+        if (m_Session->Second == call)
+            m_Session->Second = nullptr;
+    }
+    if (call->Group >= 0) {
+        std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+        queue.erase(std::remove(queue.begin(), queue.end(), call->CallId), queue.end());
+    }
+    m_CallList.erase(std::remove_if(m_CallList.begin(), m_CallList.end(),
+                                    [&](const std::unique_ptr<TDEMOCALL> &c) { return c.get() == call; }),
+                     m_CallList.end());
+    UpdateDisplay();
+}
+
+TDEMOCALL *TDemoEngine::FindCall(const QString &callId) const {
+    for (const auto &call : m_CallList)
+        if (call->CallId == callId)
+            return call.get();
+    return nullptr;
+}
+
+TDEMOCALL *TDemoEngine::GetFromCallList(const QString &callId) const {
+    if (callId.isEmpty())
+        return m_CallList.empty() ? nullptr : m_CallList.front().get();
+    return FindCall(callId);
+}
+
+TDEMOCALL *TDemoEngine::GetHeldCallFromList() const {
+    for (const auto &call : m_CallList)
+        if (call->State == TDEMOCALL::OnHold)
+            return call.get();
+    return nullptr;
+}
+
+TDEMOCALL *TDemoEngine::GetGroupCallFromList() const {
+    for (const auto &call : m_CallList)
+        if (call->Group >= 0 && call->State == TDEMOCALL::Queued)
+            return call.get();
+    return nullptr;
+}
+
+// ---- Packets ----
+
+void TDemoEngine::SendMsg(std::uint8_t packetType, CMCommand command, int shortCode, int value,
+                          const QString &callId, const TTexts &texts) {
+    const CMCallId id = GetCallid(callId);
+    std::vector<std::uint8_t> out{packetType, m_SendSeq, 0, 0};
+    out.push_back(static_cast<std::uint8_t>(command));
+    out.insert(out.end(), {0, 0, 0, 0});
+    Put32(out, 0);
+    Put32(out, id.part1);
+    Put32(out, id.part2);
+    out.push_back(static_cast<std::uint8_t>(id.part3));
+    out.insert(out.end(), {0, 0, 0, 0});
+    PutBlock(out, shortCode, texts.Info1);
+    PutAscii(out, texts.Ascii1, kAscii1Max);
+    PutBlock(out, 0, texts.Info2);
+    PutAscii(out, texts.Ascii2, kAscii2Max);
+    PutBlock(out, 0, texts.Info3);
+    out.insert(out.end(), kMiddleFieldBytes, 0);
+    out.push_back(0); // ascii3
+    PutWideBE(out, texts.WideText, kWideTextMax);
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.insert(out.end(), kTailBytes, 0);
+    if (!texts.Trailer.empty()) {
+        const std::size_t length = std::min<std::size_t>(texts.Trailer.size(), kTrailerMax);
+        out.push_back(1);
+        out.push_back(static_cast<std::uint8_t>(length));
+        out.insert(out.end(), texts.Trailer.begin(),
+                   texts.Trailer.begin() + static_cast<std::ptrdiff_t>(length));
+    }
+    if (out.size() > kCMSlotSize) {
+        // A received packet never exceeds a slot; the texts above stay far below it.
+        WriteTraceLine(FormatTraceText(128, "TDemoEngine::SendMsg: packet of %zu bytes dropped", out.size()));
+        return;
+    }
+    ++m_SendSeq;
+    SendReplyMsg(std::move(out));
+}
+
+void TDemoEngine::SendReplyMsg(std::vector<std::uint8_t> packet) {
+    m_Messages.push_back(std::move(packet));
+    if (m_AnswerEvent != nullptr)
+        m_AnswerEvent->SetEvent();
+}
+
+void TDemoEngine::SendAckMsg(std::uint8_t sequence) {
+    SendReplyMsg({CMVeskoPktAck, sequence, 0, 0});
+}
+
+void TDemoEngine::SendErrorMsg(std::uint8_t sequence) {
+    SendReplyMsg({CMVeskoPktError, sequence, 0, 0});
+}
+
+void TDemoEngine::SendCloseMsg(std::uint8_t sequence) {
+    SendReplyMsg({CMVeskoPktClose, sequence, 0, 0});
+}

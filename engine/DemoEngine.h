@@ -1,0 +1,214 @@
+#pragma once
+// The simulated phone system of demo mode: seven users, four hunt groups and eight account codes.
+// It answers the call-control session in place of the phone system (request packets in, answer
+// packets out), plays the outside world for the control panel (calls towards the operator, users'
+// busy-lamp states) and answers the data-file client's requests.
+#include "engine/CallControlPackets.h"
+#include "engine/DemoCallControlHooks.h"
+#include "engine/DemoEngineHooks.h"
+#include "platform/Component.h"
+#include "platform/Sync.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TEventObject;
+class TFormDemoEngine;
+class TKorvo;
+class TqzTrayIcon;
+
+struct TDemoUser {
+    QString UserName;
+    QString Number;
+    QString FullName;
+    bool Busy = false;
+    bool DND = false;
+    bool DivertAll = false;
+    bool Voicemail = false;
+};
+
+struct TDemoGroup {
+    QString Name;
+    QString Number;
+    QStringList Members;
+    // Identifiers of the calls waiting for the group, oldest first.
+    std::vector<QString> Queue;
+};
+
+struct TDemoData {
+    QString SystemName;
+    QString Version;
+    std::uint32_t SourceAddress = 0;
+    bool ConferenceSupport = false;
+    bool VoicemailSupport = false;
+    bool MailvexSupport = false;
+    bool RecordingSupport = false;
+    std::vector<TDemoUser> Users;
+    std::vector<TDemoGroup> Groups;
+    QStringList AccountCodes;
+};
+
+// One simulated call.
+struct TDEMOCALL {
+    // The state numbers of ConnState, and one of the simulator's own.
+    static constexpr int Idle = 0;
+    static constexpr int InRinging = 2;
+    static constexpr int Connected = 3;
+    static constexpr int OutRinging = 5;
+    static constexpr int OnHold = 7;
+    static constexpr int Queued = 10;
+
+    // Index into the demo groups, -1 without a group.
+    int Group = -1;
+    int State = Idle;
+    QString CallerNumber;
+    QString CallerUserName;
+    QString CalledNumber;
+    QString CalledName;
+    QString CallId;
+    // The second, internal identifier that takes the next number of the counter.
+    QString InternalId;
+    QString Tag;
+    QDateTime Created;
+    // The console has been told of the call, so ending it must be reported.
+    bool Announced = false;
+};
+
+class TDemoEngine : public TComponent, public TDemoEngineHooks, public TDemoCallControlHooks {
+public:
+    // The longest user name a session is opened for.
+    static constexpr int kMaxUserName = 63;
+
+    explicit TDemoEngine(TComponent *owner = nullptr, const QString &name = QStringLiteral("DemoEngine"));
+    ~TDemoEngine() override;
+    TDemoEngine(const TDemoEngine &) = delete;
+    TDemoEngine &operator=(const TDemoEngine &) = delete;
+
+    // The process-wide demo engine (the last one constructed), or null; the first call sets up its
+    // tray icon. GUI thread only.
+    static TDemoEngine *GetDemoEngine(QObject *owner);
+
+    // TDemoEngineHooks (GUI thread).
+    void RegisterKorvo(TKorvo *client) override;
+    void HandleTFTPRequest(const std::string &fileName, std::vector<uint8_t> &reply, uint32_t &sourceAddress,
+                           bool &notFound) override;
+
+    // TDemoCallControlHooks (call-control thread).
+    bool HandleCMMsg(const std::uint8_t *packet, int length) override;
+    bool GetNextMessage(std::vector<std::uint8_t> &packet) override;
+    void SetSessionUserName(const std::string &userName) override;
+    void SetAnswerEvent(TEventObject *event) override;
+
+    // The first demo user whose number or user name equals the text exactly; -1 for none.
+    int LocateUser(const QString &text) const;
+
+    // The control panel's actions (GUI thread). They need an open session.
+    void MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
+                  const QString &calledName);
+    void MakeGroupCall(const QString &caller, const QString &tag, const QString &groupName);
+    void DropCall(const QString &callId);
+    // Sends the users' busy-lamp states to the registered data-file clients.
+    void DoBLFBroadcast();
+
+    // The demo data as it stands (copies, taken under the lock).
+    TDemoData DemoData() const;
+    std::vector<TDEMOCALL> Calls() const;
+    // Sets one user's four status flags (the panel's user-status menu).
+    void SetUserStatus(int user, bool busy, bool dnd, bool divertAll, bool voicemail);
+    // The user the demo session was opened for, -1 without a session.
+    int SessionUser() const;
+    // Answers waiting for the call-control thread.
+    int QueuedMessages() const;
+    // One busy-lamp status byte per user, in user order.
+    std::vector<std::uint8_t> BLFStatus() const;
+
+    // The tray icon's click: the control panel, made at its first use, is shown.
+    void TrayIconCB(QObject *sender);
+    TqzTrayIcon *TrayIcon() const { return m_TrayIcon; }
+    TFormDemoEngine *Panel() const { return m_Panel; }
+    // Refreshes the panel's call rows from the call list (GUI thread).
+    void RefreshPanel();
+
+protected:
+    void SetupTrayIcon() override;
+
+private:
+    struct TSession {
+        int User = -1;
+        TDEMOCALL *Current = nullptr;
+        // The call that was current when a consultation call began.
+        TDEMOCALL *Second = nullptr;
+    };
+    struct TRequest;
+    // The texts of one simulated message, by the field that carries them.
+    struct TTexts {
+        QString Info1;
+        std::string Ascii1;
+        QString Info2;
+        std::string Ascii2;
+        QString Info3;
+        QString WideText;
+        // As sent: UTF-16 little-endian text, or 8-bit text where the reader takes it so.
+        std::vector<std::uint8_t> Trailer;
+    };
+
+    void LoadDemoData();
+    void ShowPanel();
+
+    // Everything below runs under m_Lock.
+    TDEMOCALL *CreateCall(int callerUser, const QString &tag, const QString &calledNumber,
+                          const QString &calledName);
+    void AddToCallList(std::unique_ptr<TDEMOCALL> call);
+    void RemoveFromCallList(TDEMOCALL *call);
+    TDEMOCALL *GetFromCallList(const QString &callId) const;
+    TDEMOCALL *FindCall(const QString &callId) const;
+    TDEMOCALL *GetHeldCallFromList() const;
+    TDEMOCALL *GetGroupCallFromList() const;
+    void UpdateDisplay();
+
+    void HandleRequest(const TRequest &request);
+    void Dial(const TRequest &request);
+    void Recall(const QString &callId);
+    void HoldCurrentCall();
+    void OfferCall(TDEMOCALL *call);
+    void OfferQueuedGroupCall();
+    void EndCall(TDEMOCALL *call);
+    void JoinQueue(TDEMOCALL *call);
+    void LeaveQueue(TDEMOCALL *call);
+    void SendQueueMsg(const TDEMOCALL &call, bool joins);
+    void Announce(CMCommand command, const TDEMOCALL &call);
+    void DoGetSystemInfoReply();
+
+    void SendMsg(std::uint8_t packetType, CMCommand command, int shortCode, int value, const QString &callId,
+                 const TTexts &texts = {});
+    void SendReplyMsg(std::vector<std::uint8_t> packet);
+    void SendAckMsg(std::uint8_t sequence);
+    void SendErrorMsg(std::uint8_t sequence);
+    void SendCloseMsg(std::uint8_t sequence);
+
+    mutable TCriticalSection m_Lock;
+    TDemoData m_Data;
+    std::vector<QPointer<TKorvo>> m_Clients;
+    std::unique_ptr<TSession> m_Session;
+    std::string m_SessionUserName;
+    std::uint8_t m_SendSeq = 0;
+    std::deque<std::vector<std::uint8_t>> m_Messages;
+    TEventObject *m_AnswerEvent = nullptr;
+    std::vector<std::unique_ptr<TDEMOCALL>> m_CallList;
+
+    TqzTrayIcon *m_TrayIcon = nullptr;
+    TFormDemoEngine *m_Panel = nullptr;
+    bool m_Destroying = false;
+    // Work posted to the GUI thread checks it: the engine may be gone by then.
+    std::shared_ptr<std::atomic<bool>> m_Alive;
+    std::atomic<bool> m_RefreshPosted{false};
+};

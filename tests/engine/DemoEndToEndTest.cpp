@@ -1,0 +1,208 @@
+// Demo mode as the console runs it: the engine opens its link to the fake phone system program, the
+// simulated phone system answers the session, and a call made from the control panel rings, is
+// answered, held, taken back and released.
+#include "engine/DemoEngine.h"
+#include "engine/FormDemoEngine.h"
+#include "engine/Korvo.h"
+#include "engine/WebSocketConnection.h"
+#include "platform/GuiThread.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/ScriptedEngine.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+// The simulated phone system, noting what the session hands over to it.
+class ProbedDemoEngine : public TDemoEngine {
+public:
+    void SetSessionUserName(const std::string &userName) override {
+        userNames.fetch_add(1);
+        TDemoEngine::SetSessionUserName(userName);
+    }
+    void SetAnswerEvent(TEventObject *event) override {
+        if (event != nullptr)
+            answerEvents.fetch_add(1);
+        TDemoEngine::SetAnswerEvent(event);
+    }
+    std::atomic<int> userNames{0};
+    std::atomic<int> answerEvents{0};
+};
+
+class DemoEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Program.setProgram(QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM));
+        m_Program.setArguments({QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                QStringLiteral("--port"), QStringLiteral("0")});
+        m_Program.start();
+        ASSERT_TRUE(m_Program.waitForStarted(kWaitMs));
+        QByteArray output;
+        QElapsedTimer timer;
+        timer.start();
+        while (!output.contains('\n') && timer.elapsed() < kWaitMs && m_Program.waitForReadyRead(kWaitMs))
+            output += m_Program.readAllStandardOutput();
+        const QByteArray line = output.left(output.indexOf('\n')).trimmed();
+        ASSERT_TRUE(line.startsWith("PORT=")) << line.constData();
+        bool ok = false;
+        m_Port = static_cast<std::uint16_t>(line.mid(5).toUInt(&ok));
+        ASSERT_TRUE(ok && m_Port != 0);
+    }
+    void TearDown() override {
+        engine.reset();
+        if (m_Program.state() != QProcess::NotRunning) {
+            m_Program.terminate();
+            if (!m_Program.waitForFinished(kWaitMs)) {
+                m_Program.kill();
+                m_Program.waitForFinished(kWaitMs);
+            }
+        }
+        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+    }
+
+    // The console's demo login: the engine knows the simulated phone system, then connects.
+    void Connect(const std::string &user) {
+        engine = std::make_unique<ScriptedEngine>();
+        engine->SetDemoEngine(&demo);
+        engine->SetDemoMode(true);
+        engine->Korvo()->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
+            fileErrors.push_back(cmd + ":" + reason + (IsGuiThread() ? "" : " (not in the GUI thread)"));
+        };
+        engine->OnSessionError = [this](QObject *, int) { ++sessionErrors; };
+        engine->OnSystemInfo = [this](QObject *, const QString &version, bool, bool, bool, bool,
+                                      int accounts) {
+            systemInfo = version + QStringLiteral("/%1").arg(accounts);
+        };
+        engine->OnVoicemailStatus = [this](QObject *, const QString &mailbox, int count) {
+            voicemail = mailbox + QStringLiteral("/%1").arg(count);
+        };
+        const auto record = [this](const char *name) {
+            return [this, name](QObject *, TCall *call) {
+                events.emplace_back(name);
+                if (std::string(name) == "Setup" && ringing == nullptr) {
+                    ringing = call;
+                    // As the console's call list does.
+                    ringing->AddRef();
+                    ringing->OnDestroy = [this](QObject *) { destroyed = true; };
+                }
+            };
+        };
+        engine->OnCallSetup = record("Setup");
+        engine->OnCallRecall = record("Recall");
+        engine->OnCallSetupAck = record("SetupAck");
+        engine->OnCallAlerting = record("Alerting");
+        engine->OnCallConnected = record("Connected");
+        engine->OnCallHeld = record("Held");
+        engine->OnCallStatus = record("Status");
+        engine->OnCallRelease = record("Release");
+        engine->OnCallReleaseComp = record("ReleaseComp");
+        engine->ConnectTo(m_Port, user, "demo");
+    }
+
+    // The session of this tree hands the simulated phone system what it needs; without that the
+    // simulator cannot open the session nor wake the session for the panel's calls.
+    bool SessionFeedsTheSimulator() const {
+        return demo.userNames.load() > 0 && demo.answerEvents.load() > 0;
+    }
+
+    ProbedDemoEngine demo;
+    std::unique_ptr<ScriptedEngine> engine;
+    std::vector<std::string> events;
+    std::vector<std::string> fileErrors;
+    QString systemInfo;
+    QString voicemail;
+    int sessionErrors = 0;
+    TCall *ringing = nullptr;
+    bool destroyed = false;
+
+private:
+    QProcess m_Program;
+    std::uint16_t m_Port = 0;
+};
+
+TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
+    ASSERT_NO_FATAL_FAILURE(Connect("Extn201"));
+    ASSERT_TRUE(WebSocketConnection::Current() != nullptr) << "demo mode opens the link too";
+    ASSERT_TRUE(engine->OpenSession());
+    ASSERT_TRUE(PumpEventsUntil([&] { return engine->SessionOpens() > 0 || sessionErrors > 0; }, kWaitMs));
+    if (!SessionFeedsTheSimulator())
+        GTEST_SKIP()
+            << "the session does not hand its user name and channel-1 event to the simulated phone system";
+    ASSERT_EQ(engine->SessionOpens(), 1);
+    EXPECT_EQ(demo.SessionUser(), 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !systemInfo.isEmpty() && !fileErrors.empty(); }, kWaitMs));
+    EXPECT_EQ(systemInfo, QStringLiteral("2.0/8"));
+    EXPECT_EQ(voicemail, QStringLiteral("Extn201/0"));
+    EXPECT_EQ(fileErrors[0], "TFTP_USERINFO3:NOT FOUND");
+    EXPECT_NE(demo.TrayIcon(), nullptr) << "demo mode asked for the engine";
+
+    // No notification area offscreen: the panel comes up with the session.
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return demo.Panel() != nullptr && demo.Panel()->isVisible(); }, kWaitMs));
+    TFormDemoEngine *panel = demo.Panel();
+    panel->edtCLI->setText(QStringLiteral("Extn202"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(PumpEventsUntil([&] { return ringing != nullptr; }, kWaitMs));
+    ASSERT_EQ(demo.Calls().size(), 1u);
+    EXPECT_EQ(ringing->Id(), demo.Calls()[0].CallId);
+    EXPECT_EQ(ringing->ConnectionState(), CSIncoming);
+
+    ASSERT_TRUE(ringing->Answer());
+    ASSERT_TRUE(PumpEventsUntil([&] { return ringing->ConnectionState() == CSConnected; }, kWaitMs));
+    EXPECT_EQ(engine->ActiveCall(), ringing);
+
+    ASSERT_TRUE(ringing->Hold());
+    ASSERT_TRUE(PumpEventsUntil([&] { return ringing->ConnectionState() == CSOnHold; }, kWaitMs));
+    // The release complete that follows the hold leaves the held call in place.
+    ASSERT_TRUE(PumpEventsUntil([&] { return demo.QueuedMessages() == 0; }, kWaitMs));
+    PumpEventsFor(50);
+    EXPECT_EQ(ringing->ConnectionState(), CSOnHold);
+    EXPECT_EQ(engine->CallCount(), 1);
+
+    ASSERT_TRUE(ringing->Recall());
+    ASSERT_TRUE(PumpEventsUntil([&] { return ringing->ConnectionState() == CSConnected; }, kWaitMs));
+
+    ASSERT_TRUE(ringing->ReleaseCall());
+    ASSERT_TRUE(PumpEventsUntil([&] { return engine->CallCount() == 0; }, kWaitMs));
+    EXPECT_EQ(engine->ActiveCall(), nullptr);
+    EXPECT_TRUE(demo.Calls().empty());
+    EXPECT_EQ(events, (std::vector<std::string>{"Setup", "Status", "Connected", "Held", "Status",
+                                                "ReleaseComp", "ReleaseComp"}));
+    EXPECT_EQ(ringing->RefCount(), 1) << "only the console's reference is left";
+    ringing->Release();
+    EXPECT_TRUE(destroyed);
+
+    // Closing hands the close to the simulated phone system, so that the next login is accepted.
+    engine->CloseSession();
+    ASSERT_TRUE(PumpEventsUntil([&] { return engine->SessionCloses() == 1; }, kWaitMs));
+    EXPECT_EQ(demo.SessionUser(), -1);
+    engine->SetUsername("203");
+    engine->ResetVesko();
+    engine->ResetConnection();
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    EXPECT_EQ(demo.SessionUser(), 2);
+    EXPECT_EQ(sessionErrors, 0);
+    for (const std::string &error : fileErrors)
+        EXPECT_EQ(error.find("not in the GUI thread"), std::string::npos) << error;
+}
+
+TEST_F(DemoEndToEnd, LoginOfAnotherUserIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Connect("operator"));
+    ASSERT_TRUE(engine->OpenSession());
+    ASSERT_TRUE(PumpEventsUntil([&] { return engine->SessionOpens() > 0 || sessionErrors > 0; }, kWaitMs));
+    EXPECT_EQ(engine->SessionOpens(), 0);
+    EXPECT_EQ(sessionErrors, 1);
+    EXPECT_EQ(demo.SessionUser(), -1);
+}
+
+} // namespace

@@ -1,0 +1,892 @@
+// The simulated phone system fed with the session's request packets, its answers decoded; the control
+// panel, the busy-lamp broadcasts and the tray icon.
+#include "engine/DemoEngine.h"
+#include "engine/FormDemoEngine.h"
+#include "engine/Korvo.h"
+#include "engine/qzTrayIcon.h"
+#include "platform/TrayIcon.h"
+#include "platform/WaitObjects.h"
+#include "tests/support/EventPump.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct Answer {
+    int Type = -1;
+    int Sequence = -1;
+    CMMessage Msg;
+
+    int Command() const { return Msg.command; }
+    int ShortCode() const { return Msg.info1.value1; }
+    std::string CallId() const { return Msg.callid.Text(); }
+    std::string Trailer8() const { return std::string(Msg.trailerText.begin(), Msg.trailerText.end()); }
+};
+
+constexpr const char *kNoId = "0.-1.0";
+
+// Drives the simulator as the call-control thread does: numbered request packets in, answers out.
+class DemoDriver {
+public:
+    TDemoEngine demo;
+
+    bool Send(Bytes packet) {
+        packet[1] = m_Seq++;
+        return demo.HandleCMMsg(packet.data(), static_cast<int>(packet.size()));
+    }
+    bool Open(const std::string &user = "Extn201") {
+        demo.SetSessionUserName(user);
+        const bool handled = Send(BuildOpenSessionPacket());
+        Drain();
+        return handled && demo.SessionUser() >= 0;
+    }
+    bool Request(int command, int shortCode = 0, const QString &text1 = QString(),
+                 const QString &text2 = QString()) {
+        Bytes packet;
+        EXPECT_TRUE(BuildCMRequest(command, shortCode, text1.isEmpty() ? nullptr : &text1,
+                                   text2.isEmpty() ? nullptr : &text2, 0, packet));
+        return Send(packet);
+    }
+    bool RequestWithId(CMCommand command, int shortCode, const QString &text1, const QString &callId) {
+        CMCallId id;
+        EXPECT_EQ(std::sscanf(callId.toLatin1().constData(), "%d.%d.%hhd", &id.part1, &id.part2, &id.part3),
+                  3);
+        Bytes packet;
+        EXPECT_TRUE(BuildCMRequest(command, shortCode, &text1, id, nullptr, 0, packet));
+        return Send(packet);
+    }
+    std::vector<Answer> Drain() {
+        std::vector<Answer> answers;
+        Bytes packet;
+        while (demo.GetNextMessage(packet)) {
+            Answer a;
+            a.Type = packet[0];
+            a.Sequence = packet[1];
+            if (a.Type == CMVeskoPktSeqCM || a.Type == CMVeskoPktSeqCopyCallCM) {
+                std::string error;
+                EXPECT_TRUE(DecodeCMMessage(packet.data() + 4, packet.size() - 4, a.Msg, &error)) << error;
+            }
+            EXPECT_LE(packet.size(), kCMSlotSize);
+            answers.push_back(a);
+        }
+        return answers;
+    }
+    // The answers after the acknowledgement of the last request.
+    std::vector<Answer> After(const std::vector<Answer> &answers) {
+        EXPECT_FALSE(answers.empty());
+        if (answers.empty())
+            return {};
+        EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
+        return std::vector<Answer>(answers.begin() + 1, answers.end());
+    }
+    QString Offer(const QString &caller = QStringLiteral("Extn202")) {
+        demo.MakeCall(caller, QString(), QString(), QString());
+        Drain();
+        return demo.Calls().back().CallId;
+    }
+    // Offers a call and answers it.
+    QString Connected(const QString &caller = QStringLiteral("Extn202")) {
+        const QString id = Offer(caller);
+        Request(CMConnect);
+        Drain();
+        return id;
+    }
+    const TDEMOCALL *Call(const QString &id) {
+        m_Calls = demo.Calls();
+        for (const TDEMOCALL &call : m_Calls)
+            if (call.CallId == id)
+                return &call;
+        return nullptr;
+    }
+
+private:
+    std::uint8_t m_Seq = 0;
+    std::vector<TDEMOCALL> m_Calls;
+};
+
+struct Expected {
+    int Type;
+    int Command;
+    std::string CallId; // empty: not checked
+};
+
+void ExpectMessages(const std::vector<Answer> &answers, const std::vector<Expected> &expected) {
+    ASSERT_EQ(answers.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(answers[i].Type, expected[i].Type) << "answer " << i;
+        EXPECT_EQ(answers[i].Command(), expected[i].Command) << "answer " << i;
+        if (!expected[i].CallId.empty()) {
+            EXPECT_EQ(answers[i].CallId(), expected[i].CallId) << "answer " << i;
+        }
+    }
+}
+
+// ---- Session ----
+
+class DemoSessionOpen : public ::testing::TestWithParam<std::pair<std::string, int>> {};
+
+TEST_P(DemoSessionOpen, OpensForADemoUserTakenFromTheSessionsUserName) {
+    DemoDriver d;
+    d.demo.SetSessionUserName(GetParam().first);
+    Bytes open = BuildOpenSessionPacket();
+    open[1] = 9;
+    ASSERT_TRUE(d.demo.HandleCMMsg(open.data(), static_cast<int>(open.size())));
+    EXPECT_EQ(d.demo.SessionUser(), GetParam().second);
+    const std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
+    EXPECT_EQ(answers[0].Sequence, 9);
+    const QString status = QStringLiteral("Extn%1 Msgs=0").arg(201 + GetParam().second);
+    EXPECT_EQ(answers[1].Type, CMVeskoPktSeqCM);
+    EXPECT_EQ(answers[1].Sequence, 0);
+    EXPECT_EQ(answers[1].Command(), CMVoiceMailStatus);
+    EXPECT_EQ(answers[1].Msg.wideText, status);
+    EXPECT_EQ(answers[1].Msg.TrailerString(), status);
+    EXPECT_EQ(answers[2].Sequence, 1);
+    EXPECT_EQ(answers[2].Command(), CMShortCode);
+    EXPECT_EQ(answers[2].ShortCode(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, DemoSessionOpen,
+                         ::testing::Values(std::make_pair("Extn201", 0), std::make_pair("201", 0),
+                                           std::make_pair("Extn204", 3), std::make_pair("207", 6)));
+
+TEST(DemoEngine, SessionOpenIsRefusedForOtherUsersAndWhileOpen) {
+    const std::vector<std::string> users{"operator", "Extn208", "extn201", "",
+                                         "Extn201" + std::string(60, 'x')};
+    for (const std::string &user : users) {
+        DemoDriver d;
+        d.demo.SetSessionUserName(user);
+        Bytes open = BuildOpenSessionPacket();
+        open[1] = 4;
+        EXPECT_TRUE(d.demo.HandleCMMsg(open.data(), static_cast<int>(open.size()))) << user;
+        const std::vector<Answer> answers = d.Drain();
+        ASSERT_EQ(answers.size(), 1u) << user;
+        EXPECT_EQ(answers[0].Type, CMVeskoPktError);
+        EXPECT_EQ(answers[0].Sequence, 4);
+        EXPECT_EQ(d.demo.SessionUser(), -1);
+    }
+    DemoDriver d;
+    ASSERT_TRUE(d.Open("Extn201"));
+    d.demo.SetSessionUserName("Extn202");
+    EXPECT_TRUE(d.Send(BuildOpenSessionPacket()));
+    const std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktError);
+    EXPECT_EQ(d.demo.SessionUser(), 0);
+}
+
+TEST(DemoEngine, CloseEndsTheSessionSoThatTheNextLoginWorks) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open("Extn201"));
+    d.Offer();
+    Bytes close = BuildCloseSessionPacket();
+    close[1] = 17;
+    ASSERT_TRUE(d.demo.HandleCMMsg(close.data(), static_cast<int>(close.size())));
+    std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktClose);
+    EXPECT_EQ(answers[0].Sequence, 17);
+    EXPECT_EQ(d.demo.SessionUser(), -1);
+    EXPECT_EQ(d.demo.Calls().size(), 1u) << "the calls stay";
+
+    d.demo.SetSessionUserName("203");
+    ASSERT_TRUE(d.Send(BuildOpenSessionPacket()));
+    answers = d.Drain();
+    ASSERT_EQ(answers.size(), 3u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
+    EXPECT_EQ(answers[1].Sequence, 0) << "the counter starts again";
+    EXPECT_EQ(answers[1].Msg.wideText, QStringLiteral("Extn203 Msgs=0"));
+}
+
+TEST(DemoEngine, PacketsOutsideTheSessionAreNotHandled) {
+    DemoDriver d;
+    Bytes request;
+    ASSERT_TRUE(BuildCMRequest(CMShortCode, 99, nullptr, nullptr, 0, request));
+    const Bytes close = BuildCloseSessionPacket();
+    const Bytes ack = BuildAckPacket(0);
+    const Bytes open1{CMVeskoPktOpen, 0, 0, 0};
+    for (const Bytes &p : {request, close, ack, open1})
+        EXPECT_FALSE(d.demo.HandleCMMsg(p.data(), static_cast<int>(p.size())));
+    ASSERT_TRUE(d.Open());
+    for (const Bytes &p : {ack, open1})
+        EXPECT_FALSE(d.demo.HandleCMMsg(p.data(), static_cast<int>(p.size())));
+    const Bytes tooLong(kCMSlotSize + 1, CMVeskoPktSeqCM);
+    EXPECT_FALSE(d.demo.HandleCMMsg(tooLong.data(), static_cast<int>(tooLong.size())));
+    EXPECT_FALSE(d.demo.HandleCMMsg(request.data(), 3));
+    EXPECT_FALSE(d.demo.HandleCMMsg(nullptr, 20));
+    EXPECT_TRUE(d.Drain().empty());
+    // A message too short for its layout is acknowledged and otherwise ignored.
+    const Bytes cut(request.begin(), request.begin() + 8);
+    EXPECT_TRUE(d.demo.HandleCMMsg(cut.data(), static_cast<int>(cut.size())));
+    const std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
+}
+
+TEST(DemoEngine, SystemInformationAnswer) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(d.Request(CMShortCode, 99));
+    const std::vector<Answer> answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Command(), CMShortCode);
+    EXPECT_EQ(answers[0].ShortCode(), 99);
+    EXPECT_EQ(answers[0].Msg.info1.text, QStringLiteral("2.0"));
+    EXPECT_EQ(answers[0].Trailer8(), "0,0,0,0,8");
+    EXPECT_EQ(answers[0].Sequence, 2) << "after the two opening messages";
+}
+
+TEST(DemoEngine, ShortCodeAnswers) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    for (int code : {14, 15, 17, 18, 63, 64}) {
+        ASSERT_TRUE(d.Request(CMShortCode, code));
+        const std::vector<Answer> answers = d.After(d.Drain());
+        ASSERT_EQ(answers.size(), 1u) << code;
+        EXPECT_EQ(answers[0].ShortCode(), code);
+        EXPECT_EQ(answers[0].CallId(), kNoId);
+    }
+    ASSERT_TRUE(d.Request(CMShortCode, 107, QStringLiteral("Y")));
+    std::vector<Answer> answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].ShortCode(), 107);
+    EXPECT_EQ(answers[0].Msg.info1.text, QStringLiteral("Y"));
+    // The tag without a current call: dropped, answered without identifier.
+    ASSERT_TRUE(d.Request(CMShortCode, 54, QStringLiteral("vip")));
+    answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].CallId(), kNoId);
+    const QString id = d.Connected();
+    ASSERT_TRUE(d.Request(CMShortCode, 54, QStringLiteral("vip")));
+    answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].CallId(), id.toStdString());
+    EXPECT_EQ(d.Call(id)->Tag, QStringLiteral("vip"));
+    // Anything else is only acknowledged.
+    for (int code : {7, 47, 82})
+        ASSERT_TRUE(d.Request(CMShortCode, code));
+    ASSERT_TRUE(d.Request(CMVoiceMailMsg, 0, QStringLiteral("Play")));
+    answers = d.Drain();
+    ASSERT_EQ(answers.size(), 4u);
+    for (const Answer &a : answers)
+        EXPECT_EQ(a.Type, CMVeskoPktAck);
+}
+
+// ---- Calls ----
+
+TEST(DemoEngine, DiallingADemoUserGoesThroughToConnected) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(d.Request(CMSetup, 100));
+    std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(answers.size(), 1u) << "nothing but the acknowledgement";
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    const QString qid = d.demo.Calls()[0].CallId;
+    EXPECT_EQ(d.demo.Calls()[0].State, TDEMOCALL::Idle);
+    EXPECT_EQ(d.demo.Calls()[0].CallerNumber, QStringLiteral("201"));
+
+    ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("202"), QStringLiteral("sales")));
+    answers = d.After(d.Drain());
+    const std::string id = qid.toStdString();
+    constexpr int copy = CMVeskoPktSeqCopyCallCM;
+    constexpr int cm = CMVeskoPktSeqCM;
+    ExpectMessages(answers, {{copy, CMSetupAck, id},
+                             {cm, CMSetupAck, id},
+                             {copy, CMAlerting, id},
+                             {cm, CMAlerting, id},
+                             {cm, CMCallStatus, id},
+                             {cm, CMConnect, id},
+                             {copy, CMConnect, id},
+                             {copy, CMCallStatus, id},
+                             {cm, CMCallStatus, id}});
+    EXPECT_EQ(answers[0].Msg.TrailerString(), QStringLiteral("sales"));
+    EXPECT_EQ(answers[4].Msg.cause, 4);
+    EXPECT_EQ(answers[4].Msg.TrailerString(), QStringLiteral("sales"));
+    EXPECT_EQ(answers[8].Msg.cause, 9);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i].Sequence, static_cast<int>(i + 2)) << "numbered in order";
+    const TDEMOCALL *call = d.Call(qid);
+    ASSERT_NE(call, nullptr);
+    EXPECT_EQ(call->State, TDEMOCALL::Connected);
+    EXPECT_EQ(call->CalledNumber, QStringLiteral("202"));
+    EXPECT_EQ(call->CalledName, QStringLiteral("Extn202"));
+}
+
+TEST(DemoEngine, DiallingANumberOfNoDemoUserIsReleased) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(d.Request(CMSetup, 100));
+    d.Drain();
+    const QString id = d.demo.Calls()[0].CallId;
+    ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("999")));
+    const std::vector<Answer> answers = d.After(d.Drain());
+    ExpectMessages(answers, {{CMVeskoPktSeqCM, CMReleaseComp, id.toStdString()}});
+    EXPECT_TRUE(d.demo.Calls().empty());
+    // Not stuck: a call from the panel rings at once.
+    d.demo.MakeCall(QStringLiteral("Extn203"), QString(), QString(), QString());
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    EXPECT_EQ(d.demo.Calls()[0].State, TDEMOCALL::InRinging);
+}
+
+TEST(DemoEngine, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    d.demo.MakeCall(QStringLiteral("Extn202"), QStringLiteral("t1"), QString(), QString());
+    std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    const TDEMOCALL ringing = d.demo.Calls()[0];
+    const std::string id = ringing.CallId.toStdString();
+    EXPECT_EQ(ringing.State, TDEMOCALL::InRinging);
+    EXPECT_EQ(ringing.CalledNumber, QStringLiteral("201")) << "the session's user is rung";
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMSetup, id}, {CMVeskoPktSeqCM, CMSetup, id}});
+    EXPECT_EQ(answers[1].Msg.TrailerString(), QStringLiteral("t1"));
+    EXPECT_EQ(answers[1].Msg.cause, 0) << "one set-up event, from the copy";
+
+    ASSERT_TRUE(d.Request(CMConnect));
+    ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMConnectAck, id},
+                                        {CMVeskoPktSeqCM, CMCallStatus, id},
+                                        {CMVeskoPktSeqCM, CMConnectAck, id}});
+
+    ASSERT_TRUE(d.Request(CMLocalHold));
+    answers = d.After(d.Drain());
+    ExpectMessages(answers,
+                   {{CMVeskoPktSeqCM, CMCallStatus, kNoId}, {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
+    EXPECT_EQ(answers[0].Msg.cause, 90) << "the status that keeps the call held";
+    EXPECT_EQ(d.Call(ringing.CallId)->State, TDEMOCALL::OnHold);
+
+    ASSERT_TRUE(d.Request(CMRecall, 0, ringing.CallId));
+    answers = d.After(d.Drain());
+    ExpectMessages(answers, {{CMVeskoPktSeqCM, CMCallStatus, id}});
+    EXPECT_EQ(answers[0].Msg.cause, 9);
+    EXPECT_EQ(d.Call(ringing.CallId)->State, TDEMOCALL::Connected);
+
+    ASSERT_TRUE(d.Request(CCMRelease));
+    ExpectMessages(d.After(d.Drain()),
+                   {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, id}, {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
+    EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, GroupCallWaitsWhileTheOperatorIsBusyAndIsOfferedAfterTheRelease) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString first = d.Connected();
+    d.demo.MakeGroupCall(QStringLiteral("Extn203"), QStringLiteral("g"), QStringLiteral("Main"));
+    std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(d.demo.Calls().size(), 2u);
+    const TDEMOCALL queued = d.demo.Calls()[1];
+    EXPECT_EQ(queued.State, TDEMOCALL::Queued);
+    EXPECT_EQ(queued.CalledNumber, QStringLiteral("200"));
+    EXPECT_EQ(queued.CalledName, QStringLiteral("Main"));
+    ASSERT_EQ(answers.size(), 1u) << "one queue message";
+    EXPECT_EQ(answers[0].ShortCode(), 59);
+    EXPECT_EQ(answers[0].Msg.info1.text, QStringLiteral("Main"));
+    EXPECT_EQ(answers[0].Msg.ascii1, "200");
+    EXPECT_EQ(answers[0].Msg.info2.text, QStringLiteral("QQQ"));
+    EXPECT_EQ(answers[0].Msg.ascii2, "1");
+    EXPECT_EQ(answers[0].Msg.wideText, queued.CallId);
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, std::vector<QString>{queued.CallId});
+
+    ASSERT_TRUE(d.Request(CCMRelease));
+    answers = d.After(d.Drain());
+    const std::string id = queued.CallId.toStdString();
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, first.toStdString()},
+                             {CMVeskoPktSeqCM, CMReleaseComp, kNoId},
+                             {CMVeskoPktSeqCopyCallCM, CMSetup, id},
+                             {CMVeskoPktSeqCM, CMSetup, id},
+                             {CMVeskoPktSeqCM, CMShortCode, id}});
+    EXPECT_EQ(answers[4].Msg.ascii2, "0");
+    EXPECT_EQ(d.Call(queued.CallId)->State, TDEMOCALL::InRinging);
+    EXPECT_TRUE(d.demo.DemoData().Groups[0].Queue.empty());
+}
+
+TEST(DemoEngine, ReleasingARingingGroupCallPutsItBackIntoItsQueue) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    d.demo.MakeGroupCall(QStringLiteral("Extn204"), QString(), QStringLiteral("Sales"));
+    d.Drain();
+    const QString id = d.demo.Calls()[0].CallId;
+    ASSERT_EQ(d.Call(id)->State, TDEMOCALL::InRinging);
+    ASSERT_TRUE(d.Request(CMReleaseComp));
+    const std::vector<Answer> answers = d.After(d.Drain());
+    ASSERT_GE(answers.size(), 3u);
+    EXPECT_EQ(answers[0].ShortCode(), 59);
+    EXPECT_EQ(answers[0].Msg.ascii2, "1") << "back into the queue";
+    EXPECT_EQ(answers[1].Command(), CMReleaseComp);
+    ASSERT_NE(d.Call(id), nullptr) << "not ended";
+    // The queue's first call is offered again at once: the operator is the only one it can ring.
+    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(answers.back().Msg.ascii2, "0");
+}
+
+TEST(DemoEngine, DroppingAHeldCallFromThePanelEndsThatCallOnly) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString held = d.Connected(QStringLiteral("Extn202"));
+    d.Request(CMLocalHold);
+    d.Drain();
+    const QString current = d.Connected(QStringLiteral("Extn203"));
+    d.demo.DropCall(held);
+    ExpectMessages(d.Drain(), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, held.toStdString()}});
+    EXPECT_EQ(d.Call(held), nullptr);
+    ASSERT_NE(d.Call(current), nullptr);
+    EXPECT_EQ(d.Call(current)->State, TDEMOCALL::Connected);
+
+    d.demo.DropCall(QStringLiteral("0.12345.0"));
+    EXPECT_TRUE(d.Drain().empty());
+    d.demo.DropCall(current);
+    ExpectMessages(d.Drain(), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, current.toStdString()},
+                               {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
+    EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, TransferOfAHeldCallEndsTheNamedCall) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString held = d.Connected(QStringLiteral("Extn202"));
+    d.Request(CMLocalHold);
+    d.Drain();
+    const QString current = d.Connected(QStringLiteral("Extn203"));
+    ASSERT_TRUE(d.RequestWithId(CMTransfer, 100, QStringLiteral("205"), held));
+    ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, held.toStdString()}});
+    EXPECT_EQ(d.Call(held), nullptr);
+    EXPECT_NE(d.Call(current), nullptr);
+    // Without an identifier the current call is transferred.
+    ASSERT_TRUE(d.Request(CMTransfer, 100, QStringLiteral("205")));
+    d.Drain();
+    EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, CompletingATransferEndsTheHeldAndTheCurrentCall) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString held = d.Connected(QStringLiteral("Extn202"));
+    d.Request(CMLocalHold);
+    d.Drain();
+    const QString other = d.Connected(QStringLiteral("Extn206"));
+    d.Request(CMLocalHold);
+    d.Drain();
+    ASSERT_TRUE(d.Request(CMRecall, 0, held));
+    d.Drain();
+    ASSERT_TRUE(d.Request(CMTransferComplete, 100, other));
+    const std::vector<Answer> answers = d.After(d.Drain());
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, held.toStdString()},
+                             {CMVeskoPktSeqCM, CMReleaseComp, kNoId},
+                             {CMVeskoPktSeqCopyCallCM, CMReleaseComp, other.toStdString()}});
+    EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, PanelActionsNeedASessionAndADemoCaller) {
+    DemoDriver d;
+    d.demo.MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
+    d.demo.MakeGroupCall(QStringLiteral("Extn202"), QString(), QStringLiteral("Main"));
+    EXPECT_TRUE(d.demo.Calls().empty());
+    ASSERT_TRUE(d.Open());
+    d.demo.MakeCall(QStringLiteral("Extn299"), QString(), QString(), QString());
+    d.demo.MakeCall(QString(), QString(), QString(), QString());
+    d.demo.MakeGroupCall(QStringLiteral("Extn202"), QString(), QStringLiteral("Nowhere"));
+    EXPECT_TRUE(d.demo.Calls().empty());
+    EXPECT_TRUE(d.Drain().empty());
+    d.demo.MakeCall(QStringLiteral("205"), QString(), QStringLiteral("999"), QStringLiteral("Someone"));
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    EXPECT_EQ(d.demo.Calls()[0].CallerUserName, QStringLiteral("Extn205"));
+    EXPECT_EQ(d.demo.Calls()[0].CalledNumber, QStringLiteral("999"));
+    EXPECT_EQ(d.demo.Calls()[0].CalledName, QStringLiteral("Someone"));
+}
+
+TEST(DemoEngine, CallIdentifiersAreUniqueAndSkipTheInternalNumber) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    d.Offer();
+    d.Offer();
+    const std::vector<TDEMOCALL> calls = d.demo.Calls();
+    ASSERT_EQ(calls.size(), 2u);
+    int first = 0;
+    int second = 0;
+    ASSERT_EQ(std::sscanf(calls[0].CallId.toLatin1().constData(), "0.%d.0", &first), 1);
+    ASSERT_EQ(std::sscanf(calls[1].CallId.toLatin1().constData(), "0.%d.0", &second), 1);
+    EXPECT_EQ(second, first + 2);
+    EXPECT_EQ(calls[0].InternalId, QStringLiteral("0.%1.0").arg(first + 1));
+}
+
+TEST(DemoEngine, EveryQueuedAnswerSetsTheSessionsEvent) {
+    DemoDriver d;
+    TEventObject event(true);
+    d.demo.SetAnswerEvent(&event);
+    ASSERT_TRUE(d.Open());
+    event.ResetEvent();
+    // Between two packets of the session: a call from the panel.
+    d.demo.MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
+    EXPECT_TRUE(event.IsSet());
+    event.ResetEvent();
+    d.Drain();
+    d.demo.MakeCall(QStringLiteral("Extn203"), QString(), QString(), QString());
+    EXPECT_FALSE(event.IsSet()) << "not offered while the first one rings: nothing queued";
+    // Answers that are waiting when the event is handed over are signalled at once.
+    d.demo.SetAnswerEvent(nullptr);
+    d.demo.DropCall(d.demo.Calls()[0].CallId);
+    EXPECT_FALSE(event.IsSet());
+    d.demo.SetAnswerEvent(&event);
+    EXPECT_TRUE(event.IsSet());
+    d.demo.SetAnswerEvent(nullptr);
+}
+
+// ---- Busy lamps and data files ----
+
+class Client {
+public:
+    explicit Client(bool receive) : korvo(std::make_unique<TKorvo>()) {
+        korvo->SetReceiveBLFBroadcast(receive);
+        korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
+            broadcasts.emplace_back(data, data + len);
+        };
+    }
+    std::unique_ptr<TKorvo> korvo;
+    std::vector<Bytes> broadcasts;
+};
+
+TEST(DemoEngine, BusyLampBytes) {
+    struct Case {
+        bool Busy, DND, DivertAll, Voicemail;
+        std::uint8_t Byte;
+    };
+    for (const Case &c : {Case{false, false, false, false, 0x00}, Case{true, true, false, false, 0x03},
+                          Case{false, false, true, false, 0x04}, Case{false, false, false, true, 0x10},
+                          Case{true, true, true, true, 0x17}}) {
+        TDemoEngine demo;
+        demo.SetUserStatus(2, c.Busy, c.DND, c.DivertAll, c.Voicemail);
+        Bytes expected(7, 0);
+        expected[2] = c.Byte;
+        EXPECT_EQ(demo.BLFStatus(), expected) << int(c.Byte);
+    }
+}
+
+TEST(DemoEngine, BroadcastReachesEachRegisteredClientOnce) {
+    TDemoEngine demo;
+    Client listening(true);
+    Client deaf(false);
+    auto gone = std::make_unique<Client>(true);
+    demo.RegisterKorvo(listening.korvo.get());
+    demo.RegisterKorvo(listening.korvo.get());
+    demo.RegisterKorvo(deaf.korvo.get());
+    demo.RegisterKorvo(gone->korvo.get());
+    gone.reset();
+    demo.SetUserStatus(1, false, true, false, false);
+    demo.DoBLFBroadcast();
+    ASSERT_EQ(listening.broadcasts.size(), 1u);
+    EXPECT_EQ(listening.broadcasts[0], (Bytes{0, 0x02, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(deaf.broadcasts.empty());
+}
+
+TEST(DemoEngine, DataFileRequestsAreNotFound) {
+    TDemoEngine demo;
+    for (const char *file : {"nasystemw/user_list8", "nasystem/user_list", "nasystemw/call_info/0.1.0"}) {
+        std::vector<uint8_t> reply{1, 2, 3};
+        uint32_t source = 77;
+        bool notFound = false;
+        demo.HandleTFTPRequest(file, reply, source, notFound);
+        EXPECT_TRUE(notFound);
+        EXPECT_EQ(std::string(reply.begin(), reply.end()), "NOT FOUND");
+        EXPECT_EQ(source, 0u);
+    }
+}
+
+TEST(DemoEngine, DemoData) {
+    TDemoEngine demo;
+    const TDemoData data = demo.DemoData();
+    EXPECT_EQ(data.SystemName, QStringLiteral("Hollex Demo 403"));
+    ASSERT_EQ(data.Users.size(), 7u);
+    EXPECT_EQ(data.Users[6].UserName, QStringLiteral("Extn207"));
+    EXPECT_EQ(data.Users[6].FullName, QStringLiteral("Extension 207"));
+    ASSERT_EQ(data.Groups.size(), 4u);
+    EXPECT_EQ(data.Groups[0].Members, (QStringList{QStringLiteral("Extn201"), QStringLiteral("Extn202")}));
+    EXPECT_EQ(data.Groups[3].Name, QStringLiteral("Dispatch"));
+    EXPECT_EQ(data.Groups[3].Number, QStringLiteral("130"));
+    EXPECT_EQ(data.AccountCodes.size(), 8);
+    EXPECT_EQ(demo.LocateUser(QStringLiteral("203")), 2);
+    EXPECT_EQ(demo.LocateUser(QStringLiteral("Extn203")), 2);
+    EXPECT_EQ(demo.LocateUser(QStringLiteral("Extension 203")), -1);
+    EXPECT_EQ(demo.LocateUser(QStringLiteral(" 203")), -1);
+}
+
+// ---- Control panel ----
+
+class DemoPanel : public ::testing::Test {
+protected:
+    DemoPanel() {
+        d.demo.TrayIconCB(nullptr);
+        panel = d.demo.Panel();
+    }
+    QTreeWidgetItem *CallRow(int i) { return panel->ListView1->topLevelItem(i); }
+
+    DemoDriver d;
+    TFormDemoEngine *panel = nullptr;
+};
+
+TEST_F(DemoPanel, LaidOutAndFilledAtCreation) {
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->windowTitle(), QStringLiteral("Hollex Demo"));
+    EXPECT_EQ(panel->size(), QSize(553, 307));
+    EXPECT_EQ(panel->objectName(), QStringLiteral("FormDemoEngine"));
+    EXPECT_EQ(panel->ListView1->columnCount(), 5);
+    EXPECT_EQ(panel->ListView1->headerItem()->text(4), QStringLiteral("Group Call"));
+    EXPECT_EQ(panel->GroupComboBox->count(), 4);
+    EXPECT_EQ(panel->GroupComboBox->currentText(), QStringLiteral("Main"));
+    EXPECT_EQ(panel->edtCLI->text(), QStringLiteral("Extn201"));
+    EXPECT_FALSE(panel->RadioButton1->isChecked());
+    EXPECT_TRUE(panel->btnMakeCall->isEnabled());
+    EXPECT_FALSE(panel->btnMakeGroupCall->isEnabled());
+    EXPECT_FALSE(panel->btnDropCall->isEnabled());
+    ASSERT_EQ(panel->UserStatusListView->topLevelItemCount(), 7);
+    EXPECT_EQ(panel->UserStatusListView->topLevelItem(1)->text(0), QStringLiteral("Extn202"));
+    EXPECT_EQ(panel->VoiceMailPopupItem->text(), QStringLiteral("VoiceMail "));
+    // A second press shows the same panel.
+    panel->hide();
+    d.demo.TrayIconCB(nullptr);
+    EXPECT_EQ(d.demo.Panel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST_F(DemoPanel, GroupCallSwitchesTheMakeButtons) {
+    panel->RadioButton1->click();
+    EXPECT_FALSE(panel->btnMakeCall->isEnabled());
+    EXPECT_TRUE(panel->btnMakeGroupCall->isEnabled());
+    panel->RadioButton1->click();
+    EXPECT_TRUE(panel->btnMakeCall->isEnabled());
+    EXPECT_FALSE(panel->btnMakeGroupCall->isEnabled());
+    // Without groups "Make Call" stays.
+    panel->GroupComboBox->clear();
+    panel->RadioButton1->click();
+    EXPECT_TRUE(panel->btnMakeCall->isEnabled());
+    EXPECT_FALSE(panel->btnMakeGroupCall->isEnabled());
+}
+
+TEST_F(DemoPanel, MakeAndDropCallRows) {
+    ASSERT_TRUE(d.Open());
+    panel->edtCLI->clear();
+    panel->btnMakeCall->click();
+    EXPECT_TRUE(d.demo.Calls().empty()) << "an empty caller does nothing";
+    panel->edtCLI->setText(QStringLiteral("Extn203"));
+    panel->edtTag->setText(QStringLiteral("tag"));
+    panel->btnMakeCall->click();
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    ASSERT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 1; }, 2000));
+    const QString id = d.demo.Calls()[0].CallId;
+    EXPECT_EQ(CallRow(0)->text(0), id);
+    EXPECT_EQ(CallRow(0)->text(1), QStringLiteral("203"));
+    EXPECT_EQ(CallRow(0)->text(2), QStringLiteral("201"));
+    EXPECT_EQ(CallRow(0)->text(3), QStringLiteral("InRinging"));
+    EXPECT_EQ(CallRow(0)->text(4), QString());
+
+    panel->RadioButton1->click();
+    panel->GroupComboBox->setCurrentIndex(2);
+    panel->btnMakeGroupCall->click();
+    ASSERT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 2; }, 2000));
+    EXPECT_EQ(CallRow(1)->text(3), QStringLiteral("Queued"));
+    EXPECT_EQ(CallRow(1)->text(4), QStringLiteral("Sales"));
+
+    // The call-control thread's changes reach the rows through the GUI thread.
+    d.Request(CMConnect);
+    ASSERT_TRUE(PumpEventsUntil([&] { return CallRow(0)->text(3) == QStringLiteral("Connected"); }, 2000));
+
+    EXPECT_FALSE(panel->btnDropCall->isEnabled());
+    panel->ListView1->setCurrentItem(CallRow(0));
+    EXPECT_TRUE(panel->btnDropCall->isEnabled());
+    panel->btnDropCall->click();
+    // The group call is offered once the dropped call is gone.
+    ASSERT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 1; }, 2000));
+    EXPECT_EQ(CallRow(0)->text(3), QStringLiteral("InRinging"));
+    EXPECT_EQ(d.demo.Calls().size(), 1u);
+}
+
+TEST_F(DemoPanel, UserStatusMenuSetsTheFlagsAndBroadcasts) {
+    Client client(true);
+    d.demo.RegisterKorvo(client.korvo.get());
+    panel->UserStatusListView->setCurrentItem(panel->UserStatusListView->topLevelItem(1));
+    panel->UserStatusPopupMenuPopup();
+    EXPECT_FALSE(panel->DNDPopupItem->isChecked());
+    panel->DNDPopupItem->trigger();
+    EXPECT_EQ(panel->UserStatusListView->topLevelItem(1)->text(2), QStringLiteral("X"));
+    EXPECT_EQ(panel->UserStatusListView->topLevelItem(1)->text(1), QString());
+    ASSERT_EQ(client.broadcasts.size(), 1u);
+    EXPECT_EQ(client.broadcasts[0], (Bytes{0, 0x02, 0, 0, 0, 0, 0}));
+    EXPECT_TRUE(d.demo.DemoData().Users[1].DND);
+
+    panel->UserStatusListView->setCurrentItem(panel->UserStatusListView->topLevelItem(4));
+    panel->UserStatusPopupMenuPopup();
+    EXPECT_FALSE(panel->DNDPopupItem->isChecked()) << "the checks follow the selected user";
+    panel->VoiceMailPopupItem->trigger();
+    ASSERT_EQ(client.broadcasts.size(), 2u);
+    EXPECT_EQ(client.broadcasts[1], (Bytes{0, 0x02, 0, 0, 0x10, 0, 0}));
+    EXPECT_EQ(panel->UserStatusListView->topLevelItem(4)->text(4), QStringLiteral("X"));
+}
+
+TEST(DemoPanelStates, StatusTexts) {
+    const std::vector<std::pair<int, const char *>> cases{
+        {0, "Idle"},       {1, "InComing"},  {2, "InRinging"}, {3, "Connected"}, {4, "OutGoing"},
+        {5, "OutRinging"}, {6, "Busy"},      {7, "OnHold"},    {8, "Parked"},    {9, "Disconnected"},
+        {10, "Queued"},    {12, "??? (12)"}, {-1, "??? (-1)"}};
+    for (const auto &[state, text] : cases)
+        EXPECT_EQ(TFormDemoEngine::StateText(state), QString::fromLatin1(text)) << state;
+}
+
+TEST(DemoEngine, PanelOpensWithTheSessionWithoutANotificationArea) {
+    ASSERT_FALSE(TTrayIcon::IsAvailable()) << "offscreen has none";
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(PumpEventsUntil([&] { return d.demo.Panel() != nullptr; }, 2000));
+    EXPECT_TRUE(d.demo.Panel()->isVisible());
+}
+
+// ---- Tray icon ----
+
+TEST(DemoEngine, FirstLookUpSetsUpTheTrayIcon) {
+    TDemoEngine demo;
+    EXPECT_EQ(demo.TrayIcon(), nullptr);
+    EXPECT_EQ(TDemoEngine::GetDemoEngine(nullptr), &demo);
+    TqzTrayIcon *icon = demo.TrayIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->Hint(), "Demo Control Panel");
+    EXPECT_TRUE(icon->PlaceOnTray());
+    EXPECT_EQ(TDemoEngine::GetDemoEngine(nullptr), &demo);
+    EXPECT_EQ(demo.TrayIcon(), icon);
+    // A press of either button opens the panel; the next one shows the same.
+    TMessage press;
+    press.Msg = TqzTrayIcon::kCallbackMessage;
+    press.LParam = TqzTrayIcon::kWmRButtonDown;
+    icon->NotifyMessage(press);
+    TFormDemoEngine *panel = demo.Panel();
+    ASSERT_NE(panel, nullptr);
+    panel->hide();
+    icon->Tray()->Activate(TTrayActivation::Click);
+    EXPECT_EQ(demo.Panel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+}
+
+TEST(TrayIcon, MouseMessagesRaiseTheirEvents) {
+    TqzTrayIcon icon(nullptr);
+    std::vector<std::string> events;
+    const auto bind = [&](TNotifyEvent &event, const char *name) {
+        event = [&events, name, &icon](QObject *sender) {
+            EXPECT_EQ(sender, &icon);
+            events.push_back(name);
+        };
+    };
+    bind(icon.OnMouseMove, "move");
+    bind(icon.OnLeftBtnDown, "ldown");
+    bind(icon.OnLeftBtnUp, "lup");
+    bind(icon.OnLeftBtnDblClick, "ldbl");
+    bind(icon.OnRightBtnDown, "rdown");
+    bind(icon.OnRightBtnUp, "rup");
+    bind(icon.OnRightBtnDblClick, "rdbl");
+    const std::vector<std::pair<UINT, const char *>> messages{{512, "move"}, {513, "ldown"}, {514, "lup"},
+                                                              {515, "ldbl"}, {516, "rdown"}, {517, "rup"},
+                                                              {518, "rdbl"}};
+    for (const auto &[mouse, name] : messages) {
+        events.clear();
+        TMessage message;
+        message.Msg = 1025;
+        message.LParam = static_cast<LPARAM>(mouse);
+        icon.NotifyMessage(message);
+        EXPECT_EQ(events, std::vector<std::string>{name}) << mouse;
+    }
+    // The desktop's clicks.
+    const std::vector<std::pair<TTrayActivation, std::vector<std::string>>> clicks{
+        {TTrayActivation::Click, {"ldown", "lup"}},
+        {TTrayActivation::ContextClick, {"rdown", "rup"}},
+        {TTrayActivation::DoubleClick, {"ldbl"}},
+        {TTrayActivation::MiddleClick, {}}};
+    for (const auto &[click, expected] : clicks) {
+        events.clear();
+        icon.Tray()->Activate(click);
+        EXPECT_EQ(events, expected);
+    }
+    // Other messages and unbound events do nothing.
+    events.clear();
+    TMessage other;
+    other.Msg = 1024;
+    other.LParam = 513;
+    icon.NotifyMessage(other);
+    icon.OnLeftBtnDown = nullptr;
+    other.Msg = 1025;
+    icon.NotifyMessage(other);
+    EXPECT_TRUE(events.empty());
+}
+
+TEST(TrayIcon, PopupMenuOpensOnTheReleaseOfItsButton) {
+    TqzTrayIcon icon(nullptr);
+    auto menu = std::make_unique<QMenu>();
+    menu->addAction(QStringLiteral("Item"));
+    icon.SetPopupMenu(menu.get());
+    icon.Tray()->Activate(TTrayActivation::ContextClick);
+    EXPECT_FALSE(menu->isVisible()) << "left button by default";
+    icon.Tray()->Activate(TTrayActivation::Click);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+    icon.SetPopupButton(pbRight);
+    icon.Tray()->Activate(TTrayActivation::Click);
+    EXPECT_FALSE(menu->isVisible());
+    icon.Tray()->Activate(TTrayActivation::ContextClick);
+    EXPECT_TRUE(menu->isVisible());
+    menu.reset();
+    EXPECT_EQ(icon.PopupMenu(), nullptr) << "a freed menu is forgotten";
+    icon.Tray()->Activate(TTrayActivation::ContextClick);
+}
+
+TEST(TrayIcon, AnimationStepsThroughTheImageList) {
+    TqzTrayIcon icon(nullptr);
+    EXPECT_TRUE(icon.Animating()) << "running from construction";
+    icon.Animate();
+    EXPECT_EQ(icon.ImageIndex(), 0) << "nothing without images";
+    int modified = 0;
+    icon.OnModifyIcon = [&](QObject *) { ++modified; };
+    std::vector<QIcon> images;
+    for (QColor colour : {Qt::red, Qt::green, Qt::blue}) {
+        QPixmap pixmap(16, 16);
+        pixmap.fill(colour);
+        images.emplace_back(pixmap);
+    }
+    icon.SetImageList(images);
+    std::vector<int> shown;
+    for (int i = 0; i < 6; ++i) {
+        icon.Animate();
+        shown.push_back(icon.ImageIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{1, 2, 0, 1, 2, 0}));
+    EXPECT_EQ(modified, 6);
+    EXPECT_EQ(icon.CurrentIcon().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::red));
+    icon.EndAnimate();
+    EXPECT_FALSE(icon.Animating());
+    icon.StartAnimate(0);
+    EXPECT_TRUE(icon.Animating());
+}
+
+TEST(TrayIcon, HintIsCutAndTheIconWorksWithoutANotificationArea) {
+    TqzTrayIcon icon(nullptr);
+    icon.SetHint(std::string(200, 'h'));
+    EXPECT_EQ(icon.Hint(), std::string(127, 'h'));
+    EXPECT_FALSE(icon.CurrentIcon().isNull()) << "a plain icon without the application's";
+    icon.SetPlaceOnTray(true);
+    EXPECT_TRUE(icon.PlaceOnTray());
+    EXPECT_FALSE(icon.TrayMessage(TqzTrayIcon::NimModify)) << "offscreen has no notification area";
+    EXPECT_FALSE(icon.Tray()->Placed());
+    TMessage close;
+    close.Msg = TqzTrayIcon::kWmClose;
+    icon.NotifyMessage(close);
+}
+
+} // namespace
