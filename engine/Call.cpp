@@ -248,18 +248,10 @@ QString TCall::DisplayNumberOf(const QString &display) {
 }
 
 void TCall::Trace(const char *format, ...) {
-    try {
-        char buffer[kTraceBufferSize];
-        va_list args;
-        va_start(args, format);
-        const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-        va_end(args);
-        if (n < 0)
-            return;
-        WriteTraceLine(buffer);
-    } catch (...) {
-        // Tracing never disturbs the call.
-    }
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(kTraceBufferSize, format, args);
+    va_end(args);
 }
 
 bool TCall::ParseId(const QString &text, CMCallId &id) {

@@ -41,12 +41,10 @@ TKorvo::~TKorvo() {
 void TKorvo::Trace(const char *format, ...) {
     if (!m_Debug.load())
         return;
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteTraceLineV(512, format, args);
     va_end(args);
-    WriteTraceLine(text);
 }
 
 int TKorvo::Queued() const {

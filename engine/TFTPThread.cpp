@@ -35,12 +35,10 @@ const TTFTPThread *g_ChannelHolder = nullptr;
 
 void WriteForced(const char *format, ...) __attribute__((format(printf, 1, 2)));
 void WriteForced(const char *format, ...) {
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteTraceLineV(512, format, args);
     va_end(args);
-    WriteTraceLine(text);
 }
 
 // Takes the oldest message of a receive list; false when the list is empty.
@@ -128,12 +126,10 @@ void TTFTPThread::SetDebug(bool on) {
 void TTFTPThread::Trace(const char *format, ...) {
     if (!m_Debug.load())
         return;
-    char text[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    WriteTraceLineV(512, format, args);
     va_end(args);
-    WriteTraceLine(text);
 }
 
 int TTFTPThread::GetQueued() {

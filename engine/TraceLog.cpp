@@ -116,18 +116,30 @@ void WriteTraceLine(const std::string &text) {
     }
 }
 
-std::string FormatTraceText(std::size_t capacity, const char *format, ...) {
+std::string FormatTraceTextV(std::size_t capacity, const char *format, va_list args) {
     if (capacity == 0)
         return {};
     std::string buffer(capacity, '\0');
-    va_list args;
-    va_start(args, format);
     const int n = std::vsnprintf(buffer.data(), capacity, format, args);
-    va_end(args);
     if (n < 0)
         return {};
     buffer.resize(std::min<std::size_t>(static_cast<std::size_t>(n), capacity - 1));
     return buffer;
+}
+
+std::string FormatTraceText(std::size_t capacity, const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTraceTextV(capacity, format, args);
+    va_end(args);
+    return text;
+}
+
+void WriteTraceLineV(std::size_t capacity, const char *format, va_list args) {
+    try {
+        WriteTraceLine(FormatTraceTextV(capacity, format, args));
+    } catch (...) {
+    }
 }
 
 QString TraceLogFilePath() {

@@ -3,6 +3,7 @@
 // written; lines are written whole and flushed at once.
 #include <QDateTime>
 #include <QString>
+#include <cstdarg>
 #include <string>
 
 void OpenTraceLog();
@@ -12,6 +13,10 @@ void WriteTraceLine(const std::string &text);
 // printf-style formatting into a buffer of `capacity` bytes, cut to fit (the writers' fixed buffers).
 std::string FormatTraceText(std::size_t capacity, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+
+std::string FormatTraceTextV(std::size_t capacity, const char *format, va_list args);
+// Formats into `capacity` bytes and writes the line; never throws, so a trace never disturbs its caller.
+void WriteTraceLineV(std::size_t capacity, const char *format, va_list args);
 
 // For tests and diagnostics: the folder and file name the log uses (empty until the first open).
 QString TraceLogFilePath();

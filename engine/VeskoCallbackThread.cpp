@@ -30,15 +30,10 @@ void TVeskoCallbackThread::TerminatedSet() {
 void TVeskoCallbackThread::Trace(const char *format, ...) const {
     if (!m_Vesko->Debug())
         return;
-    try {
-        char text[kTraceCapacity];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        WriteTraceLine(text);
-    } catch (...) {
-    }
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(kTraceCapacity, format, args);
+    va_end(args);
 }
 
 void TVeskoCallbackThread::Execute() {

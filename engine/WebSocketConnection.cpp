@@ -45,13 +45,7 @@ int RemainingMs(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-std::string VFormat(const char *format, va_list args) {
-    char buffer[kTraceCapacity];
-    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
-    if (n < 0)
-        return {};
-    return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
-}
+std::string VFormat(const char *format, va_list args) { return FormatTraceTextV(kTraceCapacity, format, args); }
 
 std::uint16_t ParsePort(const std::string &text) {
     unsigned value = 0;
