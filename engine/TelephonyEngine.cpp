@@ -718,19 +718,5 @@ void TTelephonyEngine::NotifyCopyConfCallCMMsg(const CMMessage &msg) {
     }
 }
 
-// ---- Data-file records ----
-// The records (own user record, call information, park slot, voicemail status) are read by the
-// records module, which is not part of the engine yet: until it is, replies are not applied and a
-// voicemail-status text other than "MailBoxReply" is not split.
-
-void TTelephonyEngine::TFTPUserInfo2(TKorvo *, const std::uint8_t *, int) {}
-
-void TTelephonyEngine::TFTPUserInfo3(TKorvo *, const std::uint8_t *, int) {}
-
-void TTelephonyEngine::TFTPCallInfo(TKorvo *, const std::uint8_t *, int) {}
-
-void TTelephonyEngine::TFTPUserDefine(TKorvo *, const std::string &, const std::uint8_t *, int) {}
-
-bool TTelephonyEngine::GetVMStatusDetails(const QString &, QString &, int &) {
-    return false;
-}
+// The data-file records are in TelephonyEngineRecords.cpp, the short codes in
+// TelephonyEngineShortCodes.cpp.

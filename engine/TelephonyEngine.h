@@ -5,6 +5,7 @@
 // the callback thread hands each decoded message over by Synchronize, the data-file client its
 // replies the same way, and the console's handlers run inside the engine's handling.
 #include "engine/Call.h"
+#include "engine/Userrighttemplate.h"
 #include "engine/Vesko.h"
 
 #include <QPointer>
@@ -70,6 +71,9 @@ public:
     QString MobileTwinningNo() const { return m_MobileTwinningNo; }
     QString ExtnNumber() const { return m_ExtnNumber; }
     QString LastDialledNumber() const { return m_LastDialledNumber; }
+
+    // The user's rights template, as the last "user_info3" record gave it.
+    const CfgUserRightTemplate &UserRightTemplate() const { return m_UserRightTemplate; }
 
     // The data-file client this engine created, or null when another engine did.
     TKorvo *Korvo() const { return m_Korvo; }
@@ -150,8 +154,12 @@ public:
     void TFTPUserInfo3(TKorvo *Sender, const std::uint8_t *pData, int len);
     void TFTPCallInfo(TKorvo *Sender, const std::uint8_t *pData, int len);
     void TFTPUserDefine(TKorvo *Sender, const std::string &cmd, const std::uint8_t *pData, int len);
-    // Splits a voicemail-status text into mailbox and message count; false when it holds none.
+    // Splits a voicemail-status text into mailbox and message count; false when the count is not a
+    // number, and the message is then dropped.
     bool GetVMStatusDetails(const QString &text, QString &mailbox, int &count);
+
+    // A conference's monitoring name without its ";CONF" suffix.
+    static QString MonitorIDToConferenceID(const QString &text);
 
     // TVesko.
     void fWriteDebug(bool value) override;
@@ -162,6 +170,11 @@ public:
     void NotifyCopyCallCMMsg(const CMMessage &msg) override;
     void NotifyCopyProcessCMMsg(const CMMessage &msg) override;
     void NotifyCopyConfCallCMMsg(const CMMessage &msg) override;
+    void NotifyShortCodeCmd(const CMMessage &msg) override;
+
+    // The command name of a park-slot request is this tag followed by the slot, so that no slot name
+    // can be taken for one of the data-file client's own commands.
+    static constexpr const char *kParkSlotTag = "ParkSlot:";
 
 protected:
     // Takes the call out of the list (this very object) and releases the list's reference.
@@ -202,9 +215,20 @@ private:
     void HandleVoicemailStatus(const CMMessage &msg);
     void HandleVoicemailListing(const CMMessage &msg, TCall *call);
     bool SendVoicemailAnswer(const char *keyword, const QString &second);
+    void ApplyUserRecord(const std::uint8_t *pData, int len, bool userInfo3);
+    // Short-code notifications.
+    bool ApplyOwnSetting(const CMMessage &msg);
+    void HandleMonitorChange(const CMMessage &msg);
+    void RequestParkSlotRecord(const CMMessage &msg);
+    void HandleConferenceBegun(const CMMessage &msg);
+    void HandleConferenceAnswer(const CMMessage &msg);
+    void HandleRefreshConfig();
+    void HandleSystemInfo(const CMMessage &msg);
+    void HandleAbsentText(const CMMessage &msg);
 
     std::vector<TCall *> m_CallList;
     TCall *m_ActiveCall = nullptr;
+    CfgUserRightTemplate m_UserRightTemplate;
     TKorvo *m_Korvo = nullptr;
     // Every call this engine made that is still alive, so that the ones the console still holds when
     // the engine goes can be cut off from it.

@@ -1,9 +1,16 @@
 #include "engine/EngineRecords.h"
+#include "engine/Korvo.h"
+#include "engine/TelephonyEngine.h"
+#include "tests/support/EngineLoopback.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakeCallScript.h"
 #include "tests/support/FakeRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -251,6 +258,282 @@ TEST(EngineRecords, AbsentText) {
         EXPECT_EQ(a.MsgId, c.msgId) << c.text;
         EXPECT_EQ(a.Msg, QString::fromLatin1(c.msg)) << c.text;
     }
+}
+
+// ---- The records applied to the engine ----
+
+class EngineRecordsApplied : public ::testing::Test {
+protected:
+    void UserInfo2(const FakeRecords::Fields &f) {
+        const std::vector<std::uint8_t> b = FakeRecords::Utf16BE(FakeRecords::Line(f));
+        engine.TFTPUserInfo2(engine.Korvo(), b.data(), static_cast<int>(b.size()));
+    }
+    void UserInfo3(const FakeRecords::Fields &f) {
+        const std::vector<std::uint8_t> b = FakeRecords::Utf16BE(FakeRecords::Line(f));
+        engine.TFTPUserInfo3(engine.Korvo(), b.data(), static_cast<int>(b.size()));
+    }
+    void CallInfo(const FakeRecords::Fields &f) {
+        const std::vector<std::uint8_t> b = FakeRecords::Utf16BE(FakeRecords::Line(f));
+        engine.TFTPCallInfo(engine.Korvo(), b.data(), static_cast<int>(b.size()));
+    }
+    void ParkSlot(const std::string &cmd, const FakeRecords::Fields &f) {
+        const std::vector<std::uint8_t> b = FakeRecords::Utf16BE(FakeRecords::Line(f));
+        engine.TFTPUserDefine(engine.Korvo(), cmd, b.data(), static_cast<int>(b.size()));
+    }
+    // Listed as the engine lists a call a message names.
+    TCall *Listed(const CMCallId &id) { return engine.FindCall(id, false); }
+
+    TTelephonyEngine engine;
+};
+
+TEST_F(EngineRecordsApplied, UserInfo3FillsTheMirrorAndTheTemplate) {
+    int updates = 0;
+    std::int32_t statusBits = 0;
+    engine.OnStatusChanged = [&](QObject *, std::int32_t bit) { statusBits |= bit; };
+    engine.OnExtnStatusUpdate = [&](QObject *sender) {
+        EXPECT_EQ(sender, &engine);
+        ++updates;
+        // The mirror and the template are in place; mobile twinning and the loaded mark follow.
+        EXPECT_EQ(engine.ExtnNumber(), QStringLiteral("201"));
+        EXPECT_TRUE(engine.UserRightTemplate().Loaded);
+        EXPECT_TRUE(engine.MobileTwinningNo().isEmpty());
+        EXPECT_FALSE(engine.ExtnConfigLoaded());
+    };
+    UserInfo3(FakeRecords::OperatorUserInfo3());
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(statusBits, 0) << "a user record raises no OnStatusChanged";
+    EXPECT_TRUE(engine.ExtnConfigLoaded());
+    EXPECT_TRUE(engine.ForwardOnBusy());
+    EXPECT_FALSE(engine.ForwardOnNoAnswer());
+    EXPECT_TRUE(engine.ForwardUnconditional());
+    EXPECT_EQ(engine.ForwardNumber(), QStringLiteral("300"));
+    EXPECT_EQ(engine.ForwardBusyNumber(), QStringLiteral("301"));
+    EXPECT_TRUE(engine.DoNotDisturb());
+    EXPECT_EQ(engine.FollowMeToNumber(), QStringLiteral("302"));
+    EXPECT_TRUE(engine.CallWaiting());
+    EXPECT_TRUE(engine.Voicemail());
+    EXPECT_TRUE(engine.VoicemailRingback());
+    EXPECT_TRUE(engine.ForwardHuntgroupCalls());
+    EXPECT_TRUE(engine.OffHookStation());
+    EXPECT_TRUE(engine.CanIntrude());
+    EXPECT_TRUE(engine.BusyOnHeld());
+    EXPECT_EQ(engine.UserRightTemplate().Field61, 0xDEADBEEFu);
+    EXPECT_EQ(engine.MobileTwinningNo(), QStringLiteral("07700900123"));
+    EXPECT_TRUE(engine.EnbMobileTwinning());
+}
+
+TEST_F(EngineRecordsApplied, UserInfo2LeavesMobileTwinningAndTheTemplate) {
+    UserInfo3(FakeRecords::OperatorUserInfo3());
+    FakeRecords::Fields plain = FakeRecords::OperatorUserInfo2();
+    plain[2] = "202";
+    plain[8] = "Y";
+    plain[47] = "0"; // beyond field 40: not read
+    plain[68] = "0";
+    UserInfo2(plain);
+    EXPECT_EQ(engine.ExtnNumber(), QStringLiteral("202"));
+    EXPECT_FALSE(engine.DoNotDisturb()) << "Y is not a number";
+    EXPECT_EQ(engine.UserRightTemplate().Field47, 0x1Fu);
+    EXPECT_EQ(engine.MobileTwinningNo(), QStringLiteral("07700900123"));
+    EXPECT_TRUE(engine.EnbMobileTwinning());
+}
+
+TEST_F(EngineRecordsApplied, CallInformationFindsTheOtherEnd) {
+    TCall *call = Listed({4, 5, 6});
+    std::vector<TCall *> changed;
+    engine.OnCallInfoChanged = [&](QObject *sender, TCall *c) {
+        EXPECT_EQ(sender, &engine);
+        changed.push_back(c);
+    };
+    CallInfo(FakeRecords::CallFromAToB());
+    EXPECT_EQ(changed, std::vector<TCall *>{call});
+    EXPECT_EQ(call->Direction(), INCOMING_CALL);
+    EXPECT_EQ(call->CallingUser(), QStringLiteral("a"));
+    EXPECT_EQ(call->CalledUser(), QStringLiteral("b"));
+    EXPECT_EQ(call->DialledNumber(), QStringLiteral("2001"));
+    EXPECT_EQ(call->CalledNumber(), QStringLiteral("2002"));
+    EXPECT_EQ(call->CallingNumber(), QStringLiteral("2003"));
+    EXPECT_EQ(call->ReminderNumber(), QStringLiteral("2004"));
+    EXPECT_EQ(call->Duration(), 9);
+    EXPECT_TRUE(call->IsInternal());
+    EXPECT_EQ(engine.LastDialledNumber(), QStringLiteral("2002"));
+}
+
+TEST_F(EngineRecordsApplied, CallInformationPrefersTheOriginatingEnd) {
+    TCall *other = Listed({4, 5, 6});
+    TCall *own = Listed({1, 2, 3});
+    FakeRecords::Fields f = FakeRecords::CallFromAToB();
+    f.erase(18); // no called number: the dialled one stands in
+    CallInfo(f);
+    EXPECT_EQ(own->Direction(), OUTGOING_CALL);
+    EXPECT_EQ(own->CalledNumber(), QStringLiteral("2001"));
+    EXPECT_EQ(other->Direction(), UNKNOWN);
+    EXPECT_TRUE(other->CallingUser().isEmpty());
+}
+
+TEST_F(EngineRecordsApplied, CallInformationForNoListedCallChangesNothing) {
+    TCall *call = Listed({9, 9, 9});
+    int changed = 0;
+    engine.OnCallInfoChanged = [&](QObject *, TCall *) { ++changed; };
+    CallInfo(FakeRecords::CallFromAToB());
+    CallInfo({});
+    EXPECT_EQ(changed, 0);
+    EXPECT_EQ(call->Direction(), UNKNOWN);
+    EXPECT_TRUE(engine.LastDialledNumber().isEmpty());
+}
+
+TEST_F(EngineRecordsApplied, CallDurations) {
+    const struct {
+        const char *start;
+        const char *record;
+        int duration;
+    } cases[] = {
+        {"2023/05/16 23:59:50", "2023/05/16 23:59:59", 9},
+        {"2023/05/16 23:59:50", "2023/05/17 00:00:59", 69},
+        {"2023/05/16 23:59:50", "2023/05/17 00:00:05", 15},
+        {"2023/05/16 23:59", "2023/05/17 00:00:05", 15}, // incomplete: the last duration stays
+        {"2023/05/16 23:59:50", "", 15},
+    };
+    TCall *call = Listed({4, 5, 6});
+    for (const auto &c : cases) {
+        FakeRecords::Fields f = FakeRecords::CallFromAToB();
+        f[37] = c.start;
+        f[38] = c.record;
+        CallInfo(f);
+        EXPECT_EQ(call->Duration(), c.duration) << c.start << " to " << c.record;
+    }
+}
+
+TEST_F(EngineRecordsApplied, TagAndInternalFlag) {
+    TCall *call = Listed({4, 5, 6});
+    FakeRecords::Fields f = FakeRecords::CallFromAToB();
+    f[39] = "VIP";
+    f[42] = "1";
+    CallInfo(f);
+    EXPECT_EQ(call->Tag(), QStringLiteral("VIP"));
+    EXPECT_TRUE(call->IsInternal());
+    f[39] = "";
+    f[42] = "0";
+    CallInfo(f);
+    EXPECT_EQ(call->Tag(), QStringLiteral("VIP")) << "an untagged record keeps the tag";
+    EXPECT_FALSE(call->IsInternal());
+}
+
+TEST_F(EngineRecordsApplied, MissingNumbersAndNames) {
+    TCall *in = Listed({4, 5, 6});
+    FakeRecords::Fields f = FakeRecords::CallFromAToB();
+    f.erase(23);
+    f.erase(7);
+    CallInfo(f);
+    EXPECT_EQ(in->CallingNumber(), QStringLiteral("internal"));
+    EXPECT_EQ(in->CalledUser(), QStringLiteral("bee")) << "field 35 stands in for an empty field 7";
+    f[42] = "0";
+    CallInfo(f);
+    EXPECT_EQ(in->CallingNumber(), QStringLiteral("external"));
+    f[26] = "1";
+    CallInfo(f);
+    EXPECT_TRUE(in->CallingNumberWithheld());
+}
+
+TEST_F(EngineRecordsApplied, LastDialledNumberOnlyWithAHandler) {
+    Listed({4, 5, 6});
+    CallInfo(FakeRecords::CallFromAToB());
+    EXPECT_TRUE(engine.LastDialledNumber().isEmpty());
+}
+
+TEST_F(EngineRecordsApplied, AHandlerThatDropsTheCallIsSafe) {
+    TCall *call = Listed({4, 5, 6});
+    const QString id = call->Id();
+    bool destroyed = false;
+    call->OnDestroy = [&](QObject *) { destroyed = true; };
+    engine.OnCallInfoChanged = [&](QObject *, TCall *c) {
+        EXPECT_TRUE(engine.Delete(id));
+        EXPECT_FALSE(destroyed) << "the engine holds the call while its handler runs";
+        EXPECT_EQ(c->CalledUser(), QStringLiteral("b"));
+    };
+    CallInfo(FakeRecords::CallFromAToB());
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(EngineRecordsApplied, ParkSlotReplies) {
+    std::vector<std::vector<QString>> parked;
+    engine.OnParkSlotParked = [&](QObject *sender, const QString &slot, const QString &cli,
+                                  const QString &tag) {
+        EXPECT_EQ(sender, &engine);
+        parked.push_back({slot, cli, tag});
+    };
+    ParkSlot(std::string(TTelephonyEngine::kParkSlotTag) + "TFTP_CONFIG", FakeRecords::ParkedCall());
+    ParkSlot(std::string(TTelephonyEngine::kParkSlotTag) + "7", {{23, "2003"}});
+    // Other tagged replies that reach the engine before the main window takes the slot are not its.
+    ParkSlot("UserInfo3|UserEntry:GetStatus", FakeRecords::ParkedCall());
+    ParkSlot("Park1", FakeRecords::ParkedCall());
+    EXPECT_EQ(parked,
+              (std::vector<std::vector<QString>>{{"TFTP_CONFIG", "01632960123", "VIP"}, {"7", "2003", ""}}));
+}
+
+TEST_F(EngineRecordsApplied, VoicemailStatusDetails) {
+    QString mailbox;
+    int count = -1;
+    EXPECT_TRUE(engine.GetVMStatusDetails(QStringLiteral("201 Msgs=3"), mailbox, count));
+    EXPECT_EQ(mailbox, QStringLiteral("201"));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(engine.GetVMStatusDetails(QStringLiteral("201 Msgs=three"), mailbox, count));
+    EXPECT_TRUE(engine.GetVMStatusDetails(QStringLiteral("201"), mailbox, count));
+    EXPECT_TRUE(mailbox.isEmpty());
+    EXPECT_EQ(count, 0);
+}
+
+// ---- Over the loopback link ----
+
+class EngineRecordsLoopback : public ::testing::Test {
+protected:
+    void TearDown() override { rig.DestroyEngine(); }
+
+    EngineLoopback rig;
+    FakeRecords records{rig.files};
+};
+
+TEST_F(EngineRecordsLoopback, TheOwnUserRecordArrivesAfterTheSessionOpens) {
+    records.ServeUserInfo3("operator", FakeRecords::OperatorUserInfo3());
+    int updates = 0;
+    rig.engine->OnExtnStatusUpdate = [&](QObject *) { ++updates; };
+    ASSERT_TRUE(rig.Open());
+    ASSERT_TRUE(PumpEventsUntil([&] { return rig.engine->ExtnConfigLoaded(); }));
+    EXPECT_EQ(updates, 1);
+    EXPECT_EQ(rig.engine->ExtnNumber(), QStringLiteral("201"));
+    EXPECT_EQ(rig.engine->MobileTwinningNo(), QStringLiteral("07700900123"));
+    EXPECT_TRUE(rig.engine->UserRightTemplate().Loaded);
+}
+
+TEST_F(EngineRecordsLoopback, ACallsInformationReachesItsCall) {
+    FakeRecords::Fields f = FakeRecords::CallFromAToB();
+    f[8] = "12.34.5";
+    f[42] = "0";
+    f.erase(23);
+    records.ServeCallInfo("12.34.5", f);
+    ASSERT_TRUE(rig.Open());
+    std::vector<QString> changed;
+    rig.engine->OnCallInfoChanged = [&](QObject *, TCall *c) { changed.push_back(c->Id()); };
+    FakeCallScript call(rig.cc, *rig.engine, {12, 34, 5});
+    ASSERT_TRUE(call.IncomingSetup(16, QString(), QStringLiteral("Anna>2003")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !changed.empty(); }));
+    TCall *c = rig.engine->Find(QStringLiteral("12.34.5"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->Direction(), INCOMING_CALL);
+    EXPECT_EQ(c->CallingNumber(), QStringLiteral("external"));
+    EXPECT_EQ(c->HandsetDisplayNumber(), QStringLiteral("2003"))
+        << "an external call's number from its display";
+}
+
+TEST_F(EngineRecordsLoopback, VoicemailStatusMessages) {
+    ASSERT_TRUE(rig.Open());
+    std::vector<std::pair<QString, int>> statuses;
+    rig.engine->OnVoicemailStatus = [&](QObject *, const QString &box, int msgs) {
+        statuses.emplace_back(box, msgs);
+    };
+    FakeCallScript script(rig.cc, *rig.engine, {0, 0, 0});
+    for (const char *text : {"201 Msgs=3", "201 Msgs=lots", "NoCount", "MailBoxReply"})
+        ASSERT_TRUE(script.Play(FakeCallMessage::VoicemailStatus({0, 0, 0}, QString::fromLatin1(text))));
+    EXPECT_EQ(statuses, (std::vector<std::pair<QString, int>>{{"201", 3}, {"", 0}, {"", 0}}));
 }
 
 } // namespace
