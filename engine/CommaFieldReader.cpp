@@ -1,5 +1,6 @@
 #include "engine/CommaFieldReader.h"
 
+#include <cstddef>
 #include <limits>
 #include <utility>
 
@@ -34,7 +35,8 @@ QString TCommaFieldReader::FromUtf16BE(const std::uint8_t *data, int len) {
     const int units = len / 2;
     text.reserve(units);
     for (int i = 0; i < units; ++i) {
-        const char16_t u = static_cast<char16_t>((data[2 * i] << 8) | data[2 * i + 1]);
+        const std::uint8_t *unit = data + static_cast<std::ptrdiff_t>(i) * 2;
+        const char16_t u = static_cast<char16_t>((unit[0] << 8) | unit[1]);
         if (u == 0)
             break;
         if (i == 0 && u == 0xFEFF)
