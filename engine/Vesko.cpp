@@ -35,15 +35,10 @@ void TVesko::StopThreads() {
 void TVesko::Trace(const char *format, ...) {
     if (!m_Debug.load())
         return;
-    try {
-        char text[kTraceCapacity];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        WriteTraceLine(text);
-    } catch (...) {
-    }
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(kTraceCapacity, format, args);
+    va_end(args);
 }
 
 // ---- Properties ----

@@ -42,16 +42,10 @@ void TVeskoThread::SetWaitLimitMsForTesting(int ms) {
 void TVeskoThread::Trace(const char *format, ...) const {
     if (!m_Debug.load())
         return;
-    try {
-        char text[kTraceCapacity];
-        va_list args;
-        va_start(args, format);
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        WriteTraceLine(text);
-    } catch (...) {
-        // A trace never stops the session.
-    }
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(kTraceCapacity, format, args);
+    va_end(args);
 }
 
 void TVeskoThread::SetUsername(const std::string &username) {
