@@ -1,0 +1,147 @@
+#pragma once
+// The phone system's users in the order of the user-list reply: the busy-lamp broadcast addresses
+// users by position, so the list is never sorted, reordered or thinned while logged in; new users
+// are appended and known ones updated in place.
+//
+// Threads: the GUI thread owns the list and is the only one that adds, updates or deletes entries.
+// The presence refresh and the portal's presence event write presence from other threads, only
+// through SetPresenceByIMUserId, which finds the entry under the list's lock; they never keep an
+// entry pointer. An entry's presence values have a lock of their own.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The user's byte of the busy-lamp broadcast.
+enum TUserStatusBit : std::uint8_t {
+    UserStatusBusy = 0x01,
+    UserStatusDoNotDisturb = 0x02,
+    UserStatusForwardAll = 0x04,
+    UserStatusLoggedOut = 0x08,
+    UserStatusMessageWaiting = 0x10,
+    UserStatusStored = 0x20,
+};
+
+struct TUserPresence {
+    int Mode = 0;
+    int Type = 0;
+    bool Flag = false;
+    bool operator==(const TUserPresence &) const = default;
+};
+
+class TUserListEntry {
+public:
+    TUserListEntry(const QString &userName, const QString &extension, const QString &fullName,
+                   const QString &imUserId, const QString &email, const QString &cloudAddress,
+                   bool messagingEnabled);
+    TUserListEntry(const TUserListEntry &) = delete;
+    TUserListEntry &operator=(const TUserListEntry &) = delete;
+
+    QString UserName() const { return m_UserName; }
+    QString Extension() const { return m_Extension; }
+    QString FullName() const { return m_FullName; }
+    // The identity on the messaging services.
+    QString IMUserId() const { return m_IMUserId; }
+    QString Email() const { return m_Email; }
+    QString CloudAddress() const { return m_CloudAddress; }
+    bool MessagingEnabled() const { return m_MessagingEnabled; }
+
+    // The full name, or the user name when the full name is empty.
+    QString GetDisplayName() const;
+
+    bool ForwardAll() const { return m_ForwardAll; }
+    void SetForwardAll(bool forwardAll) { m_ForwardAll = forwardAll; }
+    std::uint8_t Status() const { return m_Status; }
+    void SetStatus(std::uint8_t status) { m_Status = status; }
+    bool IsBusy() const { return (m_Status & UserStatusBusy) != 0; }
+    // Bits 1 to 5 from the byte, bit 0 (busy) kept, bits 6 and 7 cleared: a broadcast replayed from
+    // before the first user list must not overrule a busy state learnt since.
+    void SetStatusKeepBusy(std::uint8_t status);
+
+    // Any thread.
+    TUserPresence Presence() const;
+    int PresenceMode() const { return Presence().Mode; }
+    int PresenceType() const { return Presence().Type; }
+    bool PresenceFlag() const { return Presence().Flag; }
+    void SetPresence(int mode, int type, bool flag);
+
+private:
+    friend class TUserList;
+
+    QString m_UserName;
+    QString m_Extension;
+    QString m_FullName;
+    QString m_IMUserId;
+    QString m_Email;
+    QString m_CloudAddress;
+    bool m_MessagingEnabled;
+    bool m_ForwardAll = false;
+    std::uint8_t m_Status = 0;
+
+    mutable std::mutex m_PresenceLock;
+    TUserPresence m_Presence;
+};
+
+class TUserList {
+public:
+    TUserList();
+    ~TUserList();
+    TUserList(const TUserList &) = delete;
+    TUserList &operator=(const TUserList &) = delete;
+
+    // Set by the main window once a user-list reply has been applied.
+    bool Ready() const { return m_Ready; }
+    void SetReady(bool ready) { m_Ready = ready; }
+    int Count() const { return static_cast<int>(m_Entries.size()); }
+
+    // Ready false, then every entry freed.
+    void Clear();
+    // Appends; returns the new entry's index.
+    int AddUser(const QString &userName, const QString &extension, const QString &fullName,
+                const QString &imUserId, const QString &email, const QString &cloudAddress,
+                bool messagingEnabled);
+    // Null out of range.
+    TUserListEntry *GetEntry(int index) const;
+
+    // First match from index 0, null when none; an empty text finds the first entry whose field is
+    // empty. Extensions compare exactly, everything else ignoring letter case.
+    TUserListEntry *FindByExtension(const QString &extension) const;
+    TUserListEntry *FindByName(const QString &userName) const;
+    TUserListEntry *FindByDisplayName(const QString &displayName) const;
+    TUserListEntry *FindByIMUserId(const QString &imUserId) const;
+    TUserListEntry *FindByCloudAddress(const QString &cloudAddress) const;
+
+    // Applies a "nasystemw/user_list8" reply (text as decoded, lines as in the hunt-list reply): nine
+    // fields a line, user name, extension, full name, two unused, messaging flag ("1" after
+    // trimming), messaging identity, e-mail, cloud address; fields 1 to 7 keep 63 characters, 8 and
+    // 9 keep 119. A line whose user is listed (by messaging identity; by user name among users
+    // without one) updates user name, full name, extension, e-mail and cloud address in place;
+    // others are appended. Returns whether the list changed. Ready is left to the caller.
+    bool ProcessUserList(const QString &text);
+
+    // Any thread: the presence of the first user with that messaging identity (ignoring case);
+    // false, changing nothing, for an empty identity or one that is not listed.
+    bool SetPresenceByIMUserId(const QString &imUserId, int mode, int type, bool flag);
+    // Any thread: every user's messaging identity, in list order.
+    QStringList GetIMUserIds() const;
+
+private:
+    static QString Key(const QString &text) { return text.toCaseFolded(); }
+    TUserListEntry *Find(const QHash<QString, int> &index, const QString &text) const;
+    // By the folded messaging identity.
+    TUserListEntry *Find(const QString &idKey) const;
+    int Append(std::unique_ptr<TUserListEntry> entry, const QString &idKey);
+
+    bool m_Ready = false;
+    std::vector<std::unique_ptr<TUserListEntry>> m_Entries;
+    // First index of each messaging identity, and of each user name among users without one.
+    QHash<QString, int> m_ByIMUserId;
+    QHash<QString, int> m_ByNameWithoutId;
+    // Taken by the GUI thread whenever it changes the entries or the indexes, and by the other
+    // threads for every access.
+    mutable std::mutex m_Lock;
+};
