@@ -1,0 +1,104 @@
+#pragma once
+// The calls waiting in one monitored hunt-group queue, each with the moment the console first saw it,
+// so that the queue panel can show the count, the recalls and the longest wait. GUI thread only.
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Local time now; tests put a clock of their own in place, an empty one restores the real clock.
+using TQueueClock = std::function<QDateTime()>;
+void SetQueueClock(TQueueClock clock);
+QDateTime QueueClockNow();
+
+class TQueuedCall {
+public:
+    // Arrival time now, not stale.
+    TQueuedCall(const QString &callId, bool recall);
+
+    QString CallId() const { return m_CallId; }
+    QDateTime ArrivalTime() const { return m_ArrivalTime; }
+    bool Recall() const { return m_Recall; }
+    void SetRecall(bool recall) { m_Recall = recall; }
+    // Marks an entry while a full queue list is applied; false outside that.
+    bool Stale() const { return m_Stale; }
+    void SetStale(bool stale) { m_Stale = stale; }
+
+    // Whole seconds since arrival.
+    int GetWaitTime() const;
+
+private:
+    QString m_CallId;
+    QDateTime m_ArrivalTime;
+    bool m_Recall;
+    bool m_Stale = false;
+};
+
+// Which calls a list takes.
+enum TQueueKind { QueueAllCalls = 0, QueueNoRecalls = 1, QueueRecallsOnly = 2 };
+
+class TQueuedCallList {
+public:
+    explicit TQueuedCallList(int kind);
+    ~TQueuedCallList();
+    TQueuedCallList(const TQueuedCallList &) = delete;
+    TQueuedCallList &operator=(const TQueuedCallList &) = delete;
+
+    int Kind() const { return m_Kind; }
+    int Count() const { return static_cast<int>(m_Calls.size()); }
+    // Null out of range.
+    TQueuedCall *GetCall(int index) const;
+
+    // Exact identifier; -1 when not listed.
+    int FindCall(const QString &callId) const;
+    // Stores the flag and clears the stale mark; an index out of range does nothing.
+    void SetRecall(int index, bool recall);
+    // A listed call gets the flag and keeps its arrival time; a new one is appended unless the kind
+    // refuses it (-1). Returns the entry's index.
+    int AddCall(const QString &callId, bool recall);
+    // -1 without looking when the kind refuses such a call, or when it is not listed; otherwise the
+    // index it had. -1 means the list may be out of step with the phone system.
+    int RemoveCall(const QString &callId, bool recall);
+    // The index, or -1 out of range.
+    int Delete(int index);
+    void MarkAllStale();
+    void DeleteStale();
+    void ClearAll();
+
+    int GetRecallCount() const;
+    // The longest-waiting entry (the first among equals); null when empty or when none has waited a
+    // whole second.
+    TQueuedCall *FindLongestWaiting() const;
+    int GetLongestWaitTime() const;
+
+    // Replaces the content by a "nasystemw/hunt_call_list" reply: one call a line (CR, LF or CR LF),
+    // fields at every comma, field 1 the identifier, field 3 "1" for a recall; a line of fewer than
+    // four fields, or one the kind refuses, is skipped. Calls still listed keep their arrival time.
+    void ParseQueueList(const QString &reply);
+
+private:
+    bool Refuses(bool recall) const;
+
+    int m_Kind;
+    std::vector<std::unique_ptr<TQueuedCall>> m_Calls;
+};
+
+// A queue name with its list of waiting calls.
+class TCallQueue {
+public:
+    TCallQueue(const QString &name, int kind);
+    ~TCallQueue();
+    TCallQueue(const TCallQueue &) = delete;
+    TCallQueue &operator=(const TCallQueue &) = delete;
+
+    QString Name() const { return m_Name; }
+    int Kind() const { return m_Kind; }
+    TQueuedCallList *List() const { return m_List.get(); }
+
+private:
+    QString m_Name;
+    int m_Kind;
+    std::unique_ptr<TQueuedCallList> m_List;
+};
