@@ -1,0 +1,53 @@
+#pragma once
+// One member of a busy-lamp group: an extension or hunt group with its live state. The group that
+// holds the member changes its name and number (TBLFGroup::SetMemberNameNumber), so that the group's
+// lookups stay right.
+#include <QString>
+
+class TBLF {
+public:
+    TBLF(const QString &name, const QString &number, int newMessages, bool busy, bool doNotDisturb,
+         bool forwardAll, bool loggedIn, const QString &forwardNumber);
+
+    bool Busy() const { return m_Busy; }
+    // Not busy also clears both parties.
+    void SetBusy(bool busy);
+    QString InboundParty() const { return m_InboundParty; }
+    QString OutboundParty() const { return m_OutboundParty; }
+    void ClearParties();
+    // Only a busy member has a party; the other direction's party is cleared.
+    void SetInboundParty(const QString &party);
+    void SetOutboundParty(const QString &party);
+
+    QString Name() const { return m_Name; }
+    QString Number() const { return m_Number; }
+    // Voicemail messages; 1 also stands for a waiting message whose count has not arrived yet.
+    int NewMessages() const { return m_NewMessages; }
+    void SetNewMessages(int count) { m_NewMessages = count; }
+    bool DoNotDisturb() const { return m_DoNotDisturb; }
+    void SetDoNotDisturb(bool on) { m_DoNotDisturb = on; }
+    bool ForwardAll() const { return m_ForwardAll; }
+    void SetForwardAll(bool on) { m_ForwardAll = on; }
+    bool LoggedIn() const { return m_LoggedIn; }
+    void SetLoggedIn(bool on) { m_LoggedIn = on; }
+    QString ForwardNumber() const { return m_ForwardNumber; }
+    void SetForwardNumber(const QString &number) { m_ForwardNumber = number; }
+
+    // The translated "Logged Out", "Busy", "DND" and "Forward All" that apply, joined by ", ";
+    // "Idle" when none does.
+    QString GetStatusText() const;
+
+private:
+    friend class TBLFGroup;
+
+    bool m_Busy;
+    QString m_InboundParty;
+    QString m_OutboundParty;
+    QString m_Name;
+    QString m_Number;
+    int m_NewMessages;
+    bool m_DoNotDisturb;
+    bool m_ForwardAll;
+    bool m_LoggedIn;
+    QString m_ForwardNumber;
+};
