@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -887,6 +888,17 @@ TEST(TrayIcon, HintIsCutAndTheIconWorksWithoutANotificationArea) {
     TMessage close;
     close.Msg = TqzTrayIcon::kWmClose;
     icon.NotifyMessage(close);
+}
+
+TEST(TrayIcon, HideShowsAndHidesTheMainForm) {
+    QMainWindow main;
+    main.show();
+    TqzTrayIcon icon(nullptr);
+    icon.SetHide(true);
+    EXPECT_TRUE(icon.Hide());
+    EXPECT_FALSE(main.isVisible());
+    icon.SetHide(false);
+    EXPECT_TRUE(main.isVisible());
 }
 
 } // namespace
