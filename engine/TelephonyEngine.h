@@ -17,6 +17,8 @@
 #include <vector>
 
 class TKorvo;
+struct TCodeRequest;
+enum class TCodeOp;
 
 using CCCallback = std::function<void(QObject *Sender, TCall *pCall)>;
 using GroupStatusCallback = std::function<void(QObject *Sender, const QString &GroupNumber)>;
@@ -233,4 +235,98 @@ private:
     // Every call this engine made that is still alive, so that the ones the console still holds when
     // the engine goes can be cut off from it.
     std::vector<QPointer<TCall>> m_MadeCalls;
+
+    // ---- Operations and settings ----
+public:
+    // Own-extension settings. A writer does nothing when the value equals the stored one; otherwise
+    // it stores the value and sends it. A number that is not a dial string is refused and changes
+    // nothing.
+    void SetForwardUnconditional(bool value);
+    void SetForwardOnBusy(bool value);
+    void SetForwardOnNoAnswer(bool value);
+    void SetForwardHuntgroupCalls(bool value);
+    void SetDoNotDisturb(bool value);
+    void SetCallWaiting(bool value);
+    void SetBusyOnHeld(bool value);
+    void SetVoicemail(bool value);
+    void SetVoicemailRingback(bool value);
+    void SetOffHookStation(bool value);
+    void SetEnbIntFwdUncond(bool value);
+    void SetEnbIntFwdBusyNoAns(bool value);
+    void SetEnbMobileTwinning(bool value);
+    void SetForwardNumber(const QString &value);
+    void SetForwardBusyNumber(const QString &value);
+    void SetFollowMeToNumber(const QString &value);
+    void SetMobileTwinningNo(const QString &value);
+
+    // Settings of another user, named by extension; they leave the engine's own settings alone.
+    void SetForwardUnconditionalFor(bool on, const QString &extension);
+    void SetForwardOnBusyFor(bool on, const QString &extension);
+    void SetForwardOnNoAnswerFor(bool on, const QString &extension);
+    void SetDoNotDisturbFor(bool on, const QString &extension);
+    void SetForwardHuntgroupCallsFor(bool on, const QString &extension);
+    void BarOutgoingCallFor(bool on, const QString &extension);
+    void SetEnbIntFwdUncondFor(bool on, const QString &extension);
+    void SetEnbIntFwdBusyNoAnsFor(bool on, const QString &extension);
+    void SetEnbMobileTwinningFor(bool on, const QString &extension);
+    void SetForwardNumberFor(const QString &number, const QString &extension);
+    void SetForwardBusyNumberFor(const QString &number, const QString &extension);
+    void SetFollowMeToNumberFor(const QString &number, const QString &extension);
+    void SetMobileTwinningNoFor(const QString &number, const QString &extension);
+    bool SetHuntGroupEnableFor(int group, const QString &extension);
+    bool SetHuntGroupDisableFor(int group, const QString &extension);
+
+    // The operations below return true when their request (both of a pair) was queued.
+    bool MonitorItem(const QString &item, bool on);
+    bool MonitorUser(const QString &extension, bool on);
+    bool MonitorQueue(const QString &queueName, bool on);
+    bool MonitorParkSlot(const QString &parkSlot, bool on);
+    bool MonitorConference(const QString &conferenceId, bool on);
+
+    bool MakeCall(const QString &number);
+    bool MakeCall(const QString &number, const QString &tag);
+    // Made while a call is held (flag 126); the last dialled number stays.
+    bool MakeCall(const QString &number, const QString &tag, std::uint8_t flag);
+    // The digits (account and authorisation codes among them) are never traced.
+    bool SendDTMFKey(const QString &digits);
+    bool Page(const QString &number);
+    bool PickupQueue(const QString &callId);
+    bool UnPark(const QString &parkSlot);
+    bool CallIntrude(const QString &extension);
+    bool CallListen(const QString &extension);
+    bool PulseRelay(const QString &relay);
+    bool Reclaim();
+    bool Conference();
+    bool RingBackWhenFree(const QString &extension);
+    bool BarOutgoingCall(const QString &extension, bool on);
+    bool DisplayMessage(const QString &extension, const QString &text);
+    bool InviteToConference(const QString &extension, const QString &conferenceId, const QString &text,
+                            int flags);
+
+    bool RequestVM(const QString &extension);
+    // The engine's own user's mailbox.
+    bool GetVMMessages();
+    bool GetVMMessages(const QString &mailbox);
+
+    bool HuntGroupEnable(int group);
+    bool HuntGroupDisable(int group);
+    bool HuntGroupInService(int group, bool inService);
+    bool HuntGroupNightService(int group, bool nightService);
+
+    bool GetDNDExceptionList();
+    bool DNDExceptionAdd(const QString &extension);
+    bool DNDExceptionRemove(const QString &extension);
+    // The text is sent without control characters and cut to fit the request; that is what is stored.
+    bool SetAbsentText(int number, const QString &text);
+    void GetAbsentText(int &number, QString &text) const;
+
+private:
+    // Queues the request of one table row; false for a refused value (none).
+    bool SendCode(const TCodeRequest *request, const QString *text2 = nullptr);
+    void WriteSwitch(bool &stored, bool value, TCodeOp op);
+    void WriteNumber(QString &stored, const QString &value, TCodeOp op);
+    void WriteFor(TCodeOp op, bool on, const QString &extension, const QString &value = {});
+    // A set-up followed by a second request, both queued or neither.
+    bool SendSetupPair(int setupCode, std::uint8_t setupFlag, int command, int shortCode,
+                       const QString &text1, const QString *text2);
 };
