@@ -164,7 +164,8 @@ bool TVesko::OpenSession() {
 }
 
 bool TVesko::CloseSession() {
-    if (!DemoMode() && m_Thread) {
+    // In demo mode the close goes to the simulated phone system, which closes its session.
+    if (m_Thread) {
         const bool queued = QueuePacket(BuildCloseSessionPacket(), 'A');
         Trace("<---CloseSession():%d", queued ? 1 : 0);
     }

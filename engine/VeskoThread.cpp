@@ -289,6 +289,9 @@ void TVeskoThread::Execute() {
         m_Callback.reset();
     }
     m_AckTimer.Cancel();
+    // The simulated phone system must not set the event of a thread that is gone.
+    if (m_Demo != nullptr)
+        m_Demo->SetAnswerEvent(nullptr);
     LetGoOfLink();
     ReleaseLink();
 }
@@ -296,8 +299,12 @@ void TVeskoThread::Execute() {
 // ---- Sending ----
 
 TDemoCallControlHooks *TVeskoThread::DemoHooks() {
-    if (m_Demo == nullptr)
+    if (m_Demo == nullptr) {
         m_Demo = dynamic_cast<TDemoCallControlHooks *>(m_Owner->DemoEngine());
+        // Answers the simulator queues on its own (the control panel's calls) wake this thread too.
+        if (m_Demo != nullptr)
+            m_Demo->SetAnswerEvent(&m_Channel1Event);
+    }
     return m_Demo;
 }
 
@@ -310,6 +317,11 @@ bool TVeskoThread::SendHeadSlot() {
     const int length = m_SlotLength[m_ReadIndex];
     if (m_Owner->DemoMode()) {
         TDemoCallControlHooks *demo = DemoHooks();
+        if (demo != nullptr && slot[0] == CMVeskoPktOpenExtended) {
+            // The open packet names no user; the simulator takes the session's.
+            std::lock_guard<std::mutex> guard(m_SettingsLock);
+            demo->SetSessionUserName(m_Settings.Username);
+        }
         if (demo != nullptr && demo->HandleCMMsg(slot, length))
             m_Channel1Event.SetEvent();
         return true;
