@@ -1,4 +1,5 @@
 #include "tests/support/FakePhoneSystem.h"
+#include "platform/SigPipeGuard.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -37,35 +38,6 @@ using Clock = std::chrono::steady_clock;
 
 // The fake whose server thread this is, so that a handler asking for a drop does not wait for itself.
 thread_local const void *t_Serving = nullptr;
-
-// OpenSSL writes with write(); a peer that went away must not kill the process with SIGPIPE.
-class SigPipeBlock {
-public:
-    SigPipeBlock() {
-        sigemptyset(&m_Set);
-        sigaddset(&m_Set, SIGPIPE);
-        sigset_t pending;
-        sigpending(&pending);
-        m_WasPending = sigismember(&pending, SIGPIPE) == 1;
-        pthread_sigmask(SIG_BLOCK, &m_Set, &m_Old);
-    }
-    ~SigPipeBlock() {
-        if (!m_WasPending) {
-            sigset_t pending;
-            sigpending(&pending);
-            if (sigismember(&pending, SIGPIPE) == 1) {
-                const timespec zero{0, 0};
-                sigtimedwait(&m_Set, nullptr, &zero);
-            }
-        }
-        pthread_sigmask(SIG_SETMASK, &m_Old, nullptr);
-    }
-
-private:
-    sigset_t m_Set;
-    sigset_t m_Old;
-    bool m_WasPending = false;
-};
 
 std::string Hex(const unsigned char *data, unsigned length) {
     static const char digits[] = "0123456789abcdef";
@@ -333,7 +305,7 @@ SSL *FakePhoneSystem::Impl::Handshake(int fd) {
     for (;;) {
         int rc, error;
         {
-            SigPipeBlock block;
+            TSigPipeGuard block;
             rc = SSL_accept(ssl);
             error = SSL_get_error(ssl, rc);
         }
@@ -410,7 +382,7 @@ void FakePhoneSystem::Impl::Serve(int fd) {
             const linger reset{1, 0};
             setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
         } else if (ssl) {
-            SigPipeBlock block;
+            TSigPipeGuard block;
             SSL_shutdown(ssl);
         }
         if (ssl)
@@ -443,7 +415,7 @@ bool FakePhoneSystem::Impl::ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t>
         for (;;) {
             int rc, error;
             {
-                SigPipeBlock block;
+                TSigPipeGuard block;
                 rc = SSL_read(ssl, chunk, sizeof chunk);
                 error = SSL_get_error(ssl, rc);
             }
@@ -481,7 +453,7 @@ bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) 
         if (ConnSsl) {
             int rc, error;
             {
-                SigPipeBlock block;
+                TSigPipeGuard block;
                 rc = SSL_write(ConnSsl, data + done, static_cast<int>(length - done));
                 error = SSL_get_error(ConnSsl, rc);
             }
