@@ -172,6 +172,8 @@ struct FakePhoneSystem::Impl {
     int AnswerPieces = 1;
     std::vector<std::uint8_t> BytesAfterAnswer;
     std::map<int, FrameHandler> Handlers;
+    // Held while a handler is looked up and runs (before Lock), so that one taken away has ended.
+    std::mutex HandlerCallLock;
     int Connections = 0;
     int ClosedConnections = 0;
     int HandshakeFailures = 0;
@@ -630,7 +632,6 @@ bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
         }
         at += headerSize + static_cast<std::size_t>(length);
 
-        FrameHandler handler;
         std::vector<std::uint8_t> message;
         bool complete = false;
         bool ping = false;
@@ -653,9 +654,6 @@ bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
                         message.swap(buffer);
                         Messages[channel].push_back(message);
                         complete = true;
-                        auto it = Handlers.find(channel);
-                        if (it != Handlers.end())
-                            handler = it->second;
                     }
                 }
             }
@@ -666,8 +664,18 @@ bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
             static const std::uint8_t kPong[] = {0x8A, 0x01, 0x00};
             Write(kPong, sizeof kPong);
         }
-        if (complete && handler)
-            handler(message);
+        if (complete) {
+            std::lock_guard<std::mutex> calling(HandlerCallLock);
+            FrameHandler handler;
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                auto it = Handlers.find(channel);
+                if (it != Handlers.end())
+                    handler = it->second;
+            }
+            if (handler)
+                handler(message);
+        }
     }
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
     return keep;
@@ -689,6 +697,11 @@ void FakePhoneSystem::SetBytesAfterAnswer(std::vector<std::uint8_t> bytes) {
 }
 
 void FakePhoneSystem::SetFrameHandler(int channel, FrameHandler handler) {
+    // Waits for a running handler, so that its owner may go once this returns; a handler that
+    // replaces one runs in the server thread and must not wait for itself.
+    std::unique_lock<std::mutex> calling(m->HandlerCallLock, std::defer_lock);
+    if (t_Serving != m.get())
+        calling.lock();
     std::lock_guard<std::mutex> lock(m->Lock);
     if (handler)
         m->Handlers[channel] = std::move(handler);
