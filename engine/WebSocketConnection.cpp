@@ -45,8 +45,6 @@ int RemainingMs(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
-std::string VFormat(const char *format, va_list args) { return FormatTraceTextV(kTraceCapacity, format, args); }
-
 std::uint16_t ParsePort(const std::string &text) {
     unsigned value = 0;
     const char *end = text.data() + text.size();
@@ -658,17 +656,15 @@ void WebSocketConnection::Trace(const char *format, ...) const {
         return;
     va_list args;
     va_start(args, format);
-    const std::string text = VFormat(format, args);
+    WriteTraceLineV(kTraceCapacity, format, args);
     va_end(args);
-    WriteTraceLine(text);
 }
 
 void WebSocketConnection::TraceForce(const char *format, ...) const {
     va_list args;
     va_start(args, format);
-    const std::string text = VFormat(format, args);
+    WriteTraceLineV(kTraceCapacity, format, args);
     va_end(args);
-    WriteTraceLine(text);
 }
 
 std::string WebSocketConnection::Address() const {
