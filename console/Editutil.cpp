@@ -1,10 +1,13 @@
 #include "console/Editutil.h"
 
+#include "engine/DialStringCheck.h"
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
-const QString DialCharacters = QStringLiteral("0123456789*#+");
+// The engine checks numbers against the same set.
+const QString DialCharacters = QString::fromLatin1(kDialCharacters);
 const QString FileNameForbiddenCharacters = QStringLiteral("\\/:*?\"<>|");
 
 namespace {

@@ -1,13 +1,12 @@
 #include "console/Phonenumberutil.h"
 
 #include "console/Browseutilunit.h"
+#include "console/Editutil.h"
 #include "platform/IniFile.h"
 
 #include <exception>
 
 namespace {
-
-const QString DialCharacterSet = QStringLiteral("0123456789*#+");
 
 bool IsDigits(const QString &s) {
     if (s.isEmpty())
@@ -35,7 +34,7 @@ QString DigitsOnly(const QString &s) {
 QString StripDialString(const QString &number) {
     QString result;
     for (QChar c : number)
-        if (DialCharacterSet.contains(c))
+        if (DialCharacters.contains(c))
             result += c;
     return result;
 }
