@@ -1,8 +1,5 @@
 #include "console/calls/Calllist.h"
 
-#include "console/Utilities.h"
-
-#include <exception>
 #include <new>
 
 TCallListItem::TCallListItem(TCall *call) : m_Call(call) {
@@ -69,22 +66,8 @@ int TCallList::RemoveCallItem(TCall *call) {
 }
 
 TCallListItem *TCallList::FindCallItem(TCall *call, bool addIfMissing) {
-    try {
-        const int index = IndexOf(call);
-        if (index >= 0)
-            return GetItem(index);
-    } catch (const std::exception &) {
-        HelperTrace("TCallList::FindCallItem(): Exception in for");
-        return nullptr;
-    }
-    if (!addIfMissing)
-        return nullptr;
-    try {
-        return GetItem(AddCallItem(call));
-    } catch (const std::exception &) {
-        HelperTrace("TCallList::FindCallItem(): Exception in AddCallItem()");
-        return nullptr;
-    }
+    // AddCallItem gives the index of an item already listed and -1 when none can be made.
+    return GetItem(addIfMissing ? AddCallItem(call) : IndexOf(call));
 }
 
 TCallListItem *TCallList::FindCallItemById(const QString &id) const {
