@@ -28,10 +28,7 @@ QString TBLFGroupSettingsListEntry::GetMemberNumber(int index) const {
 }
 
 QString TBLFGroupSettingsListEntry::GetMemberNamesText() const {
-    QStringList names;
-    for (int i = 0; i < m_MemberNames->Count(); ++i)
-        names.append(m_MemberNames->Strings(i));
-    return names.join(QStringLiteral(", "));
+    return m_MemberNames->ToQStringList().join(QStringLiteral(", "));
 }
 
 TBLFGroupSettingsList::TBLFGroupSettingsList() = default;
