@@ -228,8 +228,8 @@ void TTemplateSettings::Load(const TStringList *list) {
     for (const TKey &key : Keys) {
         const QString name = QString::fromLatin1(key.Name);
         if (IsLanguageFileKey(key)) {
-            const QString file = ReadStringValue(list, name, defaults.m_LanguageFile);
-            SetLanguageFile(file.isEmpty() ? defaults.m_LanguageFile : file);
+            // The stored file is not read: the language in use decides.
+            SetLanguageFile(QString());
             continue;
         }
         std::visit(
