@@ -427,7 +427,8 @@ bool TSocketTransport::ReadTls(int timeoutMs) {
     bool pending;
     {
         std::lock_guard<std::mutex> lock(m_TlsLock);
-        pending = SSL_has_pending(m_Ssl) == 1;
+        // A close_notify read behind the last bytes is reported now: the peer may keep the socket open.
+        pending = SSL_has_pending(m_Ssl) == 1 || (SSL_get_shutdown(m_Ssl) & SSL_RECEIVED_SHUTDOWN) != 0;
     }
     if (!pending) {
         pollfd p{m_Fd, POLLIN, 0};

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <arpa/inet.h>
@@ -238,6 +239,72 @@ TEST_F(SocketTransportTest, ConnectGivesUpAfterTheTimeOut) {
     EXPECT_LT(took, std::chrono::seconds(3));
     for (const int fd : fillers)
         ::close(fd);
+    ::close(listener);
+}
+
+TEST_F(SocketTransportTest, TlsCloseNotifyBehindTheLastBytesEndsTheInput) {
+    const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(listener, 1), 0);
+    socklen_t len = sizeof addr;
+    getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len);
+
+    const TestKeyPair &pair = m_Certs.Server();
+    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
+    BIO *certBio = BIO_new_mem_buf(pair.CertificatePem.data(), static_cast<int>(pair.CertificatePem.size()));
+    BIO *keyBio = BIO_new_mem_buf(pair.KeyPem.data(), static_cast<int>(pair.KeyPem.size()));
+    X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
+    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+    ASSERT_EQ(SSL_CTX_use_certificate(ctx, cert), 1);
+    ASSERT_EQ(SSL_CTX_use_PrivateKey(ctx, key), 1);
+
+    // The peer says goodbye right behind its last bytes and leaves the socket open.
+    std::atomic<bool> done{false};
+    std::thread peer([&] {
+        const int fd = accept(listener, nullptr, nullptr);
+        SSL *ssl = SSL_new(ctx);
+        SSL_set_fd(ssl, fd);
+        if (SSL_accept(ssl) == 1) {
+            SSL_write(ssl, "bye", 3);
+            SSL_shutdown(ssl);
+        }
+        while (!done.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        SSL_free(ssl);
+        ::close(fd);
+    });
+
+    TTlsSettings tls;
+    tls.ServerName = "127.0.0.1";
+    tls.CaFile = WriteCa(m_Certs.CaPem());
+    TSocketTransport t;
+    bool closed = false;
+    try {
+        t.Connect("127.0.0.1", ntohs(addr.sin_port), &tls);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both records have come
+        for (int i = 0; i < 20 && !closed; ++i) {
+            try {
+                t.ReadInput(50);
+            } catch (const EConnectionClosedError &) {
+                closed = true;
+            }
+        }
+    } catch (const ETransportError &e) {
+        ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(t.Data()), t.Available()), "bye");
+    EXPECT_TRUE(closed);
+    t.Close();
+    done.store(true);
+    peer.join();
+    X509_free(cert);
+    EVP_PKEY_free(key);
+    BIO_free(certBio);
+    BIO_free(keyBio);
+    SSL_CTX_free(ctx);
     ::close(listener);
 }
 
