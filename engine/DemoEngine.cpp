@@ -870,13 +870,6 @@ TDEMOCALL *TDemoEngine::GetFromCallList(const QString &callId) const {
     return FindCall(callId);
 }
 
-TDEMOCALL *TDemoEngine::GetHeldCallFromList() const {
-    for (const auto &call : m_CallList)
-        if (call->State == TDEMOCALL::OnHold)
-            return call.get();
-    return nullptr;
-}
-
 TDEMOCALL *TDemoEngine::GetGroupCallFromList() const {
     for (const auto &call : m_CallList)
         if (call->Group >= 0 && call->State == TDEMOCALL::Queued)

@@ -171,7 +171,6 @@ private:
     void RemoveFromCallList(TDEMOCALL *call);
     TDEMOCALL *GetFromCallList(const QString &callId) const;
     TDEMOCALL *FindCall(const QString &callId) const;
-    TDEMOCALL *GetHeldCallFromList() const;
     TDEMOCALL *GetGroupCallFromList() const;
     void UpdateDisplay();
 
