@@ -589,7 +589,8 @@ void TTelephonyEngine::HandleCallStatus(const CMMessage &msg, TCall *call) {
 void TTelephonyEngine::HandleVoicemailStatus(const CMMessage &msg) {
     QString mailbox;
     int count = 0;
-    if (msg.wideText != QLatin1String("MailBoxReply") && !GetVMStatusDetails(msg.wideText, mailbox, count))
+    // "MailBoxReply" passes with an empty mailbox and no messages.
+    if (!GetVMStatusDetails(msg.wideText, mailbox, count))
         return;
     if (OnVoicemailStatus)
         OnVoicemailStatus(this, mailbox, count);
