@@ -2,6 +2,7 @@
 // queues, park slots and conferences, system information, absent text and the configuration refresh.
 #include "engine/EngineRecords.h"
 #include "engine/Korvo.h"
+#include "engine/ShortCodeTable.h"
 #include "engine/TelephonyEngine.h"
 
 #include <algorithm>
@@ -85,9 +86,8 @@ template <std::size_t N> std::array<int, N> ReadNumbers(const QString &text) {
 } // namespace
 
 QString TTelephonyEngine::MonitorIDToConferenceID(const QString &text) {
-    if (text.size() > 4 && text.endsWith(QLatin1String(";CONF")))
-        return text.left(text.size() - 5);
-    return text;
+    const QLatin1String suffix(kConferenceMonitorSuffix);
+    return text.endsWith(suffix) ? text.chopped(suffix.size()) : text;
 }
 
 void TTelephonyEngine::NotifyShortCodeCmd(const CMMessage &msg) {
