@@ -711,6 +711,9 @@ void TTelephonyEngine::NotifyCopyConfCallCMMsg(const CMMessage &msg) {
         const QString extn = call->m_CalledNumber.isEmpty() ? m_ExtnNumber : call->m_CalledNumber;
         if (OnConferenceCallDrop)
             OnConferenceCallDrop(this, extn, call);
+        // A call taken off the list must not stay the active one.
+        if (IsActiveCall(call))
+            ClearActiveCall();
         Remove(call);
         break;
     }

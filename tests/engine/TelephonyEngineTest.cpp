@@ -568,6 +568,17 @@ TEST_F(TelephonyEngineTest, ACopiedProgressAsksForACode) {
     EXPECT_EQ(rig.engine->CallCount(), 0);
 }
 
+TEST_F(TelephonyEngineTest, DroppedConferenceCallIsNoLongerActive) {
+    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMSetup, kA).Info1(QStringLiteral("301"))));
+    TCall *c = rig.engine->Find(kA);
+    ASSERT_NE(c, nullptr);
+    rig.engine->MakeActiveCall(c);
+    WatchDestroy(c);
+    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMReleaseComp, kA).Cause(16)));
+    EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
+    EXPECT_EQ(destroyed, std::vector<QString>{QStringLiteral("12.34.5")});
+}
+
 TEST_F(TelephonyEngineTest, ConferenceCallsJoinAndDrop) {
     rig.engine->SetExtnNumber(QStringLiteral("200"));
     std::vector<std::pair<std::string, QString>> conf;
