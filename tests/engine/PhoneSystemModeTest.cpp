@@ -54,8 +54,11 @@ class PhoneSystemMode : public ::testing::Test {
 protected:
     void SetUp() override {
         m_Password = FreshPassword();
+        ASSERT_NO_FATAL_FAILURE(StartProgram({}));
+    }
+    void StartProgram(const QStringList &more) {
         ASSERT_TRUE(
-            m_Program.Start({QStringLiteral("--phone-system")},
+            m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
                             Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password)))
             << m_Program.Output().constData();
     }
@@ -196,6 +199,22 @@ TEST_F(PhoneSystemMode, WrongLoginIsRefusedAndTheRightOneStillOpens) {
     MakeEngine();
     ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
     EXPECT_TRUE(engine->OpenAndWait(kWaitMs));
+}
+
+TEST_F(PhoneSystemMode, RestartedOnTheSamePortTakesTheLoginAgain) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    const std::uint16_t port = Port();
+    ASSERT_TRUE(Program().Stop()) << "ended while the link was open";
+    engine.reset();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram({QStringLiteral("--port"), QString::number(port)}));
+    EXPECT_EQ(Port(), port);
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    EXPECT_TRUE(engine->OpenAndWait(kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil([&] { return systemInfo.Version == QStringLiteral("10.0"); }, kWaitMs));
 }
 
 TEST(PhoneSystemModeStart, RefusesWithoutBothCredentials) {
