@@ -36,7 +36,8 @@ public:
     void DropHeldAnswers();
     std::size_t HeldAnswers() const;
 
-    // Called in the server's thread with the name of each request once its answer went out; it may send.
+    // Called in the server's thread with the name of each request once its answer went out (answers held
+    // back excepted); it may send.
     using ServedHandler = std::function<void(const std::string &name)>;
     void SetServedHandler(ServedHandler handler);
 

@@ -404,13 +404,12 @@ void FakePhoneSystem::Impl::Serve(int fd) {
         ConnFd = -1;
         ConnSsl = nullptr;
     }
-    {
-        std::lock_guard<std::mutex> lock(Lock);
-        ++ClosedConnections;
-        Changed.notify_all();
-    }
+    // Before the count, so that whoever waited for the close finds the handler done.
     if (upgraded)
         Link(false);
+    std::lock_guard<std::mutex> lock(Lock);
+    ++ClosedConnections;
+    Changed.notify_all();
 }
 
 bool FakePhoneSystem::Impl::ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in) {

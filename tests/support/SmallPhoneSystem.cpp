@@ -61,6 +61,5 @@ void SmallPhoneSystem::OnServed(const std::string &name) {
     const int connection = m_Phone.Connections();
     if (m_BroadcastConnection.exchange(connection) == connection)
         return;
-    if (m_Files.SendBroadcast(PhoneSystemFixtures::BusyLamps()))
-        m_Broadcasts.fetch_add(1);
+    m_Files.SendBroadcast(PhoneSystemFixtures::BusyLamps());
 }

@@ -28,7 +28,6 @@ public:
     SmallPhoneSystem &operator=(const SmallPhoneSystem &) = delete;
 
     std::uint16_t Port() const { return m_Phone.Port(); }
-    int Broadcasts() const { return m_Broadcasts.load(); }
 
     FakePhoneSystem &Phone() { return m_Phone; }
     FakeCallControl &CallControl() { return m_CallControl; }
@@ -48,7 +47,6 @@ private:
     // Before the fakes, whose handlers use them until the fakes are gone.
     const EventLog m_Log;
     const std::set<std::string> m_Served;
-    std::atomic<int> m_Broadcasts{0};
     std::atomic<int> m_BroadcastConnection{0};
     FakePhoneSystem m_Phone;
     FakeCallControl m_CallControl{m_Phone};
