@@ -103,7 +103,7 @@ protected:
     }
 
     void TrustTestCa() {
-        ASSERT_TRUE(TestCertificates::WriteFile(ProgramDir() + QStringLiteral("/Certs/127.0.0.1/ca.crt"), m_Ca.CaPem()));
+        ASSERT_TRUE(m_Ca.WriteLinkFolder(ProgramDir() + QStringLiteral("/Certs/127.0.0.1"), false));
     }
 
     FakeMessagingOptions TlsOptions(FakeMessagingMode mode) const {
