@@ -53,7 +53,6 @@ TPultraForm *PultraForm = nullptr;
 TUserList *gp_UserList = nullptr;
 THuntList *gp_HuntList = nullptr;
 TCallList *gp_CallList = nullptr;
-TConferenceList *gp_ConferenceList = nullptr;
 TDirectoryList *gp_DirectoryList = nullptr;
 TQueueMode *gp_QueueMode = nullptr;
 TDirectory *gp_Directory = nullptr;

@@ -314,7 +314,7 @@ extern TPultraForm *PultraForm;
 extern TUserList *gp_UserList;
 extern THuntList *gp_HuntList;
 extern TCallList *gp_CallList;
-extern TConferenceList *gp_ConferenceList;
+extern TConferenceList *gp_ConferenceList; // defined with the conference list
 extern TDirectoryList *gp_DirectoryList;
 extern TQueueMode *gp_QueueMode;
 extern TDirectory *gp_Directory;
