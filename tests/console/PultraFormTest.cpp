@@ -126,6 +126,8 @@ protected:
             boxes.push_back(info.Text);
             return IDOK;
         });
+        // The start-up login dialog is cancelled.
+        SetModalRunner([](QDialog *) { return 2; });
         // Not a first run: the program's registry key exists.
         TRegistry registry(TRegistryRoot::CurrentUser);
         registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
@@ -134,6 +136,7 @@ protected:
     ~PultraFormTest() override {
         form.reset();
         SetMessageBoxHook(nullptr);
+        SetModalRunner(nullptr);
         StartUpSeams() = TStartUpSeams();
     }
 
@@ -204,7 +207,7 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         const char *Handler;
     } table[] = {
         {1025, "OnIMMessageReceived"}, {1026, "OnIMLinkDown"},       {1028, "OnLoggedInSuccess"},
-        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "OnEngineConnectionLost"},
+        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "TelephonyEngineSessionClosed(): Reason=3"},
         {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"}, {1035, "OnIMPresenceRefresh"},
         {1036, "OnEnterAuthCode"},     {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
         {1039, "OnUpdateAvailable"},   {33269, "OnTrayNotify"},
@@ -215,7 +218,8 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         for (const auto &[number, handler] : TPultraForm::MessageMap())
             found = found || number == row.Number;
         EXPECT_TRUE(found) << row.Number;
-        const QString marker = Q(row.Handler) + Q(": not there yet");
+        // A lost link is a session close with reason 3; the other handlers' areas are not there yet.
+        const QString marker = row.Number == 1031 ? Q(row.Handler) : Q(row.Handler) + Q(": not there yet");
         const int before = static_cast<int>(TraceText().count(marker));
         ASSERT_TRUE(PostMessage(form->Handle(), row.Number, 0, 0));
         EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(marker) > before; }, 5000)) << row.Handler;
@@ -258,7 +262,7 @@ TEST_F(PultraFormTest, MenuShortCutsFireOnceThroughTheRoutingAndNotUnderAModalDi
         return 1;
     });
     ShowModalNoShortCut(&dialog);
-    SetModalRunner(nullptr);
+    SetModalRunner([](QDialog *) { return 2; });
     EXPECT_EQ(fired, 1);
 }
 
