@@ -188,17 +188,28 @@ void TPultraForm::OnTrayNotify(TMessage &) {
     NeighbourNotThere("OnTrayNotify");
 }
 
-// The connect area's; until it is built the start-up login ends as cancelled.
-void TPultraForm::OnEngineConnectionLost(TMessage &) {
-    NeighbourNotThere("OnEngineConnectionLost");
+// Messaging, layout, call display and directory sources.
+void TPultraForm::DeInitIMAdaptor(bool) {
+    NeighbourNotThere("DeInitIMAdaptor");
 }
 
-void TPultraForm::ShowLoginForm(const QString &, bool, int) {
-    NeighbourNotThere("TLoginForm");
-    m_LoginCancelled = true;
+void TPultraForm::LoadServerAddresses() {
+    // Until the server-address file reader exists no fallback is known.
+    NeighbourNotThere("ParseServersConfig");
 }
 
-void TPultraForm::ShowFirstLoginForm(const QString &) {
-    NeighbourNotThere("TLoginForm");
-    m_LoginCancelled = true;
+void TPultraForm::ApplyLayoutSettings() {
+    NeighbourNotThere("ApplyLayoutSettings");
+}
+
+void TPultraForm::UpdateCallControls() {
+    NeighbourNotThere("UpdateCallControls");
+}
+
+void TPultraForm::StartDirectorySources() {
+    NeighbourNotThere("directory sources");
+}
+
+void TPultraForm::ClearCallState() {
+    NeighbourNotThere("call state reset");
 }

@@ -14,6 +14,7 @@
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
 #include "console/settings/KeyMode.h"
+#include "console/settings/Login.h"
 #include "console/settings/ShortCutText.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
@@ -139,6 +140,8 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
 
     // 5.
     ParseCommandLine();
+    ReadOldTlsSetting();
+    m_UserProfiles = std::make_unique<TStringList>();
 
     // 6. Eight queue alarm players; the control arrays are the widget tree's.
     for (int i = 0; i < 8; ++i)
@@ -286,6 +289,10 @@ void TPultraForm::ConnectHandlers() {
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
     connect(HelpVideoTutorials, &QAction::triggered, this, [this] { HelpVideoTutorialsClick(); });
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
+    connect(FileLogin, &QAction::triggered, this, [this] { FileLoginClick(); });
+    connect(OpenProfileButton, &QToolButton::clicked, this, [this] { FileLoginClick(); });
+    connect(ShowLoginFormTimer, &QTimer::timeout, this, [this] { ShowLoginFormTimerTimer(); });
+    BindEngineEvents();
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
 }
 
@@ -470,6 +477,8 @@ void TPultraForm::FormDestroy() {
     delete gp_TemplateSettings;
     gp_TemplateSettings = nullptr;
     m_UserProfile.reset();
+    delete m_LoginForm;
+    m_LoginForm = nullptr;
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
     FreeNeighbourObjects();

@@ -6,6 +6,7 @@
 // (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
 // and the table of settings objects (SettingsObjects.cpp).
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/ServerAddresses.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
@@ -234,9 +235,30 @@ public:
     TCall *m_CurrentCall = nullptr;
     bool m_bCallWaitlistViewFlag = false;
 
-    // Start-up login (filled in by the connect area).
+    // Connect, session events and reconnect.
     void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval);
     void ShowFirstLoginForm(const QString &address);
+    void Connect(int notAuthorised);
+    void FileLoginClick();
+    void TelephonyEngineSessionOpen(int reason);
+    void TelephonyEngineSessionClosed(int reason);
+    void TelephonyEngineSessionError(int reason);
+    void TelephonyEngineDisconnected(int reason);
+    void TelephonyEngineStatusChanged(std::int32_t item);
+    void TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
+                                   bool mailvex, bool voicemailRecord, int numAccountCode);
+    void StartSession();
+    void ResetSession();
+    void SwitchServerAddress();
+    void ShowLoginFormTimerTimer();
+    void NotAuthorised();
+    void SetConnectionState(int state);
+    void UpdateConnectionStatus();
+    void ShowProfileStatus();
+    QString GetProfileDirPath();
+    // "User Profiles": user name = sub-folder; empty until the profile list reader fills it.
+    std::unique_ptr<TStringList> m_UserProfiles;
+    ServerAddresses_t m_ServerAddresses;
 
     // Message handlers.
     void OnIMMessageReceived(TMessage &msg);
@@ -289,6 +311,12 @@ public:
     void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
     void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
     void NeighbourNotThere(const char *what);
+    void DeInitIMAdaptor(bool blocking);
+    void LoadServerAddresses();
+    void ApplyLayoutSettings();
+    void UpdateCallControls();
+    void StartDirectorySources();
+    void ClearCallState();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -300,6 +328,10 @@ private:
     void ConnectHandlers();
     void CreateSharedObjects();
     void RequestTerminate(const char *location);
+    void BindEngineEvents();
+    void ConnectKorvoFromRecord();
+    void ReadOldTlsSetting();
+    bool EndsProgramOnCancel(const char *location);
     bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
     void InstallShortCutFilter();
 

@@ -1,5 +1,6 @@
 #include "console/mainform/PultraFormControls.h"
 
+#include "console/settings/ShortCutText.h"
 #include "platform/Component.h"
 
 #include <QAction>
@@ -437,4 +438,11 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     AwayMenuItem = b.Item(IMStatusChangePopupMenu, "AwayMenuItem", "Away");
     BusyMenuItem = b.Item(IMStatusChangePopupMenu, "BusyMenuItem", "Busy");
     OfflineMenuItem = b.Item(IMStatusChangePopupMenu, "OfflineMenuItem", "Offline");
+}
+
+void SetMenuShortCut(QAction *item, unsigned short shortCut) {
+    if (!item)
+        return;
+    item->setShortcutContext(Qt::WidgetShortcut);
+    item->setShortcut(ShortCutToKeySequence(shortCut));
 }

@@ -227,3 +227,7 @@ struct TPultraFormControls {
     QAction *BusyMenuItem = nullptr;
     QAction *OfflineMenuItem = nullptr;
 };
+
+// A menu item's short cut: shown in the menu, fired only by the main window's short-cut routing
+// (never by Qt's own short-cut handling as well).
+void SetMenuShortCut(QAction *item, unsigned short shortCut);

@@ -1,13 +1,21 @@
 #include "console/mainform/PultraForm.h"
 
 #include "ConsoleTestEnvironment.h"
+#include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/settings/ShortCutText.h"
+#include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
 #include "engine/TraceLog.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QFile>
 #include <QTimer>
 
@@ -118,6 +126,8 @@ protected:
             boxes.push_back(info.Text);
             return IDOK;
         });
+        // The start-up login dialog is cancelled.
+        SetModalRunner([](QDialog *) { return 2; });
         // Not a first run: the program's registry key exists.
         TRegistry registry(TRegistryRoot::CurrentUser);
         registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
@@ -126,6 +136,7 @@ protected:
     ~PultraFormTest() override {
         form.reset();
         SetMessageBoxHook(nullptr);
+        SetModalRunner(nullptr);
         StartUpSeams() = TStartUpSeams();
     }
 
@@ -196,7 +207,7 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         const char *Handler;
     } table[] = {
         {1025, "OnIMMessageReceived"}, {1026, "OnIMLinkDown"},       {1028, "OnLoggedInSuccess"},
-        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "OnEngineConnectionLost"},
+        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "TelephonyEngineSessionClosed(): Reason=3"},
         {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"}, {1035, "OnIMPresenceRefresh"},
         {1036, "OnEnterAuthCode"},     {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
         {1039, "OnUpdateAvailable"},   {33269, "OnTrayNotify"},
@@ -207,7 +218,8 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         for (const auto &[number, handler] : TPultraForm::MessageMap())
             found = found || number == row.Number;
         EXPECT_TRUE(found) << row.Number;
-        const QString marker = Q(row.Handler) + Q(": not there yet");
+        // A lost link is a session close with reason 3; the other handlers' areas are not there yet.
+        const QString marker = row.Number == 1031 ? Q(row.Handler) : Q(row.Handler) + Q(": not there yet");
         const int before = static_cast<int>(TraceText().count(marker));
         ASSERT_TRUE(PostMessage(form->Handle(), row.Number, 0, 0));
         EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(marker) > before; }, 5000)) << row.Handler;
@@ -222,4 +234,129 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         form->Dispatch(msg);
         EXPECT_EQ(msg.Result, 0);
     }
+}
+
+TEST_F(PultraFormTest, MenuShortCutsFireOnceThroughTheRoutingAndNotUnderAModalDialog) {
+    form = std::make_unique<TPultraForm>();
+    int fired = 0;
+    QObject::connect(form->DialPadMenuItem, &QAction::triggered, [&] { ++fired; });
+    SetMenuShortCut(form->DialPadMenuItem, ShortCut(vk::F(7)));
+    EXPECT_EQ(form->DialPadMenuItem->shortcut(), QKeySequence(Qt::Key_F7));
+    form->show();
+    form->SearchEditBox->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchEditBox; }, 5000));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(form->SearchEditBox, &press);
+    EXPECT_EQ(fired, 1);
+    // A disabled item takes no key.
+    form->DialPadMenuItem->setEnabled(false);
+    QKeyEvent again(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+    QApplication::sendEvent(form->SearchEditBox, &again);
+    EXPECT_EQ(fired, 1);
+    form->DialPadMenuItem->setEnabled(true);
+    // While a dialog is up without short cuts, the key reaches the dialog only.
+    QDialog dialog;
+    SetModalRunner([&](QDialog *) {
+        QKeyEvent modal(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
+        QApplication::sendEvent(form->SearchEditBox, &modal);
+        return 1;
+    });
+    ShowModalNoShortCut(&dialog);
+    SetModalRunner([](QDialog *) { return 2; });
+    EXPECT_EQ(fired, 1);
+}
+
+TEST_F(PultraFormTest, SettingsFileFirstLineOnly) {
+    form = std::make_unique<TPultraForm>();
+    const QString file = DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/Settings.txt");
+    QFile::remove(file);
+    QString value;
+    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    EXPECT_TRUE(value.isEmpty());
+    EXPECT_EQ(ReadBytes(file).trimmed(), QByteArray("TFTPConfigTimeout=5"));
+    WriteBytes(file, "TFTPConfigTimeout=12\r\n");
+    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    EXPECT_EQ(value, Q("12"));
+    value.clear();
+    WriteBytes(file, "Other=1\r\nTFTPConfigTimeout=12\r\n");
+    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    EXPECT_TRUE(value.isEmpty());
+}
+
+TEST_F(PultraFormTest, TemplatesAreCopiedAnewAtEveryStart) {
+    WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate1.pfs"), "[Profile Header]\r\nType=Template\r\n");
+    WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate3.pfs"), "[Profile Header]\r\nType=Template\r\n");
+    form = std::make_unique<TPultraForm>();
+    const QString copy = DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/AdminTemplate1.pfs");
+    EXPECT_EQ(ReadBytes(copy), QByteArray("[Profile Header]\r\nType=Template\r\n"));
+    EXPECT_FALSE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/AdminTemplate2.pfs")));
+    WriteBytes(copy, "changed");
+    form.reset();
+    form = std::make_unique<TPultraForm>();
+    EXPECT_EQ(ReadBytes(copy), QByteArray("[Profile Header]\r\nType=Template\r\n"));
+    // A sub-folder that is not a plain name is refused.
+    form->PrepareProfileFolder(Q("../escape"));
+    EXPECT_FALSE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/escape")));
+    form->m_NewProfileFolder = false;
+    form->PrepareProfileFolder(Q("201"));
+    EXPECT_TRUE(form->m_NewProfileFolder);
+    EXPECT_TRUE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/201/AdminTemplate3.pfs")));
+}
+
+TEST_F(PultraFormTest, OwnUserInfoNeedsSeventyOneFields) {
+    form = std::make_unique<TPultraForm>();
+    const auto reply = [](int fields) {
+        std::string text;
+        for (int i = 0; i < fields; ++i) {
+            if (i)
+                text += ',';
+            text += i == 67 ? "0711555" : (i >= 68 && i <= 70 ? "1" : "x");
+        }
+        return text;
+    };
+    form->ProcessOwnUserInfo(reply(48));
+    EXPECT_TRUE(form->m_UserForwarding.MobileTwinningNumber.isEmpty());
+    EXPECT_FALSE(form->m_UserForwarding.MobileTwinning);
+    form->ProcessOwnUserInfo(reply(71));
+    EXPECT_EQ(form->m_UserForwarding.MobileTwinningNumber, Q("0711555"));
+    EXPECT_TRUE(form->m_UserForwarding.MobileTwinning);
+    EXPECT_TRUE(form->m_UserForwarding.IntFwdUnconditional);
+    EXPECT_TRUE(form->m_UserForwarding.IntFwdBusyNoAnswer);
+}
+
+TEST_F(PultraFormTest, CaptionWithoutUserList) {
+    form = std::make_unique<TPultraForm>();
+    form->m_LoginInfo.UserName = Q("201");
+    form->UpdateCaption();
+    EXPECT_EQ(form->windowTitle(), Q("Hollex Pultra"));
+}
+
+TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
+    form = std::make_unique<TPultraForm>();
+    const QString profile = Path(Q("profile.pfs"));
+    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Queue Mode]\r\nQueue 1 Name=Sales\r\nOdd Line=1\r\n");
+    form->m_UserProfile = std::make_unique<TUserProfile>(form->m_ProfileSections, profile);
+    form->m_CurrentProfilePath = profile;
+    const QByteArray queueSection = QByteArray("[Queue Mode]\r\nQueue 1 Name=Sales\r\nOdd Line=1\r\n");
+    form->SaveProfile();
+    EXPECT_TRUE(boxes.empty());
+    const QByteArray saved = ReadBytes(profile);
+    EXPECT_TRUE(saved.contains(queueSection)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("[Template Settings]"));
+    EXPECT_TRUE(saved.contains("[Keyboard Mapping]"));
+
+    // Unwritable: a folder stands where the file should be.
+    const QString blocked = Path(Q("blocked.pfs"));
+    QDir().mkpath(blocked);
+    form->m_CurrentProfilePath = blocked;
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true));
+    registry.DeleteValue(Q("Language"));
+    form->SaveProfile();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Q("Unable to save profile."));
+    TRegistry reread(TRegistryRoot::CurrentUser);
+    ASSERT_TRUE(reread.OpenKeyReadOnly(Q("Software\\Ovarn\\Korvo\\Pultra")));
+    EXPECT_TRUE(reread.ValueExists(Q("Language")));
+    EXPECT_TRUE(reread.ValueExists(Q("Skin")));
 }

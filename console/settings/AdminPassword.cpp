@@ -1,0 +1,99 @@
+#include "console/settings/AdminPassword.h"
+
+#include "console/settings/StoredPassword.h"
+#include "platform/Folders.h"
+#include "platform/IniFile.h"
+#include "platform/Registry.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+
+const QString AdminPasswordMarker = QStringLiteral("$pbkdf2-sha256$");
+
+namespace {
+
+const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
+constexpr int SaltBytes = 16;
+constexpr int HashBytes = 32;
+constexpr int MaxIterations = 10000000;
+
+QByteArray Derive(const std::string &password, const QByteArray &salt, int iterations) {
+    QByteArray hash(HashBytes, '\0');
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(hash.data())) != 1)
+        return {};
+    return hash;
+}
+
+} // namespace
+
+QString MakeAdminPasswordHash(const std::string &password, int iterations) {
+    QByteArray salt(SaltBytes, '\0');
+    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), SaltBytes) != 1)
+        return {};
+    const QByteArray hash = Derive(password, salt, iterations);
+    if (hash.isEmpty())
+        return {};
+    return AdminPasswordMarker + QString::number(iterations) + QLatin1Char('$') +
+           QString::fromLatin1(salt.toBase64()) + QLatin1Char('$') + QString::fromLatin1(hash.toBase64());
+}
+
+bool MatchesAdminPasswordValue(const std::string &password, const QString &stored) {
+    if (stored.isEmpty())
+        return false;
+    if (!stored.startsWith(AdminPasswordMarker)) {
+        std::string scrambled = password;
+        ScramblePassword(scrambled);
+        return scrambled == stored.toStdString();
+    }
+    const QStringList parts = stored.mid(AdminPasswordMarker.size()).split(QLatin1Char('$'));
+    if (parts.size() != 3)
+        return false;
+    bool ok = false;
+    const int iterations = parts[0].toInt(&ok);
+    if (!ok || iterations < 1 || iterations > MaxIterations)
+        return false;
+    const QByteArray salt = QByteArray::fromBase64(parts[1].toLatin1());
+    const QByteArray expected = QByteArray::fromBase64(parts[2].toLatin1());
+    if (salt.isEmpty() || expected.size() != HashBytes)
+        return false;
+    const QByteArray hash = Derive(password, salt, iterations);
+    return hash.size() == HashBytes && CRYPTO_memcmp(hash.constData(), expected.constData(), HashBytes) == 0;
+}
+
+std::optional<QString> ReadAdminPassword() {
+    TRegistry registry(TRegistryRoot::LocalMachine);
+    if (!registry.OpenKeyReadOnly(ProgramKey) || !registry.ValueExists(QStringLiteral("Admin")))
+        return std::nullopt;
+    return registry.ReadString(QStringLiteral("Admin"));
+}
+
+bool WriteAdminPassword(const std::string &password, int iterations) {
+    const QString value = MakeAdminPasswordHash(password, iterations);
+    if (value.isEmpty())
+        return false;
+    TRegistry registry(TRegistryRoot::LocalMachine);
+    if (!registry.OpenKey(ProgramKey, true))
+        return false;
+    const bool written = registry.WriteString(QStringLiteral("Admin"), value);
+    registry.CloseKey();
+    return written;
+}
+
+QString ReadDefaultAdminPassword() {
+    const TMemIniFile ini(ProgramFolder() + QStringLiteral("/Data/Installation.ini"));
+    return ini.ReadString(QStringLiteral("Administrator"), QStringLiteral("Default Password"), QString());
+}
+
+bool CheckAdminPassword(const std::string &password) {
+    if (const std::optional<QString> stored = ReadAdminPassword())
+        return MatchesAdminPasswordValue(password, *stored);
+    const QString fallback = ReadDefaultAdminPassword();
+    // The default is held in the marked form only; a plain text there never passes.
+    return fallback.startsWith(AdminPasswordMarker) && MatchesAdminPasswordValue(password, fallback);
+}

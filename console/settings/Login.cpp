@@ -1,0 +1,784 @@
+#include "console/settings/Login.h"
+
+#include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/ServerAddresses.h"
+#include "console/mainform/SessionRules.h"
+#include "console/people/UserList.h"
+#include "console/people/UserListForm.h"
+#include "console/settings/ProfileHeader.h"
+#include "console/settings/SectionValues.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/HHComp.h"
+#include "engine/Korvo.h"
+#include "engine/Lang.h"
+#include "platform/Component.h"
+#include "platform/Folders.h"
+#include "platform/StringList.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <pugixml.hpp>
+
+namespace {
+
+constexpr int HelpContext = 7;
+constexpr int CancelResult = 2;
+constexpr int MaxUserListField = 63;
+constexpr int UserListWaitMs = 2000;
+const QString MessageTail = QString(19, QLatin1Char(' '));
+
+// Traces through the main window, which writes only while tracing is on.
+template <typename... Args> void LoginTrace(const char *format, Args... args) {
+    if (PultraForm)
+        PultraForm->Trace(format, args...);
+}
+
+QString Tr(TLanguage *language, const char *english) {
+    return language->TranslateUserMessage(QString::fromUtf8(english));
+}
+
+bool IsDigitsOnly(const QString &text) {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+template <typename T> T *Named(TComponent *owner, T *object, const char *name) {
+    new TComponent(owner, QString::fromUtf8(name), object);
+    return object;
+}
+
+} // namespace
+
+TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_Component(new TComponent(TComponent::Application(), QStringLiteral("LoginForm"), this)),
+      m_SkinData(skinData) {
+    setWindowTitle(QStringLiteral("Hollex Pultra / Login"));
+    setFixedWidth(468);
+    LoginLang = new TLanguage(m_Component, QStringLiteral("LoginLang"));
+    HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
+
+    FormPanel = Named(m_Component, new QFrame(this), "FormPanel");
+    FormPanel->setGeometry(0, 0, 468, 306);
+
+    LoginGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Pultra Login"), FormPanel), "LoginGroupBox");
+    LoginGroupBox->setGeometry(8, 4, 452, 176);
+    const auto edit = [&](const char *name, const char *label, int top, QLabel *&labelOut) {
+        auto *line = Named(m_Component, new QLineEdit(LoginGroupBox), name);
+        line->setGeometry(160, top, 200, 22);
+        labelOut = new QLabel(QString::fromUtf8(label), LoginGroupBox);
+        labelOut->setTextFormat(Qt::PlainText);
+        labelOut->setGeometry(12, top, 140, 22);
+        labelOut->setBuddy(line);
+        m_Component->FindComponent(QString::fromUtf8(name))->AddEditLabel(labelOut);
+        return line;
+    };
+    UserNameEdit = edit("UserNameEdit", "&User Name:", 24, UserNameLabel);
+    UserPasswordEdit = edit("UserPasswordEdit", "Pass&word:", 56, UserPasswordLabel);
+    UserPasswordEdit->setEchoMode(QLineEdit::Password);
+    PBXAddressEdit = edit("PBXAddressEdit", "Unit Name\\&IP Address:", 88, PBXAddressLabel);
+    btnUserList = Named(m_Component, new QPushButton(QStringLiteral("UserList..."), LoginGroupBox), "btnUserList");
+    btnUserList->setGeometry(368, 24, 75, 22);
+    btnUserList->hide();
+    BrowseButton = Named(m_Component, new QPushButton(QStringLiteral("&Browse..."), LoginGroupBox), "BrowseButton");
+    BrowseButton->setGeometry(368, 88, 75, 22);
+    BrowseButton->hide();
+    checkUseSecureCommunication = Named(
+        m_Component, new QCheckBox(QStringLiteral("Use secure communication"), LoginGroupBox), "checkUseSecureCommunication");
+    checkUseSecureCommunication->setGeometry(160, 120, 240, 22);
+
+    ProfileSettingsGroupBox = Named(
+        m_Component, new QGroupBox(QStringLiteral("Profile Settings"), FormPanel), "ProfileSettingsGroupBox");
+    ProfileSettingsGroupBox->setGeometry(8, 184, 452, 34);
+    ProfileComboBox = Named(m_Component, new QComboBox(ProfileSettingsGroupBox), "ProfileComboBox");
+    ProfileComboBox->setGeometry(160, 8, 200, 22);
+    ProfileLabel = new QLabel(QStringLiteral("&Profile:"), ProfileSettingsGroupBox);
+    ProfileLabel->setTextFormat(Qt::PlainText);
+    ProfileLabel->setGeometry(12, 8, 140, 22);
+    ProfileLabel->setBuddy(ProfileComboBox);
+    m_Component->FindComponent(QStringLiteral("ProfileComboBox"))->AddEditLabel(ProfileLabel);
+
+    TelephonyGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Telephony"), FormPanel), "TelephonyGroupBox");
+    TelephonyGroupBox->setGeometry(8, 220, 452, 90);
+    CallWaitingCheckBox =
+        Named(m_Component, new QCheckBox(QStringLiteral("&Call Waiting"), TelephonyGroupBox), "CallWaitingCheckBox");
+    CallWaitingCheckBox->setGeometry(12, 20, 200, 20);
+    OffHookStationCheckBox = Named(
+        m_Component, new QCheckBox(QStringLiteral("&Off-hook Station"), TelephonyGroupBox), "OffHookStationCheckBox");
+    OffHookStationCheckBox->setGeometry(12, 42, 200, 20);
+    ShowTemplatesCheckBox = Named(
+        m_Component, new QCheckBox(QStringLiteral("Show &Templates"), TelephonyGroupBox), "ShowTemplatesCheckBox");
+    ShowTemplatesCheckBox->setGeometry(12, 64, 200, 20);
+
+    ErrorMessage = Named(m_Component, new QLabel(this), "ErrorMessage");
+    ErrorMessage->setTextFormat(Qt::PlainText);
+    ErrorMessage->setWordWrap(true);
+    ErrorMessage->setGeometry(8, 316, 452, 27);
+    ErrorMessage->hide();
+
+    CompExpBtn = Named(m_Component, new QPushButton(QStringLiteral("Compact"), this), "CompExpBtn");
+    OKButton = Named(m_Component, new QPushButton(QStringLiteral("OK"), this), "OKButton");
+    OKButton->setDefault(true);
+    CancelButton = Named(m_Component, new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
+    HelpButton = Named(m_Component, new QPushButton(QStringLiteral("&Help"), this), "HelpButton");
+    for (QPushButton *button : {CompExpBtn, OKButton, CancelButton, HelpButton})
+        button->setFixedSize(75, 25);
+
+    ReconnectTimer = new QTimer(this);
+    ReconnectTimer->setObjectName(QStringLiteral("ReconnectTimer"));
+
+    connect(UserNameEdit, &QLineEdit::textChanged, this, [this] { LoginDataChange(); });
+    connect(PBXAddressEdit, &QLineEdit::textChanged, this, [this] { LoginDataChange(); });
+    connect(ShowTemplatesCheckBox, &QCheckBox::clicked, this, [this] { ShowTemplatesCheckBoxClick(); });
+    connect(checkUseSecureCommunication, &QCheckBox::toggled, this, [this] { checkUseSecureCommunicationClick(); });
+    connect(CompExpBtn, &QPushButton::clicked, this, [this] { CompExpBtnClick(); });
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+    connect(btnUserList, &QPushButton::clicked, this, [this] { btnUserListClick(); });
+    connect(ReconnectTimer, &QTimer::timeout, this, [this] { ReconnectTimerTimer(); });
+
+    LoginLang->SetLanguageFile(g_LanguageFile);
+    LoginLang->Translate();
+    if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable())
+        ApplyCustomSkin(m_SkinData);
+    else
+        ApplyDefaultSkin();
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+    CompExpBtn->setText(Tr(LoginLang, "Compact"));
+    CompExpBtnClick();
+    m_Countdown = CountdownStart();
+
+    if (TKorvo *korvo = gp_Korvo) {
+        korvo->OnTFTPUserInfo3 = [this](TKorvo *, const std::uint8_t *data, int len) { ProcessUserInfo3(data, len); };
+        korvo->OnTFTPUserList2 = [this](TKorvo *, const std::uint8_t *data, int len) { ProcessUserList2(data, len); };
+    }
+}
+
+TLoginForm::~TLoginForm() {
+    ReconnectTimer->stop();
+    if (TKorvo *korvo = gp_Korvo) {
+        // The slots would call into a freed dialog.
+        korvo->OnTFTPUserList2 = nullptr;
+        korvo->OnTFTPUserInfo3 = nullptr;
+    }
+}
+
+int TLoginForm::CountdownStart() const {
+    return m_ReconnectInterval / 1000 * 60;
+}
+
+QString TLoginForm::ProfilesFolder() const {
+    return GetUserDataPath(QStringLiteral("/Profiles/"));
+}
+
+QString TLoginForm::OlderProfilesFolder() const {
+    const QString documents = DocumentsFolder();
+    return documents.isEmpty() ? QString() : documents + QStringLiteral("/Ovarn/Korvo/Pultra/Profiles/");
+}
+
+bool TLoginForm::NewProfileFolder() const {
+    return PultraForm && PultraForm->m_NewProfileFolder;
+}
+
+void TLoginForm::SetNewProfileFolder(bool on) {
+    if (PultraForm)
+        PultraForm->m_NewProfileFolder = on;
+}
+
+void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) {
+    m_LoginInfo = loginInfo;
+    m_SelectRecordProfile = selectRecordProfile;
+    m_DefaultProfile.clear();
+    m_BroadcastAddress = QStringLiteral("255.255.255.255");
+
+    const auto fromLastProfile = [this] {
+        QString last;
+        GetLastProfileUsed(last);
+        LoginTrace("Setting m_DefaultProfile = %s", qUtf8Printable(last));
+        const int slash = last.lastIndexOf(QLatin1Char('/'));
+        if (!last.isEmpty() && slash >= 0) {
+            m_ProfileDir = last.left(slash + 1);
+            m_DefaultProfile = last.mid(slash + 1);
+            LoginTrace("Setting m_ProfileDir 4 = %s", qUtf8Printable(m_ProfileDir));
+        } else if (PultraForm) {
+            m_DefaultProfile = last;
+            m_ProfileDir = PultraForm->GetProfileDirPath();
+            LoginTrace("Setting m_ProfileDir 5 = %s", qUtf8Printable(m_ProfileDir));
+        }
+    };
+    fromLastProfile();
+    if (m_ProfileDir.isEmpty()) {
+        m_ProfileDir = ProfilesFolder();
+        LoginTrace("Setting m_ProfileDir 1 = %s", qUtf8Printable(m_ProfileDir));
+        if (!QFileInfo(m_ProfileDir).isDir()) {
+            SetNewProfileFolder(true);
+            ForceDirectories(m_ProfileDir);
+        }
+    }
+    {
+        const QSignalBlocker block(ShowTemplatesCheckBox);
+        ShowTemplatesCheckBox->setChecked(loginInfo && loginInfo->ShowTemplates);
+    }
+    RefreshProfileList();
+    if (m_SelectRecordProfile && loginInfo)
+        m_DefaultProfile = QFileInfo(loginInfo->ProfilePath).completeBaseName();
+    else
+        fromLastProfile();
+    SelectDefaultProfile();
+    ProfileComboBoxChange();
+
+    if (loginInfo && !loginInfo->UserName.isEmpty()) {
+        const QSignalBlocker block(UserNameEdit);
+        UserNameEdit->setText(loginInfo->UserName);
+        UserPasswordEdit->setText(loginInfo->Password);
+        CallWaitingCheckBox->setChecked(loginInfo->CallWaiting);
+        OffHookStationCheckBox->setChecked(loginInfo->OffhookStation);
+    }
+    if (loginInfo) {
+        const QSignalBlocker block(PBXAddressEdit);
+        if (!loginInfo->TypedAddress.isEmpty())
+            PBXAddressEdit->setText(loginInfo->TypedAddress);
+        else if (!loginInfo->Address.isEmpty())
+            PBXAddressEdit->setText(loginInfo->Address);
+        if (!loginInfo->BroadcastAddress.isEmpty())
+            m_BroadcastAddress = loginInfo->BroadcastAddress;
+    }
+    if (loginInfo && !loginInfo->StatusText.isEmpty()) {
+        if (loginInfo->ErrorInBox) {
+            loginInfo->ErrorInBox = false;
+            ShowStatus(QString(), false);
+            MessageBoxInfo_t info;
+            info.Owner = this;
+            info.Text = loginInfo->StatusText;
+            info.Caption = Tr(LoginLang, "Hollex Pultra");
+            info.Flags = MB_OK | MB_ICONSTOP;
+            ShowMessageBox(info);
+        } else {
+            ShowStatus(loginInfo->StatusText, !(gp_TemplateSettings && gp_TemplateSettings->UseSystemColors));
+        }
+    } else {
+        ShowStatus(QString(), false);
+    }
+    LoginDataChange();
+    if (gp_TemplateSettings)
+        gp_TemplateSettings->ApplyFont(this);
+}
+
+void TLoginForm::SetDefaultLoginData(LoginInfo_t *loginInfo) {
+    m_LoginInfo = loginInfo;
+    m_BroadcastAddress = QStringLiteral("255.255.255.255");
+    m_ProfileDir = ProfilesFolder();
+    LoginTrace("Setting m_ProfileDir 2 = %s", qUtf8Printable(m_ProfileDir));
+    if (!QFileInfo(m_ProfileDir).isDir()) {
+        SetNewProfileFolder(true);
+        ForceDirectories(m_ProfileDir);
+    }
+    RefreshProfileList();
+    SelectDefaultProfile();
+    if (loginInfo && !loginInfo->Address.isEmpty()) {
+        const QSignalBlocker block(PBXAddressEdit);
+        PBXAddressEdit->setText(loginInfo->Address);
+    }
+    LoginDataChange();
+    if (gp_TemplateSettings)
+        gp_TemplateSettings->ApplyFont(this);
+}
+
+void TLoginForm::ShowStatus(const QString &text, bool error) {
+    ErrorMessage->setText(text);
+    ErrorMessage->setVisible(!text.isEmpty());
+    ErrorMessage->setStyleSheet(error ? QStringLiteral("color: rgb(255, 0, 0);") : QString());
+}
+
+void TLoginForm::LoginDataChange() {
+    if (m_Filling)
+        return;
+    const TAddressSplit split = SplitAddress(PBXAddressEdit->text());
+    m_PBXAddress = split.Host;
+    m_PBXInstance = split.Instance;
+    SetNewProfileFolder(false);
+
+    QString key = UserNameEdit->text();
+    if (!IsDigitsOnly(key) && PultraForm) {
+        const QString mapped = ReadStringValue(PultraForm->m_UserProfiles.get(), key, QString());
+        if (!mapped.isEmpty())
+            key = mapped;
+    }
+    const QString shared = ProfilesFolder();
+    QString folder = shared;
+    if (!key.isEmpty()) {
+        const QString candidate = shared + key + QLatin1Char('/');
+        // The key becomes one segment of a path: anything but a plain name stays in the shared folder.
+        if (IsPlainFolderName(key) && QFileInfo(candidate).isDir())
+            folder = candidate;
+        else
+            SetNewProfileFolder(true);
+    }
+    m_ProfileDir = folder;
+    RefreshProfileList();
+    SelectDefaultProfile();
+}
+
+void TLoginForm::RefreshProfileList() {
+    const QSignalBlocker block(ProfileComboBox);
+    ProfileComboBox->clear();
+    const QString searched = NewProfileFolder() ? OlderProfilesFolder() : m_ProfileDir;
+    QStringList files;
+    if (!searched.isEmpty())
+        files = QDir(searched).entryList({QStringLiteral("*.pfs")}, QDir::Files, QDir::NoSort);
+    const auto isTemplate = [this](const QString &file) { return IsTemplateProfile(m_ProfileDir + file); };
+    for (const QString &file : files)
+        if (!isTemplate(file))
+            ProfileComboBox->addItem(QFileInfo(file).completeBaseName());
+    if (ProfileComboBox->count() == 0 && !ShowTemplatesCheckBox->isChecked()) {
+        const QSignalBlocker checkBlock(ShowTemplatesCheckBox);
+        ShowTemplatesCheckBox->setChecked(true);
+        ShowTemplatesCheckBox->setEnabled(false);
+    }
+    if (ShowTemplatesCheckBox->isChecked())
+        for (const QString &file : files)
+            if (isTemplate(file))
+                ProfileComboBox->addItem(QFileInfo(file).completeBaseName());
+}
+
+void TLoginForm::SelectDefaultProfile() {
+    int index = 0;
+    if (!m_DefaultProfile.isEmpty() && QFile::exists(m_ProfileDir + m_DefaultProfile + QStringLiteral(".pfs"))) {
+        const int found = ProfileComboBox->findText(m_DefaultProfile);
+        index = found < 0 ? 0 : found;
+    }
+    const QSignalBlocker block(ProfileComboBox);
+    ProfileComboBox->setCurrentIndex(ProfileComboBox->count() > 0 ? index : -1);
+    m_DefaultProfile = ProfileComboBox->currentText();
+    if (m_LoginInfo)
+        m_LoginInfo->Type = IsTemplateProfile(m_ProfileDir + m_DefaultProfile + QStringLiteral(".pfs"))
+                                ? ProfileTypeTemplate
+                                : ProfileTypeProfile;
+}
+
+void TLoginForm::ProfileComboBoxChange() {
+    const QString path = m_ProfileDir + ProfileComboBox->currentText() + QStringLiteral(".pfs");
+    if (!m_SelectRecordProfile || !m_LoginInfo || path != m_LoginInfo->ProfilePath) {
+        TProfileHeader header;
+        header.LoadFromFile(path);
+        m_Filling = true;
+        UserNameEdit->setText(header.UserName());
+        const bool adminTemplate = header.UserName().compare(AdminUserName, Qt::CaseInsensitive) == 0 &&
+                                   header.Type() == ProfileTypeTemplate;
+        UserPasswordEdit->setText(adminTemplate ? QString() : header.UserPassword());
+        PBXAddressEdit->setText(header.PBXAddress());
+        if (PBXAddressEdit->text().isEmpty())
+            PBXAddressEdit->setText(ReadConfigServerAddress());
+        CallWaitingCheckBox->setChecked(header.CallWaiting());
+        OffHookStationCheckBox->setChecked(header.OffhookStation());
+        m_Filling = false;
+        checkUseSecureCommunication->setChecked(header.UseSecureCommunication());
+        checkUseSecureCommunicationClick();
+        if (m_LoginInfo) {
+            m_LoginInfo->Type = header.Type().isEmpty() ? ProfileTypeProfile : header.Type();
+            m_LoginInfo->Port = header.PBXPort();
+            m_LoginInfo->SecurePort = header.PBXPortSecured();
+        }
+        m_BroadcastAddress = header.BroadcastAddress();
+        m_SelectRecordProfile = false;
+    }
+    LoginDataChange();
+}
+
+QString TLoginForm::ReadConfigServerAddress() {
+    const QString path = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../PultraConfig.xml"));
+    LoginTrace("PultraConfig.xml file path %s", qUtf8Printable(path));
+    QFile file(path);
+    if (!file.exists()) {
+        LoginTrace("PultraConfig.xml file not found");
+        return {};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        LoginTrace("Error while reading PultraConfig.xml");
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document document;
+    if (!document.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+        LoginTrace("Error while reading PultraConfig.xml");
+        return {};
+    }
+    if (!document.first_child())
+        return {};
+    const QString server = QString::fromUtf8(document.child("Pultra").child("HollexServer").text().get());
+    const int cut = server.indexOf(QLatin1Char('_'));
+    return cut < 0 ? server : server.left(cut);
+}
+
+void TLoginForm::ShowError(const QString &english, QWidget *focus) {
+    MessageBoxInfo_t info;
+    info.Owner = this;
+    info.Text = LoginLang->TranslateUserMessage(english) + MessageTail;
+    info.Caption = Tr(LoginLang, "Hollex Pultra");
+    info.Flags = MB_OK | MB_ICONSTOP;
+    ShowMessageBox(info);
+    if (focus)
+        focus->setFocus();
+}
+
+void TLoginForm::OKButtonClick() {
+    m_OKPressed = true;
+    DoLogin(1);
+}
+
+void TLoginForm::DoLogin(int trigger) {
+    if (!m_LoginInfo)
+        return;
+    m_LoginInfo->TypedAddress = PBXAddressEdit->text();
+    bool resolved = false;
+    if (!IsDottedAddress(m_PBXAddress)) {
+        if (!m_PBXAddress.isEmpty()) {
+            m_PBXAddress = ResolveHostAddress(m_PBXAddress.toStdString());
+            resolved = IsDottedAddress(m_PBXAddress);
+        }
+        if (!resolved) {
+            ShowStatus(QString(), false);
+            ShowError(QStringLiteral("Please enter a valid IP address or Domain Name"), PBXAddressEdit);
+            EnableControls(true);
+            return;
+        }
+    }
+    if (!resolved) {
+        if (UserNameEdit->text().trimmed().isEmpty()) {
+            ShowError(QStringLiteral("Please enter User Name."), UserNameEdit);
+            EnableControls(true);
+            return;
+        }
+        if (UserPasswordEdit->text().trimmed().isEmpty()) {
+            ShowError(QStringLiteral("Please enter User Password."), UserPasswordEdit);
+            EnableControls(true);
+            return;
+        }
+    }
+    const QString name = ProfileComboBox->currentText();
+    const QString older = OlderProfilesFolder();
+    if (NewProfileFolder() && !older.isEmpty() && !name.isEmpty() && IsPlainFolderName(name)) {
+        const QString from = older + name + QStringLiteral(".pfs");
+        const QString to = m_ProfileDir + name + QStringLiteral(".pfs");
+        if (QFileInfo(from).absoluteFilePath() != QFileInfo(to).absoluteFilePath() && QFile::exists(from)) {
+            QFile::remove(to);
+            QFile::rename(from, to);
+        }
+    }
+    m_LoginInfo->ProfilePath = m_ProfileDir + name + QStringLiteral(".pfs");
+    m_LoginInfo->UserName = UserNameEdit->text();
+    m_LoginInfo->Password = UserPasswordEdit->text();
+    m_LoginInfo->Address = m_PBXAddress;
+    m_LoginInfo->InstancePath = m_PBXInstance;
+    m_LoginInfo->BroadcastAddress = m_BroadcastAddress.trimmed();
+    m_LoginInfo->CallWaiting = CallWaitingCheckBox->isChecked();
+    m_LoginInfo->ShowTemplates = ShowTemplatesCheckBox->isChecked();
+    m_LoginInfo->OffhookStation = OffHookStationCheckBox->isChecked();
+    if (m_LoginInfo->Port.isEmpty())
+        m_LoginInfo->Port = QStringLiteral("80");
+    if (m_LoginInfo->SecurePort.isEmpty())
+        m_LoginInfo->SecurePort = QStringLiteral("443");
+    m_LoginInfo->Type = IsTemplateProfile(m_LoginInfo->ProfilePath) ? ProfileTypeTemplate : ProfileTypeProfile;
+    m_LoginInfo->LoginTrigger = trigger != 0;
+
+    WriteLastProfileUsed(m_LoginInfo->ProfilePath);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_LoginInfo->StatusText = Tr(LoginLang, "Login in progress.  Please wait...");
+    ShowStatus(m_LoginInfo->StatusText, false);
+    EnableControls(false);
+    ErrorMessage->setEnabled(true);
+    repaint();
+    if (HHComp->getHelpIndex() == 15)
+        HHComp->HHelp(nullptr, HHComp->HelpFile(), 18, 0);
+    QApplication::restoreOverrideCursor();
+    if (PultraForm)
+        PultraForm->Connect(m_ConnectArgument);
+}
+
+void TLoginForm::EnableControls(bool on) {
+    for (QWidget *control : {static_cast<QWidget *>(UserNameEdit), static_cast<QWidget *>(UserPasswordEdit),
+                             static_cast<QWidget *>(PBXAddressEdit), static_cast<QWidget *>(btnUserList),
+                             static_cast<QWidget *>(BrowseButton), static_cast<QWidget *>(checkUseSecureCommunication),
+                             static_cast<QWidget *>(ProfileComboBox), static_cast<QWidget *>(CallWaitingCheckBox),
+                             static_cast<QWidget *>(OffHookStationCheckBox), static_cast<QWidget *>(ErrorMessage),
+                             static_cast<QWidget *>(CompExpBtn), static_cast<QWidget *>(OKButton),
+                             static_cast<QWidget *>(CancelButton), static_cast<QWidget *>(HelpButton)})
+        control->setEnabled(on);
+    // The templates box keeps the state the profile list gave it when the controls come back.
+    if (!on)
+        ShowTemplatesCheckBox->setEnabled(false);
+    else if (ProfileComboBox->count() > 0 || !ShowTemplatesCheckBox->isChecked())
+        ShowTemplatesCheckBox->setEnabled(true);
+    if (!on && m_LoginInfo && m_LoginInfo->ReconnectPending) {
+        CancelButton->setEnabled(true);
+        ErrorMessage->setEnabled(true);
+    }
+}
+
+void TLoginForm::GetLastProfileUsed(QString &path) {
+    path = ReadLastProfileUsed();
+    LoginTrace("GetLastProfileUsed = %s", qUtf8Printable(path));
+}
+
+void TLoginForm::WriteLastProfileUsed(const QString &path) {
+    ::WriteLastProfileUsed(path);
+    LoginTrace("WriteLastProfileUsed = %s", qUtf8Printable(path));
+}
+
+QString TLoginForm::GetProfileDir() {
+    LoginTrace("**GetProfileDir as %s", qUtf8Printable(m_ProfileDir));
+    return m_ProfileDir;
+}
+
+void TLoginForm::UpdateLanguage() {
+    LoginLang->SetLanguageFile(g_LanguageFile);
+    LoginLang->Translate();
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+}
+
+void TLoginForm::ApplyCustomSkin(const TSkinData *skinData) {
+    if (gp_TemplateSettings)
+        gp_TemplateSettings->ApplySkin(this, &SkinForm, skinData);
+}
+
+void TLoginForm::ApplyDefaultSkin() {
+    if (!gp_TemplateSettings)
+        return;
+    const int height = gp_TemplateSettings->GetButtonHeight();
+    for (QPushButton *button : {BrowseButton, OKButton, CancelButton, HelpButton})
+        button->setFixedHeight(height);
+    gp_TemplateSettings->ApplySkin(this, &SkinForm, &SkinData);
+}
+
+void TLoginForm::CompExpBtnClick() {
+    int panelHeight;
+    if (CompExpBtn->text() == Tr(LoginLang, "Compact")) {
+        ProfileSettingsGroupBox->hide();
+        TelephonyGroupBox->hide();
+        panelHeight = LoginGroupBox->height() + 35;
+        ErrorMessage->move(ErrorMessage->x(), 221);
+        CompExpBtn->setText(Tr(LoginLang, "Expand"));
+    } else {
+        ProfileSettingsGroupBox->show();
+        TelephonyGroupBox->show();
+        panelHeight = LoginGroupBox->height() + TelephonyGroupBox->height() + 40;
+        ErrorMessage->move(ErrorMessage->x(), 316);
+        CompExpBtn->setText(Tr(LoginLang, "Compact"));
+    }
+    FormPanel->setFixedHeight(panelHeight);
+    ErrorMessage->setFixedHeight(27);
+    const int height = panelHeight + HelpButton->height() + 105;
+    setFixedHeight(height);
+    const int top = height - HelpButton->height() - 8;
+    int left = width() - 8;
+    for (QPushButton *button : {HelpButton, CancelButton, OKButton, CompExpBtn}) {
+        left -= button->width();
+        button->move(left, top);
+        left -= 6;
+    }
+}
+
+void TLoginForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable())
+        ApplyCustomSkin(m_SkinData);
+    const bool compact = FormPanel->height() == LoginGroupBox->height() + 35;
+    CompExpBtn->setText(Tr(LoginLang, compact ? "Expand" : "Compact"));
+    if (m_LoginInfo && m_LoginInfo->ReconnectPending) {
+        m_Countdown = CountdownStart();
+        ReconnectTimer->start(SessionSeams().CountdownTickMs);
+    }
+}
+
+void TLoginForm::ReconnectTimerTimer() {
+    if (m_Countdown != 0) {
+        long long minutes = -1;
+        if (PultraForm && PultraForm->m_ConnectionLostTime.isValid())
+            minutes = PultraForm->m_ConnectionLostTime.secsTo(QDateTime::currentDateTime()) / 60;
+        ShowStatus(CountdownText(m_Countdown, minutes, Tr(LoginLang, "Reconnecting after minutes"),
+                                 Tr(LoginLang, "Reconnecting after"), Tr(LoginLang, "Disconnected  for")),
+                   ErrorMessage->styleSheet().contains(QLatin1String("255")));
+        --m_Countdown;
+        return;
+    }
+    ReconnectTimer->stop();
+    m_Countdown = CountdownStart();
+    if (m_LoginInfo)
+        m_LoginInfo->ReconnectPending = false;
+    EnableControls(false);
+    DoLogin(0);
+}
+
+void TLoginForm::StopCountdown() {
+    ReconnectTimer->stop();
+    if (m_LoginInfo)
+        m_LoginInfo->ReconnectPending = false;
+    if (HHComp->getHelpIndex() == 15)
+        HHComp->HHelp(nullptr, HHComp->HelpFile(), 18, 0);
+}
+
+void TLoginForm::CancelButtonClick() {
+    StopCountdown();
+    done(CancelResult);
+}
+
+void TLoginForm::reject() {
+    CancelButtonClick();
+}
+
+void TLoginForm::closeEvent(QCloseEvent *event) {
+    StopCountdown();
+    QDialog::closeEvent(event);
+}
+
+void TLoginForm::ShowTemplatesCheckBoxClick() {
+    if (!ShowTemplatesCheckBox->isEnabled())
+        return;
+    RefreshProfileList();
+    SelectDefaultProfile();
+}
+
+void TLoginForm::checkUseSecureCommunicationClick() {
+    const bool on = checkUseSecureCommunication->isChecked();
+    if (m_LoginInfo)
+        m_LoginInfo->UseSecureCommunication = on;
+    if (gp_TemplateSettings)
+        gp_TemplateSettings->SecureCommunication = on;
+}
+
+void TLoginForm::HelpButtonClick() {
+    HHComp->HelpContext(HelpContext);
+}
+
+void TLoginForm::btnUserListClick() {
+    if (!IsDottedAddress(m_PBXAddress)) {
+        MessageBoxInfo_t info;
+        info.Owner = this;
+        info.Text = Tr(LoginLang, "Please enter a valid IP address.");
+        info.Caption = Tr(LoginLang, "Hollex Pultra");
+        info.Flags = MB_OK | MB_ICONSTOP;
+        ShowMessageBox(info);
+        PBXAddressEdit->setFocus();
+        return;
+    }
+    TKorvo *korvo = gp_Korvo;
+    if (m_UserListReceived && korvo && korvo->PBXAddress() == m_PBXAddress) {
+        ShowUserListOrError();
+        return;
+    }
+    if (UserNameEdit->text().trimmed().isEmpty() || !korvo)
+        return;
+    korvo->SetPBXAddress(m_PBXAddress);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < UserListWaitMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    m_ShowListOnArrival = true;
+    korvo->TFTPUserList2();
+}
+
+void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
+    m_UserListReceived = true;
+    m_UserList = std::make_unique<TUserList>();
+    m_Extension.clear();
+    int end = 0;
+    while (end < len && pData[end] != 0)
+        ++end;
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(pData), end);
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    for (const QString &line : lines) {
+        QString fields[3];
+        const QStringList parts = line.split(QLatin1Char(','));
+        for (int i = 0; i < 3 && i < parts.size(); ++i) {
+            if (parts[i].isEmpty())
+                break;
+            fields[i] = parts[i].left(MaxUserListField);
+        }
+        if (fields[0].isEmpty() || fields[1].isEmpty())
+            continue;
+        m_UserList->AddUser(fields[0], fields[1], fields[2], QString(), QString(), QString(), false);
+        if (UserNameEdit->text() == fields[0] || UserNameEdit->text() == fields[1])
+            m_Extension = fields[1];
+    }
+    if (m_ShowListOnArrival) {
+        m_ShowListOnArrival = false;
+        ShowUserListOrError();
+    }
+    // The extension names a folder: it must be a plain name.
+    if (!m_Extension.isEmpty() && IsPlainFolderName(m_Extension)) {
+        if (TKorvo *korvo = gp_Korvo)
+            korvo->TFTPUserInfo3(m_Extension);
+        if (PultraForm)
+            PultraForm->PrepareProfileFolder(m_Extension);
+        m_ProfileDir = GetUserDataPath(QStringLiteral("/Profiles")) + QLatin1Char('/') + m_Extension + QLatin1Char('/');
+        LoginTrace("Setting m_ProfileDir 6 = %s", qUtf8Printable(m_ProfileDir));
+        if (m_LoginInfo) {
+            m_LoginInfo->ProfilePath = m_ProfileDir + QFileInfo(m_LoginInfo->ProfilePath).fileName();
+            if (PultraForm)
+                PultraForm->SetCurrentProfilePath(m_LoginInfo->ProfilePath);
+        }
+        RefreshProfileList();
+        SelectDefaultProfile();
+    } else {
+        m_ConnectArgument = 0;
+    }
+}
+
+void TLoginForm::ShowUserListOrError() {
+    if (m_UserListReceived)
+        ShowUserList();
+    else
+        ShowUnableToConnect();
+}
+
+void TLoginForm::ShowUnableToConnect() {
+    MessageBoxInfo_t info;
+    info.Owner = this;
+    info.Text = Tr(LoginLang, "Unable to connect to") + QLatin1Char(' ') + PBXAddressEdit->text();
+    info.Caption = Tr(LoginLang, "Hollex Pultra");
+    info.Flags = MB_OK | MB_ICONSTOP;
+    ShowMessageBox(info);
+    UserNameEdit->setFocus();
+}
+
+void TLoginForm::ShowUserList() {
+    if (m_UserList && m_UserList->Count() > 0) {
+        TUserListForm form(this, m_UserList.get(), m_SkinData);
+        if (ShowModalNoShortCut(&form) == 1)
+            UserNameEdit->setText(form.SelectedName());
+        return;
+    }
+    ShowUnableToConnect();
+}
+
+void TLoginForm::ProcessUserInfo3(const std::uint8_t *pData, int len) {
+    const std::string reply(reinterpret_cast<const char *>(pData), static_cast<std::size_t>(len > 0 ? len : 0));
+    int lines = 1;
+    for (const char c : reply)
+        lines += c == ',' ? 1 : 0;
+    if (lines >= 48 && PultraForm)
+        PultraForm->ProcessOwnUserInfo(reply);
+}

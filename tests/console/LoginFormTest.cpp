@@ -1,0 +1,154 @@
+#include "console/settings/Login.h"
+
+#include "ConsoleTestEnvironment.h"
+#include "console/Dialogutilunit.h"
+#include "console/MessageBox.h"
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/SessionRules.h"
+#include "console/people/UserList.h"
+#include "platform/Registry.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <vector>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+const QByteArray TemplateFile = "[Profile Header]\r\nType=Template\r\nUser Name=\r\n";
+
+} // namespace
+
+class LoginFormTest : public ConsoleTest {
+protected:
+    LoginFormTest() {
+        StartUpSeams().SplashTimeMs = 0;
+        SessionSeams().ConnectPauseMs = 0;
+        WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate1.pfs"), TemplateFile);
+        TRegistry registry(TRegistryRoot::CurrentUser);
+        registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
+        registry.WriteString(Q("Language"), Q("enu"));
+        SetMessageBoxHook([this](const MessageBoxInfo_t &info) {
+            boxes.push_back(info.Text);
+            return IDOK;
+        });
+        // The start-up dialog is cancelled; the tests drive the kept instance.
+        SetModalRunner([](QDialog *) { return 2; });
+        form = std::make_unique<TPultraForm>();
+        SetModalRunner(nullptr);
+        login = form->m_LoginForm;
+    }
+    ~LoginFormTest() override {
+        form.reset();
+        SetMessageBoxHook(nullptr);
+        StartUpSeams() = TStartUpSeams();
+        SessionSeams() = TSessionSeams();
+    }
+    QString Profiles() const { return DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/"); }
+    QStringList Listed() const {
+        QStringList names;
+        for (int i = 0; i < login->ProfileComboBox->count(); ++i)
+            names << login->ProfileComboBox->itemText(i);
+        return names;
+    }
+
+    std::vector<QString> boxes;
+    std::unique_ptr<TPultraForm> form;
+    TLoginForm *login = nullptr;
+};
+
+TEST_F(LoginFormTest, UserNamePicksTheProfileFolder) {
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(form->m_LoginCancelled);
+    QDir().mkpath(Profiles() + Q("201"));
+    login->UserNameEdit->setText(Q("201"));
+    EXPECT_EQ(login->GetProfileDir(), Profiles() + Q("201/"));
+    EXPECT_FALSE(form->m_NewProfileFolder);
+    login->UserNameEdit->setText(Q("202"));
+    EXPECT_EQ(login->GetProfileDir(), Profiles());
+    EXPECT_TRUE(form->m_NewProfileFolder);
+    login->UserNameEdit->setText(Q("reception"));
+    EXPECT_EQ(login->GetProfileDir(), Profiles());
+    // A "User Profiles" value that is no plain folder name stays in the shared folder.
+    form->m_UserProfiles->Add(Q("desk=../../etc"));
+    login->UserNameEdit->setText(Q("desk"));
+    EXPECT_EQ(login->GetProfileDir(), Profiles());
+    EXPECT_TRUE(form->m_NewProfileFolder);
+}
+
+TEST_F(LoginFormTest, EmptyFolderShowsTheTemplates) {
+    QDir().mkpath(Profiles() + Q("300"));
+    WriteBytes(Profiles() + Q("300/AdminTemplate1.pfs"), TemplateFile);
+    login->ShowTemplatesCheckBox->setEnabled(true);
+    login->ShowTemplatesCheckBox->setChecked(false);
+    login->UserNameEdit->setText(Q("300"));
+    EXPECT_TRUE(login->ShowTemplatesCheckBox->isChecked());
+    EXPECT_FALSE(login->ShowTemplatesCheckBox->isEnabled());
+    EXPECT_EQ(Listed(), QStringList{Q("AdminTemplate1")});
+}
+
+TEST_F(LoginFormTest, OKMovesTheProfileFromTheOlderFolder) {
+    QDir().mkpath(Profiles() + Q("201"));
+    WriteBytes(Profiles() + Q("Desk.pfs"), "[Profile Header]\r\nType=Profile\r\nPBX Address=10.1.1.1\r\n");
+    login->PBXAddressEdit->setText(Q("10.1.1.1"));
+    login->UserNameEdit->setText(Q("201"));
+    login->UserPasswordEdit->setText(Q("pw"));
+    // The folder in use is new: the older shared folder is listed and OK moves the chosen profile.
+    form->m_NewProfileFolder = true;
+    login->RefreshProfileList();
+    ASSERT_TRUE(Listed().contains(Q("Desk")));
+    login->ProfileComboBox->setCurrentIndex(login->ProfileComboBox->findText(Q("Desk")));
+    login->OKButtonClick();
+    EXPECT_TRUE(QFile::exists(Profiles() + Q("201/Desk.pfs")));
+    EXPECT_FALSE(QFile::exists(Profiles() + Q("Desk.pfs")));
+    EXPECT_EQ(form->m_LoginInfo.ProfilePath, Profiles() + Q("201/Desk.pfs"));
+}
+
+TEST_F(LoginFormTest, EntryChecks) {
+    login->PBXAddressEdit->setText(Q("10.0.0.300"));
+    login->UserNameEdit->setText(Q("201"));
+    login->OKButtonClick();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(Q("Please enter a valid IP address or Domain Name")));
+    login->PBXAddressEdit->setText(Q("10.0.0.5"));
+    login->UserNameEdit->setText(Q(" "));
+    login->OKButtonClick();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_TRUE(boxes[1].startsWith(Q("Please enter User Name.")));
+    // A host name that resolves lets an empty user name through.
+    login->PBXAddressEdit->setText(Q("localhost/site"));
+    login->UserNameEdit->setText(QString());
+    login->OKButtonClick();
+    EXPECT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(form->m_LoginInfo.Address, Q("127.0.0.1"));
+    EXPECT_EQ(form->m_LoginInfo.InstancePath, Q("site"));
+    EXPECT_EQ(form->m_LoginInfo.TypedAddress, Q("localhost/site"));
+    EXPECT_EQ(form->m_LoginInfo.StatusText, Q("Login in progress.  Please wait..."));
+}
+
+TEST_F(LoginFormTest, UserList2Lines) {
+    login->UserNameEdit->setText(Q("alice"));
+    const std::string reply = "alice,201,Alice A\r\n,202,No Name\r\nbob,,Bob\r\n" + std::string(70, 'c') +
+                              ",203,Long\r\ncarol,204\r\n";
+    login->ProcessUserList2(reinterpret_cast<const std::uint8_t *>(reply.data()), static_cast<int>(reply.size()));
+    TUserList *list = login->UserList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->GetEntry(0)->FullName(), Q("Alice A"));
+    EXPECT_EQ(list->GetEntry(1)->UserName().size(), 63);
+    EXPECT_EQ(list->GetEntry(2)->Extension(), Q("204"));
+    EXPECT_EQ(login->RememberedExtension(), Q("201"));
+    EXPECT_TRUE(QFileInfo(Profiles() + Q("201")).isDir());
+}
+
+TEST_F(LoginFormTest, CountdownStartsFromTheInterval) {
+    login->SetReconnectInterval(1000);
+    EXPECT_EQ(login->CountdownStart(), 60);
+    login->SetReconnectInterval(3000);
+    EXPECT_EQ(login->CountdownStart(), 180);
+}

@@ -1,0 +1,167 @@
+#include "console/mainform/SessionRules.h"
+
+#include "ConsoleTestEnvironment.h"
+#include "console/settings/AdminPassword.h"
+#include "console/settings/StoredPassword.h"
+#include "engine/WebSocketConnection.h"
+#include "platform/Registry.h"
+#include "platform/SocketTransport.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TEST(SessionRules, AddressSplitAtTheFirstSlash) {
+    EXPECT_EQ(SplitAddress(Q("10.0.0.5/site/a")).Host, Q("10.0.0.5"));
+    EXPECT_EQ(SplitAddress(Q("10.0.0.5/site/a")).Instance, Q("site/a"));
+    EXPECT_EQ(SplitAddress(Q("10.0.0.5")).Instance, Q(""));
+    EXPECT_TRUE(IsDottedAddress(Q("10.0.0.255")));
+    for (const char *bad : {"10.0.0.256", "10.0.0", "10.0.0.5.", "a.b.c.d", "10.0.0.5x", ""})
+        EXPECT_FALSE(IsDottedAddress(Q(bad))) << bad;
+}
+
+TEST(SessionRules, ExceptionToReason) {
+    const auto reason = [](auto error) {
+        int last = 0;
+        return ConnectExceptionReason(std::make_exception_ptr(error), last);
+    };
+    EXPECT_EQ(reason(ETlsError("bad")), 5);
+    EXPECT_EQ(reason(EHostUnreachableError("down", ETIMEDOUT)), 3);
+    EXPECT_EQ(reason(ESocketError("refused", ECONNREFUSED)), 3);
+    EXPECT_EQ(reason(ESocketError("other", EACCES)), 5);
+    EXPECT_EQ(reason(WebSocketException(1)), 6);
+    EXPECT_EQ(reason(std::runtime_error("x")), 3);
+    EXPECT_EQ(SessionErrorDetailKey(1), Q("PhoneError"));
+    EXPECT_EQ(SessionErrorDetailKey(3), Q("CredentialError"));
+    EXPECT_EQ(SessionErrorDetailKey(6), Q("CredentialError"));
+    EXPECT_EQ(SessionErrorDetailKey(5), Q("CertificateError"));
+    EXPECT_EQ(SessionErrorDetailKey(0), Q(""));
+}
+
+TEST(SessionRules, SessionErrorPaths) {
+    struct Case {
+        TSessionErrorInputs In;
+        TSessionErrorPath Path;
+    } cases[] = {
+        {{3, true, false, false, false, true}, TSessionErrorPath::Terminating},
+        {{3, false, false, false, true, true}, TSessionErrorPath::RefreshConfig},
+        {{3, false, true, true, false, true}, TSessionErrorPath::FailOver},
+        {{6, false, true, false, false, true}, TSessionErrorPath::FailOver},
+        {{6, false, true, true, false, true}, TSessionErrorPath::Report},
+        {{3, false, false, false, false, true}, TSessionErrorPath::Retry},
+        {{3, false, false, true, false, true}, TSessionErrorPath::Report},
+        {{6, false, false, false, false, true}, TSessionErrorPath::Report},
+        {{5, false, true, false, false, true}, TSessionErrorPath::Report},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DecideSessionError(c.In), c.Path) << c.In.Reason << c.In.FallbackKnown << c.In.OKPressed;
+    EXPECT_EQ(SessionErrorInterval(TSessionErrorPath::FailOver), 3000);
+    EXPECT_EQ(SessionErrorInterval(TSessionErrorPath::Retry), 1000);
+    EXPECT_STREQ(SessionErrorCancelTrace(TSessionErrorPath::FailOver), "m_Terminating = true, location 4");
+    EXPECT_STREQ(SessionErrorCancelTrace(TSessionErrorPath::Retry), "m_Terminating = true, location 5");
+}
+
+TEST(SessionRules, LoginTimerTable) {
+    struct Case {
+        TLoginTimerInputs In;
+        bool Show;
+        const char *CaseTrace;
+        const char *Status;
+        bool Reconnect, Switch, Enable;
+        int Interval;
+    } cases[] = {
+        {{1}, true, "", "Disconnected", false, false, false, 3000},
+        {{2, false, false, true, true, false, false}, true, "CS_SESSION_CLOSED : Case 1", "Unable to connect server.",
+         true, true, false, 3000},
+        {{2, false, false, true, false, false, false}, true, "CS_SESSION_CLOSED : Case 2", "Session Closed", false,
+         false, true, 3000},
+        {{2, false, false, false, true, false, true}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
+         false, false, 1000},
+        {{2, false, false, false, false, false, false}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
+         false, false, 1000},
+        {{2, false, false, false, true, true, false}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
+         false, false, 1000},
+        {{2, false, false, false, true, false, false}, true, "CS_SESSION_CLOSED : Case 3", "Unable to connect server.",
+         true, true, false, 3000},
+        {{3, true}, true, "", "", false, false, true, 3000},
+        {{0}, true, "", "", false, false, false, 3000},
+        {{1, true}, false, "", "", false, false, false, 3000},
+        {{2, false, true}, false, "", "", false, false, false, 3000},
+    };
+    for (const Case &c : cases) {
+        const TLoginTimerRow row = LoginTimerRow(c.In);
+        SCOPED_TRACE(c.In.State);
+        EXPECT_EQ(row.Show, c.Show);
+        if (!row.Show)
+            continue;
+        EXPECT_STREQ(row.CaseTrace, c.CaseTrace);
+        EXPECT_EQ(row.StatusKey, Q(c.Status));
+        EXPECT_EQ(row.SetReconnect, c.Reconnect);
+        EXPECT_EQ(row.SwitchAddress, c.Switch);
+        EXPECT_EQ(row.Enable, c.Enable);
+        EXPECT_EQ(row.Interval, c.Interval);
+    }
+    EXPECT_TRUE(LoginTimerRow({3, true}).KeepStatus);
+}
+
+TEST(SessionRules, VersionGate) {
+    EXPECT_FALSE(IsSystemVersionSupported(Q("1.4(3)")));
+    EXPECT_FALSE(IsSystemVersionSupported(Q("12")));
+    EXPECT_FALSE(IsSystemVersionSupported(Q("x.1")));
+    EXPECT_TRUE(IsSystemVersionSupported(Q("10.0")));
+    EXPECT_TRUE(IsSystemVersionSupported(Q("2.0")));
+}
+
+TEST(SessionRules, CountdownTextsAreTheTimeWaited) {
+    const QString minutes = Q("Reconnecting after %d:%02d");
+    const QString seconds = Q("Reconnecting after %d s");
+    const QString lost = Q("Disconnected for %d h %d min");
+    // 60 ticks of one second are one minute, 180 three.
+    EXPECT_EQ(CountdownText(60, -1, minutes, seconds, lost), Q("Reconnecting after 1:00 "));
+    EXPECT_EQ(CountdownText(180, 0, minutes, seconds, lost), Q("Reconnecting after 3:00 "));
+    EXPECT_EQ(CountdownText(59, 75, minutes, seconds, lost), Q("Reconnecting after 59 s Disconnected for 1 h 15 min"));
+    // Without a translation the numbers do not appear; a language file is never a printf format.
+    EXPECT_EQ(CountdownText(60, -1, Q("Reconnecting after minutes"), seconds, lost), Q("Reconnecting after minutes "));
+    EXPECT_EQ(FormatIntegers(Q("%s %n %d%%"), {7}), Q("%s %n 7%"));
+}
+
+class AdminPasswordTest : public ConsoleTest {};
+
+TEST_F(AdminPasswordTest, Store) {
+    // None stored, no installation default: no administrator login at all.
+    EXPECT_FALSE(ReadAdminPassword().has_value());
+    EXPECT_FALSE(CheckAdminPassword(""));
+    EXPECT_FALSE(CheckAdminPassword("anything"));
+    // The installation's default, in the stored form.
+    WriteBytes(ProgramDir() + Q("/Data/Installation.ini"),
+               (Q("[Administrator]\nDefault Password=") + MakeAdminPasswordHash("install-pw", 10) + Q("\n")).toUtf8());
+    EXPECT_TRUE(CheckAdminPassword("install-pw"));
+    EXPECT_FALSE(CheckAdminPassword("Install-pw"));
+    // The older scrambled form is still accepted, exactly.
+    std::string older = "OldSecret1";
+    ScramblePassword(older);
+    TRegistry registry(TRegistryRoot::LocalMachine);
+    ASSERT_TRUE(registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true));
+    ASSERT_TRUE(registry.WriteString(Q("Admin"), QString::fromStdString(older)));
+    EXPECT_TRUE(CheckAdminPassword("OldSecret1"));
+    EXPECT_FALSE(CheckAdminPassword("oldsecret1"));
+    EXPECT_FALSE(CheckAdminPassword("install-pw")) << "a stored value replaces the default";
+    // Written always in the marked form, never holding the password.
+    ASSERT_TRUE(WriteAdminPassword("NewSecret99", 10));
+    const QString stored = ReadAdminPassword().value_or(QString());
+    EXPECT_TRUE(stored.startsWith(AdminPasswordMarker));
+    EXPECT_FALSE(stored.contains(Q("NewSecret99")));
+    EXPECT_TRUE(CheckAdminPassword("NewSecret99"));
+    EXPECT_FALSE(CheckAdminPassword("newsecret99"));
+    EXPECT_FALSE(CheckAdminPassword("OldSecret1"));
+    // Two writes of one password differ by their salt.
+    EXPECT_NE(MakeAdminPasswordHash("x", 10), MakeAdminPasswordHash("x", 10));
+    EXPECT_FALSE(MatchesAdminPasswordValue("x", AdminPasswordMarker + Q("10$bad$bad")));
+}
