@@ -32,8 +32,8 @@ void TPultraForm::CreateCodeDialPad() {
 }
 
 void TPultraForm::FreeNeighbourObjects() {
-    // Queue settings, directory manager and sources, busy-lamp field, park slots, held-calls,
-    // calls-waiting and call-history frames, property panels, conferencing client, voicemail box.
+    // Directory manager and sources, busy-lamp field, held-calls, calls-waiting and call-history
+    // frames, property panels, conferencing client, voicemail box.
 }
 
 // Short-cut routing.

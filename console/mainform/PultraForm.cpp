@@ -10,6 +10,8 @@
 #include "console/SplashScreenUnit.h"
 #include "console/Utilities.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
@@ -55,9 +57,7 @@ TUserList *gp_UserList = nullptr;
 THuntList *gp_HuntList = nullptr;
 TCallList *gp_CallList = nullptr;
 TDirectoryList *gp_DirectoryList = nullptr;
-TQueueMode *gp_QueueMode = nullptr;
 TDirectory *gp_Directory = nullptr;
-TParkSlot *gp_ParkSlot = nullptr;
 
 TStartUpSeams &StartUpSeams() {
     static TStartUpSeams seams;
@@ -305,6 +305,8 @@ void TPultraForm::CreateSharedObjects() {
         list = std::make_unique<TStringList>();
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
     gp_KeyMode = new TKeyMode();
+    gp_QueueMode = new TQueueMode();
+    gp_ParkSlot = new TParkSlot();
     m_ConfigLists = std::make_unique<TStringList>();
     for (auto &list : m_ViewLists)
         list = std::make_unique<TStringList>();
@@ -481,6 +483,10 @@ void TPultraForm::FormDestroy() {
     m_LoginForm = nullptr;
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
+    delete gp_QueueMode;
+    gp_QueueMode = nullptr;
+    delete gp_ParkSlot;
+    gp_ParkSlot = nullptr;
     FreeNeighbourObjects();
     delete gp_UserList;
     gp_UserList = nullptr;

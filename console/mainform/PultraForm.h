@@ -53,8 +53,6 @@ class TDirectory;
 class TDirectoryList;
 class TLoginForm;
 class TOnHold;
-class TParkSlot;
-class TQueueMode;
 struct TDialPadData;
 
 
@@ -348,6 +346,4 @@ extern THuntList *gp_HuntList;
 extern TCallList *gp_CallList;
 extern TConferenceList *gp_ConferenceList; // defined with the conference list
 extern TDirectoryList *gp_DirectoryList;
-extern TQueueMode *gp_QueueMode;
 extern TDirectory *gp_Directory;
-extern TParkSlot *gp_ParkSlot;

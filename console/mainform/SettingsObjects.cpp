@@ -3,6 +3,8 @@
 // the lines it was read with, so a save never loses it.
 #include "console/mainform/PultraForm.h"
 
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -19,8 +21,14 @@ std::vector<TSettingsObject> TPultraForm::SettingsObjects() {
     TKeyMapping *keyMapping = GetKeyMapping();
     table.push_back({TProfileSections::KeyboardMapping, [keyMapping](const TStringList *list) { keyMapping->Load(list); },
                      [keyMapping](TStringList *list) { keyMapping->Save(list); }});
-    // Queue mode, busy-lamp groups, park slots, door entry, conferencing, directories and voicemail
-    // transfer join with their areas.
+    if (TQueueMode *queueMode = gp_QueueMode)
+        table.push_back({TProfileSections::QueueMode, [queueMode](const TStringList *list) { queueMode->Load(list); },
+                         [queueMode](TStringList *list) { queueMode->Save(list); }});
+    if (TParkSlot *parkSlot = gp_ParkSlot)
+        table.push_back({TProfileSections::ParkSlots, [parkSlot](const TStringList *list) { parkSlot->Load(list); },
+                         [parkSlot](TStringList *list) { parkSlot->Save(list); }});
+    // Busy-lamp groups, door entry, conferencing, directories and voicemail transfer join with their
+    // areas.
     return table;
 }
 

@@ -3,6 +3,9 @@
 #include "ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
+#include "console/settings/ProfileSections.h"
 #include "console/settings/ShortCutText.h"
 #include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
@@ -175,6 +178,38 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     form.reset();
     EXPECT_EQ(PultraForm, nullptr);
     EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000)) << "a thread was left running";
+}
+
+TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {
+    form = std::make_unique<TPultraForm>();
+    ASSERT_NE(gp_QueueMode, nullptr);
+    ASSERT_NE(gp_ParkSlot, nullptr);
+    const auto find = [this](int section) {
+        for (const TSettingsObject &object : form->SettingsObjects())
+            if (object.Section == section)
+                return object;
+        return TSettingsObject{-1, nullptr, nullptr};
+    };
+    const TSettingsObject queues = find(TProfileSections::QueueMode);
+    const TSettingsObject parkSlots = find(TProfileSections::ParkSlots);
+    ASSERT_TRUE(queues.Load && queues.Save);
+    ASSERT_TRUE(parkSlots.Load && parkSlots.Save);
+    TStringList queueSection;
+    queueSection.Add(Q("Queue 1 Name=Sales"));
+    queues.Load(&queueSection);
+    EXPECT_EQ(gp_QueueMode->Count(), 1);
+    TStringList slotSection;
+    slotSection.Add(Q("Park Slot 1 ID=701"));
+    parkSlots.Load(&slotSection);
+    EXPECT_EQ(gp_ParkSlot->GetSlotID(0), Q("701"));
+    TStringList saved;
+    parkSlots.Save(&saved);
+    EXPECT_EQ(saved.ToQStringList(), QStringList{Q("Park Slot 1 ID=701")});
+    queues.Save(&saved);
+    EXPECT_EQ(saved.Values(Q("Queue 1 Name")), Q("Sales"));
+    form.reset();
+    EXPECT_EQ(gp_QueueMode, nullptr);
+    EXPECT_EQ(gp_ParkSlot, nullptr);
 }
 
 TEST_F(PultraFormTest, SmallScreenShowsTheResolutionMessageAndEndsAtLocationOne) {

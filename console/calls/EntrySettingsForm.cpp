@@ -1,0 +1,90 @@
+#include "console/calls/EntrySettingsForm.h"
+
+#include "console/Localeutil.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/HHComp.h"
+#include "engine/Lang.h"
+#include "platform/Component.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+TEntrySettingsForm::TEntrySettingsForm(QWidget *owner, const QString &formName, const QString &caption,
+                                       int helpContext)
+    : QDialog(owner), m_Component(new TComponent(TComponent::Application(), formName, this)),
+      m_HelpContext(helpContext) {
+    setWindowTitle(caption);
+    Lang = new TLanguage(m_Component, formName + QStringLiteral("Lang"));
+    HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
+    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    AddControl("OKButton", OKButton);
+    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    AddControl("CancelButton", CancelButton);
+    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
+    AddControl("HelpButton", HelpButton);
+    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
+        button->setAutoDefault(false);
+    StatusBar = new QStatusBar(this);
+    AddControl("StatusBar", StatusBar);
+    StatusBar->setSizeGripEnabled(false);
+    connect(CancelButton, &QPushButton::clicked, this, [this] { done(CancelResult); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+}
+
+TEntrySettingsForm::~TEntrySettingsForm() = default;
+
+TComponent *TEntrySettingsForm::AddControl(const char *name, QObject *object) {
+    return new TComponent(m_Component, QString::fromLatin1(name), object);
+}
+
+void TEntrySettingsForm::LayOut(QLayout *fields) {
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKButton);
+    buttons->addWidget(CancelButton);
+    buttons->addWidget(HelpButton);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+    layout->addWidget(StatusBar);
+}
+
+void TEntrySettingsForm::Translate() {
+    Lang->SetLanguageFile(g_LanguageFile);
+    Lang->Translate();
+}
+
+void TEntrySettingsForm::ShowCaption(const QString &name) {
+    setWindowTitle(name.isEmpty() ? m_BaseCaption : m_BaseCaption + QStringLiteral(" / ") + name);
+}
+
+void TEntrySettingsForm::ShowShortCutWarning(bool inUse, const char *english) {
+    if (inUse)
+        StatusBar->showMessage(Lang->TranslateUserMessage(QString::fromLatin1(english)));
+    else
+        StatusBar->clearMessage();
+}
+
+void TEntrySettingsForm::ApplyAppearance(const TSkinData *skinData,
+                                         std::initializer_list<QPushButton *> skinnedButtons) {
+    const TTemplateSettings *settings = gp_TemplateSettings;
+    if (settings && settings->IsCustomSkinUsable()) {
+        for (QPushButton *button : skinnedButtons)
+            button->setProperty("SkinDataName", QStringLiteral("button"));
+        settings->ApplyAppearance(this, &SkinForm, skinData);
+    } else if (settings) {
+        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    }
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+}
+
+void TEntrySettingsForm::HelpButtonClick() {
+    HHComp->HelpContext(m_HelpContext);
+}
+
+void TEntrySettingsForm::reject() {
+    // Escape answers Cancel.
+    done(CancelResult);
+}
