@@ -1,4 +1,5 @@
 #include "tests/support/FakePhoneSystem.h"
+#include "tests/support/FakeTlsSocket.h"
 #include "platform/SigPipeGuard.h"
 
 #include <openssl/err.h>
@@ -136,22 +137,11 @@ std::string DigestParameter(const std::string &parameters, const std::string &ke
     return {};
 }
 
-std::string OpenSslErrors() {
-    std::string text;
-    unsigned long e;
-    while ((e = ERR_get_error()) != 0) {
-        char buf[256];
-        ERR_error_string_n(e, buf, sizeof buf);
-        text += buf;
-        text += ' ';
-    }
-    return text;
-}
-
 } // namespace
 
 struct FakePhoneSystem::Impl {
     FakePhoneSystemOptions Options;
+    FakeTlsSocket::Listener Server;
     int ListenFd = -1;
     std::uint16_t Port = 0;
     SSL_CTX *Ctx = nullptr;
@@ -209,66 +199,12 @@ struct FakePhoneSystem::Impl {
 FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options) : m(std::make_unique<Impl>()) {
     m->Options = std::move(options);
     m->Script = m->Options.Script;
-    if (m->Options.Tls) {
-        m->Ctx = SSL_CTX_new(TLS_server_method());
-        if (!m->Ctx)
-            throw std::runtime_error("FakePhoneSystem: no TLS context");
-        if (m->Options.MaxTlsVersion != 0) {
-            SSL_CTX_set_min_proto_version(m->Ctx, TLS1_VERSION);
-            SSL_CTX_set_max_proto_version(m->Ctx, m->Options.MaxTlsVersion);
-            if (m->Options.MaxTlsVersion < TLS1_2_VERSION)
-                SSL_CTX_set_security_level(m->Ctx, 0);
-        }
-        BIO *certBio = BIO_new_mem_buf(m->Options.CertificatePem.data(),
-                                       static_cast<int>(m->Options.CertificatePem.size()));
-        X509 *cert = PEM_read_bio_X509(certBio, nullptr, nullptr, nullptr);
-        BIO_free(certBio);
-        BIO *keyBio = BIO_new_mem_buf(m->Options.KeyPem.data(), static_cast<int>(m->Options.KeyPem.size()));
-        EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-        BIO_free(keyBio);
-        const bool ok = cert && key && SSL_CTX_use_certificate(m->Ctx, cert) == 1 &&
-                        SSL_CTX_use_PrivateKey(m->Ctx, key) == 1;
-        X509_free(cert);
-        EVP_PKEY_free(key);
-        if (!ok) {
-            SSL_CTX_free(m->Ctx);
-            throw std::runtime_error("FakePhoneSystem: bad server certificate " + OpenSslErrors());
-        }
-        if (!m->Options.ClientCaPem.empty()) {
-            BIO *caBio = BIO_new_mem_buf(m->Options.ClientCaPem.data(),
-                                         static_cast<int>(m->Options.ClientCaPem.size()));
-            X509 *ca = PEM_read_bio_X509(caBio, nullptr, nullptr, nullptr);
-            BIO_free(caBio);
-            if (ca) {
-                X509_STORE_add_cert(SSL_CTX_get_cert_store(m->Ctx), ca);
-                SSL_CTX_add_client_CA(m->Ctx, ca);
-                X509_free(ca);
-            }
-            SSL_CTX_set_verify(
-                m->Ctx,
-                SSL_VERIFY_PEER | (m->Options.RequireClientCertificate ? SSL_VERIFY_FAIL_IF_NO_PEER_CERT : 0),
-                nullptr);
-        }
-    }
-    m->ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    setsockopt(m->ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(m->Options.Port);
-    inet_pton(AF_INET, m->Options.BindAddress.c_str(), &addr.sin_addr);
-    if (m->ListenFd < 0 || bind(m->ListenFd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        listen(m->ListenFd, 8) != 0) {
-        const std::string error = std::strerror(errno);
-        if (m->ListenFd >= 0)
-            ::close(m->ListenFd);
-        if (m->Ctx)
-            SSL_CTX_free(m->Ctx);
-        throw std::runtime_error("FakePhoneSystem: cannot listen: " + error);
-    }
-    socklen_t len = sizeof addr;
-    getsockname(m->ListenFd, reinterpret_cast<sockaddr *>(&addr), &len);
-    m->Port = ntohs(addr.sin_port);
+    const FakeTlsSocket::ServerTls tls = FakeTlsSocket::TlsOf(m->Options);
+    m->Server = FakeTlsSocket::OpenListener(m->Options.Tls ? &tls : nullptr, m->Options.BindAddress,
+                                            m->Options.Port, "FakePhoneSystem");
+    m->ListenFd = m->Server.Fd;
+    m->Port = m->Server.Port;
+    m->Ctx = m->Server.Ctx;
     m->Thread = std::thread([this] { m->Run(); });
 }
 
@@ -276,9 +212,7 @@ FakePhoneSystem::~FakePhoneSystem() {
     m->Stop.store(true);
     if (m->Thread.joinable())
         m->Thread.join();
-    ::close(m->ListenFd);
-    if (m->Ctx)
-        SSL_CTX_free(m->Ctx);
+    FakeTlsSocket::CloseListener(m->Server);
 }
 
 std::uint16_t FakePhoneSystem::Port() const {
@@ -288,51 +222,20 @@ std::uint16_t FakePhoneSystem::Port() const {
 void FakePhoneSystem::Impl::Run() {
     t_Serving = this;
     while (!Stop.load()) {
-        pollfd p{ListenFd, POLLIN, 0};
-        if (poll(&p, 1, kStepMs) <= 0 || !(p.revents & POLLIN))
-            continue;
-        const int fd = accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
-            continue;
-        const int one = 1;
-        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Serve(fd);
+        const int fd = FakeTlsSocket::Accept(ListenFd);
+        if (fd >= 0)
+            Serve(fd);
     }
 }
 
 SSL *FakePhoneSystem::Impl::Handshake(int fd) {
-    SSL *ssl = SSL_new(Ctx);
-    SSL_set_fd(ssl, fd);
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    for (;;) {
-        int rc, error;
-        {
-            TSigPipeGuard block;
-            rc = SSL_accept(ssl);
-            error = SSL_get_error(ssl, rc);
-        }
-        if (rc == 1)
-            break;
-        if ((error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE) || Stop.load() ||
-            Clock::now() > deadline) {
-            ERR_clear_error();
-            SSL_free(ssl);
-            return nullptr;
-        }
-        pollfd p{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-        poll(&p, 1, kStepMs);
+    FakeTlsSocket::PeerInfo peer;
+    SSL *ssl = FakeTlsSocket::Handshake(Ctx, fd, Stop, peer);
+    if (ssl) {
+        std::lock_guard<std::mutex> lock(Lock);
+        ClientSubject = peer.ClientSubject;
+        Sni = peer.ServerNameIndication;
     }
-    std::string subject;
-    if (X509 *peer = SSL_get1_peer_certificate(ssl)) {
-        char buf[512];
-        X509_NAME_oneline(X509_get_subject_name(peer), buf, sizeof buf);
-        subject = buf;
-        X509_free(peer);
-    }
-    const char *sni = SSL_get_servername(ssl, TLSEXT_NAMETYPE_host_name);
-    std::lock_guard<std::mutex> lock(Lock);
-    ClientSubject = subject;
-    Sni = sni ? sni : "";
     return ssl;
 }
 
@@ -380,17 +283,7 @@ void FakePhoneSystem::Impl::Serve(int fd) {
     }
     {
         std::lock_guard<std::mutex> lock(ConnLock);
-        if (abrupt) {
-            const linger reset{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        } else if (ssl) {
-            TSigPipeGuard block;
-            SSL_shutdown(ssl);
-        }
-        if (ssl)
-            SSL_free(ssl);
-        ERR_clear_error();
-        ::close(fd);
+        FakeTlsSocket::Close(fd, ssl, abrupt);
         ConnFd = -1;
         ConnSsl = nullptr;
     }
@@ -400,86 +293,14 @@ void FakePhoneSystem::Impl::Serve(int fd) {
 }
 
 bool FakePhoneSystem::Impl::ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in) {
-    bool pending = false;
-    if (ssl) {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        pending = SSL_has_pending(ssl) == 1;
-    }
-    if (!pending) {
-        pollfd p{fd, POLLIN, 0};
-        const int n = poll(&p, 1, kStepMs);
-        if (n <= 0)
-            return n == 0 || errno == EINTR;
-    }
-    std::uint8_t chunk[16384];
-    if (ssl) {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        for (;;) {
-            int rc, error;
-            {
-                TSigPipeGuard block;
-                rc = SSL_read(ssl, chunk, sizeof chunk);
-                error = SSL_get_error(ssl, rc);
-            }
-            if (rc > 0) {
-                in.insert(in.end(), chunk, chunk + rc);
-                continue;
-            }
-            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
-                return true;
-            ERR_clear_error();
-            return false;
-        }
-    }
-    for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            in.insert(in.end(), chunk, chunk + n);
-            continue;
-        }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
-            return true;
-        return false;
-    }
+    return FakeTlsSocket::ReadSome(fd, ssl, in, &ConnLock);
 }
 
 bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) {
     std::lock_guard<std::mutex> lock(ConnLock);
     if (ConnFd < 0)
         return false;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    std::size_t done = 0;
-    while (done < length) {
-        if (Clock::now() > deadline)
-            return false;
-        if (ConnSsl) {
-            int rc, error;
-            {
-                TSigPipeGuard block;
-                rc = SSL_write(ConnSsl, data + done, static_cast<int>(length - done));
-                error = SSL_get_error(ConnSsl, rc);
-            }
-            if (rc > 0) {
-                done += static_cast<std::size_t>(rc);
-                continue;
-            }
-            if (error != SSL_ERROR_WANT_WRITE && error != SSL_ERROR_WANT_READ) {
-                ERR_clear_error();
-                return false;
-            }
-        } else {
-            const ssize_t n = ::send(ConnFd, data + done, length - done, MSG_NOSIGNAL);
-            if (n > 0) {
-                done += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-                return false;
-        }
-        pollfd p{ConnFd, POLLOUT, 0};
-        poll(&p, 1, kStepMs);
-    }
-    return true;
+    return FakeTlsSocket::WriteAll(ConnFd, ConnSsl, data, length);
 }
 
 std::string FakePhoneSystem::Impl::Challenge() const {

@@ -1,0 +1,336 @@
+#include "tests/support/FakeWebService.h"
+#include "tests/support/FakeTlsSocket.h"
+
+#include <openssl/ssl.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+constexpr std::size_t kMaxHead = 65536;
+constexpr std::size_t kMaxBody = 16u << 20;
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string Trim(const std::string &s) {
+    const auto begin = s.find_first_not_of(" \t");
+    if (begin == std::string::npos)
+        return {};
+    return s.substr(begin, s.find_last_not_of(" \t") - begin + 1);
+}
+
+std::string ReasonOf(int status) {
+    switch (status) {
+    case 200:
+        return "OK";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
+    }
+}
+
+// The head of a request (up to its blank line) into the record; false when it is malformed.
+bool ParseHead(const std::string &head, FakeWebRequest &request, std::size_t &contentLength) {
+    std::size_t pos = head.find("\r\n");
+    const std::string line = head.substr(0, pos);
+    const auto first = line.find(' ');
+    const auto second = line.find(' ', first + 1);
+    if (first == std::string::npos || second == std::string::npos)
+        return false;
+    request.Method = line.substr(0, first);
+    request.Target = line.substr(first + 1, second - first - 1);
+    contentLength = 0;
+    while (pos != std::string::npos && pos + 2 < head.size()) {
+        const std::size_t start = pos + 2;
+        pos = head.find("\r\n", start);
+        const std::string field =
+            head.substr(start, pos == std::string::npos ? std::string::npos : pos - start);
+        if (field.empty())
+            break;
+        const auto colon = field.find(':');
+        if (colon == std::string::npos)
+            return false;
+        request.Headers.emplace_back(field.substr(0, colon), Trim(field.substr(colon + 1)));
+        if (Lower(field.substr(0, colon)) == "content-length") {
+            const std::string value = Trim(field.substr(colon + 1));
+            if (value.empty() || value.size() > 9 || !std::all_of(value.begin(), value.end(), ::isdigit))
+                return false;
+            contentLength = std::stoul(value);
+        }
+    }
+    return contentLength <= kMaxBody;
+}
+
+} // namespace
+
+std::string FakeWebRequest::Header(const std::string &name) const {
+    const std::string key = Lower(name);
+    for (const auto &[n, v] : Headers)
+        if (Lower(n) == key)
+            return v;
+    return {};
+}
+
+bool FakeWebRequest::HasHeader(const std::string &name) const {
+    const std::string key = Lower(name);
+    return std::any_of(Headers.begin(), Headers.end(), [&](const auto &h) { return Lower(h.first) == key; });
+}
+
+struct FakeWebService::Impl {
+    FakeWebServiceOptions Options;
+    FakeTlsSocket::Listener Server;
+    int ListenFd = -1;
+    std::uint16_t Port = 0;
+    SSL_CTX *Ctx = nullptr;
+    std::thread Thread;
+    std::atomic<bool> Stop{false};
+
+    mutable std::mutex Lock;
+    mutable std::condition_variable Changed;
+    FakeWebAnswer DefaultAnswer;
+    std::map<std::string, FakeWebAnswer> Answers;
+    Handler AnswerHandler;
+    std::vector<FakeWebRequest> Requests;
+    int Connections = 0;
+    int HandshakeFailures = 0;
+    int AnswersSent = 0;
+    int AnswersAborted = 0;
+
+    void Run();
+    void Serve(int fd);
+    bool ReadRequest(int fd, SSL *ssl, FakeWebRequest &request);
+    bool SendAnswer(int fd, SSL *ssl, const FakeWebAnswer &answer);
+    FakeWebAnswer AnswerFor(const FakeWebRequest &request);
+    void Count(int &counter) {
+        std::lock_guard<std::mutex> lock(Lock);
+        ++counter;
+        Changed.notify_all();
+    }
+    template <class Pred> bool WaitUntil(int timeoutMs, Pred pred) const {
+        std::unique_lock<std::mutex> lock(Lock);
+        return Changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), pred);
+    }
+};
+
+FakeWebService::FakeWebService(FakeWebServiceOptions options) : m(std::make_unique<Impl>()) {
+    m->Options = std::move(options);
+    const FakeTlsSocket::ServerTls tls = FakeTlsSocket::TlsOf(m->Options);
+    m->Server = FakeTlsSocket::OpenListener(m->Options.CertificatePem.empty() ? nullptr : &tls,
+                                            m->Options.BindAddress, m->Options.Port, "FakeWebService");
+    m->ListenFd = m->Server.Fd;
+    m->Port = m->Server.Port;
+    m->Ctx = m->Server.Ctx;
+    m->Thread = std::thread([this] { m->Run(); });
+}
+
+FakeWebService::~FakeWebService() {
+    {
+        std::lock_guard<std::mutex> lock(m->Lock);
+        m->Stop.store(true);
+        m->Changed.notify_all();
+    }
+    if (m->Thread.joinable())
+        m->Thread.join();
+    FakeTlsSocket::CloseListener(m->Server);
+}
+
+void FakeWebService::Impl::Run() {
+    while (!Stop.load()) {
+        const int fd = FakeTlsSocket::Accept(ListenFd);
+        if (fd >= 0)
+            Serve(fd);
+    }
+}
+
+void FakeWebService::Impl::Serve(int fd) {
+    SSL *ssl = nullptr;
+    FakeTlsSocket::PeerInfo peer;
+    if (Ctx) {
+        ssl = FakeTlsSocket::Handshake(Ctx, fd, Stop, peer);
+        if (!ssl) {
+            FakeTlsSocket::Close(fd, nullptr, false);
+            Count(HandshakeFailures);
+            return;
+        }
+    }
+    Count(Connections);
+    FakeWebRequest request;
+    request.ClientCertificateSubject = peer.ClientSubject;
+    bool abrupt = true;
+    if (ReadRequest(fd, ssl, request)) {
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            Requests.push_back(request);
+            Changed.notify_all();
+        }
+        const FakeWebAnswer answer = AnswerFor(request);
+        abrupt = !SendAnswer(fd, ssl, answer);
+        Count(abrupt ? AnswersAborted : AnswersSent);
+    }
+    FakeTlsSocket::Close(fd, ssl, abrupt);
+}
+
+bool FakeWebService::Impl::ReadRequest(int fd, SSL *ssl, FakeWebRequest &request) {
+    std::vector<std::uint8_t> in;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::size_t headEnd = std::string::npos, contentLength = 0;
+    while (!Stop.load() && std::chrono::steady_clock::now() < deadline) {
+        if (!FakeTlsSocket::ReadSome(fd, ssl, in))
+            return false;
+        if (headEnd == std::string::npos) {
+            const std::string text(in.begin(), in.end());
+            const auto end = text.find("\r\n\r\n");
+            if (end == std::string::npos) {
+                if (in.size() > kMaxHead)
+                    return false;
+                continue;
+            }
+            headEnd = end + 4;
+            if (!ParseHead(text.substr(0, headEnd), request, contentLength))
+                return false;
+        }
+        if (in.size() >= headEnd + contentLength) {
+            request.Body.assign(in.begin() + static_cast<std::ptrdiff_t>(headEnd),
+                                in.begin() + static_cast<std::ptrdiff_t>(headEnd + contentLength));
+            return true;
+        }
+    }
+    return false;
+}
+
+FakeWebAnswer FakeWebService::Impl::AnswerFor(const FakeWebRequest &request) {
+    Handler handler;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        if (!AnswerHandler) {
+            const auto found = Answers.find(request.Target);
+            return found != Answers.end() ? found->second : DefaultAnswer;
+        }
+        handler = AnswerHandler;
+    }
+    return handler(request);
+}
+
+bool FakeWebService::Impl::SendAnswer(int fd, SSL *ssl, const FakeWebAnswer &answer) {
+    std::string head = "HTTP/1.1 " + std::to_string(answer.Status) + " " +
+                       (answer.Reason.empty() ? ReasonOf(answer.Status) : answer.Reason) + "\r\n";
+    for (const std::string &h : answer.Headers)
+        head += h + "\r\n";
+    head += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\nConnection: close\r\n\r\n";
+    if (!FakeTlsSocket::WriteAll(fd, ssl, reinterpret_cast<const std::uint8_t *>(head.data()), head.size()))
+        return false;
+    const std::size_t pieces = static_cast<std::size_t>(std::max(answer.Pieces, 1));
+    const std::size_t size = answer.Body.size();
+    for (std::size_t i = 0; i < pieces; ++i) {
+        if (i > 0 && answer.PieceDelayMs > 0) {
+            std::unique_lock<std::mutex> lock(Lock);
+            if (Changed.wait_for(lock, std::chrono::milliseconds(answer.PieceDelayMs),
+                                 [this] { return Stop.load(); }))
+                return false;
+        }
+        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+        if (end > begin &&
+            !FakeTlsSocket::WriteAll(
+                fd, ssl, reinterpret_cast<const std::uint8_t *>(answer.Body.data()) + begin, end - begin))
+            return false;
+    }
+    return true;
+}
+
+std::uint16_t FakeWebService::Port() const {
+    return m->Port;
+}
+
+std::string FakeWebService::Url(const std::string &target) const {
+    return std::string(m->Ctx ? "https://" : "http://") + m->Options.BindAddress + ":" +
+           std::to_string(m->Port) + target;
+}
+
+void FakeWebService::SetDefaultAnswer(FakeWebAnswer answer) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->DefaultAnswer = std::move(answer);
+}
+
+void FakeWebService::SetAnswer(const std::string &target, FakeWebAnswer answer) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Answers[target] = std::move(answer);
+}
+
+void FakeWebService::SetHandler(Handler handler) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->AnswerHandler = std::move(handler);
+}
+
+std::vector<FakeWebRequest> FakeWebService::Requests() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Requests;
+}
+
+int FakeWebService::Connections() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Connections;
+}
+
+int FakeWebService::HandshakeFailures() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->HandshakeFailures;
+}
+
+int FakeWebService::Answers() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->AnswersSent;
+}
+
+int FakeWebService::AbortedAnswers() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->AnswersAborted;
+}
+
+void FakeWebService::ClearRecords() {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Requests.clear();
+    m->Connections = m->HandshakeFailures = m->AnswersSent = m->AnswersAborted = 0;
+}
+
+bool FakeWebService::WaitForRequests(std::size_t count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Requests.size() >= count; });
+}
+
+bool FakeWebService::WaitForHandshakeFailures(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->HandshakeFailures >= count; });
+}
+
+bool FakeWebService::WaitForAnswers(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->AnswersSent >= count; });
+}
+
+bool FakeWebService::WaitForAbortedAnswers(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->AnswersAborted >= count; });
+}
