@@ -1,4 +1,5 @@
 #include "platform/Folders.h"
+#include "tests/support/EnvGuard.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,27 +15,6 @@ static void PrintTo(const QString &s, std::ostream *os) {
 }
 
 namespace {
-
-// Sets or unsets an environment variable for one test and puts the old state back.
-class EnvGuard {
-public:
-    explicit EnvGuard(const char *name) : m_Name(name) {
-        if (qEnvironmentVariableIsSet(name))
-            m_Old = qgetenv(name);
-    }
-    ~EnvGuard() {
-        if (m_Old)
-            qputenv(m_Name, *m_Old);
-        else
-            qunsetenv(m_Name);
-    }
-    void Set(const QByteArray &value) const { qputenv(m_Name, value); }
-    void Unset() const { qunsetenv(m_Name); }
-
-private:
-    const char *m_Name;
-    std::optional<QByteArray> m_Old;
-};
 
 TEST(Folders, DocumentsFolderFollowsTheEnvironment) {
     EnvGuard env("PULTRA_DOCUMENTS_DIR");

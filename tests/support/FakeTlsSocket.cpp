@@ -171,6 +171,8 @@ ssl_st *Handshake(ssl_ctx_st *ctx, int fd, const std::atomic<bool> &stop, PeerIn
 }
 
 bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tlsLock) {
+    if (!ssl)
+        tlsLock = nullptr; // plain reads share nothing with senders
     std::unique_lock<std::mutex> lock;
     if (tlsLock)
         lock = std::unique_lock<std::mutex>(*tlsLock);

@@ -134,6 +134,13 @@ TestKeyPair TestCertificates::MakeClientCertificate(const std::string &commonNam
     return {CertificatePem(cert.get()), KeyPem(key.get())};
 }
 
+TestKeyPair TestCertificates::MakeCodeSigningCertificate(const std::string &commonName) const {
+    KeyPtr key = NewKey();
+    CertPtr cert = MakeCertificate(key.get(), commonName, m_Impl->CaCert.get(), m_Impl->CaKey.get(), false,
+                                   {}, "codeSigning");
+    return {CertificatePem(cert.get()), KeyPem(key.get())};
+}
+
 bool TestCertificates::WriteFile(const QString &path, const std::string &text) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -29,6 +29,8 @@ public:
     TestKeyPair MakeServerCertificate(const std::vector<std::string> &dnsNames,
                                       const std::vector<std::string> &ipAddresses) const;
     TestKeyPair MakeClientCertificate(const std::string &commonName) const;
+    // For signing program files (extended key usage code signing).
+    TestKeyPair MakeCodeSigningCertificate(const std::string &commonName) const;
 
     // The link's certificate folder: ca.crt, and with the client pair cert.crt and key.key. The folder
     // is created when missing. False on any failure.
