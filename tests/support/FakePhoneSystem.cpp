@@ -159,6 +159,7 @@ struct FakePhoneSystem::Impl {
     std::atomic<bool> Stop{false};
     // 0 none, 1 drop abruptly, 2 close in order.
     std::atomic<int> EndRequested{0};
+    std::atomic<bool> Reading{true};
 
     // The current connection; writes and TLS reads under ConnLock.
     mutable std::mutex ConnLock;
@@ -253,6 +254,10 @@ FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options) : m(std::make_u
     m->ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     setsockopt(m->ListenFd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Set before listen, so that the window of every accepted connection is sized by it.
+    if (m->Options.ReceiveBufferBytes > 0)
+        setsockopt(m->ListenFd, SOL_SOCKET, SO_RCVBUF, &m->Options.ReceiveBufferBytes,
+                   sizeof m->Options.ReceiveBufferBytes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(m->Options.Port);
@@ -367,6 +372,10 @@ void FakePhoneSystem::Impl::Serve(int fd) {
             abrupt = end == 1;
             break;
         }
+        if (!Reading.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            continue;
+        }
         if (!ReadSome(fd, ssl, in))
             break;
         if (silent) {
@@ -447,7 +456,8 @@ bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) 
     std::lock_guard<std::mutex> lock(ConnLock);
     if (ConnFd < 0)
         return false;
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    // Long enough for a large reply on a loaded machine; a console that stopped reading ends it.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::size_t done = 0;
     while (done < length) {
         if (Clock::now() > deadline)
@@ -767,6 +777,38 @@ bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
 bool FakePhoneSystem::SendPing() {
     static const std::uint8_t kPing[] = {0x89, 0x01, 0x00};
     return m->Write(kPing, sizeof kPing);
+}
+
+void FakePhoneSystem::SetReading(bool on) {
+    m->Reading.store(on);
+}
+
+bool FakePhoneSystem::SendPingsUntilBlocked(int timeoutMs) {
+    // Many pings per write; the console answers each with a pong it cannot send.
+    std::vector<std::uint8_t> batch;
+    for (int i = 0; i < 4096; ++i)
+        batch.insert(batch.end(), {0x89, 0x01, 0x00});
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t pending = 0; // bytes of the current batch still to go
+    while (Clock::now() < deadline) {
+        std::lock_guard<std::mutex> lock(m->ConnLock);
+        if (m->ConnFd < 0 || m->ConnSsl)
+            return false;
+        if (pending == 0)
+            pending = batch.size();
+        const ssize_t n = ::send(m->ConnFd, batch.data() + (batch.size() - pending), pending, MSG_NOSIGNAL);
+        if (n > 0) {
+            pending -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        // Full: the console has stopped reading when it stays full for a while.
+        pollfd p{m->ConnFd, POLLOUT, 0};
+        if (poll(&p, 1, 1000) == 0)
+            return true;
+    }
+    return false;
 }
 
 void FakePhoneSystem::DropConnection() {
