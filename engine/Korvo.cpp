@@ -76,6 +76,17 @@ void TKorvo::fWriteTimeout(int seconds) {
         m_Thread->SetTimeout(seconds);
 }
 
+void TKorvo::SetPasswordBytes(const std::string &bytes) {
+    m_Password = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    m_PasswordBytes = bytes;
+}
+
+void TKorvo::SetReplyTimeout(int seconds) {
+    m_ReplyTimeout = seconds < 0 ? 0 : seconds;
+    if (m_Thread)
+        m_Thread->SetReplyTimeout(m_ReplyTimeout);
+}
+
 void TKorvo::Start() {
     if (m_Started)
         return;
@@ -83,8 +94,9 @@ void TKorvo::Start() {
     try {
         m_Thread = std::make_unique<TTFTPThread>(this, Text8(m_PBXAddress), Text8(m_PBXInstance),
                                                  m_UseSecureCommunication, Text8(m_UserName),
-                                                 Text8(m_Password), PBXSecurePort, PBXPort);
+                                                 m_PasswordBytes, PBXSecurePort, PBXPort);
         m_Thread->SetDebug(m_Debug.load());
+        m_Thread->SetReplyTimeout(m_ReplyTimeout);
         m_Thread->Start();
     } catch (...) {
         m_Thread.reset();
@@ -118,7 +130,7 @@ void TKorvo::ResetTFTP() {
 bool TKorvo::CheckTFTPThread() {
     if (!m_Thread || !m_Thread->Serving())
         return false;
-    m_Thread->SetAddress(Text8(m_PBXAddress), Text8(m_Password));
+    m_Thread->SetAddress(Text8(m_PBXAddress), m_PasswordBytes);
     return true;
 }
 
@@ -160,7 +172,7 @@ bool TKorvo::HollexSysConfig() {
 
 bool TKorvo::HollexConfig() {
     const TFTP::TRequestKind &kind = TFTP::RequestKind(TFTP::TCommand::Config);
-    const std::string name = TFTP::EncodeConfigName(Text8(m_Password));
+    const std::string name = TFTP::EncodeConfigName(m_PasswordBytes);
     if (!TFTP::IsSafeConfigName(name)) {
         Refused(kind.Name, "configuration name not allowed");
         return false;

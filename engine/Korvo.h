@@ -35,10 +35,18 @@ public:
     void SetPBXInstance(const QString &value) { m_PBXInstance = value; }
     QString Password() const { return fReadPassword(); }
     void SetPassword(const QString &value) { fWritePassword(value); }
+    // The password as 8-bit text, each byte as it is (a text decoded from a configuration file);
+    // Password shows it one character per byte. The per-client configuration is named from these.
+    void SetPasswordBytes(const std::string &bytes);
+    const std::string &PasswordBytes() const { return m_PasswordBytes; }
     QString UserName() const { return m_UserName; }
     void SetUserName(const QString &value) { fWriteUserName(value); }
     int Timeout() const { return m_Timeout; }
     void SetTimeout(int seconds) { fWriteTimeout(seconds); }
+    // Seconds a request waits for its reply before it ends with OnTFTPError; 60 by default, 0 for
+    // ever. Discovery requests are not timed.
+    int ReplyTimeout() const { return m_ReplyTimeout; }
+    void SetReplyTimeout(int seconds);
     // Requests in the queue, the outstanding one included; -1 when no thread runs.
     int Queued() const;
     bool ReceiveBLFBroadcast() const { return m_ReceiveBLFBroadcast; }
@@ -130,7 +138,10 @@ private:
     bool fReadDemoMode() const { return m_DemoMode.load(); }
     void fWriteDebug(bool value);
     void fWritePBXAddress(const QString &value);
-    void fWritePassword(const QString &value) { m_Password = value; }
+    void fWritePassword(const QString &value) {
+        m_Password = value;
+        m_PasswordBytes = value.toUtf8().toStdString();
+    }
     QString fReadPassword() const { return m_Password; }
     void fWriteUserName(const QString &value) { m_UserName = value; }
     void fWriteTimeout(int seconds);
@@ -148,8 +159,10 @@ private:
     QString m_PBXAddress;
     QString m_PBXInstance;
     QString m_Password;
+    std::string m_PasswordBytes;
     QString m_UserName;
     int m_Timeout = 2;
+    int m_ReplyTimeout = 60;
     bool m_ReceiveBLFBroadcast = false;
     TDemoEngineHooks *m_DemoEngine = nullptr;
     bool m_UseSecureCommunication = false;

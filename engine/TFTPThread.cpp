@@ -140,6 +140,7 @@ int TTFTPThread::GetQueued() {
 void TTFTPThread::Reset() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     m_KeepAliveTimer.Cancel();
+    m_ReplyTimer.Cancel();
     m_Ring.Reset();
     m_OutstandingCommand.assign(TFTP::DONE);
     m_OutstandingCallback = nullptr;
@@ -213,6 +214,11 @@ void TTFTPThread::Execute() {
     }
     Trace("Terminating TFTP thread");
     m_KeepAliveTimer.Cancel();
+    m_ReplyTimer.Cancel();
+    // A write given up because the client is being stopped is no failure of the link.
+    if (failed && Terminated()) {
+        failed = false;
+    }
     if (failed) {
         // Nobody serves the queue any more: requests are refused from now on, and the console must
         // know, unless the link has told it already.
@@ -225,8 +231,8 @@ void TTFTPThread::Execute() {
 
 void TTFTPThread::Body() {
     Trace("Starting TFTP thread");
-    const std::vector<TWaitObject *> objects{&m_ReplyEvent, &m_BroadcastEvent, &m_QueueEvent,
-                                             &m_KeepAliveTimer, &m_StopEvent};
+    const std::vector<TWaitObject *> objects{&m_ReplyEvent,     &m_BroadcastEvent, &m_QueueEvent,
+                                             &m_KeepAliveTimer, &m_StopEvent,      &m_ReplyTimer};
     const int message = static_cast<int>(objects.size());
     while (!Terminated()) {
         const int woken = WaitForAny(objects, WaitLimitMs, true);
@@ -238,6 +244,8 @@ void TTFTPThread::Body() {
             SendNextRequest();
         } else if (woken == 3) {
             KeepAlive();
+        } else if (woken == 5) {
+            ReplyTimedOut();
         } else if (woken == message) {
             TThreadMessage msg;
             if (PeekThreadMessage(msg, true)) {
@@ -275,6 +283,10 @@ void TTFTPThread::SendNextRequest() {
     }
     const std::vector<uint8_t> request = TFTP::BuildRequest(fileName);
     ArmKeepAlive();
+    // Discovery answers have no end; every other request gets its reply or an error in time.
+    const int replySeconds = m_ReplyTimeout.load();
+    if (cmd != BrowseCommand && replySeconds > 0)
+        m_ReplyTimer.SetTimer(replySeconds * 1000);
     // A link that is down stays down: end the thread rather than keep a queue nobody serves.
     if (!m_Link->SendBuffer(request, 1, ReplyChannel, true))
         throw std::runtime_error("TFTP request not sent: the link is down");
@@ -293,7 +305,10 @@ void TTFTPThread::HandleReplies() {
             const std::size_t length = std::min(PayloadLength(*message), TFTP::ReplyBufferSize);
             // The link stamps the address in network order; discovery reads it most significant byte first.
             const uint32_t source = message->IPAddress ? ntohl(message->IPAddress) : 0;
-            ProcessTFTP(data, length, source, TFTP::IsNotFoundReply(data, length));
+            if (message->Dropped)
+                Trace("TFTP reply too long, dropped by the link");
+            ProcessTFTP(data, length, source, TFTP::IsNotFoundReply(data, length),
+                        message->Dropped ? kReplyTooLong : nullptr);
         } catch (...) {
             Trace("TFTP update: Exception found");
         }
@@ -301,8 +316,19 @@ void TTFTPThread::HandleReplies() {
     }
 }
 
+void TTFTPThread::ReplyTimedOut() {
+    m_ReplyTimer.Cancel();
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        if (m_OutstandingCommand == TFTP::DONE)
+            return;
+        Trace("TFTP reply for %s timed out", m_OutstandingCommand.c_str());
+    }
+    ProcessTFTP(nullptr, 0, 0, true, kNoReply);
+}
+
 void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress,
-                              bool notFound) {
+                              bool notFound, const char *errorReason) {
     std::string cmd;
     TFTPUserDefineCallback callback;
     {
@@ -322,6 +348,8 @@ void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t 
         }
     }
     m_KeepAliveTimer.Cancel();
+    if (cmd != BrowseCommand)
+        m_ReplyTimer.Cancel();
     // The next request goes out whatever the handler does, an exception included.
     struct NextRequest {
         TEventObject *Event;
@@ -330,15 +358,18 @@ void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t 
                 Event->SetEvent();
         }
     } next{cmd != BrowseCommand ? &m_QueueEvent : nullptr};
-    Deliver(cmd, data, length, sourceAddress, notFound, callback);
+    Deliver(cmd, data, length, sourceAddress, notFound, errorReason, callback);
     Trace("ProcessTFTP done");
 }
 
 void TTFTPThread::Deliver(const std::string &cmd, const uint8_t *data, std::size_t length,
-                          uint32_t sourceAddress, bool notFound, const TFTPUserDefineCallback &callback) {
+                          uint32_t sourceAddress, bool notFound, const char *errorReason,
+                          const TFTPUserDefineCallback &callback) {
     const int len = static_cast<int>(length);
     const auto deliver = [&] {
-        if (notFound)
+        if (errorReason)
+            m_Owner->ProcessTFTPError(cmd, errorReason, len);
+        else if (notFound)
             m_Owner->ProcessTFTPError(cmd, TFTP::ReplyText(data, length), len);
         else
             m_Owner->ProcessTFTPReply(cmd, sourceAddress, data, len, callback);
@@ -354,6 +385,10 @@ void TTFTPThread::HandleBroadcasts() {
     while (!Terminated() && TakeMessage(*m_BroadcastList, message)) {
         if (!message) {
             Trace("BLF update chBuf == NULL");
+            continue;
+        }
+        if (message->Dropped) {
+            Trace("BLF update too long, dropped by the link");
             continue;
         }
         try {

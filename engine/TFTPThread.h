@@ -37,6 +37,12 @@ public:
     void SetDebug(bool on);
     void SetTimeout(int seconds) { m_Timeout.store(seconds); }
     int Timeout() const { return m_Timeout.load(); }
+    // How long a request waits for its reply before it ends with OnTFTPError (0: for ever).
+    void SetReplyTimeout(int seconds) { m_ReplyTimeout.store(seconds); }
+
+    // The reasons OnTFTPError carries for a reply that was too long or never came.
+    static constexpr const char *kReplyTooLong = "Reply too long";
+    static constexpr const char *kNoReply = "No reply";
     // Asks the thread body to end (WM_QUIT).
     void Quit();
 
@@ -58,9 +64,12 @@ private:
     void SendNextRequest();
     void HandleReplies();
     void HandleBroadcasts();
-    void ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound);
+    // An error reason ends the request with OnTFTPError whatever the reply holds.
+    void ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound,
+                     const char *errorReason = nullptr);
     void Deliver(const std::string &cmd, const uint8_t *data, std::size_t length, uint32_t sourceAddress,
-                 bool notFound, const TFTPUserDefineCallback &callback);
+                 bool notFound, const char *errorReason, const TFTPUserDefineCallback &callback);
+    void ReplyTimedOut();
     bool AnswerInDemoMode(const std::string &cmd, const std::string &fileName,
                           const TFTPUserDefineCallback &callback);
     void ArmKeepAlive();
@@ -77,6 +86,7 @@ private:
     std::string m_Instance;
     std::atomic<bool> m_Debug{false};
     std::atomic<int> m_Timeout{5};
+    std::atomic<int> m_ReplyTimeout{60};
 
     TTFTPRequestRing m_Ring;
     std::string m_OutstandingCommand{TFTP::DONE};
@@ -90,6 +100,7 @@ private:
     TEventObject m_BroadcastEvent{false};
     TEventObject m_QueueEvent{false};
     TTimerObject m_KeepAliveTimer{false};
+    TTimerObject m_ReplyTimer{false};
     // Set by Terminate; cuts the thread's own pauses short.
     TEventObject m_StopEvent{true};
 

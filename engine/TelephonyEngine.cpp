@@ -77,8 +77,6 @@ TTelephonyEngine::TTelephonyEngine(QObject *owner) : TVesko(owner) {
 }
 
 TTelephonyEngine::~TTelephonyEngine() {
-    // The session's threads go first, so that no synchronised message reaches a half-destroyed
-    // engine; then the data-file client, whose thread delivers into the call list too.
     StopThreads();
     if (m_Korvo != nullptr) {
         TKorvo *korvo = m_Korvo;
@@ -92,6 +90,14 @@ TTelephonyEngine::~TTelephonyEngine() {
     for (const QPointer<TCall> &call : m_MadeCalls)
         if (call)
             call->m_Session = nullptr;
+}
+
+void TTelephonyEngine::StopThreads() {
+    // The session's threads go first, so that no synchronised message reaches a half-destroyed
+    // engine; then the data-file client's, whose thread delivers into the call list too.
+    TVesko::StopThreads();
+    if (m_Korvo != nullptr)
+        m_Korvo->Stop();
 }
 
 TCall *TTelephonyEngine::NewCall(const QString &id) {

@@ -179,6 +179,10 @@ public:
     static constexpr const char *kParkSlotTag = "ParkSlot:";
 
 protected:
+    // Stops the session's threads and the data-file client's thread. A class derived from the
+    // engine calls it first in its destructor, so that no thread runs into its parts as they go.
+    void StopThreads();
+
     // Takes the call out of the list (this very object) and releases the list's reference.
     bool Remove(TCall *call);
     void ClearActiveCall();

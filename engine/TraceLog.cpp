@@ -9,6 +9,10 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -94,6 +98,23 @@ void CloseTraceLog() {
     }
 }
 
+namespace {
+
+// The log holds what the operator did and whom they called: readable by its owner only.
+std::FILE *OpenOwnerOnly(const char *path, bool append) {
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    if (fd < 0)
+        return nullptr;
+    // A file left by an earlier run may have been made with wider rights.
+    ::fchmod(fd, 0600);
+    std::FILE *file = ::fdopen(fd, append ? "a" : "w+");
+    if (!file)
+        ::close(fd);
+    return file;
+}
+
+} // namespace
+
 void WriteTraceLine(const std::string &text) {
     try {
         TraceLogState &s = State();
@@ -102,7 +123,7 @@ void WriteTraceLine(const std::string &text) {
             return;
         if (!s.File) {
             const QByteArray path = QFile::encodeName(s.Folder + s.FileName);
-            s.File = std::fopen(path.constData(), s.FileStarted ? "a" : "w+");
+            s.File = OpenOwnerOnly(path.constData(), s.FileStarted);
             if (!s.File)
                 return; // dropped; the next line tries again
             s.FileStarted = true;

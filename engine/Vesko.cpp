@@ -27,7 +27,8 @@ void TVesko::StopThreads() {
     m_Destroying.store(true);
     if (!m_Thread)
         return;
-    m_Thread->Quit();
+    // Terminated, so that a write of the thread waiting for the peer gives up at once.
+    m_Thread->Terminate();
     m_Thread->WaitFor();
     m_Thread.reset();
 }

@@ -104,12 +104,17 @@ public:
     virtual void NotifyShortCodeCmd(const CMMessage &msg);
 
 protected:
-    // Stops and frees the session's threads; a derived destructor calls it before its own parts go,
-    // so that no notification reaches a half-destroyed object.
+    // Stops and frees the session's threads; every derived destructor calls it first, before any of
+    // its own parts go, so that no thread runs while the object is torn down.
     void StopThreads();
 
 private:
     friend class TVeskoCallbackThread;
+    friend class TVeskoThread;
+
+    // What the threads read: no virtual call, so that they never touch the object's type while a
+    // derived destructor runs.
+    bool DemoModeSet() const { return m_DemoMode.load(); }
 
     bool QueuePacket(const std::vector<std::uint8_t> &packet, char form);
     // The hand-over into the GUI thread is skipped once destruction has begun.

@@ -315,7 +315,7 @@ void TVeskoThread::ArmAckTimer() {
 bool TVeskoThread::SendHeadSlot() {
     const std::uint8_t *slot = m_Slots[m_ReadIndex].data();
     const int length = m_SlotLength[m_ReadIndex];
-    if (m_Owner->DemoMode()) {
+    if (m_Owner->DemoModeSet()) {
         TDemoCallControlHooks *demo = DemoHooks();
         if (demo != nullptr && slot[0] == CMVeskoPktOpenExtended) {
             // The open packet names no user; the simulator takes the session's.
@@ -416,7 +416,7 @@ void TVeskoThread::KeepAliveTimedOut() {
 
 void TVeskoThread::ReceiveChannel1() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
-    if (m_Owner->DemoMode() && DemoHooks() != nullptr) {
+    if (m_Owner->DemoModeSet() && DemoHooks() != nullptr) {
         m_Channel1Event.ResetEvent();
         std::vector<std::uint8_t> packet;
         while (m_Demo->GetNextMessage(packet)) {

@@ -20,6 +20,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -30,6 +31,7 @@ std::weak_ptr<WebSocketConnection> g_Current;
 std::mutex g_OpenLock;
 std::atomic<int> g_SocketCount{0}; // numWebskts
 std::atomic<int> g_UpgradeAnswerTimeoutMs{6000};
+std::atomic<int> g_WriteTimeoutMs{10000};
 
 constexpr std::size_t kTraceCapacity = 1024;
 constexpr std::size_t kMaxAnswer = 512;
@@ -94,9 +96,22 @@ bool IsSafeInstance(const std::string &text) {
     });
 }
 
+// The send lock, taken by the deadline unless the caller gives up first; throws otherwise.
 class TSendLockGuard {
 public:
-    explicit TSendLockGuard(TLightweightSemaphore &lock) : m_Lock(lock) { m_Lock.WaitFor(-1); }
+    TSendLockGuard(TLightweightSemaphore &lock, Clock::time_point deadline,
+                   const std::function<bool()> &cancelled)
+        : m_Lock(lock) {
+        for (;;) {
+            if (cancelled())
+                throw ESocketError("Socket write cancelled", ECANCELED);
+            const int left = RemainingMs(deadline);
+            if (m_Lock.WaitFor(std::min(left, kPollStepMs)))
+                return;
+            if (left <= kPollStepMs)
+                throw ESocketError("Socket write timed out waiting for the link", ETIMEDOUT);
+        }
+    }
     ~TSendLockGuard() { m_Lock.Release(); }
     TSendLockGuard(const TSendLockGuard &) = delete;
     TSendLockGuard &operator=(const TSendLockGuard &) = delete;
@@ -145,6 +160,15 @@ int WebSocketConnection::UpgradeAnswerTimeoutMs() {
 }
 void WebSocketConnection::SetUpgradeAnswerTimeoutMs(int ms) {
     g_UpgradeAnswerTimeoutMs.store(ms > 0 ? ms : 1);
+}
+int WebSocketConnection::WriteTimeoutMs() {
+    return g_WriteTimeoutMs.load();
+}
+void WebSocketConnection::SetWriteTimeoutMs(int ms) {
+    g_WriteTimeoutMs.store(ms > 0 ? ms : 1);
+}
+std::int32_t WebSocketConnection::MaxMessageLengthOf(int channel) {
+    return channel == 2 ? MaxDataFileMessageLength : MaxMessageLength;
 }
 
 // ---- opening ----
@@ -380,8 +404,20 @@ void WebSocketConnection::ConnectionLost() {
 // ---- sending ----
 
 void WebSocketConnection::WriteLocked(const std::uint8_t *data, std::size_t length) {
-    TSendLockGuard lock(m_SendLock);
-    m_Transport.Write(data, length);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs());
+    // A thread that is being stopped gives up its write, so that stopping never waits for the peer.
+    const std::function<bool()> cancelled = [this] {
+        return m_Closing.load() || TThread::CurrentTerminated();
+    };
+    TSendLockGuard lock(m_SendLock, deadline, cancelled);
+    try {
+        m_Transport.Write(data, length, std::max(RemainingMs(deadline), 1), cancelled);
+    } catch (...) {
+        // Part of the frame may be on the wire: nothing more can follow it. The peer sees the end,
+        // and the reader stops.
+        m_Transport.Shutdown();
+        throw;
+    }
 }
 
 bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t length, std::uint8_t opcode,
@@ -411,7 +447,9 @@ bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t le
         Trace("Failed buffer channel=%d %x %x %x %x %x %x", static_cast<int>(channel), b(0), b(1), b(2), b(3),
               b(4), b(5));
         Trace("Exception while Send buffer2");
-        ConnectionLost();
+        // Only a write that broke the link ends it; one given up before it began leaves it as it is.
+        if (!m_Transport.IsOpen())
+            ConnectionLost();
         throw;
     }
     Trace("Sent");
@@ -430,7 +468,9 @@ void WebSocketConnection::SendPing(int) {
         WriteLocked(kPing, sizeof kPing);
     } catch (const std::exception &e) {
         Trace("Socket error while SendPing %s", e.what());
-        ConnectionLost();
+        // Only a write that broke the link ends it; one given up before it began leaves it as it is.
+        if (!m_Transport.IsOpen())
+            ConnectionLost();
         throw;
     }
 }
@@ -447,7 +487,9 @@ void WebSocketConnection::SendPong(int) {
         WriteLocked(kPong, sizeof kPong);
     } catch (const std::exception &e) {
         Trace("Socket error while SendPong %s", e.what());
-        ConnectionLost();
+        // Only a write that broke the link ends it; one given up before it began leaves it as it is.
+        if (!m_Transport.IsOpen())
+            ConnectionLost();
         throw;
     }
 }
@@ -475,7 +517,9 @@ void WebSocketConnection::Execute() {
     } catch (const std::exception &e) {
         if (!m_Closing.load()) {
             Trace("Exception while ReadChannelBuffer : %s", e.what());
+            // Nothing more is read: the peer is told, and the senders see a link that is down.
             ConnectionLost();
+            m_Transport.Shutdown();
         }
     }
 }
@@ -533,6 +577,12 @@ bool WebSocketConnection::ReadFrame() {
         return false;
     const WebSocketFrameHeader h = DecodeFrameHeader(m_Transport.Data());
     m_Transport.Take(nullptr, headerSize);
+    // Read away, such a frame would swallow every later message and ping as its payload.
+    if (h.Length > static_cast<std::uint64_t>(MaxDataFileMessageLength) + 1) {
+        TraceForce("Frame of %llu bytes is longer than any message: the link ends",
+                   static_cast<unsigned long long>(h.Length));
+        throw std::runtime_error("Frame longer than any message");
+    }
     Trace("[FRAMEHEADER]Masked = %d : FINBIT = %d : Opcode = %d : DataLength = %d", h.Masked ? 1 : 0,
           h.Fin ? 1 : 0, static_cast<int>(h.Opcode),
           static_cast<int>(std::min<std::uint64_t>(h.Length, INT_MAX)));
@@ -575,9 +625,10 @@ bool WebSocketConnection::ReadFrame() {
                 a.Dropping = false;
             }
             std::vector<std::uint8_t> &data = a.Message->Data;
-            if (!a.Dropping && rest > static_cast<std::uint64_t>(MaxMessageLength) - data.size()) {
-                Trace("Message on channel %d longer than %d bytes dropped", static_cast<int>(channel),
-                      static_cast<int>(MaxMessageLength));
+            const std::int32_t limit = MaxMessageLengthOf(channel);
+            if (!a.Dropping && rest > static_cast<std::uint64_t>(limit) - data.size()) {
+                TraceForce("Message on channel %d longer than %d bytes dropped", static_cast<int>(channel),
+                           static_cast<int>(limit));
                 a.Dropping = true;
                 std::vector<std::uint8_t>().swap(data);
             }
@@ -594,10 +645,10 @@ bool WebSocketConnection::ReadFrame() {
             }
             if (h.Fin) {
                 std::unique_ptr<ChannelMessage> message = std::move(a.Message);
-                const bool dropped = a.Dropping;
+                // A dropped message still arrives, empty, so that a request waiting for it ends.
+                message->Dropped = a.Dropping;
                 a = Assembly{};
-                if (!dropped)
-                    Deliver(static_cast<int>(index), std::move(message));
+                Deliver(static_cast<int>(index), std::move(message));
             }
         }
     } else {

@@ -33,6 +33,8 @@ struct ChannelMessage {
     std::vector<std::uint8_t> Data; // Length bytes
     std::uint16_t Port = 0;         // the link's port
     std::uint32_t IPAddress = 0;    // the link's IPv4 address (network order, all bits set for a name)
+    // The message was longer than its channel takes: nothing of it is kept, only that it came.
+    bool Dropped = false;
 };
 
 // A worker's receive queue for one channel. The worker owns it; the reader only appends, under Lock.
@@ -88,6 +90,10 @@ public:
     // How long the upgrade answer may take; 6,000 ms by default.
     static int UpgradeAnswerTimeoutMs();
     static void SetUpgradeAnswerTimeoutMs(int ms);
+    // How long one write may take, the wait for the send lock included; 10,000 ms by default (no
+    // worker thread may block longer). A write that cannot finish in time ends the link as lost.
+    static int WriteTimeoutMs();
+    static void SetWriteTimeoutMs(int ms);
 
     // Registers the receive list and event of channel 1 to 4 and enables it; a null list disables the
     // channel. Once it returns, the reader no longer touches the list or event registered before, so
@@ -124,6 +130,10 @@ public:
 
     // Codecs of the link, pure functions.
     static constexpr std::int32_t MaxMessageLength = 1024000;
+    // Data-file replies (channel 2) carry whole user lists of large phone systems.
+    static constexpr std::int32_t MaxDataFileMessageLength = 16 * 1024 * 1024;
+    // The longest message channel 1 to 4 takes.
+    static std::int32_t MaxMessageLengthOf(int channel);
     static std::vector<std::uint8_t> EncodeFrame(const std::uint8_t *message, std::size_t length,
                                                  std::uint8_t opcode, std::uint8_t channel, bool fin);
     // Bytes of the header that starts with these two bytes.

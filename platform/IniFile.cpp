@@ -192,17 +192,33 @@ void TMemIniFile::WriteString(const QString &section, const QString &key, const 
         s->Lines.SetStrings(index, line);
         return;
     }
+    s->Lines.Insert(EntryPosition(*s), line);
+}
+
+int TMemIniFile::EntryPosition(const Section &s) {
     // After the section's last entry: blank lines and comments that close the section usually
     // belong to the next one. A section without entries keeps its comments above the new key.
-    int pos = s->Lines.Count();
-    while (pos > 0 && IsCommentOrBlank(s->Lines.Strings(pos - 1)))
+    int pos = s.Lines.Count();
+    while (pos > 0 && IsCommentOrBlank(s.Lines.Strings(pos - 1)))
         --pos;
     if (pos == 0) {
-        pos = s->Lines.Count();
-        while (pos > 0 && IsBlankLine(s->Lines.Strings(pos - 1)))
+        pos = s.Lines.Count();
+        while (pos > 0 && IsBlankLine(s.Lines.Strings(pos - 1)))
             --pos;
     }
-    s->Lines.Insert(pos, line);
+    return pos;
+}
+
+void TMemIniFile::WriteLine(const QString &section, const QString &line) {
+    const QString text = OneLine(line);
+    const QString t = TrimBlanks(text);
+    if (IsCommentOrBlank(text) || (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))))
+        return;
+    const QString sectionName = TrimBlanks(OneLine(section));
+    Section *s = FindSection(sectionName);
+    if (!s)
+        s = AddSection(sectionName);
+    s->Lines.Insert(EntryPosition(*s), text);
 }
 
 int TMemIniFile::ReadInteger(const QString &section, const QString &key, int def) const {
@@ -339,6 +355,11 @@ void TIniFile::WriteThrough() {
 
 void TIniFile::WriteString(const QString &section, const QString &key, const QString &value) {
     TMemIniFile::WriteString(section, key, value);
+    WriteThrough();
+}
+
+void TIniFile::WriteLine(const QString &section, const QString &line) {
+    TMemIniFile::WriteLine(section, line);
     WriteThrough();
 }
 

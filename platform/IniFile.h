@@ -28,6 +28,9 @@ public:
     // comments only, before its closing blank lines). Line breaks in the section, key or value
     // become blanks, so that they cannot add lines to the file.
     virtual void WriteString(const QString &section, const QString &key, const QString &value);
+    // Adds a line that is no "name=value" line (one ReadSectionValues gave as it stands) where a new
+    // key would go. Blank lines, comments and lines that would read as a section are not added.
+    virtual void WriteLine(const QString &section, const QString &line);
     // Decimal or "0x"/"$" hexadecimal; anything else gives def.
     int ReadInteger(const QString &section, const QString &key, int def) const;
     void WriteInteger(const QString &section, const QString &key, int value);
@@ -66,6 +69,8 @@ private:
     Section *FindSection(const QString &name);
     const Section *FindSection(const QString &name) const;
     Section *AddSection(const QString &name);
+    // Where a new entry of the section goes.
+    static int EntryPosition(const Section &s);
     void Parse(const QString &text);
     void Load();
     QString m_FileName;
@@ -81,6 +86,7 @@ class TIniFile : public TMemIniFile {
 public:
     using TMemIniFile::TMemIniFile;
     void WriteString(const QString &section, const QString &key, const QString &value) override;
+    void WriteLine(const QString &section, const QString &line) override;
     void EraseSection(const QString &section) override;
     void DeleteKey(const QString &section, const QString &key) override;
 

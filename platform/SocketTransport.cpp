@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -205,6 +206,31 @@ void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port
     // Call-control packets are small and wait for an answer; they must not sit in Nagle's buffer.
     const int one = 1;
     setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    // Nothing waits for an answer to the idle ping: the system notices a peer that lost power.
+    setsockopt(m_Fd, SOL_SOCKET, SO_KEEPALIVE, &one, sizeof one);
+    setsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPIDLE, &kKeepAlive.Idle, sizeof kKeepAlive.Idle);
+    setsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPINTVL, &kKeepAlive.Interval, sizeof kKeepAlive.Interval);
+    setsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPCNT, &kKeepAlive.Probes, sizeof kKeepAlive.Probes);
+}
+
+TSocketTransport::TKeepAlive TSocketTransport::KeepAlive() const {
+    TKeepAlive k;
+    int on = 0;
+    socklen_t len = sizeof on;
+    if (m_Fd < 0 || getsockopt(m_Fd, SOL_SOCKET, SO_KEEPALIVE, &on, &len) != 0 || !on)
+        return k;
+    len = sizeof k.Idle;
+    getsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPIDLE, &k.Idle, &len);
+    len = sizeof k.Interval;
+    getsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPINTVL, &k.Interval, &len);
+    len = sizeof k.Probes;
+    getsockopt(m_Fd, IPPROTO_TCP, TCP_KEEPCNT, &k.Probes, &len);
+    return k;
+}
+
+int TSocketTransport::TlsVersion() {
+    std::lock_guard<std::mutex> lock(m_TlsLock);
+    return m_Ssl ? SSL_version(m_Ssl) : 0;
 }
 
 void TSocketTransport::StartTls(const TTlsSettings &tls) {
@@ -220,7 +246,8 @@ void TSocketTransport::StartTls(const TTlsSettings &tls) {
     } else {
         SSL_CTX_set_min_proto_version(m_Ctx, TLS1_2_VERSION);
     }
-    SSL_CTX_set_max_proto_version(m_Ctx, TLS1_2_VERSION);
+    // The highest version both sides have (0: the library's highest).
+    SSL_CTX_set_max_proto_version(m_Ctx, 0);
     SSL_CTX_set_verify(m_Ctx, SSL_VERIFY_PEER, &TSocketTransport::VerifyCallback);
     if (SSL_CTX_set_default_verify_paths(m_Ctx) != 1)
         ERR_clear_error(); // no system store: only the CA file can vouch for the peer
@@ -324,17 +351,41 @@ void TSocketTransport::WaitWritable(int timeoutMs) {
         ThrowSocketError("Socket wait failed", errno);
 }
 
-void TSocketTransport::Write(const std::uint8_t *data, std::size_t length) {
+void TSocketTransport::WaitReadable(int timeoutMs) {
+    pollfd p{m_Fd, POLLIN, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    if (n < 0 && errno != EINTR)
+        ThrowSocketError("Socket wait failed", errno);
+}
+
+void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int timeoutMs,
+                             const std::function<bool()> &cancelled) {
     if (m_Fd < 0 || m_ShutDown.load())
         throw ESocketError("Not connected", ENOTCONN);
+    const bool limited = timeoutMs >= 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(limited ? timeoutMs : 0);
+    // Before each wait: the write ends when it is out of time or its caller gives up.
+    const auto nextWait = [&]() -> int {
+        if (m_ShutDown.load())
+            throw ESocketError("Not connected", ENOTCONN);
+        if (cancelled && cancelled())
+            throw ESocketError("Socket write cancelled", ECANCELED);
+        if (!limited)
+            return kWaitStepMs;
+        const int left = RemainingMs(deadline);
+        if (left == 0)
+            throw ESocketError("Socket write timed out", ETIMEDOUT);
+        return std::min(left, kWaitStepMs);
+    };
+    std::size_t done = 0;
     if (m_Ssl) {
-        std::lock_guard<std::mutex> lock(m_TlsLock);
-        std::size_t done = 0;
         while (done < length) {
-            if (m_ShutDown.load())
-                throw ESocketError("Not connected", ENOTCONN);
             int rc, error;
             {
+                // Not held while waiting, so that the reader goes on reading meanwhile.
+                std::lock_guard<std::mutex> lock(m_TlsLock);
+                if (m_ShutDown.load())
+                    throw ESocketError("Not connected", ENOTCONN);
                 TSigPipeGuard guard;
                 ERR_clear_error();
                 rc = SSL_write(m_Ssl, data + done, static_cast<int>(length - done));
@@ -345,10 +396,9 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length) {
                 continue;
             }
             if (error == SSL_ERROR_WANT_WRITE) {
-                WaitWritable(kWaitStepMs);
+                WaitWritable(nextWait());
             } else if (error == SSL_ERROR_WANT_READ) {
-                pollfd p{m_Fd, POLLIN, 0};
-                poll(&p, 1, kWaitStepMs);
+                WaitReadable(nextWait());
             } else if (error == SSL_ERROR_SYSCALL) {
                 ThrowSocketError("Socket write failed", errno != 0 ? errno : EPIPE);
             } else {
@@ -357,7 +407,6 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length) {
         }
         return;
     }
-    std::size_t done = 0;
     while (done < length) {
         if (m_ShutDown.load())
             throw ESocketError("Not connected", ENOTCONN);
@@ -365,7 +414,7 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length) {
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            WaitWritable(kWaitStepMs);
+            WaitWritable(nextWait());
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {

@@ -94,9 +94,25 @@ public:
     bool IsTls() const { return m_Ssl != nullptr; }
     // The local IP address the connection is bound to, as text.
     std::string LocalAddress() const;
+    // The TLS version agreed on (TLS1_2_VERSION and the like), 0 without TLS.
+    int TlsVersion();
+    // TCP keep-alive of the connection as the socket has it: idle seconds, interval, probes; all 0
+    // when it is off or there is no socket.
+    struct TKeepAlive {
+        int Idle = 0;
+        int Interval = 0;
+        int Probes = 0;
+    };
+    TKeepAlive KeepAlive() const;
+    // TCP keep-alive on every connection: a peer that vanished is noticed within about two minutes.
+    static constexpr TKeepAlive kKeepAlive{60, 10, 6};
 
-    // Output; any thread. Writes all bytes or throws.
-    void Write(const std::uint8_t *data, std::size_t length);
+    // Output; any thread. Writes all bytes or throws. With a time limit (ms, -1 for none) a write
+    // that cannot finish in time throws ESocketError with ETIMEDOUT; `cancelled` is asked between
+    // waits and ends the write the same way when it returns true. A write cut short leaves part of
+    // the bytes on the wire: the connection is of no further use then.
+    void Write(const std::uint8_t *data, std::size_t length, int timeoutMs = -1,
+               const std::function<bool()> &cancelled = {});
     void Write(const std::vector<std::uint8_t> &bytes) { Write(bytes.data(), bytes.size()); }
 
     // Input; one thread at a time. ReadInput waits up to timeoutMs for input and appends what came
@@ -121,6 +137,7 @@ private:
     void ConnectSocket(const std::string &host, std::uint16_t port);
     void StartTls(const TTlsSettings &tls);
     void WaitWritable(int timeoutMs);
+    void WaitReadable(int timeoutMs);
     bool ReadPlain(int timeoutMs);
     bool ReadTls(int timeoutMs);
     void Append(const std::uint8_t *data, std::size_t length);

@@ -6,7 +6,15 @@
 
 #include <stdexcept>
 
+namespace {
+thread_local const TThread *t_Current = nullptr;
+}
+
 TThread::TThread() = default;
+
+bool TThread::CurrentTerminated() {
+    return t_Current != nullptr && t_Current->Terminated();
+}
 
 TThread::~TThread() {
     if (!m_Started.load())
@@ -45,6 +53,7 @@ void TThread::Run() {
     const TThreadId self = CurrentThreadId();
     m_ThreadId.store(self);
     m_ThreadId.notify_all();
+    t_Current = this;
     try {
         Execute();
     } catch (...) {

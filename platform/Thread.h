@@ -43,6 +43,9 @@ public:
 
     // Runs fn in the GUI thread and waits; at once when called in the GUI thread.
     static void Synchronize(const std::function<void()> &fn);
+    // Whether the TThread that runs the caller has been asked to end (false outside a TThread), so
+    // that a long wait deep inside a call can give up when its thread is being stopped.
+    static bool CurrentTerminated();
 
 protected:
     virtual void Execute() = 0;

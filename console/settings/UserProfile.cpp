@@ -79,8 +79,13 @@ void TUserProfile::WriteSection(TMemIniFile &ini, const QString &section, const 
     QSet<QString> written;
     for (int i = 0; i < list->Count(); ++i) {
         const QString name = list->Names(i);
+        // A line without a name, as the file held it, goes back as it stands.
+        if (name.isEmpty()) {
+            ini.WriteLine(section, list->Strings(i));
+            continue;
+        }
         // A repeated name ends up as one key, spelt and valued as its first line.
-        if (name.isEmpty() || written.contains(name.toCaseFolded()))
+        if (written.contains(name.toCaseFolded()))
             continue;
         written.insert(name.toCaseFolded());
         ini.WriteString(section, name, list->Values(name));

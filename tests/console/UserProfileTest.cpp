@@ -135,6 +135,22 @@ TEST_F(UserProfileTest, DuplicateNameWrittenOnceWithTheFirstValue) {
     EXPECT_FALSE(text.contains(QStringLiteral("72")));
 }
 
+TEST_F(UserProfileTest, LinesWithoutANameSurviveASave) {
+    const QString path = File(QStringLiteral("nameless.pfs"));
+    WriteBytes(path, "[Profile Header]\nUser Name=anna\n[Park Slots]\nPark Slot 1 ID=71\njust text\n"
+                     "=no name\njust text\n[Door Entry]\nlonely line\n");
+    TProfileSections read;
+    TUserProfile first(read, path);
+    EXPECT_EQ(read.List(TProfileSections::ParkSlots)->CommaText(),
+              QStringLiteral("\"Park Slot 1 ID=71\",\"just text\",\"=no name\",\"just text\""));
+    const QString saved = File(QStringLiteral("nameless-saved.pfs"));
+    ASSERT_TRUE(first.SaveToFile(saved));
+    TProfileSections again;
+    TUserProfile second(again, saved);
+    EXPECT_TRUE(first.IsSame(second, false)) << FileText(saved).toStdString();
+    EXPECT_EQ(again.List(TProfileSections::DoorEntry)->CommaText(), QStringLiteral("\"lonely line\""));
+}
+
 TEST_F(UserProfileTest, HeaderDefaults) {
     const QString path = File(QStringLiteral("ports.pfs"));
     WriteBytes(path, "[Profile Header]\nPBX Port=\nPBX Port Secured=\nCall Waiting=True\n");

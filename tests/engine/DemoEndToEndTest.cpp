@@ -116,9 +116,8 @@ TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
     ASSERT_TRUE(WebSocketConnection::Current() != nullptr) << "demo mode opens the link too";
     ASSERT_TRUE(engine->OpenSession());
     ASSERT_TRUE(PumpEventsUntil([&] { return engine->SessionOpens() > 0 || sessionErrors > 0; }, kWaitMs));
-    if (!SessionFeedsTheSimulator())
-        GTEST_SKIP()
-            << "the session does not hand its user name and channel-1 event to the simulated phone system";
+    ASSERT_TRUE(SessionFeedsTheSimulator())
+        << "the session does not hand its user name and channel-1 event to the simulated phone system";
     ASSERT_EQ(engine->SessionOpens(), 1);
     EXPECT_EQ(demo.SessionUser(), 0);
     ASSERT_TRUE(PumpEventsUntil([&] { return !systemInfo.isEmpty() && !fileErrors.empty(); }, kWaitMs));

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -428,6 +429,35 @@ TEST_F(HollexConfigFetchTest, PerClientRequestThatCannotBeQueuedEndsTheFetch) {
     EXPECT_EQ(errors[0].Reason, "NOT QUEUED");
     Connect();
     EXPECT_TRUE(config.GetSysConfig());
+}
+
+// The shared text decodes to bytes of 128 and more: the per-client name is made of those very bytes.
+TEST_F(HollexConfigFetchTest, PerClientNameKeepsEveryByteOfTheSharedText) {
+    const std::string zebra = Scrambled("Zebra-crossing-on-the-main-road");
+    ASSERT_EQ(zebra.rfind("%/+:(S", 0), 0u);
+    THollexConfig config;
+    int loaded = 0;
+    std::vector<Error> errors;
+    Watch(config, loaded, errors);
+    Connect();
+    int fetches = 0;
+    for (const std::string &shared : {zebra, std::string(24, '!'), std::string("\xE9t\xE9\x80\xFF")}) {
+        SCOPED_TRACE(shared);
+        const std::string decoded = Unscrambled(shared);
+        ASSERT_TRUE(std::any_of(decoded.begin(), decoded.end(), [](char c) { return c & 0x80; }));
+        const std::string name = "config/" + Scrambled(decoded);
+        m_Files->SetFile("config/shared", SharedRecord(shared));
+        m_Files->SetFile(name, UserRecord("anna", "annapw"));
+        m_Files->ClearRequests();
+        ASSERT_TRUE(config.GetSysConfig());
+        ++fetches;
+        ASSERT_TRUE(PumpEventsUntil([&] { return loaded == fetches || !errors.empty(); }, 8000));
+        ASSERT_TRUE(errors.empty()) << errors[0].Cmd << ": " << errors[0].Reason;
+        EXPECT_EQ(m_Files->Requests(), (std::vector<std::string>{"config/shared", name}));
+        EXPECT_EQ(config.Password().toLatin1().toStdString(), decoded);
+        std::string password;
+        EXPECT_TRUE(config.GetPassword("anna", password));
+    }
 }
 
 TEST_F(HollexConfigFetchTest, PropertiesReachTheClient) {

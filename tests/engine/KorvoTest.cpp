@@ -284,6 +284,54 @@ TEST_F(KorvoTest, ConfigRequestWaitsAndKeepsItsPasswordOutOfTheTrace) {
     EXPECT_FALSE(text.contains("config/ppp"));
 }
 
+TEST_F(KorvoTest, LargeUserListIsDeliveredWhole) {
+    // Some 80,000 users at about 125 bytes a line.
+    Bytes list(10 * 1000 * 1000);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        list[i] = static_cast<uint8_t>('0' + i % 64);
+    m_Files->SetFile("nasystemw/user_list8", list);
+    Connect();
+    ASSERT_TRUE(m_Korvo->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !m_Replies.empty() || !m_Errors.empty(); }, 30000));
+    ASSERT_TRUE(m_Errors.empty()) << m_Errors[0].Reason;
+    ASSERT_EQ(m_Replies.size(), 1u);
+    EXPECT_EQ(m_Replies[0].Event, "OnTFTPUserList8");
+    EXPECT_TRUE(m_Replies[0].Data == list) << m_Replies[0].Data.size() << " bytes";
+}
+
+// A request whose reply never comes in whole ends with an error, and the queue goes on.
+TEST_F(KorvoTest, ReplyTooLongOrNeverSentEndsItsRequest) {
+    EXPECT_EQ(m_Korvo->ReplyTimeout(), 60);
+    m_Files->SetFile("nasystemw/user_list8", Bytes(WebSocketConnection::MaxDataFileMessageLength + 1, 'u'));
+    m_Files->SetFile("nasystemw/user_list", "users");
+    m_Files->SetFile("nasystemw/hunt_list", "groups");
+    Connect();
+    ASSERT_TRUE(m_Korvo->TFTPUserList8());
+    ASSERT_TRUE(m_Korvo->TFTPHuntList());
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Replies.size() + m_Errors.size() >= 2; }, 30000));
+    ASSERT_EQ(m_Errors.size(), 1u);
+    EXPECT_EQ(m_Errors[0].Cmd, "TFTP_USERLIST8");
+    EXPECT_EQ(m_Errors[0].Reason, TTFTPThread::kReplyTooLong);
+    ASSERT_EQ(m_Replies.size(), 1u);
+    EXPECT_EQ(m_Replies[0].Data, B("groups"));
+
+    // The phone system forgets to answer.
+    m_Korvo->SetReplyTimeout(1);
+    m_Files->HoldAnswers(true);
+    ASSERT_TRUE(m_Korvo->TFTPUserList());
+    ASSERT_TRUE(WaitForRequests(3));
+    m_Files->DropHeldAnswers();
+    m_Files->HoldAnswers(false);
+    ASSERT_TRUE(m_Korvo->TFTPHuntList());
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Errors.size() + m_Replies.size() >= 4; }, 10000));
+    ASSERT_EQ(m_Errors.size(), 2u);
+    EXPECT_EQ(m_Errors[1].Cmd, "TFTP_USERLIST");
+    EXPECT_EQ(m_Errors[1].Reason, TTFTPThread::kNoReply);
+    ASSERT_EQ(m_Replies.size(), 2u);
+    EXPECT_EQ(m_Replies[1].Data, B("groups"));
+    EXPECT_EQ(m_Korvo->Queued(), 0);
+}
+
 TEST_F(KorvoTest, RepliesAreMatchedInOrderWithOneOutstanding) {
     m_Files->SetFile("nasystemw/user_list", "users");
     m_Files->SetFile("nasystemw/hunt_list", "groups");

@@ -120,6 +120,23 @@ TEST(TelephonyEngineSession, OpenAsksForTheUserRecordAndTheSystemInformation) {
     EXPECT_EQ(rig.FileRequests(1), std::vector<std::string>{"nasystemw/user_info3/operator"});
 }
 
+// The phone system stops reading: the link's reader hangs in a pong, the data-file thread waits for
+// the send lock behind it. Destroying the engine must not wait for the peer.
+TEST(TelephonyEngineSession, PeerThatStopsReadingDoesNotHoldUpDestruction) {
+    FakePhoneSystemOptions options;
+    options.ReceiveBufferBytes = 4096;
+    EngineLoopback rig(options);
+    ASSERT_TRUE(rig.Open());
+    // So long that a write that is not given up would keep the test past its time-out.
+    WebSocketConnection::SetWriteTimeoutMs(10 * 60 * 1000);
+    rig.phone.SetReading(false);
+    ASSERT_TRUE(rig.phone.SendPingsUntilBlocked(60000));
+    ASSERT_TRUE(rig.engine->Korvo()->TFTPUserList());
+    rig.DestroyEngine();
+    WebSocketConnection::SetWriteTimeoutMs(10000);
+    EXPECT_FALSE(WebSocketConnection::Current());
+}
+
 TEST(TelephonyEngineSession, OnlyTheEngineThatMadeTheDataFileClientFreesIt) {
     auto first = std::make_unique<TTelephonyEngine>();
     TKorvo *client = first->Korvo();

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
 #include <thread>
 
 namespace {
@@ -67,6 +69,9 @@ TEST(TraceLog, LinesCarryTimeThreadAndTextAndSurviveReopening) {
     const QString path = TraceLogFilePath();
     CloseTraceLog();
 
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable and writable by its owner only";
     const QStringList lines = ReadLines(path);
     const QRegularExpression format(QStringLiteral("^\\S.* \\((\\d+)\\) (.*)$"));
     QStringList texts;

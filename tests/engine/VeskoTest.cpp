@@ -215,7 +215,7 @@ TEST_F(VeskoTest, ResendsThenRaisesSessionErrorWithoutASession) {
     Start(1, 2);
     cc.SetAckMode(FakeCallControl::AckMode::HoldBack);
     ASSERT_TRUE(vesko->OpenSession());
-    ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty(); }, 6000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty() && cc.Packets().size() >= 3; }, 6000));
     EXPECT_EQ(errors, std::vector<int>{0});
     EXPECT_TRUE(disconnects.empty());
     const auto packets = cc.Packets();
@@ -230,7 +230,7 @@ TEST_F(VeskoTest, ResendsThenRaisesDisconnectedWithASession) {
     OpenSession();
     cc.SetAckMode(FakeCallControl::AckMode::HoldBack);
     ASSERT_TRUE(Send());
-    ASSERT_TRUE(PumpEventsUntil([&] { return !disconnects.empty(); }, 5000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !disconnects.empty() && cc.Packets().size() >= 3; }, 5000));
     EXPECT_EQ(disconnects, std::vector<int>{0});
     EXPECT_TRUE(errors.empty());
     const auto packets = cc.Packets();
@@ -286,7 +286,9 @@ TEST_F(VeskoTest, SequenceNumbersWrapAt255) {
         b.message.auxLong = i;
         ASSERT_TRUE(cc.SendMessage(b));
     }
-    ASSERT_TRUE(PumpEventsUntil([&] { return vesko->deliveries.size() == std::size_t(kCount); }, 20000));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return vesko->deliveries.size() == std::size_t(kCount) && cc.Acks().size() >= std::size_t(kCount); },
+        20000));
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(vesko->deliveries[i].message.auxLong, i);
     const auto acks = cc.Acks();
@@ -436,8 +438,9 @@ TEST_F(VeskoTest, MessagesReachTheirHandlers) {
     CMMessageBuilder last;
     last.message.command = CMProgress;
     ASSERT_TRUE(cc.SendMessage(last));
-    ASSERT_TRUE(PumpEventsUntil([&] { return vesko->deliveries.size() == delivered + 1; }));
-    PumpEventsFor(50);
+    ASSERT_TRUE(PumpEventsUntil([&] {
+        return vesko->deliveries.size() == delivered + 1 && cc.Acks().size() >= std::size(cases) + 1;
+    }));
     ASSERT_EQ(vesko->deliveries.size(), delivered + 1);
     EXPECT_EQ(cc.Acks().size(), std::size(cases) + 1);
     std::size_t d = 0;
@@ -465,7 +468,8 @@ TEST_F(VeskoTest, EmptyAndShortMessagesAreDropped) {
     good.sequence = 1;
     good.message.command = CMConnect;
     ASSERT_TRUE(cc.SendMessageAsIs(good));
-    ASSERT_TRUE(PumpEventsUntil([&] { return vesko->deliveries.size() == 1; }));
+    // The acknowledgements reach the fake in its own thread, after the delivery may have come.
+    ASSERT_TRUE(PumpEventsUntil([&] { return vesko->deliveries.size() == 1 && cc.Acks().size() >= 2; }));
     EXPECT_EQ(vesko->deliveries[0].message.command, CMConnect);
     EXPECT_EQ(cc.Acks(), (Bytes{0, 1}));
 }

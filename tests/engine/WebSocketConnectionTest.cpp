@@ -251,6 +251,7 @@ protected:
         EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
         CloseTraceLog();
         WebSocketConnection::SetUpgradeAnswerTimeoutMs(6000);
+        WebSocketConnection::SetWriteTimeoutMs(10000);
         qunsetenv("PULTRA_PROGRAM_DIR");
     }
 
@@ -522,21 +523,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(WebSocketConnectionTest, FramesThatCouldPutTheReaderOutOfStepAreSkipped) {
     FakePhoneSystem fake;
-    Receiver r2;
+    Receiver r1, r2;
     auto link = Open(fake);
     link->SetDebug(true);
+    link->SetChannelBufferList(&r1.List, &r1.Event, 1);
     link->SetChannelBufferList(&r2.List, &r2.Event, 2);
     ASSERT_TRUE(fake.SendRaw({0x81, 0x00})); // no payload at all
     ASSERT_TRUE(
-        fake.SendFrame(2, Bytes(1024001, 0xAB), {20, FakeLengthForm::Shortest, false, 1})); // too long
-    ASSERT_TRUE(fake.SendFrame(2, {1, 2, 3}));
+        fake.SendFrame(1, Bytes(1024001, 0xAB), {20, FakeLengthForm::Shortest, false, 1})); // too long
+    ASSERT_TRUE(fake.SendFrame(1, {1, 2, 3}));
+    ASSERT_TRUE(r1.WaitFor(2));
+    // The dropped message arrives empty and marked, so that whoever waits for it can end the wait.
+    EXPECT_TRUE(r1.Got[0]->Dropped);
+    EXPECT_EQ(r1.Got[0]->Length, 0);
+    EXPECT_TRUE(r1.Got[0]->Data.empty());
+    EXPECT_FALSE(r1.Got[1]->Dropped);
+    EXPECT_EQ(r1.Got[1]->Data, (Bytes{1, 2, 3}));
+    EXPECT_TRUE(TraceHas("Message on channel 1 longer than 1024000 bytes dropped"));
+    // Data-file replies may be longer than the other channels' messages.
+    const Bytes list(1024001, 0xCD);
+    ASSERT_TRUE(fake.SendFrame(2, list, {20, FakeLengthForm::Shortest, false, 1}));
     ASSERT_TRUE(r2.WaitFor(1));
-    EXPECT_EQ(r2.Got[0]->Data, (Bytes{1, 2, 3}));
-    EXPECT_TRUE(TraceHas("Message on channel 2 longer than 1024000 bytes dropped"));
-    ASSERT_TRUE(fake.SendFrame(2, {4}));
-    ASSERT_TRUE(r2.WaitFor(2));
-    EXPECT_EQ(r2.Got.size(), 2u);
-    EXPECT_EQ(r2.Got[1]->Data, (Bytes{4}));
+    EXPECT_FALSE(r2.Got[0]->Dropped);
+    EXPECT_EQ(r2.Got[0]->Data, list);
+    ASSERT_TRUE(fake.SendFrame(1, {4}));
+    ASSERT_TRUE(r1.WaitFor(3));
+    EXPECT_EQ(r1.Got.size(), 3u);
+    EXPECT_EQ(r1.Got[2]->Data, (Bytes{4}));
     link.reset();
 }
 
@@ -641,6 +654,88 @@ TEST_F(WebSocketConnectionTest, LostLinkIsPostedOnce) {
     }
 }
 
+TEST_F(WebSocketConnectionTest, FrameLongerThanAnyMessageEndsTheLinkOnce) {
+    FakePhoneSystem fake;
+    Receiver r2;
+    auto link = Open(fake);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    // A binary frame that announces 2^62 bytes, then what would otherwise be taken as its payload.
+    Bytes frame{0x82, 0x7F, 0x40, 0, 0, 0, 0, 0, 0, 0, 0x02};
+    const Bytes next = FakePhoneSystem::EncodeFrame(2, {7}, true, 1, FakeLengthForm::Shortest, false);
+    frame.insert(frame.end(), next.begin(), next.end());
+    ASSERT_TRUE(fake.SendRaw(frame));
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1 && !link->Connected(); }, 5000));
+    // The phone system sees the end of the connection; nothing of the frame was handed on.
+    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    r2.Drain();
+    EXPECT_TRUE(r2.Got.empty());
+    EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 2, true));
+    PumpEventsFor(50);
+    EXPECT_EQ(m_Window.Lost, 1);
+}
+
+TEST_F(WebSocketConnectionTest, WriteThatCannotFinishEndsTheLinkOnce) {
+    FakePhoneSystemOptions o;
+    o.ReceiveBufferBytes = 4096;
+    FakePhoneSystem fake(o);
+    auto link = Open(fake);
+    WebSocketConnection::SetWriteTimeoutMs(300);
+    fake.SetReading(false);
+    bool threw = false;
+    for (int i = 0; i < 2000 && !threw; ++i) {
+        try {
+            ASSERT_TRUE(link->SendBuffer(Bytes(60000, 1), 1, 2, true)) << i;
+        } catch (const ESocketError &e) {
+            threw = true;
+            EXPECT_EQ(e.LastError(), ETIMEDOUT) << e.what();
+        }
+    }
+    ASSERT_TRUE(threw) << "the peer took everything";
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+    EXPECT_FALSE(link->Connected());
+    EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 2, true));
+    EXPECT_NO_THROW(link->SendPing());
+    fake.SetReading(true);
+    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    PumpEventsFor(50);
+    EXPECT_EQ(m_Window.Lost, 1);
+}
+
+TEST_F(WebSocketConnectionTest, PeerThatStopsReadingCannotHoldTheLinkOpen) {
+    FakePhoneSystemOptions o;
+    o.ReceiveBufferBytes = 4096;
+    FakePhoneSystem fake(o);
+    auto link = Open(fake);
+    // Long enough that only giving up the write lets the test end in time.
+    WebSocketConnection::SetWriteTimeoutMs(10 * 60 * 1000);
+    fake.SetReading(false);
+    // The reader now hangs in a pong; a worker's ping waits behind it for the send lock.
+    ASSERT_TRUE(fake.SendPingsUntilBlocked(60000));
+    class Pinger : public TThread {
+    public:
+        explicit Pinger(WebSocketConnection &link) : m_Link(link) {}
+        ~Pinger() override { WaitFor(); }
+
+    protected:
+        void Execute() override {
+            try {
+                m_Link.SendPing();
+            } catch (const ESocketError &) {
+                // Given up: the thread is being stopped.
+            }
+        }
+
+    private:
+        WebSocketConnection &m_Link;
+    } pinger(*link);
+    pinger.Start();
+    // A worker that is stopped gives up its write; the link's own reader gives up when it closes.
+    pinger.Terminate();
+    pinger.WaitFor();
+    EXPECT_TRUE(pinger.Finished());
+    link.reset();
+}
+
 TEST_F(WebSocketConnectionTest, ClosingTheLinkPostsNothing) {
     FakePhoneSystem fake;
     auto link = Open(fake);
@@ -713,7 +808,9 @@ TEST_F(WebSocketConnectionTest, ClientCertificateIsUsedWhenTheFolderHasIt) {
             EXPECT_TRUE(link->Connected());
             EXPECT_NE(fake.ClientCertificateSubject().find("CN=Pultra test client"), std::string::npos);
         } else {
-            EXPECT_THROW(Open(fake, WEBSOCKET_TLS), ETlsError);
+            // With TLS 1.3 the refusal comes after the client's side of the handshake, so the link
+            // fails on its first write or read rather than in the handshake itself.
+            EXPECT_ANY_THROW(Open(fake, WEBSOCKET_TLS));
             EXPECT_TRUE(fake.WaitForHandshakeFailures(1, 5000));
         }
     }

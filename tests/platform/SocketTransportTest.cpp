@@ -102,7 +102,13 @@ TEST_F(SocketTransportTest, PlainConnectionCarriesBytesBothWays) {
     t.Connect("127.0.0.1", fake.Port());
     EXPECT_TRUE(t.IsOpen());
     EXPECT_FALSE(t.IsTls());
+    EXPECT_EQ(t.TlsVersion(), 0);
     EXPECT_EQ(t.LocalAddress(), "127.0.0.1");
+    // A peer that vanished without a word is noticed by the system.
+    const TSocketTransport::TKeepAlive k = t.KeepAlive();
+    EXPECT_EQ(k.Idle, 60);
+    EXPECT_EQ(k.Interval, 10);
+    EXPECT_EQ(k.Probes, 6);
     const std::string answer = Upgrade(t);
     EXPECT_EQ(answer.rfind("HTTP/1.1 101", 0), 0u) << answer;
     ASSERT_TRUE(fake.WaitForUpgradeRequests(1, 5000));
@@ -156,6 +162,8 @@ TEST_P(SocketTransportTlsTest, HandshakeChecksChainAddressAndVersion) {
     }
     ASSERT_NO_THROW(t.Connect(c.Host, fake.Port(), &tls));
     EXPECT_TRUE(t.IsTls());
+    // The highest version both sides have.
+    EXPECT_EQ(t.TlsVersion(), c.MaxTls != 0 ? c.MaxTls : TLS1_3_VERSION);
     EXPECT_EQ(Upgrade(t).rfind("HTTP/1.1 101", 0), 0u);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.back().Depth, 0);
@@ -176,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"OtherCa", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", TlsCase::OtherCa, 0, false, false},
         TlsCase{"WrongAddress", {"localhost"}, {"127.0.0.2"}, "127.0.0.1", TlsCase::OwnCa, 0, false, false},
         TlsCase{"WrongName", {"pbx.example"}, {"127.0.0.1"}, "localhost", TlsCase::OwnCa, 0, false, false},
+        TlsCase{"Tls12PhoneSystem", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", TlsCase::OwnCa, TLS1_2_VERSION,
+                false, true},
         TlsCase{"OldTlsRefused",
                 {"localhost"},
                 {"127.0.0.1"},

@@ -2,6 +2,8 @@
 
 #include "tests/support/EventPump.h"
 
+#include <utility>
+
 namespace {
 // The open packet, then the system-information short code.
 constexpr std::size_t kOpeningPackets = 2;
@@ -9,7 +11,8 @@ constexpr std::size_t kOpeningPackets = 2;
 constexpr std::size_t kOpeningFiles = 1;
 } // namespace
 
-EngineLoopback::EngineLoopback() : engine(std::make_unique<ScriptedEngine>()) {}
+EngineLoopback::EngineLoopback(FakePhoneSystemOptions options)
+    : phone(std::move(options)), engine(std::make_unique<ScriptedEngine>()) {}
 
 EngineLoopback::~EngineLoopback() {
     engine.reset();

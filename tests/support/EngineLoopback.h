@@ -13,7 +13,7 @@
 
 class EngineLoopback {
 public:
-    EngineLoopback();
+    explicit EngineLoopback(FakePhoneSystemOptions options = {});
     // Destroys the engine before the fakes.
     ~EngineLoopback();
     EngineLoopback(const EngineLoopback &) = delete;
@@ -28,7 +28,7 @@ public:
     // The data files asked for after Open; waits for `count` of them.
     std::vector<std::string> FileRequests(std::size_t count, int timeoutMs = 5000);
 
-    FakePhoneSystem phone;
+    FakePhoneSystem phone;  // first: the others attach to it
     FakeCallControl cc{phone};
     FakeDataFiles files{phone};
     std::unique_ptr<ScriptedEngine> engine;

@@ -149,6 +149,7 @@ struct FakePhoneSystem::Impl {
     std::atomic<bool> Stop{false};
     // 0 none, 1 drop abruptly, 2 close in order.
     std::atomic<int> EndRequested{0};
+    std::atomic<bool> Reading{true};
 
     // The current connection; writes and TLS reads under ConnLock.
     mutable std::mutex ConnLock;
@@ -211,7 +212,8 @@ FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options) : m(std::make_u
     m->Script = m->Options.Script;
     const FakeTlsSocket::ServerTls tls = FakeTlsSocket::TlsOf(m->Options);
     m->Server = FakeTlsSocket::OpenListener(m->Options.Tls ? &tls : nullptr, m->Options.BindAddress,
-                                            m->Options.Port, "FakePhoneSystem");
+                                            m->Options.Port, "FakePhoneSystem",
+                                            m->Options.ReceiveBufferBytes);
     m->ListenFd = m->Server.Fd;
     m->Port = m->Server.Port;
     m->Ctx = m->Server.Ctx;
@@ -279,6 +281,10 @@ void FakePhoneSystem::Impl::Serve(int fd) {
         if (const int end = EndRequested.exchange(0)) {
             abrupt = end == 1;
             break;
+        }
+        if (!Reading.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            continue;
         }
         if (!ReadSome(fd, ssl, in))
             break;
@@ -609,6 +615,38 @@ bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
 bool FakePhoneSystem::SendPing() {
     static const std::uint8_t kPing[] = {0x89, 0x01, 0x00};
     return m->Write(kPing, sizeof kPing);
+}
+
+void FakePhoneSystem::SetReading(bool on) {
+    m->Reading.store(on);
+}
+
+bool FakePhoneSystem::SendPingsUntilBlocked(int timeoutMs) {
+    // Many pings per write; the console answers each with a pong it cannot send.
+    std::vector<std::uint8_t> batch;
+    for (int i = 0; i < 4096; ++i)
+        batch.insert(batch.end(), {0x89, 0x01, 0x00});
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    std::size_t pending = 0; // bytes of the current batch still to go
+    while (Clock::now() < deadline) {
+        std::lock_guard<std::mutex> lock(m->ConnLock);
+        if (m->ConnFd < 0 || m->ConnSsl)
+            return false;
+        if (pending == 0)
+            pending = batch.size();
+        const ssize_t n = ::send(m->ConnFd, batch.data() + (batch.size() - pending), pending, MSG_NOSIGNAL);
+        if (n > 0) {
+            pending -= static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+            return false;
+        // Full: the console has stopped reading when it stays full for a while.
+        pollfd p{m->ConnFd, POLLOUT, 0};
+        if (poll(&p, 1, 1000) == 0)
+            return true;
+    }
+    return false;
 }
 
 void FakePhoneSystem::DropConnection() {

@@ -55,6 +55,9 @@ struct FakePhoneSystemOptions {
     std::string ChallengeBody;
     FakeUpgradeScript Script = FakeUpgradeScript::Accept;
     std::string BindAddress = "127.0.0.1";
+    // The receive buffer of its connections (SO_RCVBUF) when above 0: a small one makes a peer that
+    // stops reading block the console's writes sooner.
+    int ReceiveBufferBytes = 0;
     std::uint16_t Port = 0; // 0: any free port
 };
 
@@ -89,6 +92,12 @@ public:
                    const FakeFrameOptions &options = {});
     bool SendRaw(const std::vector<std::uint8_t> &bytes);
     bool SendPing();
+    // Stops (and starts again) reading from the current connection; what the console sends then
+    // stays in the socket.
+    void SetReading(bool on);
+    // Sends pings on the current connection (plain TCP) until the console no longer takes them in,
+    // that is its reader hangs; false when that does not happen within the time.
+    bool SendPingsUntilBlocked(int timeoutMs);
     // Ends the current connection abruptly (a reset, no closing handshake) and waits until it is gone.
     void DropConnection();
     // Ends it in order (TLS close notification, then the end of the stream) and waits until it is gone.

@@ -81,10 +81,13 @@ ssl_ctx_st *MakeServerContext(const ServerTls &tls, const std::string &who) {
     return ctx;
 }
 
-int Listen(const std::string &address, std::uint16_t &port, const std::string &who) {
+int Listen(const std::string &address, std::uint16_t &port, const std::string &who, int receiveBufferBytes) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    // Set before listen, so that the window of every accepted connection is sized by it.
+    if (receiveBufferBytes > 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof receiveBufferBytes);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
@@ -102,12 +105,12 @@ int Listen(const std::string &address, std::uint16_t &port, const std::string &w
 }
 
 Listener OpenListener(const ServerTls *tls, const std::string &address, std::uint16_t port,
-                      const std::string &who) {
+                      const std::string &who, int receiveBufferBytes) {
     Listener l;
     l.Ctx = tls ? MakeServerContext(*tls, who) : nullptr;
     l.Port = port;
     try {
-        l.Fd = Listen(address, l.Port, who);
+        l.Fd = Listen(address, l.Port, who, receiveBufferBytes);
     } catch (...) {
         if (l.Ctx)
             SSL_CTX_free(l.Ctx);
@@ -218,7 +221,8 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
 }
 
 bool WriteAll(int fd, ssl_st *ssl, const std::uint8_t *data, std::size_t length) {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    // Long enough for a large reply on a loaded machine; a peer that stopped reading ends it.
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     std::size_t done = 0;
     while (done < length) {
         if (Clock::now() > deadline)

@@ -45,8 +45,9 @@ struct Listener {
     int Fd = -1;
     std::uint16_t Port = 0;
 };
+// receiveBufferBytes > 0 sizes the window of every accepted connection.
 Listener OpenListener(const ServerTls *tls, const std::string &address, std::uint16_t port,
-                      const std::string &who);
+                      const std::string &who, int receiveBufferBytes = 0);
 // Closes the socket and frees the context.
 void CloseListener(Listener &listener);
 // A non-blocking socket listening on address:port (0 for any free port); port gets the port taken.

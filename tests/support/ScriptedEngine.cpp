@@ -5,7 +5,9 @@
 
 ScriptedEngine::ScriptedEngine() = default;
 
-ScriptedEngine::~ScriptedEngine() = default;
+ScriptedEngine::~ScriptedEngine() {
+    StopThreads();
+}
 
 void ScriptedEngine::ConnectTo(std::uint16_t port, const std::string &userName, const std::string &password) {
     const std::string portText = std::to_string(port);
