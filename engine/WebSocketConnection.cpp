@@ -94,17 +94,6 @@ bool IsSafeInstance(const std::string &text) {
     });
 }
 
-class TSendLockGuard {
-public:
-    explicit TSendLockGuard(TLightweightSemaphore &lock) : m_Lock(lock) { m_Lock.WaitFor(-1); }
-    ~TSendLockGuard() { m_Lock.Release(); }
-    TSendLockGuard(const TSendLockGuard &) = delete;
-    TSendLockGuard &operator=(const TSendLockGuard &) = delete;
-
-private:
-    TLightweightSemaphore &m_Lock;
-};
-
 } // namespace
 
 // ---- shared link ----
@@ -380,7 +369,7 @@ void WebSocketConnection::ConnectionLost() {
 // ---- sending ----
 
 void WebSocketConnection::WriteLocked(const std::uint8_t *data, std::size_t length) {
-    TSendLockGuard lock(m_SendLock);
+    TSemaphoreLock lock(m_SendLock);
     m_Transport.Write(data, length);
 }
 

@@ -1,0 +1,25 @@
+#include "console/calls/CallFrameHost.h"
+
+#include "engine/TraceLog.h"
+
+#include <cstdarg>
+
+namespace {
+// As the engine's trace lines.
+constexpr std::size_t kTraceCapacity = 512;
+} // namespace
+
+void TCallFrameHost::TraceF(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTraceTextV(kTraceCapacity, format, args);
+    va_end(args);
+    Trace(text);
+}
+
+QString TCallFrameHost::PartyText(const QString &user, const QString &number) const {
+    QString text = LookupDisplayName(user, number);
+    if (!number.isEmpty())
+        text += QStringLiteral(" (") + number + QLatin1Char(')');
+    return text;
+}
