@@ -110,7 +110,7 @@ TEST_F(CallInfoFrameTest, PartiesOfRealCalls) {
     };
     const Case cases[] = {
         {"withheld, whatever the number",
-         {{23, "2003"}, {26, "1"}, {18, "201"}},
+         {{0, "anna"}, {23, "2003"}, {26, "1"}, {18, "201"}},
          {{"Calling Number:", "(Withheld)"}, {"Called Number:", "201"}}},
         {"a number with a host", {{23, "201@host"}}, {{"Calling Number:", "201"}}},
         {"a number beginning with @", {{23, "@host"}}, {{"Calling Number:", ""}}},

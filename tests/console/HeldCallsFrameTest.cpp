@@ -1,4 +1,5 @@
 #include "console/calls/OnHoldFrame.h"
+#include "engine/Lang.h"
 #include "tests/console/CallFramesRig.h"
 
 #include <QAction>
@@ -240,6 +241,19 @@ TEST_F(HeldCallsFrameTest, ClearReleasesEveryRow) {
     EXPECT_EQ(a->RefCount(), countA);
     // The destructor clears too: the last row's reference goes with the frame (checked at the end).
     frame->AddHeldCall(b);
+}
+
+TEST_F(HeldCallsFrameTest, LanguageSetsTheColumnCaptions) {
+    const QString file = Path(S("deu.ini"));
+    WriteBytes(file, QByteArray("[Messages]\nHeld=Gehalten\nTo=An\n"));
+    TLanguage language(nullptr);
+    language.SetLanguageFile(file);
+    g_Language = &language;
+    frame->UpdateLanguage();
+    EXPECT_EQ(frame->HeldCallsListView->headerItem()->text(TOnHold::HeldColumn), S("Gehalten"));
+    EXPECT_EQ(frame->HeldCallsListView->headerItem()->text(TOnHold::ToColumn), S("An"));
+    EXPECT_EQ(frame->HeldCallsListView->headerItem()->text(TOnHold::FromColumn), S("From"));
+    g_Language = nullptr;
 }
 
 } // namespace
