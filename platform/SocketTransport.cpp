@@ -213,7 +213,7 @@ void TSocketTransport::StartTls(const TTlsSettings &tls) {
     m_Ctx = SSL_CTX_new(TLS_client_method());
     if (!m_Ctx)
         throw ETlsError("Could not create the TLS context: " + OpenSslErrors());
-    if (AllowOldTls()) {
+    if (AllowOldTls() && !tls.RequireTls12) {
         SSL_CTX_set_min_proto_version(m_Ctx, TLS1_VERSION);
         // OpenSSL refuses TLS 1.0 and 1.1 above security level 0.
         SSL_CTX_set_security_level(m_Ctx, 0);

@@ -68,6 +68,8 @@ struct TTlsSettings {
     // The client certificate and its private key (PEM); empty for none.
     std::string CertificateFile;
     std::string PrivateKeyFile;
+    // TLS 1.2 is the lowest version even where the old-TLS setting allows older ones.
+    bool RequireTls12 = false;
     // Called in the connecting thread for each certificate of the peer's chain.
     std::function<void(const TPeerCertificateInfo &)> OnVerify;
 };

@@ -179,3 +179,12 @@ QStringList TUserList::GetIMUserIds() const {
         ids.append(entry->m_IMUserId);
     return ids;
 }
+
+bool TUserList::GetIMUserIdByName(const QString &userName, QString &imUserId) const {
+    const std::lock_guard<std::mutex> guard(m_Lock);
+    const TUserListEntry *entry = FindByName(userName);
+    if (entry == nullptr)
+        return false;
+    imUserId = entry->m_IMUserId;
+    return true;
+}

@@ -128,6 +128,9 @@ public:
     bool SetPresenceByIMUserId(const QString &imUserId, int mode, int type, bool flag);
     // Any thread: every user's messaging identity, in list order.
     QStringList GetIMUserIds() const;
+    // Any thread: whether a user has that user name (ignoring case), and the first such user's
+    // messaging identity.
+    bool GetIMUserIdByName(const QString &userName, QString &imUserId) const;
 
 private:
     static QString Key(const QString &text) { return text.toCaseFolded(); }

@@ -395,3 +395,9 @@ QString ReadLastProfileUsed() {
         profile += QLatin1Char('s');
     return profile;
 }
+
+void WriteLastProfileUsed(const QString &path) {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    if (registry.OpenKey(ProgramKey, true))
+        registry.WriteString(QStringLiteral("Profile"), path);
+}

@@ -127,3 +127,5 @@ QString ReadSkinFromRegistry();
 // The value "Profile"; when no such file exists, the text with an "s" put behind unless it ends in
 // "s" or "S". Empty when the key cannot be opened.
 QString ReadLastProfileUsed();
+// Writes the value "Profile".
+void WriteLastProfileUsed(const QString &path);

@@ -7,11 +7,10 @@
 #include "engine/WebSocketConnection.h"
 #include "platform/GuiThread.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/ScriptedEngine.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -42,32 +41,14 @@ public:
 class DemoEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_Program.setProgram(QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM));
-        m_Program.setArguments({QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
-                                QStringLiteral("--port"), QStringLiteral("0")});
-        m_Program.start();
-        ASSERT_TRUE(m_Program.waitForStarted(kWaitMs));
-        QByteArray output;
-        QElapsedTimer timer;
-        timer.start();
-        while (!output.contains('\n') && timer.elapsed() < kWaitMs && m_Program.waitForReadyRead(kWaitMs))
-            output += m_Program.readAllStandardOutput();
-        const QByteArray line = output.left(output.indexOf('\n')).trimmed();
-        ASSERT_TRUE(line.startsWith("PORT=")) << line.constData();
-        bool ok = false;
-        m_Port = static_cast<std::uint16_t>(line.mid(5).toUInt(&ok));
-        ASSERT_TRUE(ok && m_Port != 0);
+        ASSERT_TRUE(m_Program.Start({QStringLiteral("--host"), QStringLiteral("127.0.0.1"),
+                                     QStringLiteral("--port"), QStringLiteral("0")}))
+            << m_Program.Output().constData();
+        m_Port = m_Program.Port();
     }
     void TearDown() override {
         engine.reset();
-        if (m_Program.state() != QProcess::NotRunning) {
-            m_Program.terminate();
-            if (!m_Program.waitForFinished(kWaitMs)) {
-                m_Program.kill();
-                m_Program.waitForFinished(kWaitMs);
-            }
-        }
-        EXPECT_EQ(m_Program.exitStatus(), QProcess::NormalExit);
+        EXPECT_TRUE(m_Program.Stop());
     }
 
     // The console's demo login: the engine knows the simulated phone system, then connects.
@@ -126,7 +107,7 @@ protected:
     bool destroyed = false;
 
 private:
-    QProcess m_Program;
+    FakePhoneSystemProcess m_Program{QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM)};
     std::uint16_t m_Port = 0;
 };
 

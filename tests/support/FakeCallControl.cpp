@@ -15,6 +15,7 @@ struct FakeCallControl::State {
     mutable std::condition_variable Changed;
     AckMode Mode = AckMode::Acknowledge;
     bool AnswerClose = true;
+    PacketHandler OnPacket;
     std::uint8_t SendSeq = 0;
     std::vector<std::vector<std::uint8_t>> Packets;
     std::vector<std::uint8_t> Acks;
@@ -27,6 +28,7 @@ struct FakeCallControl::State {
         const std::uint8_t seq = packet.size() > 1 ? packet[1] : 0;
         AckMode mode;
         bool answerClose;
+        PacketHandler onPacket;
         {
             std::lock_guard<std::mutex> lock(Lock);
             if (Detached)
@@ -42,6 +44,7 @@ struct FakeCallControl::State {
                 SendSeq = 0;
             mode = Mode;
             answerClose = AnswerClose;
+            onPacket = OnPacket;
             Changed.notify_all();
         }
         if (mode == AckMode::Acknowledge)
@@ -50,6 +53,8 @@ struct FakeCallControl::State {
             System->SendFrame(kChannel, BuildAckPacket(static_cast<std::uint8_t>(seq + 1)));
         if (type == CMVeskoPktClose && answerClose)
             System->SendFrame(kChannel, {CMVeskoPktClose, 0, 0, 0});
+        if (onPacket)
+            onPacket(packet);
     }
 
     template <typename Pred> bool WaitUntil(int timeoutMs, Pred pred) const {
@@ -82,6 +87,11 @@ void FakeCallControl::SetAckMode(AckMode mode) {
 void FakeCallControl::SetAnswerClose(bool on) {
     std::lock_guard<std::mutex> lock(m_State->Lock);
     m_State->AnswerClose = on;
+}
+
+void FakeCallControl::SetPacketHandler(PacketHandler handler) {
+    std::lock_guard<std::mutex> lock(m_State->Lock);
+    m_State->OnPacket = std::move(handler);
 }
 
 bool FakeCallControl::SendAck(std::uint8_t sequence) {

@@ -7,6 +7,7 @@
 #include "tests/support/FakePhoneSystem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,10 @@ public:
     void SetAckMode(AckMode mode);
     // Whether a close from the console is answered with a close (on by default).
     void SetAnswerClose(bool on);
+    // Called in the server's thread with each packet of the console (acknowledgements excepted), after
+    // it was acknowledged; it may send.
+    using PacketHandler = std::function<void(const std::vector<std::uint8_t> &packet)>;
+    void SetPacketHandler(PacketHandler handler);
 
     bool SendAck(std::uint8_t sequence);
     bool SendClose(std::uint8_t sequence = 0);

@@ -70,6 +70,11 @@ std::size_t FakeDataFiles::HeldAnswers() const {
     return m_Held.size();
 }
 
+void FakeDataFiles::SetServedHandler(ServedHandler handler) {
+    std::lock_guard<std::mutex> lock(m_Lock);
+    m_OnServed = std::move(handler);
+}
+
 std::vector<std::string> FakeDataFiles::Requests() const {
     std::lock_guard<std::mutex> lock(m_Lock);
     return m_Requests;
@@ -105,6 +110,7 @@ void FakeDataFiles::OnRequest(const std::vector<std::uint8_t> &payload) {
     const std::string name(payload.begin(), nul);
     std::vector<std::uint8_t> answer;
     bool hold;
+    ServedHandler onServed;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         auto it = m_Files.find(name);
@@ -118,13 +124,14 @@ void FakeDataFiles::OnRequest(const std::vector<std::uint8_t> &payload) {
         hold = m_Hold;
         if (hold)
             m_Held.push_back(answer);
+        onServed = m_OnServed;
         // Recorded last, so that a test that saw the request also sees its answer held.
         m_Requests.push_back(name);
         m_Payloads.push_back(payload);
     }
     m_Changed.notify_all();
-    if (!hold)
-        Send(FilesChannel, answer);
+    if (!hold && Send(FilesChannel, answer) && onServed)
+        onServed(name);
 }
 
 bool FakeDataFiles::Send(int channel, const std::vector<std::uint8_t> &payload) const {

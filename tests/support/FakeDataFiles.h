@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -35,6 +36,11 @@ public:
     void DropHeldAnswers();
     std::size_t HeldAnswers() const;
 
+    // Called in the server's thread with the name of each request once its answer went out (answers held
+    // back excepted); it may send.
+    using ServedHandler = std::function<void(const std::string &name)>;
+    void SetServedHandler(ServedHandler handler);
+
     // The file names requested, in order.
     std::vector<std::string> Requests() const;
     // The requests' payloads as they came (without the channel byte).
@@ -61,4 +67,5 @@ private:
     std::deque<std::vector<std::uint8_t>> m_Held;
     std::vector<std::string> m_Requests;
     std::vector<std::vector<std::uint8_t>> m_Payloads;
+    ServedHandler m_OnServed;
 };

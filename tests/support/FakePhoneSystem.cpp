@@ -172,6 +172,7 @@ struct FakePhoneSystem::Impl {
     int AnswerPieces = 1;
     std::vector<std::uint8_t> BytesAfterAnswer;
     std::map<int, FrameHandler> Handlers;
+    LinkHandler OnLink;
     // Held while a handler is looked up and runs (before Lock), so that one taken away has ended.
     std::mutex HandlerCallLock;
     int Connections = 0;
@@ -186,6 +187,15 @@ struct FakePhoneSystem::Impl {
     std::string ClientSubject;
     std::string Sni;
 
+    void Link(bool open) {
+        LinkHandler handler;
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            handler = OnLink;
+        }
+        if (handler)
+            handler(open);
+    }
     void Run();
     void Serve(int fd);
     SSL *Handshake(int fd);
@@ -394,6 +404,9 @@ void FakePhoneSystem::Impl::Serve(int fd) {
         ConnFd = -1;
         ConnSsl = nullptr;
     }
+    // Before the count, so that whoever waited for the close finds the handler done.
+    if (upgraded)
+        Link(false);
     std::lock_guard<std::mutex> lock(Lock);
     ++ClosedConnections;
     Changed.notify_all();
@@ -586,9 +599,12 @@ bool FakePhoneSystem::Impl::HandleUpgrade(std::vector<std::uint8_t> &in, bool &u
             return false;
         if (upgrade) {
             upgraded = true;
-            std::lock_guard<std::mutex> lock(Lock);
-            ++Upgrades;
-            Changed.notify_all();
+            {
+                std::lock_guard<std::mutex> lock(Lock);
+                ++Upgrades;
+                Changed.notify_all();
+            }
+            Link(true);
         }
     }
     return true;
@@ -707,6 +723,11 @@ void FakePhoneSystem::SetFrameHandler(int channel, FrameHandler handler) {
         m->Handlers[channel] = std::move(handler);
     else
         m->Handlers.erase(channel);
+}
+
+void FakePhoneSystem::SetLinkHandler(LinkHandler handler) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->OnLink = std::move(handler);
 }
 
 std::vector<std::uint8_t> FakePhoneSystem::EncodeFrame(int channel, const std::vector<std::uint8_t> &part,

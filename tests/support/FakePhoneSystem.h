@@ -79,6 +79,10 @@ public:
     // byte). A handler may send; it must not wait for the server.
     using FrameHandler = std::function<void(const std::vector<std::uint8_t> &payload)>;
     void SetFrameHandler(int channel, FrameHandler handler);
+    // Called in the server's thread with true once a connection is upgraded, with false when an upgraded
+    // connection has ended.
+    using LinkHandler = std::function<void(bool open)>;
+    void SetLinkHandler(LinkHandler handler);
 
     // To the current connection; false when there is none or the write fails.
     bool SendFrame(int channel, const std::vector<std::uint8_t> &payload,

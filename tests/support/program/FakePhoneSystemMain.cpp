@@ -1,12 +1,19 @@
-// The fake phone system as a program of its own, so that demo mode runs on a machine without a phone
-// system: it listens on 127.0.0.1, accepts the link of any user and keeps it open, answering pings.
-// Call control and data files are answered by the console's own demo engine.
+// The fake phone system as a program of its own, listening on 127.0.0.1.
 //
-//   FakePhoneSystem [--host 127.0.0.1] [--port N]
+//   FakePhoneSystem [--phone-system] [--host 127.0.0.1] [--port N]
+//
+// By default it serves demo mode on a machine without a phone system: it accepts the link of any user
+// and keeps it open, answering pings; call control and data files are answered by the console's own
+// demo engine. With --phone-system it answers like a small phone system: the link of one user, whose
+// name and password it takes from FAKE_PHONE_USER and FAKE_PHONE_PASSWORD in its environment (never
+// from its arguments, which every user of the machine can read), the call-control session and the
+// data files of the fixtures.
 //
 // With port 0 (the default) a free port is chosen. The port is printed as "PORT=<n>" once the
-// program listens; it runs until it is interrupted or terminated.
+// program listens; in phone-system mode a line follows for each link opened and closed and each file
+// asked for. It runs until it is interrupted or terminated. No credential is written out.
 #include "tests/support/FakePhoneSystem.h"
+#include "tests/support/SmallPhoneSystem.h"
 
 #include <signal.h>
 
@@ -16,6 +23,9 @@
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace {
@@ -25,7 +35,7 @@ constexpr const char kLoopback[] = "127.0.0.1";
 constexpr int kHousekeepingSeconds = 60;
 
 int Usage(const char *program) {
-    std::fprintf(stderr, "usage: %s [--host %s] [--port N]\n", program, kLoopback);
+    std::fprintf(stderr, "usage: %s [--phone-system] [--host %s] [--port N]\n", program, kLoopback);
     return 2;
 }
 
@@ -39,6 +49,20 @@ bool ParsePort(const char *text, std::uint16_t &port) {
     return true;
 }
 
+// Lines come from the server's thread and from the main thread.
+void PrintLine(const std::string &line) {
+    static std::mutex lock;
+    std::lock_guard<std::mutex> guard(lock);
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// A variable of the environment that is set and not empty.
+const char *Credential(const char *name) {
+    const char *value = std::getenv(name);
+    return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -48,9 +72,12 @@ int main(int argc, char **argv) {
     // Over plain TCP the console asks without credentials first; the link is accepted then, for any
     // demo user, as a phone system without authentication would.
     options.Script = FakeUpgradeScript::Accept;
+    bool phoneSystemMode = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--port" && i + 1 < argc) {
+        if (arg == "--phone-system") {
+            phoneSystemMode = true;
+        } else if (arg == "--port" && i + 1 < argc) {
             if (!ParsePort(argv[++i], options.Port))
                 return Usage(argv[0]);
         } else if (arg == "--host" && i + 1 < argc) {
@@ -61,6 +88,14 @@ int main(int argc, char **argv) {
         } else {
             return Usage(argv[0]);
         }
+    }
+    const char *user = Credential("FAKE_PHONE_USER");
+    const char *password = Credential("FAKE_PHONE_PASSWORD");
+    if (phoneSystemMode && (user == nullptr || password == nullptr)) {
+        std::fprintf(stderr,
+                     "%s: --phone-system needs FAKE_PHONE_USER and FAKE_PHONE_PASSWORD in the environment\n",
+                     argv[0]);
+        return 2;
     }
 
     // Blocked before the server's threads start, so that they inherit the mask and only the wait
@@ -73,9 +108,20 @@ int main(int argc, char **argv) {
     pthread_sigmask(SIG_BLOCK, &stop, nullptr);
 
     try {
-        FakePhoneSystem phone(options);
-        std::printf("PORT=%u\n", static_cast<unsigned>(phone.Port()));
-        std::fflush(stdout);
+        std::unique_ptr<FakePhoneSystem> demo;
+        std::unique_ptr<SmallPhoneSystem> phoneSystem;
+        std::uint16_t port;
+        std::function<void()> housekeeping;
+        if (phoneSystemMode) {
+            phoneSystem = std::make_unique<SmallPhoneSystem>(user, password, options.Port, PrintLine);
+            port = phoneSystem->Port();
+            housekeeping = [&] { phoneSystem->ClearRecords(); };
+        } else {
+            demo = std::make_unique<FakePhoneSystem>(options);
+            port = demo->Port();
+            housekeeping = [&] { demo->ClearRecords(); };
+        }
+        PrintLine("PORT=" + std::to_string(port));
         for (;;) {
             timespec wait{kHousekeepingSeconds, 0};
             const int signal = sigtimedwait(&stop, nullptr, &wait);
@@ -83,7 +129,7 @@ int main(int argc, char **argv) {
                 break;
             if (signal < 0 && errno != EAGAIN && errno != EINTR)
                 break;
-            phone.ClearRecords();
+            housekeeping();
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());

@@ -1,0 +1,49 @@
+// Pultra's main routine: one copy per user, the main window (whose constructor runs the start-up and
+// the first login), then the message loop unless the start-up has already ended the program.
+#include "console/Browseutilunit.h"
+#include "console/MessageBox.h"
+#include "console/mainform/PultraForm.h"
+#include "platform/SingleInstance.h"
+
+#include <QApplication>
+#include <exception>
+
+namespace {
+
+void ShowException(const QString &text) {
+    MessageBoxInfo_t info;
+    info.Text = text;
+    info.Caption = QStringLiteral("Pultra");
+    info.Flags = MB_OK | MB_ICONSTOP;
+    ShowMessageBox(info);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Pultra"));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    TSingleInstance instance(GetUserDataPath(QString()));
+    if (!instance.Claim())
+        return 0;
+    try {
+        auto *form = new TPultraForm(nullptr);
+        instance.OnComeForward = [form] {
+            if (form->isMinimized())
+                form->showNormal();
+            form->raise();
+            form->activateWindow();
+        };
+        if (!form->TerminateRequested())
+            QApplication::exec();
+        instance.OnComeForward = nullptr;
+        delete form;
+    } catch (const std::exception &error) {
+        ShowException(QString::fromUtf8(error.what()));
+    } catch (...) {
+        ShowException(QString());
+    }
+    return 0;
+}

@@ -1,0 +1,204 @@
+// Every call from the main window into a neighbour that is not built yet: one member function each,
+// which traces and does nothing. The area that builds the neighbour fills its function here (or
+// moves it into its own file) and removes the "not there" path.
+#include "console/mainform/PultraForm.h"
+
+
+void TPultraForm::NeighbourNotThere(const char *what) {
+    Trace("%s: not there yet", what);
+}
+
+// Start-up.
+void TPultraForm::ReadUserProfiles() {
+    NeighbourNotThere("ReadUserProfiles");
+}
+
+void TPultraForm::UpdateCallHistoryPanel() {
+    NeighbourNotThere("UpdateCallHistoryPanel");
+}
+
+void TPultraForm::ResetViewState() {
+    NeighbourNotThere("ResetViewState");
+}
+
+void TPultraForm::ShowBrowseDialog() {
+    // Until the phone-system browse dialog exists, the first-login dialog with an empty address.
+    NeighbourNotThere("THollexBrowseForm");
+    ShowFirstLoginForm(QString());
+}
+
+void TPultraForm::CreateCodeDialPad() {
+    NeighbourNotThere("TDialPadForm");
+}
+
+void TPultraForm::FreeNeighbourObjects() {
+    // Queue settings, directory manager and sources, busy-lamp field, park slots, held-calls,
+    // calls-waiting and call-history frames, property panels, conferencing client, voicemail box.
+}
+
+// Short-cut routing.
+bool TPultraForm::ScriptPanelShown() const {
+    return false;
+}
+
+void TPultraForm::CloseScriptPanel() {
+    NeighbourNotThere("CloseScriptPanel");
+}
+
+bool TPultraForm::CurrentCallIncoming() const {
+    return false;
+}
+
+int TPultraForm::DirectoryViewMode() const {
+    return 0;
+}
+
+int TPultraForm::SelectedSearchItemKind() const {
+    return 0;
+}
+
+QMenu *TPultraForm::HeldCallsPopupMenu() const {
+    return nullptr;
+}
+
+QMenu *TPultraForm::BLFPopupMenu() const {
+    return nullptr;
+}
+
+// Help and commands.
+bool TPultraForm::ConferenceRoomActive() const {
+    return false;
+}
+
+void TPultraForm::ShowConferenceRoomHelp() {
+    NeighbourNotThere("TConferenceRoomForm help");
+}
+
+void TPultraForm::ViewPreferencesClick() {
+    NeighbourNotThere("ViewPreferencesClick");
+}
+
+void TPultraForm::FileSaveProfileAsClick() {
+    NeighbourNotThere("FileSaveProfileAsClick");
+}
+
+void TPultraForm::SaveCallHistory() {
+    NeighbourNotThere("TCallHistory::SaveHistory");
+}
+
+void TPultraForm::DisconnectOutlook() {
+    NeighbourNotThere("DisconnectOutlook");
+}
+
+// Data-file replies.
+void TPultraForm::KorvoTFTPUser8List(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPUser8List");
+}
+
+void TPultraForm::KorvoTFTPHuntList(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPHuntList");
+}
+
+void TPultraForm::KorvoTFTPDirList(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPDirList");
+}
+
+void TPultraForm::KorvoBLFBroadcast(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoBLFBroadcast");
+}
+
+void TPultraForm::KorvoTFTPError(const std::string &cmd, const std::string &) {
+    Trace("KorvoTFTPError: %s: not there yet", cmd.c_str());
+}
+
+void TPultraForm::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *, int) {
+    Trace("KorvoTFTPUserDefine: %s: not there yet", cmd.c_str());
+}
+
+void TPultraForm::KorvoSimpleConfList(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoSimpleConfList");
+}
+
+void TPultraForm::KorvoEnhancedConfList(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoEnhancedConfList");
+}
+
+void TPultraForm::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPEnhancedConfURL");
+}
+
+void TPultraForm::KorvoTFTPPultraAddresses(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPPultraAddresses");
+}
+
+void TPultraForm::KorvoTFTPLoginHistory(const std::uint8_t *, int) {
+    NeighbourNotThere("KorvoTFTPLoginHistory");
+}
+
+// Window messages of areas not built yet.
+void TPultraForm::OnIMMessageReceived(TMessage &) {
+    NeighbourNotThere("OnIMMessageReceived");
+}
+
+void TPultraForm::OnIMLinkDown(TMessage &) {
+    NeighbourNotThere("OnIMLinkDown");
+}
+
+void TPultraForm::OnLoggedInSuccess(TMessage &) {
+    NeighbourNotThere("OnLoggedInSuccess");
+}
+
+void TPultraForm::OnLoggedOutSuccess(TMessage &) {
+    NeighbourNotThere("OnLoggedOutSuccess");
+}
+
+void TPultraForm::OnIMLoginFailed(TMessage &) {
+    NeighbourNotThere("OnIMLoginFailed");
+}
+
+void TPultraForm::OnShowUserForwarding(TMessage &) {
+    NeighbourNotThere("OnShowUserForwarding");
+}
+
+void TPultraForm::OnIMReloadServers(TMessage &) {
+    NeighbourNotThere("OnIMReloadServers");
+}
+
+void TPultraForm::OnIMPresenceRefresh(TMessage &) {
+    NeighbourNotThere("OnIMPresenceRefresh");
+}
+
+void TPultraForm::OnEnterAuthCode(TMessage &) {
+    NeighbourNotThere("OnEnterAuthCode");
+}
+
+void TPultraForm::OnEnterAccountCode(TMessage &) {
+    NeighbourNotThere("OnEnterAccountCode");
+}
+
+void TPultraForm::OnCloseCodePrompt(TMessage &) {
+    NeighbourNotThere("OnCloseCodePrompt");
+}
+
+void TPultraForm::OnUpdateAvailable(TMessage &) {
+    NeighbourNotThere("OnUpdateAvailable");
+}
+
+void TPultraForm::OnTrayNotify(TMessage &) {
+    NeighbourNotThere("OnTrayNotify");
+}
+
+// The connect area's; until it is built the start-up login ends as cancelled.
+void TPultraForm::OnEngineConnectionLost(TMessage &) {
+    NeighbourNotThere("OnEngineConnectionLost");
+}
+
+void TPultraForm::ShowLoginForm(const QString &, bool, int) {
+    NeighbourNotThere("TLoginForm");
+    m_LoginCancelled = true;
+}
+
+void TPultraForm::ShowFirstLoginForm(const QString &) {
+    NeighbourNotThere("TLoginForm");
+    m_LoginCancelled = true;
+}

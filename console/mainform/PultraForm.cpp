@@ -1,0 +1,642 @@
+// Start-up, main window life and message map.
+#include "console/mainform/PultraForm.h"
+
+#include "console/AboutFormUnit.h"
+#include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
+#include "console/Listviewutil.h"
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/SplashScreenUnit.h"
+#include "console/Utilities.h"
+#include "console/calls/Calllist.h"
+#include "console/people/HuntList.h"
+#include "console/people/UserList.h"
+#include "console/people/UserListForm.h"
+#include "console/settings/KeyMode.h"
+#include "console/settings/ShortCutText.h"
+#include "console/settings/Templatesettings.h"
+#include "console/settings/UserProfile.h"
+#include "engine/DemoEngine.h"
+#include "engine/HHComp.h"
+#include "engine/HollexBrowse.h"
+#include "engine/HollexConfig.h"
+#include "engine/Korvo.h"
+#include "engine/Lang.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/Component.h"
+#include "platform/Folders.h"
+#include "platform/MediaPlayer.h"
+#include "platform/Registry.h"
+#include "platform/StringList.h"
+#include "platform/TrayIcon.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QToolButton>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <cstdarg>
+
+TPultraForm *PultraForm = nullptr;
+TUserList *gp_UserList = nullptr;
+THuntList *gp_HuntList = nullptr;
+TCallList *gp_CallList = nullptr;
+TConferenceList *gp_ConferenceList = nullptr;
+TDirectoryList *gp_DirectoryList = nullptr;
+TQueueMode *gp_QueueMode = nullptr;
+TDirectory *gp_Directory = nullptr;
+TParkSlot *gp_ParkSlot = nullptr;
+
+TStartUpSeams &StartUpSeams() {
+    static TStartUpSeams seams;
+    return seams;
+}
+
+namespace {
+
+const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
+
+// Offers every key press to the application's short-cut event before the focused control sees it.
+class TShortCutFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        // A key press travels up from the focused control; it is offered once, at its first stop.
+        QWidget *focus = QApplication::focusWidget();
+        const bool first = focus ? watched == focus
+                                 : watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow();
+        if (!first || QApplication::activePopupWidget())
+            return false;
+        const TShortCutEvent shortCut = ApplicationShortCut();
+        if (!shortCut)
+            return false;
+        bool handled = false;
+        shortCut(static_cast<QKeyEvent *>(event), handled);
+        return handled;
+    }
+};
+
+TDisplayCaps PrimaryDisplay() {
+    if (const TDisplayCaps *display = StartUpSeams().Display.get())
+        return *display;
+    TDisplayCaps caps;
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        caps.Width = screen->size().width();
+        caps.Height = screen->size().height();
+        caps.BitsPerPixel = screen->depth();
+    }
+    return caps;
+}
+
+QTimer *MakeTimer(QObject *owner, const char *name, int interval) {
+    auto *timer = new QTimer(owner);
+    timer->setObjectName(QString::fromLatin1(name));
+    timer->setInterval(interval);
+    return timer;
+}
+
+} // namespace
+
+TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
+    // 1. The form and its controls.
+    PultraForm = this;
+    setObjectName(QStringLiteral("PultraForm"));
+    FormComponent = new TComponent(TComponent::Application(), QStringLiteral("PultraForm"), this);
+    setWindowTitle(QStringLiteral("Hollex Pultra"));
+    resize(810, 617);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(11);
+    setFont(font);
+    BuildControls(this, FormComponent);
+    CreateComponents();
+    CreateTimers();
+    ConnectHandlers();
+
+    // 2. The per-user profiles folder with fresh templates.
+    PrepareProfileFolder(QString());
+
+    // 3. The window stays hidden until the post-login start shows it.
+    m_LastUserListTime = QDateTime::currentDateTime();
+    m_LastPresenceRefresh = m_LastUserListTime;
+    setVisible(false);
+
+    // 4. Flags (the members' start values), the screen's scale.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_DpiScale = screen->logicalDotsPerInch() / 96.0;
+
+    // 5.
+    ParseCommandLine();
+
+    // 6. Eight queue alarm players; the control arrays are the widget tree's.
+    for (int i = 0; i < 8; ++i)
+        m_QueueMediaPlayers[i] =
+            new TMediaPlayer(this, QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
+
+    // 8. Language.
+    g_LocaleExt = ReadLanguageCode();
+    MainFormLang->DiscoverLanguageFile(ProgramFolder() + QStringLiteral("/Langs"));
+    InitLanguage();
+
+    // 9. Splash screen.
+    {
+        TSplashScreen splash(this);
+        splash.show();
+        QElapsedTimer shown;
+        shown.start();
+        while (shown.elapsed() < StartUpSeams().SplashTimeMs)
+            QApplication::processEvents(QEventLoop::AllEvents, 50);
+        splash.hide();
+    }
+
+    // 10. Display checks.
+    if (!CheckDisplaySize() || !CheckColourDepth()) {
+        RequestTerminate("m_Terminating = true, location 1");
+        return;
+    }
+
+    // 11. The demo engine serves only when demo mode is switched on at the connect.
+    m_DemoEngine = new TDemoEngine(FormComponent, QStringLiteral("DemoEngine"));
+    if (gp_Korvo)
+        gp_Korvo->SetDemoEngine(m_DemoEngine);
+    TelephonyEngine->SetDemoEngine(m_DemoEngine);
+
+    // 12. Shared objects.
+    CreateSharedObjects();
+
+    // 13. The tray icon.
+    bsTrayIcon->Show(windowIcon(), windowTitle());
+
+    // 14. Short cuts.
+    SetApplicationShortCut([this](QKeyEvent *key, bool &handled) { FormShortCut(key, handled); });
+    InstallShortCutFilter();
+
+    // 16. The login record.
+    m_LoginInfo.StatusText.clear();
+    m_LoginInfo.ErrorInBox = false;
+    m_LastLoginInfo = m_LoginInfo;
+    m_LoggedInOnce = false;
+    m_LastStringList = std::make_unique<TStringList>();
+
+    // 17.
+    ReadUserProfiles();
+
+    // 18. The first login: the modal dialog runs the whole connect and the post-login start.
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    if (registry.KeyExists(ProgramKey)) {
+        ShowLoginForm(QString(), true, 3000);
+    } else {
+        HollexBrowse->Browse();
+        if (HollexBrowse->Found() == 0)
+            ShowFirstLoginForm(QString());
+        else if (HollexBrowse->Found() == 1)
+            ShowFirstLoginForm(QString::fromStdString(HollexBrowse->GetAddress(0)));
+        else
+            ShowBrowseDialog();
+    }
+
+    // 19.
+    m_FormShown = false;
+    UpdateCallHistoryPanel();
+    ResetViewState();
+
+    // 20., 21.
+    if (m_LoginCancelled) {
+        RequestTerminate("m_Terminating = true, location 2");
+        return;
+    }
+    BindKorvoEvents();
+    CreateCodeDialPad();
+    lblLastLogin->hide();
+    lblFailedAttempt->hide();
+    lblLoginDetails->hide();
+    m_ConnectionLostTime = QDateTime();
+}
+
+TPultraForm::~TPultraForm() {
+    FormDestroy();
+    // Nothing is delivered to a half-destroyed window.
+    ReleaseHandle();
+    if (PultraForm == this)
+        PultraForm = nullptr;
+}
+
+void TPultraForm::CreateComponents() {
+    TelephonyEngine = new TTelephonyEngine(this);
+    TelephonyEngine->SetTimeout(10);
+    TelephonyEngine->SetKeepAlive(60);
+    TelephonyEngine->SetRetry(2);
+    TelephonyEngine->SetDebug(true);
+    SetApplicationMainWindow(Handle());
+    gp_ChildSkinData = &bsChildSkinData;
+    SetHelperTraceSink([](const std::string &text) {
+        if (PultraForm)
+            PultraForm->Trace("%s", text.c_str());
+    });
+
+    HollexBrowse = new THollexBrowse(FormComponent, QStringLiteral("HollexBrowse"));
+    HollexBrowse->SetAllowUI(true);
+    HollexBrowse->SetWait(StartUpSeams().DiscoveryWaitSeconds);
+    HollexBrowse->SetCaption("Searching...");
+    HollexBrowse->SetBroadcastAddress(StartUpSeams().DiscoveryAddress.toStdString());
+    HollexBrowse->SetDiscoveryPort(StartUpSeams().DiscoveryPort);
+
+    HollexConfig = new THollexConfig(FormComponent, QStringLiteral("HollexConfig"));
+    MainFormLang = new TLanguage(FormComponent, QStringLiteral("MainFormLang"));
+    HHComp = new THHComp(FormComponent, QStringLiteral("HHComp"));
+    bsTrayIcon = new TTrayIcon(this);
+    bsTrayIcon->setObjectName(QStringLiteral("bsTrayIcon"));
+    MediaPlayer = new TMediaPlayer(this, QStringLiteral("MediaPlayer"));
+}
+
+void TPultraForm::CreateTimers() {
+    Timer1Second = MakeTimer(this, "Timer1Second", 1000);
+    LedTimer = MakeTimer(this, "LedTimer", 50);
+    AutoScrollTimer = MakeTimer(this, "AutoScrollTimer", 90);
+    AutoAnswerTimer = MakeTimer(this, "AutoAnswerTimer", 1000);
+    UserPropertiesTimer = MakeTimer(this, "UserPropertiesTimer", 250);
+    RefreshStatusTimer = MakeTimer(this, "RefreshStatusTimer", 1000);
+    ShowLoginFormTimer = MakeTimer(this, "ShowLoginFormTimer", 3000);
+    RefreshConfListViewTimer = MakeTimer(this, "RefreshConfListViewTimer", 5000);
+    DirectoryViewTimer = MakeTimer(this, "DirectoryViewTimer", 2000);
+    IMReconnectTimer = MakeTimer(this, "IMReconnectTimer", 1000);
+    RefreshTimer = MakeTimer(this, "RefreshTimer", 1000);
+    KassoInitTimer = MakeTimer(this, "KassoInitTimer", 1000);
+    LoginHistoryTimer = MakeTimer(this, "LoginHistoryTimer", 120000);
+}
+
+void TPultraForm::ConnectHandlers() {
+    connect(FileSaveProfile, &QAction::triggered, this, [this] { FileSaveProfileClick(); });
+    connect(SaveProfileButton, &QToolButton::clicked, this, [this] { FileSaveProfileClick(); });
+    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { FileSaveProfileAsClick(); });
+    connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
+    connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
+    connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
+    connect(HelpVideoTutorials, &QAction::triggered, this, [this] { HelpVideoTutorialsClick(); });
+    connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
+}
+
+void TPultraForm::CreateSharedObjects() {
+    gp_UserList = new TUserList();
+    gp_HuntList = new THuntList();
+    TmpHuntList = new THuntList(true);
+    gp_CallList = new TCallList();
+    for (auto &list : m_SessionLists)
+        list = std::make_unique<TStringList>();
+    gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
+    gp_KeyMode = new TKeyMode();
+    m_ConfigLists = std::make_unique<TStringList>();
+    for (auto &list : m_ViewLists)
+        list = std::make_unique<TStringList>();
+    // The user-list dialog asks for the phone system's list through the main window.
+    SetMainUserListProvider([] { return gp_UserList; });
+}
+
+void TPultraForm::RequestTerminate(const char *location) {
+    Trace("%s", location);
+    m_Terminating = true;
+    m_TerminateRequested = true;
+    QCoreApplication::quit();
+}
+
+void TPultraForm::ParseCommandLine() {
+    QStringList arguments;
+    if (const QStringList *seam = StartUpSeams().Arguments.get())
+        arguments = *seam;
+    else
+        arguments = QCoreApplication::arguments().mid(1);
+    const TCommandLine line = ParseCommandLineArguments(arguments);
+    m_DemoMode = m_DemoMode || line.DemoMode;
+    m_OnCall = m_OnCall || line.OnCall;
+    if (line.TraceLevel)
+        m_TraceLevel = line.TraceLevel;
+    if (line.ProfileName.isEmpty())
+        return;
+    const QString file = CommandLineProfileFile(GetUserDataPath(QStringLiteral("/Profiles/")), line.ProfileName);
+    if (file.isEmpty()) {
+        Trace("ParseCommandLine: profile name refused: %s", qUtf8Printable(line.ProfileName));
+        return;
+    }
+    if (QFile::exists(file))
+        m_LoginInfo.ProfilePath = file;
+}
+
+bool TPultraForm::CheckDisplaySize() {
+    const TDisplayCaps display = PrimaryDisplay();
+    if (IsDisplaySizeSufficient(display.Width, display.Height))
+        return true;
+    MessageBoxInfo_t info;
+    info.Owner = this;
+    info.Text = TranslateMessage(QStringLiteral(
+        "This application requires the display adapter for your computer to be configured with a resolution of at "
+        "least 800 by 600 pixels."));
+    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+    info.Flags = MB_OK | MB_ICONSTOP;
+    ShowMessageBox(info);
+    return false;
+}
+
+bool TPultraForm::CheckColourDepth() {
+    const TDisplayCaps display = PrimaryDisplay();
+    if (IsColourDepthSufficient(display.BitsPerPixel * display.Planes))
+        return true;
+    // The class library's plain message dialog; it goes through the program's box so that tests see it.
+    MessageBoxInfo_t info;
+    info.Owner = this;
+    info.Text = TranslateMessage(QStringLiteral(
+        "This application requires the display adapter for your computer to be configured for High Color (16 bit)."));
+    info.Caption = QCoreApplication::applicationName();
+    info.Flags = MB_OK;
+    ShowMessageBox(info);
+    return false;
+}
+
+void TPultraForm::InitLanguage() {
+    auto *language = new TLanguage(FormComponent, QStringLiteral("ProgramLanguage"));
+    g_Language = language;
+    const auto useLanguage = [&](const QString &code) {
+        const QString file = GetLanguageFilePathFor(code);
+        if (!QFile::exists(file))
+            return false;
+        language->SetLanguageFile(file);
+        if (!language->Loaded())
+            return false;
+        g_LanguageFile = file;
+        return true;
+    };
+    if (!useLanguage(g_LocaleExt))
+        useLanguage(QStringLiteral("enu"));
+    const auto helpFileOf = [](const QString &code) {
+        const QString folder = LanguageFolderFor(code);
+        return ProgramFolder() + QStringLiteral("/Langs/") + folder + QStringLiteral("/Help/Pultra_") + folder +
+               QStringLiteral(".chm");
+    };
+    g_HelpFile = helpFileOf(g_LocaleExt);
+    if (!QFile::exists(g_HelpFile))
+        g_HelpFile = helpFileOf(QStringLiteral("enu"));
+    MainFormLang->SetLanguageFile(g_LanguageFile);
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+}
+
+void TPultraForm::BindKorvoEvents() {
+    TKorvo *korvo = gp_Korvo;
+    if (!korvo)
+        return;
+    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPUser8List(data, len); };
+    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPHuntList(data, len); };
+    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPDirList(data, len); };
+    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoBLFBroadcast(data, len); };
+    korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
+        KorvoTFTPError(cmd, reason);
+    };
+    korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
+        KorvoTFTPUserDefine(cmd, data, len);
+    };
+    korvo->OnTFTPSimpleConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoSimpleConfList(data, len);
+    };
+    korvo->OnTFTPEnhancedConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoEnhancedConfList(data, len);
+    };
+    korvo->OnTFTPEnhancedConfURL = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPEnhancedConfURL(data, len);
+    };
+    korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPPultraAddresses(data, len);
+    };
+    korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPLoginHistory(data, len);
+    };
+}
+
+void TPultraForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    FormShow();
+}
+
+void TPultraForm::FormShow() {
+    for (int i = 0; i < 8; ++i) {
+        QProgressBar *bar = QueueStatusBar[i];
+        const int width = LongestWaitTime[i]->x() - bar->x() - static_cast<int>(5 * m_DpiScale);
+        if (width > 0)
+            bar->setFixedWidth(width);
+    }
+    Trace("Pultra Version=%s", qUtf8Printable(GetDisplayVersion()));
+    NeighbourNotThere("held-calls list");
+    m_FormShown = true;
+}
+
+void TPultraForm::closeEvent(QCloseEvent *event) {
+    // The close query and the tray are another area's; until then a close ends the program.
+    QMainWindow::closeEvent(event);
+}
+
+void TPultraForm::FormDestroy() {
+    if (m_Destroyed)
+        return;
+    m_Destroyed = true;
+    Trace("m_Terminating = true, location 3");
+    m_Terminating = true;
+    setEnabled(false);
+    Timer1Second->stop();
+    LedTimer->stop();
+    if (TelephonyEngine->Connected()) {
+        m_ReopenSession = false;
+        TelephonyEngine->CloseSession();
+    }
+    bsTrayIcon->Remove();
+    DisconnectOutlook();
+    if (ApplicationShortCut())
+        SetApplicationShortCut(nullptr);
+    delete m_ShortCutFilter;
+    m_ShortCutFilter = nullptr;
+    SetMainUserListProvider(nullptr);
+    if (gp_ChildSkinData == &bsChildSkinData)
+        gp_ChildSkinData = nullptr;
+
+    delete gp_TemplateSettings;
+    gp_TemplateSettings = nullptr;
+    m_UserProfile.reset();
+    delete gp_KeyMode;
+    gp_KeyMode = nullptr;
+    FreeNeighbourObjects();
+    delete gp_UserList;
+    gp_UserList = nullptr;
+    delete gp_HuntList;
+    gp_HuntList = nullptr;
+    delete TmpHuntList;
+    TmpHuntList = nullptr;
+    delete gp_CallList;
+    gp_CallList = nullptr;
+    for (auto &list : m_SessionLists)
+        list.reset();
+    for (auto &list : m_ViewLists)
+        list.reset();
+    m_ConfigLists.reset();
+    m_LastStringList.reset();
+
+    // The engine's threads end before the demo engine they may reach is freed.
+    SetHelperTraceSink(nullptr);
+    delete TelephonyEngine;
+    TelephonyEngine = nullptr;
+    delete m_DemoEngine;
+    m_DemoEngine = nullptr;
+    if (g_Language)
+        delete g_Language.data();
+}
+
+void TPultraForm::Trace(const char *format, ...) {
+    if (m_TraceLevel != 1 && m_TraceLevel != 2)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatMainTrace(format, args);
+    va_end(args);
+    if (TTelephonyEngine *engine = TelephonyEngine)
+        engine->Trace("%s", text.c_str());
+}
+
+void TPultraForm::InstallShortCutFilter() {
+    if (m_ShortCutFilter)
+        return;
+    m_ShortCutFilter = new TShortCutFilter(this);
+    qApp->installEventFilter(m_ShortCutFilter);
+}
+
+bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
+    if (!menu)
+        return false;
+    const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
+    if (shortCut == 0)
+        return false;
+    const std::function<bool(const QList<QAction *> &)> walk = [&](const QList<QAction *> &actions) {
+        for (QAction *action : actions) {
+            if (QMenu *sub = action->menu()) {
+                if (walk(sub->actions()))
+                    return true;
+                continue;
+            }
+            if (!action->isSeparator() && KeySequenceToShortCut(action->shortcut()) == shortCut) {
+                if (!action->isEnabled())
+                    return false;
+                action->trigger();
+                return true;
+            }
+        }
+        return false;
+    };
+    return walk(menu->actions());
+}
+
+void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
+    handled = false;
+    if (ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !CurrentCallIncoming()) {
+        CloseScriptPanel();
+        handled = true;
+        return;
+    }
+    QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, HeldCallsPopupMenu(), BLFPopupMenu()};
+    if (DirectoryViewMode() == 1) {
+        switch (SelectedSearchItemKind()) {
+        case 1:
+            menus[2] = UserEntryPopupMenu;
+            break;
+        case 2:
+            menus[2] = GroupEntryPopupMenu;
+            break;
+        case 3:
+            menus[2] = DirectoryEntryPopupMenu;
+            break;
+        default:
+            break;
+        }
+    }
+    for (QWidget *menu : menus) {
+        if (MenuTakesShortCut(menu, key)) {
+            handled = true;
+            return;
+        }
+    }
+}
+
+const std::vector<std::pair<UINT, TPultraForm::TMessageHandler>> &TPultraForm::MessageMap() {
+    static const std::vector<std::pair<UINT, TMessageHandler>> map = {
+        {WM_IM_MESSAGE_RECEIVED, &TPultraForm::OnIMMessageReceived},
+        {WM_IM_LINK_DOWN, &TPultraForm::OnIMLinkDown},
+        {WM_IM_LOGGED_IN, &TPultraForm::OnLoggedInSuccess},
+        {WM_IM_LOGGED_OUT, &TPultraForm::OnLoggedOutSuccess},
+        {WM_IM_LOGIN_FAILED, &TPultraForm::OnIMLoginFailed},
+        {WM_ENGINE_CONNECTION_LOST, &TPultraForm::OnEngineConnectionLost},
+        {WM_SHOW_USER_FORWARDING, &TPultraForm::OnShowUserForwarding},
+        {WM_IM_RELOAD_SERVERS, &TPultraForm::OnIMReloadServers},
+        {WM_IM_PRESENCE_REFRESH, &TPultraForm::OnIMPresenceRefresh},
+        {WM_ENTER_AUTH_CODE, &TPultraForm::OnEnterAuthCode},
+        {WM_ENTER_ACCOUNT_CODE, &TPultraForm::OnEnterAccountCode},
+        {WM_CLOSE_CODE_PROMPT, &TPultraForm::OnCloseCodePrompt},
+        {WM_UPDATE_AVAILABLE, &TPultraForm::OnUpdateAvailable},
+        {WM_TRAY_NOTIFY, &TPultraForm::OnTrayNotify},
+    };
+    return map;
+}
+
+void TPultraForm::Dispatch(TMessage &msg) {
+    for (const auto &[number, handler] : MessageMap()) {
+        if (number == msg.Msg) {
+            (this->*handler)(msg);
+            return;
+        }
+    }
+    // The inherited dispatch: nothing of the window's own handles other numbers.
+    msg.Result = 0;
+}
+
+bool TPultraForm::IsMainFormActive() const {
+    return QApplication::activeWindow() == this;
+}
+
+void TPultraForm::HelpContentsActionExecute() {
+    if (IsMainFormActive())
+        HHComp->ShowContents();
+    else if (ConferenceRoomActive())
+        ShowConferenceRoomHelp();
+}
+
+void TPultraForm::HelpIndexActionExecute() {
+    HHComp->ShowIndex();
+}
+
+void TPultraForm::HelpAboutActionExecute() {
+    TAboutForm about(this, &bsChildSkinData);
+    ShowModalNoShortCut(&about);
+}
+
+TDirectoryList *TPultraForm::GetDirectoryList() const {
+    return gp_DirectoryList;
+}
+
+TUserList *TPultraForm::GetUserList() const {
+    return gp_UserList;
+}
+
+THuntList *TPultraForm::GetHuntList() const {
+    return gp_HuntList;
+}
+
+unsigned TPultraForm::NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity) {
+    return ReadCsvField(cursor, buffer, capacity);
+}

@@ -1,0 +1,321 @@
+#pragma once
+// The console's main window: it performs the start-up (the first login among it) in its
+// constructor, owns every shared object of the program until FormDestroy, carries the engine
+// components the rest of the console reaches through the global PultraForm, and dispatches the
+// program's window messages. One class over several files: this header, the widget tree
+// (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
+// and the table of settings objects (SettingsObjects.cpp).
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/StartUpRules.h"
+#include "console/settings/LoginInfo.h"
+#include "console/settings/ProfileSections.h"
+#include "engine/WindowMessages.h"
+#include "platform/Messages.h"
+#include "platform/SkinData.h"
+#include "platform/SkinForm.h"
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QKeyEvent;
+class QTimer;
+class TCall;
+class TCallList;
+class TComponent;
+class TDemoEngine;
+class THHComp;
+class THollexBrowse;
+class THollexConfig;
+class THuntList;
+class TLanguage;
+class TMediaPlayer;
+class TStringList;
+class TTelephonyEngine;
+class TTrayIcon;
+class TUserList;
+class TUserProfile;
+
+// Objects of neighbours not built yet: their members stay null and every use is skipped.
+class TBLFManager;
+class TCallHistory;
+class TCallWaitList;
+class TConferenceList;
+class TDialPadForm;
+class TDirectory;
+class TDirectoryList;
+class TLoginForm;
+class TOnHold;
+class TParkSlot;
+class TQueueMode;
+struct TDialPadData;
+
+
+// Connection states.
+constexpr int CS_CONNECTED = 0;
+constexpr int CS_DISCONNECTED = 1;
+constexpr int CS_SESSION_CLOSED = 2;
+constexpr int CS_SESSION_ERROR = 3;
+
+// The operator's own forwarding values from the login dialog's "user_info3" reply.
+struct UserForwardingInfo_t {
+    QString MobileTwinningNumber;
+    bool MobileTwinning = false;
+    bool IntFwdUnconditional = false;
+    bool IntFwdBusyNoAnswer = false;
+};
+
+// What tests set in place of the start-up's fixed values; defaults as the program uses them.
+struct TStartUpSeams {
+    int SplashTimeMs = 3000;
+    // Null: the process's own arguments.
+    std::unique_ptr<QStringList> Arguments;
+    // Null: the primary screen's size and depth.
+    std::unique_ptr<TDisplayCaps> Display;
+    QString DiscoveryAddress = QStringLiteral("255.255.255.255");
+    int DiscoveryPort = 69;
+    int DiscoveryWaitSeconds = 5;
+};
+TStartUpSeams &StartUpSeams();
+
+// One settings object of the profile: its section and how it loads from and saves into it.
+struct TSettingsObject {
+    int Section; // TProfileSections::Index
+    std::function<void(const TStringList *list)> Load;
+    std::function<void(TStringList *list)> Save;
+};
+
+class TPultraForm : public QMainWindow, public TMessageReceiver, public TPultraFormControls {
+    Q_OBJECT
+public:
+    explicit TPultraForm(QWidget *owner = nullptr);
+    ~TPultraForm() override;
+
+    // Components.
+    TComponent *FormComponent = nullptr;
+    TTelephonyEngine *TelephonyEngine = nullptr;
+    THollexBrowse *HollexBrowse = nullptr;
+    THollexConfig *HollexConfig = nullptr;
+    TLanguage *MainFormLang = nullptr;
+    THHComp *HHComp = nullptr;
+    TTrayIcon *bsTrayIcon = nullptr;
+    TMediaPlayer *MediaPlayer = nullptr;
+    TSkinForm SkinForm;
+    TSkinData SkinData;
+    TSkinData bsChildSkinData;
+
+    // Timers, all off until their handlers' areas start them.
+    QTimer *Timer1Second = nullptr;
+    QTimer *LedTimer = nullptr;
+    QTimer *AutoScrollTimer = nullptr;
+    QTimer *AutoAnswerTimer = nullptr;
+    QTimer *UserPropertiesTimer = nullptr;
+    QTimer *RefreshStatusTimer = nullptr;
+    QTimer *ShowLoginFormTimer = nullptr;
+    QTimer *RefreshConfListViewTimer = nullptr;
+    QTimer *DirectoryViewTimer = nullptr;
+    QTimer *IMReconnectTimer = nullptr;
+    QTimer *RefreshTimer = nullptr;
+    QTimer *KassoInitTimer = nullptr;
+    QTimer *LoginHistoryTimer = nullptr;
+
+    // Start-up and life.
+    void ParseCommandLine();
+    bool CheckDisplaySize();
+    bool CheckColourDepth();
+    void BindKorvoEvents();
+    void FormShow();
+    void FormDestroy();
+    // printf-style trace of the whole program; any thread. Outside text goes in as an argument.
+    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
+    void FormShortCut(QKeyEvent *key, bool &handled);
+    void Dispatch(TMessage &msg);
+    void WndProc(TMessage &msg) override { Dispatch(msg); }
+    // Whether the start-up or an orderly end asked the application to end; a quit before the event
+    // loop runs would be lost, so the main routine asks this.
+    bool TerminateRequested() const { return m_TerminateRequested; }
+    bool IsMainFormActive() const;
+    void InitLanguage();
+
+    // Help.
+    void HelpContentsActionExecute();
+    void HelpIndexActionExecute();
+    void HelpAboutActionExecute();
+    void HelpVideoTutorialsClick() {}
+    void ViewPreferencesClick();
+
+    // Accessors.
+    TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
+    TDirectoryList *GetDirectoryList() const;
+    TUserList *GetUserList() const;
+    THuntList *GetHuntList() const;
+    THuntList *GetTmpHuntList() const { return TmpHuntList; }
+    // The next field of a comma-separated UTF-16 text; see the definition.
+    static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
+
+    // Profile folder, profile save and the operator's own data.
+    void FileSaveProfileClick();
+    void SaveProfile();
+    void SaveWindowGeometry();
+    void UpdateCaption();
+    void SetCurrentProfilePath(const QString &path) { m_CurrentProfilePath = path; }
+    void PrepareProfileFolder(const QString &subFolder);
+    void ReadSettingsValue(const QString &key, QString &value);
+    void ProcessOwnUserInfo(const std::string &reply);
+    // The profile's settings objects; every section without one is written back as it was read.
+    std::vector<TSettingsObject> SettingsObjects();
+    void LoadSettingsObjects();
+    void SaveSettingsObjects();
+
+    // Members other areas read or write.
+    int m_TraceLevel = 0;
+    bool m_DemoMode = false;
+    bool m_OnCall = false;
+    bool m_AdminMode = false;
+    int m_ConnectionState = CS_DISCONNECTED;
+    bool m_LoginCancelled = false;
+    bool m_FirstBLFBroadcast = false;
+    bool m_TemplateProfile = false;
+    QString m_CurrentProfilePath;
+    QString m_LastProfileUsed;
+    std::unique_ptr<TUserProfile> m_UserProfile;
+    TProfileSections m_ProfileSections;
+    LoginInfo_t m_LoginInfo;
+    LoginInfo_t m_LastLoginInfo;
+    bool m_LoggedInOnce = false;
+    QString m_SystemVersion = QStringLiteral("?");
+    bool m_ConferenceSupport = false;
+    bool m_VoicemailSupport = false;
+    bool m_MailvexSupport = false;
+    bool m_VoicemailRecord = false;
+    int m_NumAccountCode = 0;
+    int m_NewMessages = 0;
+    bool m_NewProfileFolder = false;
+    QString m_OwnUserName;
+    UserForwardingInfo_t m_UserForwarding;
+    bool m_ServerAddressesPending = true;
+    bool m_AppMinimized = false;
+    bool m_FormShown = false;
+    bool m_SessionStarted = false;
+    bool m_ProfileSaveFailed = false;
+    bool m_ReopenSession = false;
+    bool m_RefreshConfigPending = false;
+    QDateTime m_ConnectionLostTime;
+    bool m_Terminating = false;
+    double m_DpiScale = 1.0;
+    QDateTime m_LastUserListTime;
+    QDateTime m_LastPresenceRefresh;
+
+    // Shared objects; null while their area is not built.
+    TDemoEngine *m_DemoEngine = nullptr;
+    THuntList *TmpHuntList = nullptr;
+    std::array<std::unique_ptr<TStringList>, 4> m_SessionLists;
+    std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
+    std::unique_ptr<TStringList> m_ConfigLists;
+    std::unique_ptr<TStringList> m_LastStringList;
+    TBLFManager *m_BLFManager = nullptr;
+    TOnHold *m_HeldCallsFrame = nullptr;
+    TCallWaitList *m_CallWaitList = nullptr;
+    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
+    TDialPadForm *m_CodeDialPad = nullptr;
+    TDialPadData *m_CodeDialPadData = nullptr;
+    TLoginForm *m_LoginForm = nullptr;
+    TCallHistory *m_CallHistory = nullptr;
+    QWidget *_chatForm = nullptr;
+    int m_LocalDirIndex = -1;
+    int m_HollexDirIndex = -1;
+    int m_OutlookDirIndex = -1;
+    TCall *m_CurrentCall = nullptr;
+    bool m_bCallWaitlistViewFlag = false;
+
+    // Start-up login (filled in by the connect area).
+    void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval);
+    void ShowFirstLoginForm(const QString &address);
+
+    // Message handlers.
+    void OnIMMessageReceived(TMessage &msg);
+    void OnIMLinkDown(TMessage &msg);
+    void OnLoggedInSuccess(TMessage &msg);
+    void OnLoggedOutSuccess(TMessage &msg);
+    void OnIMLoginFailed(TMessage &msg);
+    void OnEngineConnectionLost(TMessage &msg);
+    void OnShowUserForwarding(TMessage &msg);
+    void OnIMReloadServers(TMessage &msg);
+    void OnIMPresenceRefresh(TMessage &msg);
+    void OnEnterAuthCode(TMessage &msg);
+    void OnEnterAccountCode(TMessage &msg);
+    void OnCloseCodePrompt(TMessage &msg);
+    void OnUpdateAvailable(TMessage &msg);
+    void OnTrayNotify(TMessage &msg);
+    // The message handler table.
+    using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
+    static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
+
+    // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
+    void ReadUserProfiles();
+    void UpdateCallHistoryPanel();
+    void ResetViewState();
+    void ShowBrowseDialog();
+    void CloseScriptPanel();
+    bool ScriptPanelShown() const;
+    bool CurrentCallIncoming() const;
+    int DirectoryViewMode() const;
+    int SelectedSearchItemKind() const;
+    QMenu *HeldCallsPopupMenu() const;
+    QMenu *BLFPopupMenu() const;
+    void ShowConferenceRoomHelp();
+    bool ConferenceRoomActive() const;
+    void DisconnectOutlook();
+    void WriteLanguageToRegistry();
+    void SaveCallHistory();
+    void FileSaveProfileAsClick();
+    void CreateCodeDialPad();
+    void FreeNeighbourObjects();
+    void KorvoTFTPUser8List(const std::uint8_t *pData, int len);
+    void KorvoTFTPHuntList(const std::uint8_t *pData, int len);
+    void KorvoTFTPDirList(const std::uint8_t *pData, int len);
+    void KorvoBLFBroadcast(const std::uint8_t *pData, int len);
+    void KorvoTFTPError(const std::string &cmd, const std::string &reason);
+    void KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *pData, int len);
+    void KorvoSimpleConfList(const std::uint8_t *pData, int len);
+    void KorvoEnhancedConfList(const std::uint8_t *pData, int len);
+    void KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len);
+    void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
+    void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
+    void NeighbourNotThere(const char *what);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void CreateComponents();
+    void CreateTimers();
+    void ConnectHandlers();
+    void CreateSharedObjects();
+    void RequestTerminate(const char *location);
+    bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
+    void InstallShortCutFilter();
+
+    bool m_TerminateRequested = false;
+    bool m_Destroyed = false;
+    QObject *m_ShortCutFilter = nullptr;
+};
+
+// The one main window; null before it is made and after it is gone.
+extern TPultraForm *PultraForm;
+// Shared lists the main window owns; null before it makes them and after it frees them.
+extern TUserList *gp_UserList;
+extern THuntList *gp_HuntList;
+extern TCallList *gp_CallList;
+extern TConferenceList *gp_ConferenceList;
+extern TDirectoryList *gp_DirectoryList;
+extern TQueueMode *gp_QueueMode;
+extern TDirectory *gp_Directory;
+extern TParkSlot *gp_ParkSlot;

@@ -1,0 +1,49 @@
+#pragma once
+// The start-up's pure decisions: the command line, the display checks, the trace text and the
+// comma-field reader, apart from the window so that tests call them directly.
+#include <QString>
+#include <QStringList>
+#include <cstdarg>
+#include <string>
+
+// What the start-up reads of the screen.
+struct TDisplayCaps {
+    int Width = 0;
+    int Height = 0;
+    int BitsPerPixel = 0;
+    int Planes = 1;
+};
+
+struct TCommandLine {
+    int TraceLevel = 0; // 1 after "-debug", 2 after "-trace"
+    bool DemoMode = false;
+    bool OnCall = false;
+    // The last argument when it is no switch: the name of a profile.
+    QString ProfileName;
+};
+
+// The arguments after the program's name; switches compare exactly, case included.
+TCommandLine ParseCommandLineArguments(const QStringList &arguments);
+
+// A name that may become one segment of a path: not empty, no "/", "\", "..", NUL or line break.
+bool IsPlainFolderName(const QString &name);
+
+// The profile file a command-line name stands for: folder + name with the extension ".pfs"; empty
+// for a name that is not a plain file name.
+QString CommandLineProfileFile(const QString &profilesFolder, const QString &name);
+
+// At least 800 x 600.
+bool IsDisplaySizeSufficient(int width, int height);
+// Bits per pixel times planes: 1, 4 and 8 fail; any other depth passes when 2^depth >= 65536.
+bool IsColourDepthSufficient(int depth);
+
+// The main window's trace text: formatted into 512 bytes, so at most 511 characters.
+constexpr std::size_t MainTraceCapacity = 512;
+std::string FormatMainTrace(const char *format, va_list args);
+
+// The next field of a comma-separated UTF-16 text at the cursor, copied terminated into the buffer
+// (capacity in characters, the terminator included). The field ends at a comma outside double
+// quotes, at CR or LF or at the text's end; quotes toggle and are not copied; the ending comma is
+// passed, a CR or LF is not. A longer field is cut to fit while the cursor still passes all of it.
+// Returns the field's leading decimal digits as a number (0 without any).
+unsigned ReadCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);

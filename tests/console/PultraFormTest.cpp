@@ -1,0 +1,225 @@
+#include "console/mainform/PultraForm.h"
+
+#include "ConsoleTestEnvironment.h"
+#include "console/MessageBox.h"
+#include "engine/TelephonyEngine.h"
+#include "engine/TraceLog.h"
+#include "platform/Registry.h"
+#include "tests/support/EventPump.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdarg>
+#include <vector>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+std::string Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string Trace(const char *format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatMainTrace(format, args);
+    va_end(args);
+    return text;
+}
+
+int ThreadCount() {
+    return static_cast<int>(QDir(Q("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace
+
+TEST(StartUpRules, CommandLine) {
+    struct Case {
+        QStringList Arguments;
+        int TraceLevel;
+        bool Demo;
+        bool OnCall;
+        QString Profile;
+    } cases[] = {
+        {{Q("-trace"), Q("-demo"), Q("Reception")}, 2, true, false, Q("Reception")},
+        {{Q("Reception"), Q("-demo")}, 0, true, false, QString()},
+        {{Q("-Demo")}, 0, false, false, Q("-Demo")},
+        {{Q("-debug"), Q("-oncall")}, 1, false, true, QString()},
+        {{Q("-trace"), Q("-debug")}, 1, false, false, QString()},
+        {{}, 0, false, false, QString()},
+    };
+    for (const Case &c : cases) {
+        const TCommandLine line = ParseCommandLineArguments(c.Arguments);
+        EXPECT_EQ(line.TraceLevel, c.TraceLevel) << c.Arguments.join(Q(" ")).toStdString();
+        EXPECT_EQ(line.DemoMode, c.Demo) << c.Arguments.join(Q(" ")).toStdString();
+        EXPECT_EQ(line.OnCall, c.OnCall) << c.Arguments.join(Q(" ")).toStdString();
+        EXPECT_EQ(line.ProfileName, c.Profile) << c.Arguments.join(Q(" ")).toStdString();
+    }
+}
+
+TEST(StartUpRules, CommandLineProfileFileStaysInTheProfilesFolder) {
+    EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Desk.ini")), Q("/p/Desk.pfs"));
+    EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Reception")), Q("/p/Reception.pfs"));
+    for (const char *bad : {"../Desk", "a/b", "a\\b", "", "x\ny"})
+        EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q(bad)).isEmpty()) << bad;
+    EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q("a") + QChar(0) + Q("b")).isEmpty());
+}
+
+TEST(StartUpRules, DisplayChecks) {
+    EXPECT_FALSE(IsDisplaySizeSufficient(1024, 576));
+    EXPECT_FALSE(IsDisplaySizeSufficient(799, 600));
+    EXPECT_TRUE(IsDisplaySizeSufficient(800, 600));
+    for (int depth : {1, 4, 8, 15})
+        EXPECT_FALSE(IsColourDepthSufficient(depth)) << depth;
+    for (int depth : {16, 24, 32, 30})
+        EXPECT_TRUE(IsColourDepthSufficient(depth)) << depth;
+}
+
+TEST(StartUpRules, NextCsvField) {
+    const std::u16string text = u"12,\"a,b\"c,toolongfield,7x\r\n9";
+    const char16_t *cursor = text.c_str();
+    char16_t buffer[6];
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 12u);
+    EXPECT_EQ(std::u16string(buffer), u"12");
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
+    EXPECT_EQ(std::u16string(buffer), u"a,bc");
+    // Cut to the buffer; the cursor passes the whole field.
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
+    EXPECT_EQ(std::u16string(buffer), u"toolo");
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 7u);
+    EXPECT_EQ(std::u16string(buffer), u"7x");
+    // A CR ends the field and stays.
+    EXPECT_EQ(*cursor, u'\r');
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
+    EXPECT_EQ(std::u16string(buffer), u"");
+    ++cursor;
+    EXPECT_EQ(*cursor, u'\n');
+    ++cursor;
+    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 9u);
+    EXPECT_EQ(*cursor, 0);
+}
+
+TEST(StartUpRules, TraceIsCutAt511) {
+    const std::string long600(600, 'x');
+    const std::string text = Trace("%s", long600.c_str());
+    EXPECT_EQ(text.size(), 511u);
+    // A text with "%" in it goes in as an argument and stays as it is.
+    EXPECT_EQ(Trace("%s", "100% %s %n"), "100% %s %n");
+}
+
+class PultraFormTest : public ConsoleTest {
+protected:
+    PultraFormTest() {
+        StartUpSeams().SplashTimeMs = 0;
+        StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{Q("-trace")});
+        SetMessageBoxHook([this](const MessageBoxInfo_t &info) {
+            boxes.push_back(info.Text);
+            return IDOK;
+        });
+        // Not a first run: the program's registry key exists.
+        TRegistry registry(TRegistryRoot::CurrentUser);
+        registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
+        registry.WriteString(Q("Language"), Q("enu"));
+    }
+    ~PultraFormTest() override {
+        form.reset();
+        SetMessageBoxHook(nullptr);
+        StartUpSeams() = TStartUpSeams();
+    }
+
+    // The trace written since the test began.
+    QString TraceText() const {
+        QFile file(TraceLogFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll());
+    }
+
+    std::unique_ptr<TPultraForm> form;
+    std::vector<QString> boxes;
+};
+
+TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
+    const int threads = ThreadCount();
+    form = std::make_unique<TPultraForm>();
+    EXPECT_TRUE(form->TerminateRequested());
+    EXPECT_TRUE(form->m_Terminating);
+    EXPECT_TRUE(form->m_LoginCancelled);
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(PultraForm, form.get());
+    EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 2")));
+    EXPECT_TRUE(boxes.empty());
+    // Components with their design values, the timers all off.
+    EXPECT_EQ(form->TelephonyEngine->Timeout(), 10);
+    EXPECT_EQ(form->TelephonyEngine->KeepAlive(), 60);
+    EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
+    EXPECT_EQ(form->m_ConnectionState, CS_DISCONNECTED);
+    EXPECT_EQ(form->m_SystemVersion, Q("?"));
+    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->ShowLoginFormTimer, form->LoginHistoryTimer})
+        EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
+    EXPECT_EQ(form->ShowLoginFormTimer->interval(), 3000);
+    EXPECT_EQ(form->LoginHistoryTimer->interval(), 120000);
+    form.reset();
+    EXPECT_EQ(PultraForm, nullptr);
+    EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000)) << "a thread was left running";
+}
+
+TEST_F(PultraFormTest, SmallScreenShowsTheResolutionMessageAndEndsAtLocationOne) {
+    StartUpSeams().Display = std::make_unique<TDisplayCaps>(TDisplayCaps{1024, 576, 32, 1});
+    form = std::make_unique<TPultraForm>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].startsWith(Q("This application requires the display adapter for your computer to be "
+                                      "configured with a resolution of at least 800 by 600 pixels.")));
+    EXPECT_TRUE(form->TerminateRequested());
+    EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 1")));
+    EXPECT_FALSE(TraceText().contains(Q("location 2")));
+    EXPECT_EQ(form->m_DemoEngine, nullptr);
+    EXPECT_EQ(gp_UserList, nullptr);
+    EXPECT_EQ(gp_TemplateSettings, nullptr);
+}
+
+TEST_F(PultraFormTest, LowColourDepthShowsTheColourMessage) {
+    StartUpSeams().Display = std::make_unique<TDisplayCaps>(TDisplayCaps{1280, 1024, 8, 1});
+    form = std::make_unique<TPultraForm>();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], Q("This application requires the display adapter for your computer to be configured for "
+                          "High Color (16 bit)."));
+    EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 1")));
+}
+
+TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
+    form = std::make_unique<TPultraForm>();
+    const struct {
+        UINT Number;
+        const char *Handler;
+    } table[] = {
+        {1025, "OnIMMessageReceived"}, {1026, "OnIMLinkDown"},       {1028, "OnLoggedInSuccess"},
+        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "OnEngineConnectionLost"},
+        {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"}, {1035, "OnIMPresenceRefresh"},
+        {1036, "OnEnterAuthCode"},     {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
+        {1039, "OnUpdateAvailable"},   {33269, "OnTrayNotify"},
+    };
+    ASSERT_EQ(TPultraForm::MessageMap().size(), std::size(table));
+    for (const auto &row : table) {
+        bool found = false;
+        for (const auto &[number, handler] : TPultraForm::MessageMap())
+            found = found || number == row.Number;
+        EXPECT_TRUE(found) << row.Number;
+        const QString marker = Q(row.Handler) + Q(": not there yet");
+        const int before = static_cast<int>(TraceText().count(marker));
+        ASSERT_TRUE(PostMessage(form->Handle(), row.Number, 0, 0));
+        EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(marker) > before; }, 5000)) << row.Handler;
+    }
+    for (UINT chat : {1027u, 1034u}) {
+        bool found = false;
+        for (const auto &[number, handler] : TPultraForm::MessageMap())
+            found = found || number == chat;
+        EXPECT_FALSE(found) << chat;
+        TMessage msg;
+        msg.Msg = chat;
+        form->Dispatch(msg);
+        EXPECT_EQ(msg.Result, 0);
+    }
+}

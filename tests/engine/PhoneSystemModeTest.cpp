@@ -1,0 +1,246 @@
+// The fake phone system program in its phone-system mode, logged in to by the engine as the console
+// does it without demo mode: Digest authentication over a loopback socket to the separate process, the
+// session, the system information, the fixture files through the data-file client and the busy-lamp
+// broadcast; a wrong login is refused, and the mode does not start without its credentials.
+#include "engine/Korvo.h"
+#include "engine/WebSocketConnection.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakePhoneSystemProcess.h"
+#include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/ScriptedEngine.h"
+
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+const QString kUserVariable = QStringLiteral("FAKE_PHONE_USER");
+const QString kPasswordVariable = QStringLiteral("FAKE_PHONE_PASSWORD");
+
+QString FreshPassword() {
+    QString password;
+    for (int i = 0; i < 4; ++i)
+        password += QString::number(QRandomGenerator::system()->generate(), 36);
+    return password;
+}
+
+QProcessEnvironment Environment(const QString &user, const QString &password) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(kUserVariable);
+    environment.remove(kPasswordVariable);
+    if (!user.isNull())
+        environment.insert(kUserVariable, user);
+    if (!password.isNull())
+        environment.insert(kPasswordVariable, password);
+    return environment;
+}
+
+struct SystemInfo {
+    QString Version;
+    bool ConferenceSupport = false;
+    bool VoicemailSupport = false;
+    bool Mailvex = false;
+    bool VoicemailRecord = false;
+    int NumAccountCode = -1;
+};
+
+class PhoneSystemMode : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_Password = FreshPassword();
+        ASSERT_NO_FATAL_FAILURE(StartProgram({}));
+    }
+    void StartProgram(const QStringList &more) {
+        ASSERT_TRUE(
+            m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
+                            Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password)))
+            << m_Program.Output().constData();
+    }
+    void TearDown() override {
+        engine.reset();
+        EXPECT_TRUE(m_Program.Stop());
+        EXPECT_FALSE(m_Program.Output().contains(m_Password.toLatin1())) << "the program wrote the password";
+        EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
+    }
+
+    // The engine and its data-file client, every reply recorded by the file's name.
+    void MakeEngine() {
+        // One engine at a time: the first one made owns the process's data-file client.
+        engine.reset();
+        engine = std::make_unique<ScriptedEngine>();
+        engine->OnSessionError = [this](QObject *, int) { ++sessionErrors; };
+        engine->OnSystemInfo = [this](QObject *, const QString &version, bool conference, bool voicemail,
+                                      bool mailvex, bool record, int accountCodes) {
+            systemInfo = {version, conference, voicemail, mailvex, record, accountCodes};
+        };
+        TKorvo *korvo = engine->Korvo();
+        const auto keep = [this](const std::string &name) {
+            return [this, name](TKorvo *, const std::uint8_t *data, int length) {
+                replies[name].assign(data, data + length);
+            };
+        };
+        korvo->OnTFTPUserList8 = keep("nasystemw/user_list8");
+        korvo->OnTFTPUserList2 = keep("nasystemw/user_list2");
+        korvo->OnTFTPHuntList = keep("nasystemw/hunt_list");
+        korvo->OnTFTPDirList = keep("nasystemw/dir_list");
+        korvo->OnTFTPPultraAddresses = keep("nasystemw/pultra_addresses");
+        korvo->OnTFTPLoginHistory =
+            keep("nasystemw/login_history/" + std::string(PhoneSystemFixtures::Operator));
+        korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
+            fileErrors.push_back(cmd + ":" + reason);
+        };
+        korvo->SetReceiveBLFBroadcast(true);
+        korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int length) {
+            broadcasts.emplace_back(data, data + length);
+        };
+    }
+
+    std::string Password() const { return m_Password.toStdString(); }
+    std::uint16_t Port() const { return m_Program.Port(); }
+    FakePhoneSystemProcess &Program() { return m_Program; }
+
+    std::unique_ptr<ScriptedEngine> engine;
+    SystemInfo systemInfo;
+    std::map<std::string, std::vector<std::uint8_t>> replies;
+    std::vector<std::string> fileErrors;
+    std::vector<std::vector<std::uint8_t>> broadcasts;
+    int sessionErrors = 0;
+
+private:
+    QString m_Password;
+    FakePhoneSystemProcess m_Program{QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM)};
+};
+
+TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+
+    // The session opening asks for the system information and the operator's own record.
+    ASSERT_TRUE(PumpEventsUntil([&] { return !systemInfo.Version.isEmpty(); }, kWaitMs));
+    const FixtureSystemInfo expected = PhoneSystemFixtures::SystemInfo();
+    EXPECT_EQ(systemInfo.Version, QStringLiteral("10.0"));
+    EXPECT_EQ(systemInfo.ConferenceSupport, expected.ConferenceSupport);
+    EXPECT_EQ(systemInfo.VoicemailSupport, expected.VoicemailSupport);
+    EXPECT_EQ(systemInfo.Mailvex, expected.Mailvex);
+    EXPECT_EQ(systemInfo.VoicemailRecord, expected.VoicemailRecord);
+    EXPECT_EQ(systemInfo.NumAccountCode, expected.NumAccountCode);
+    ASSERT_TRUE(PumpEventsUntil([&] { return engine->ExtnNumber() == QStringLiteral("201"); }, kWaitMs))
+        << "the operator's own record was not applied";
+
+    TKorvo *korvo = engine->Korvo();
+    ASSERT_TRUE(korvo->TFTPUserList8());
+    ASSERT_TRUE(korvo->TFTPUserList2());
+    ASSERT_TRUE(korvo->TFTPHuntList());
+    ASSERT_TRUE(korvo->TFTPDirList());
+    ASSERT_TRUE(korvo->TFTPPultraAddresses());
+    ASSERT_TRUE(korvo->TFTPLoginHistory(QString::fromLatin1(PhoneSystemFixtures::Operator)));
+    ASSERT_TRUE(korvo->TFTPMemberOf(QString::fromLatin1(PhoneSystemFixtures::Operator)));
+    const std::map<std::string, std::vector<std::uint8_t>> files = PhoneSystemFixtures::Files();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return replies.size() == files.size() - 1 && !fileErrors.empty() && !broadcasts.empty(); },
+        kWaitMs));
+    for (const auto &[name, content] : files) {
+        if (name.rfind("nasystemw/user_info3/", 0) == 0)
+            continue; // taken by the engine itself
+        EXPECT_EQ(replies[name], content) << name;
+    }
+    EXPECT_EQ(fileErrors, std::vector<std::string>{"TFTP_MEMBEROF:NotFound"});
+    // The program's own account of it.
+    EXPECT_TRUE(Program().WaitForLine("LINK OPEN"));
+    for (const auto &file : files)
+        EXPECT_TRUE(Program().WaitForLine("SERVED " + QByteArray::fromStdString(file.first))) << file.first;
+    EXPECT_TRUE(
+        Program().WaitForLine("NOT FOUND nasystemw/MemberOf/" + QByteArray(PhoneSystemFixtures::Operator)));
+    EXPECT_EQ(broadcasts, std::vector<std::vector<std::uint8_t>>{PhoneSystemFixtures::BusyLamps()});
+
+    // Once a connection: the user list asked for again brings no second broadcast.
+    replies.clear();
+    ASSERT_TRUE(korvo->TFTPUserList8());
+    ASSERT_TRUE(korvo->TFTPDirList());
+    ASSERT_TRUE(PumpEventsUntil([&] { return replies.size() == 2; }, kWaitMs));
+    EXPECT_EQ(broadcasts.size(), 1u);
+
+    // The phone system answers the close; the link ends with the engine.
+    ASSERT_TRUE(engine->CloseAndWait(kWaitMs));
+    EXPECT_EQ(sessionErrors, 0);
+    engine.reset();
+    EXPECT_TRUE(Program().WaitForLine("LINK CLOSED"));
+}
+
+TEST_F(PhoneSystemMode, WrongLoginIsRefusedAndTheRightOneStillOpens) {
+    const struct {
+        const char *Name;
+        std::string User;
+        std::string Password;
+    } cases[] = {
+        {"wrong password", PhoneSystemFixtures::Operator, Password() + "x"},
+        {"another user", "Extn202", Password()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeEngine();
+        try {
+            engine->ConnectTo(Port(), c.User, c.Password);
+            ADD_FAILURE() << "the link opened";
+        } catch (const WebSocketException &e) {
+            EXPECT_EQ(e.Code(), 1) << "not a refusal of the credentials";
+        }
+        EXPECT_EQ(WebSocketConnection::Current(), nullptr);
+        engine.reset();
+    }
+    EXPECT_FALSE(Program().Output().contains("LINK OPEN"));
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    EXPECT_TRUE(engine->OpenAndWait(kWaitMs));
+}
+
+TEST_F(PhoneSystemMode, RestartedOnTheSamePortTakesTheLoginAgain) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    const std::uint16_t port = Port();
+    ASSERT_TRUE(Program().Stop()) << "ended while the link was open";
+    engine.reset();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram({QStringLiteral("--port"), QString::number(port)}));
+    EXPECT_EQ(Port(), port);
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    EXPECT_TRUE(engine->OpenAndWait(kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil([&] { return systemInfo.Version == QStringLiteral("10.0"); }, kWaitMs));
+}
+
+TEST(PhoneSystemModeStart, RefusesWithoutBothCredentials) {
+    const QString secret = FreshPassword();
+    const struct {
+        const char *Name;
+        QString User;
+        QString Password;
+    } cases[] = {
+        {"neither", QString(), QString()},
+        {"user only", QStringLiteral("Extn201"), QString()},
+        {"password only", QString(), secret},
+        {"empty password", QStringLiteral("Extn201"), QStringLiteral("")},
+        {"empty user", QStringLiteral(""), secret},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakePhoneSystemProcess program(QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM));
+        EXPECT_FALSE(program.Start({QStringLiteral("--phone-system")}, Environment(c.User, c.Password)));
+        ASSERT_TRUE(program.WaitForExit(kWaitMs));
+        EXPECT_EQ(program.ExitCode(), 2);
+        const QByteArray output = program.Output();
+        EXPECT_FALSE(output.contains("PORT=")) << output.constData();
+        EXPECT_TRUE(output.contains("FAKE_PHONE_USER and FAKE_PHONE_PASSWORD")) << output.constData();
+        EXPECT_FALSE(output.contains(secret.toLatin1())) << "the program wrote the password";
+    }
+}
+
+} // namespace

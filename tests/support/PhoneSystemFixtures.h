@@ -1,0 +1,49 @@
+#pragma once
+// The small phone system that the fake phone system program serves in its phone-system mode and the
+// in-process tests serve too: the operator Extn201 and four users, hunt groups, a directory, the
+// operator's own record, the product addresses, the operator's login history, the system information
+// and the busy lamps. A served file is changed here and nowhere else.
+#include "tests/support/CMMessageBuilder.h"
+#include "tests/support/FakeDataFiles.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+struct FixtureUser {
+    std::string UserName;
+    std::string Extension;
+    std::string FullName;
+    std::string Email;
+    // Its byte of the busy-lamp broadcast.
+    std::uint8_t BusyLamp = 0;
+};
+
+struct FixtureSystemInfo {
+    std::string Version;
+    bool ConferenceSupport = false;
+    bool VoicemailSupport = false;
+    bool Mailvex = false;
+    bool VoicemailRecord = false;
+    int NumAccountCode = 0;
+};
+
+class PhoneSystemFixtures {
+public:
+    static constexpr const char *Operator = "Extn201";
+
+    // The operator first, then the four users, in the order of the user list and the broadcast.
+    static const std::vector<FixtureUser> &Users();
+    // Every file served, by name; any other name is answered "NotFound".
+    static std::map<std::string, std::vector<std::uint8_t>> Files();
+    static void Serve(FakeDataFiles &files);
+
+    static FixtureSystemInfo SystemInfo();
+    // The short-code answer to a system-information request, the sequence number left to the sender.
+    static CMMessageBuilder SystemInfoAnswer();
+    static bool IsSystemInfoRequest(const std::vector<std::uint8_t> &packet);
+
+    // One status byte per user, in list order.
+    static std::vector<std::uint8_t> BusyLamps();
+};
