@@ -304,6 +304,7 @@ void TPultraForm::CreateSharedObjects() {
         list = std::make_unique<TStringList>();
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
+    CreateCallFrames();
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -473,6 +474,7 @@ void TPultraForm::FormDestroy() {
     m_UserProfile.reset();
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
+    FreeCallFrames();
     FreeNeighbourObjects();
     delete gp_UserList;
     gp_UserList = nullptr;
