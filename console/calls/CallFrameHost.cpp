@@ -1,5 +1,6 @@
 #include "console/calls/CallFrameHost.h"
 
+#include "engine/Call.h"
 #include "engine/TraceLog.h"
 
 #include <cstdarg>
@@ -22,4 +23,15 @@ QString TCallFrameHost::PartyText(const QString &user, const QString &number) co
     if (!number.isEmpty())
         text += QStringLiteral(" (") + number + QLatin1Char(')');
     return text;
+}
+
+void ReplaceHeldCall(TCall *&slot, TCall *call) {
+    if (call == slot)
+        return;
+    if (call)
+        call->AddRef();
+    TCall *old = slot;
+    slot = call;
+    if (old)
+        old->Release();
 }

@@ -9,6 +9,10 @@ class QTreeWidget;
 class TCall;
 class TTelephonyEngine;
 
+// Puts the call into a slot that holds one reference: adds one on the new call, releases the old
+// one's; nothing when it is the same call.
+void ReplaceHeldCall(TCall *&slot, TCall *call);
+
 class TCallFrameHost {
 public:
     virtual ~TCallFrameHost() = default;

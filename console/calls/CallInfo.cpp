@@ -104,14 +104,7 @@ TCallInfoFrame::~TCallInfoFrame() {
 }
 
 void TCallInfoFrame::SetCall(TCall *call) {
-    if (call == m_Call)
-        return;
-    if (call)
-        call->AddRef();
-    TCall *old = m_Call;
-    m_Call = call;
-    if (old)
-        old->Release();
+    ReplaceHeldCall(m_Call, call);
 }
 
 void TCallInfoFrame::SetListFont(const QFont &font) {

@@ -44,14 +44,7 @@ void TPultraForm::FreeCallFrames() {
 }
 
 void TPultraForm::SetCurrentCall(TCall *call) {
-    if (call == m_CurrentCall)
-        return;
-    if (call)
-        call->AddRef();
-    TCall *old = m_CurrentCall;
-    m_CurrentCall = call;
-    if (old)
-        old->Release();
+    ReplaceHeldCall(m_CurrentCall, call);
 }
 
 void TPultraForm::ShowCallInfoPanel(bool showFrame) {

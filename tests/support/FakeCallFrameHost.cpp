@@ -9,14 +9,7 @@ FakeCallFrameHost::~FakeCallFrameHost() {
 }
 
 void FakeCallFrameHost::SetCurrentCall(TCall *call) {
-    if (call == m_CurrentCall)
-        return;
-    if (call)
-        call->AddRef();
-    TCall *old = m_CurrentCall;
-    m_CurrentCall = call;
-    if (old)
-        old->Release();
+    ReplaceHeldCall(m_CurrentCall, call);
 }
 
 bool FakeCallFrameHost::Traced(const std::string &text) const {
