@@ -8,6 +8,19 @@ void TPultraForm::NeighbourNotThere(const char *what) {
     Trace("%s: not there yet", what);
 }
 
+// Call frames.
+void TPultraForm::UpdateControls() {
+    NeighbourNotThere("UpdateControls");
+}
+
+void TPultraForm::ShowIncomingCallScript(TCall *) {
+    NeighbourNotThere("ShowIncomingCallScript");
+}
+
+void TPultraForm::TransferCallWithDialPad(TCall *) {
+    NeighbourNotThere("TransferCallWithDialPad");
+}
+
 // Start-up.
 void TPultraForm::ReadUserProfiles() {
     NeighbourNotThere("ReadUserProfiles");

@@ -312,6 +312,7 @@ void TPultraForm::CreateSharedObjects() {
         list = std::make_unique<TStringList>();
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
+    CreateCallFrames();
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -483,10 +484,14 @@ void TPultraForm::FormDestroy() {
     m_LoginForm = nullptr;
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
+<<<<<<< HEAD
     delete gp_QueueMode;
     gp_QueueMode = nullptr;
     delete gp_ParkSlot;
     gp_ParkSlot = nullptr;
+=======
+    FreeCallFrames();
+>>>>>>> i22
     FreeNeighbourObjects();
     delete gp_UserList;
     gp_UserList = nullptr;

@@ -5,6 +5,7 @@
 // program's window messages. One class over several files: this header, the widget tree
 // (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
 // and the table of settings objects (SettingsObjects.cpp).
+#include "console/calls/CallFrameHost.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/StartUpRules.h"
@@ -28,6 +29,7 @@
 class QKeyEvent;
 class QTimer;
 class TCall;
+class TCallInfoFrame;
 class TCallList;
 class TComponent;
 class TDemoEngine;
@@ -90,7 +92,10 @@ struct TSettingsObject {
     std::function<void(TStringList *list)> Save;
 };
 
-class TPultraForm : public QMainWindow, public TMessageReceiver, public TPultraFormControls {
+class TPultraForm : public QMainWindow,
+                    public TMessageReceiver,
+                    public TPultraFormControls,
+                    public TCallFrameHost {
     Q_OBJECT
 public:
     explicit TPultraForm(QWidget *owner = nullptr);
@@ -139,7 +144,7 @@ public:
     // Whether the start-up or an orderly end asked the application to end; a quit before the event
     // loop runs would be lost, so the main routine asks this.
     bool TerminateRequested() const { return m_TerminateRequested; }
-    bool IsMainFormActive() const;
+    bool IsMainFormActive() const override;
     void InitLanguage();
 
     // Help.
@@ -151,6 +156,24 @@ public:
 
     // Accessors.
     TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
+
+    // What the call frames use of the main window (CallFrames.cpp; UpdateControls,
+    // ShowIncomingCallScript and TransferCallWithDialPad in Neighbours.cpp).
+    TTelephonyEngine *GetTelephonyEngine() const override { return TelephonyEngine; }
+    TCall *GetCurrentCall() const override { return m_CurrentCall; }
+    void UpdateControls() override;
+    void ShowCallInfoPanel(bool showFrame) override;
+    bool IsWaitListShown() const override { return m_bCallWaitlistViewFlag; }
+    QString LookupDisplayName(const QString &name, const QString &number) const override;
+    void ShowIncomingCallScript(TCall *call) override;
+    void TransferCallWithDialPad(TCall *call) override;
+    int ClearWaitListHighlight() override;
+    QTreeWidget *GetCallInfoListView() const override;
+    void SetDraggedCall(TCall *call) override;
+    // The call frames' trace: the engine's, written while its Debug is on.
+    void Trace(const std::string &text) override;
+    // Replaces the current call, holding one reference on it.
+    void SetCurrentCall(TCall *call);
     TDirectoryList *GetDirectoryList() const;
     TUserList *GetUserList() const;
     THuntList *GetHuntList() const;
@@ -221,6 +244,11 @@ public:
     TBLFManager *m_BLFManager = nullptr;
     TOnHold *m_HeldCallsFrame = nullptr;
     TCallWaitList *m_CallWaitList = nullptr;
+    TCallInfoFrame *AsideCallInfoFrame = nullptr;
+    TCallInfoFrame *BsideCallInfoFrame = nullptr;
+    // The dragged-call slot: set while a waiting call is dragged out of the wait list.
+    bool m_DraggingWaitingCall = false;
+    TCall *m_DraggedCall = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
     TDialPadData *m_CodeDialPadData = nullptr;
@@ -325,6 +353,8 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void CreateSharedObjects();
+    void CreateCallFrames();
+    void FreeCallFrames();
     void RequestTerminate(const char *location);
     void BindEngineEvents();
     void ConnectKorvoFromRecord();

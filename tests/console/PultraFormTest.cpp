@@ -3,8 +3,13 @@
 #include "ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/calls/CallInfo.h"
+#include "console/calls/CallWaitListFrame.h"
+#include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/people/HuntList.h"
+#include "console/people/UserList.h"
 #include "console/settings/ProfileSections.h"
 #include "console/settings/ShortCutText.h"
 #include "console/settings/UserProfile.h"
@@ -210,6 +215,37 @@ TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) 
     form.reset();
     EXPECT_EQ(gp_QueueMode, nullptr);
     EXPECT_EQ(gp_ParkSlot, nullptr);
+
+TEST_F(PultraFormTest, CallFramesSitOnTheirPanels) {
+    form = std::make_unique<TPultraForm>();
+    ASSERT_NE(form->GetHeldCallsFrame(), nullptr);
+    ASSERT_NE(form->AsideCallInfoFrame, nullptr);
+    ASSERT_NE(form->m_CallWaitList, nullptr);
+    EXPECT_EQ(form->GetHeldCallsFrame()->parentWidget(), form->HeldCallsPanel);
+    EXPECT_EQ(form->AsideCallInfoFrame->parentWidget(), form->AsidePanel);
+    EXPECT_EQ(form->m_CallWaitList->parentWidget(), form->AsidePanel);
+    EXPECT_EQ(form->BsideCallInfoFrame->parentWidget(), form->BsidePanel);
+    EXPECT_TRUE(form->m_CallWaitList->isHidden()) << "the wait list is hidden at first";
+    EXPECT_FALSE(form->IsWaitListShown());
+    EXPECT_EQ(form->GetCallInfoListView(), form->AsideCallInfoFrame->CallInfoListView);
+
+    form->ShowCallInfoPanel(false);
+    EXPECT_TRUE(form->IsWaitListShown());
+    EXPECT_FALSE(form->m_CallWaitList->isHidden());
+    EXPECT_TRUE(form->AsideCallInfoFrame->isHidden());
+    form->ShowCallInfoPanel(true);
+    EXPECT_FALSE(form->IsWaitListShown());
+    EXPECT_TRUE(form->m_CallWaitList->isHidden());
+    EXPECT_FALSE(form->AsideCallInfoFrame->isHidden());
+    EXPECT_EQ(form->GetCurrentCall(), nullptr) << "no waiting call to take";
+    EXPECT_EQ(form->ClearWaitListHighlight(), 0);
+
+    gp_UserList->AddUser(Q("anna"), Q("205"), Q("Anna Berg"), {}, {}, {}, false);
+    gp_HuntList->AddEntry(Q("Sales"), Q("400"), 0, 1, 0, 0, 0, true);
+    EXPECT_EQ(form->LookupDisplayName(Q("anna"), Q("400")), Q("Sales"));
+    EXPECT_EQ(form->LookupDisplayName(QString(), Q("205@pbx")), Q("Anna Berg"));
+    EXPECT_EQ(form->LookupDisplayName(Q("anna"), QString()), Q("Anna Berg"));
+    form.reset();
 }
 
 TEST_F(PultraFormTest, SmallScreenShowsTheResolutionMessageAndEndsAtLocationOne) {

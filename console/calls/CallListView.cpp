@@ -1,0 +1,86 @@
+#include "console/calls/CallListView.h"
+
+#include "engine/Call.h"
+
+#include <QDrag>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+const QString TCallListView::CallMimeType = QStringLiteral("application/x-pultra-call");
+
+TCallListView::TCallListView(QWidget *parent) : QTreeWidget(parent) {
+    setRootIsDecorated(false);
+    setItemsExpandable(false);
+    setUniformRowHeights(true);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+}
+
+void TCallListView::mousePressEvent(QMouseEvent *event) {
+    QTreeWidget::mousePressEvent(event);
+    if (OnMouseDown)
+        OnMouseDown(event->button(), event->position().toPoint());
+}
+
+void TCallListView::startDrag(Qt::DropActions) {
+    TCall *call = OnStartDrag ? OnStartDrag() : nullptr;
+    if (!call)
+        return;
+    // The call stays alive for the length of the drag, whatever happens to its row meanwhile.
+    TCall::THold hold(call);
+    auto *data = new QMimeData;
+    data->setData(CallMimeType, call->Id().toUtf8());
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::MoveAction);
+    if (OnEndDrag)
+        OnEndDrag();
+}
+
+void TCallListView::dragEnterEvent(QDragEnterEvent *event) {
+    if (OnDragOver && OnDragOver(event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCallListView::dragMoveEvent(QDragMoveEvent *event) {
+    if (OnDragOver && OnDragOver(event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void TCallListView::dropEvent(QDropEvent *event) {
+    QObject *source = event->source();
+    if (OnDragOver && OnDragOver(source) && OnDragDrop) {
+        OnDragDrop(source);
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+bool TCallListViewItem::operator<(const QTreeWidgetItem &other) const {
+    const auto *view = dynamic_cast<const TCallListView *>(treeWidget());
+    if (view && view->OnCompare)
+        return view->OnCompare(this, &other) < 0;
+    return QTreeWidgetItem::operator<(other);
+}
+
+QIcon CallRowImage(const QColor &color) {
+    QPixmap pixmap(12, 12);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color);
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(1, 1, 10, 10);
+    painter.end();
+    return QIcon(pixmap);
+}
