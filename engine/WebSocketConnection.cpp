@@ -96,7 +96,6 @@ bool IsSafeInstance(const std::string &text) {
     });
 }
 
-<<<<<<< HEAD
 // The send lock, taken by the deadline unless the caller gives up first; throws otherwise.
 class TSendLockGuard {
 public:
@@ -121,8 +120,6 @@ private:
     TLightweightSemaphore &m_Lock;
 };
 
-=======
->>>>>>> i22
 } // namespace
 
 // ---- shared link ----
@@ -407,7 +404,6 @@ void WebSocketConnection::ConnectionLost() {
 // ---- sending ----
 
 void WebSocketConnection::WriteLocked(const std::uint8_t *data, std::size_t length) {
-<<<<<<< HEAD
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs());
     // A thread that is being stopped gives up its write, so that stopping never waits for the peer.
     const std::function<bool()> cancelled = [this] {
@@ -422,10 +418,6 @@ void WebSocketConnection::WriteLocked(const std::uint8_t *data, std::size_t leng
         m_Transport.Shutdown();
         throw;
     }
-=======
-    TSemaphoreLock lock(m_SendLock);
-    m_Transport.Write(data, length);
->>>>>>> i22
 }
 
 bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t length, std::uint8_t opcode,

@@ -484,14 +484,11 @@ void TPultraForm::FormDestroy() {
     m_LoginForm = nullptr;
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
-<<<<<<< HEAD
+    FreeCallFrames();
     delete gp_QueueMode;
     gp_QueueMode = nullptr;
     delete gp_ParkSlot;
     gp_ParkSlot = nullptr;
-=======
-    FreeCallFrames();
->>>>>>> i22
     FreeNeighbourObjects();
     delete gp_UserList;
     gp_UserList = nullptr;

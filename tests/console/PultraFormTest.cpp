@@ -215,6 +215,7 @@ TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) 
     form.reset();
     EXPECT_EQ(gp_QueueMode, nullptr);
     EXPECT_EQ(gp_ParkSlot, nullptr);
+}
 
 TEST_F(PultraFormTest, CallFramesSitOnTheirPanels) {
     form = std::make_unique<TPultraForm>();
