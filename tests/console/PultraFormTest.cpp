@@ -406,14 +406,14 @@ TEST_F(PultraFormTest, CaptionWithoutUserList) {
 TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
     form = std::make_unique<TPultraForm>();
     const QString profile = Path(Q("profile.pfs"));
-    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Queue Mode]\r\nQueue 1 Name=Sales\r\nOdd Line=1\r\n");
+    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
     form->m_UserProfile = std::make_unique<TUserProfile>(form->m_ProfileSections, profile);
     form->m_CurrentProfilePath = profile;
-    const QByteArray queueSection = QByteArray("[Queue Mode]\r\nQueue 1 Name=Sales\r\nOdd Line=1\r\n");
+    const QByteArray unownedSection = QByteArray("[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
     form->SaveProfile();
     EXPECT_TRUE(boxes.empty());
     const QByteArray saved = ReadBytes(profile);
-    EXPECT_TRUE(saved.contains(queueSection)) << saved.toStdString();
+    EXPECT_TRUE(saved.contains(unownedSection)) << saved.toStdString();
     EXPECT_TRUE(saved.contains("[Template Settings]"));
     EXPECT_TRUE(saved.contains("[Keyboard Mapping]"));
 
