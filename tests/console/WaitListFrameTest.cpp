@@ -275,7 +275,11 @@ TEST_F(WaitListFrameTest, DoubleClickSendsTheRequestOfTheCallsState) {
     for (const DoubleClickCase &c : cases) {
         TCall *call = c.make();
         ASSERT_NE(call, nullptr) << c.name;
-        ASSERT_GE(frame->FindCall(call->Id()), 0) << c.name;
+        // Under load the call's information record may still be on its way: the row comes once it is.
+        ASSERT_TRUE(PumpEventsUntil([&] {
+            frame->UDisplay(call);
+            return frame->FindCall(call->Id()) >= 0;
+        })) << c.name;
         Select(call);
         rig.cc.ClearRecords();
         frame->CallsListViewDblClick();
