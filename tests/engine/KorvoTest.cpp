@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <functional>
@@ -730,8 +731,12 @@ TEST_F(KorvoTest, DiscoveryAnswersGoToTheBrowseSlotUntilReset) {
     EXPECT_EQ(m_Errors.at(0).Cmd, "TFTP_USERLIST");
     std::lock_guard<std::mutex> guard(lock);
     ASSERT_EQ(answers.size(), 2u);
-    EXPECT_EQ(answers[0].first, 0x7F000001u);
-    EXPECT_EQ(answers[1].second, B("second"));
+    // The fake's reply and the unsolicited answer race on the wire: either may come first.
+    const Bytes whoIs = B("<unit class=\"CPU\" name=\"A\"/>");
+    const auto reply = std::find_if(answers.begin(), answers.end(), [&](const auto &a) { return a.second == whoIs; });
+    ASSERT_NE(reply, answers.end());
+    EXPECT_EQ(reply->first, 0x7F000001u);
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [](const auto &a) { return a.second == B("second"); }));
     EXPECT_FALSE(inGuiThread);
 }
 
