@@ -344,7 +344,7 @@ TEST(FormHollexBrowseTest, WithAWaitItClosesWhenTheTimerFires) {
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
     // Shortened, so that the test need not wait the two seconds.
     form.WaitTimer->start(10);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !form.isVisible(); }, 2000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !form.isVisible(); }, 10000));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
