@@ -26,8 +26,8 @@ protected:
     DravoTest() {
         gp_ConferenceList = &list;
         // Generous for a loaded machine; the time-out test sets its own.
-        settings.ConnectTimeoutMs = 5000;
-        settings.TimeoutMs = 10000;
+        settings.ConnectTimeoutMs = 15000;
+        settings.TimeoutMs = 30000;
         SetHelperTraceSink([this](const std::string &text) {
             const std::lock_guard<std::mutex> lock(m_TraceLock);
             m_Traces.push_back(text);

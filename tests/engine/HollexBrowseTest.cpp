@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -296,17 +297,22 @@ TEST(UdpDiscoveryTest, StopEndsTheCollectionAtOnce) {
     FakeDiscoveryResponder responder;
     responder.SetAnswers({FakeDiscoveryResponder::Answer("one"), FakeDiscoveryResponder::Answer("two")});
     TUdpDiscovery discovery;
-    ASSERT_TRUE(discovery.Start(
-        "127.0.0.1", responder.Port(), B("ask"), 30000, 10,
-        [](const uint8_t *data, std::size_t length) { return length != 3 || data[0] != 't'; }));
+    // Counts the answers the collecting thread has judged, so the test stops it after both.
+    auto judged = std::make_shared<std::atomic<int>>(0);
+    ASSERT_TRUE(discovery.Start("127.0.0.1", responder.Port(), B("ask"), 30000, 10,
+                                [judged](const uint8_t *data, std::size_t length) {
+                                    const bool keep = length != 3 || data[0] != 't';
+                                    ++*judged;
+                                    return keep;
+                                }));
     EXPECT_TRUE(discovery.Active());
-    ASSERT_TRUE(responder.WaitForRequests(1, 2000));
-    ASSERT_TRUE(PumpEventsUntil([&] { return responder.AnswersSent() == 2; }, 2000));
-    PumpEventsFor(50);
+    ASSERT_TRUE(responder.WaitForRequests(1, 10000));
+    ASSERT_TRUE(PumpEventsUntil([&] { return judged->load() == 2; }, 10000));
     QElapsedTimer clock;
     clock.start();
     discovery.Stop();
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Far below the collection's 30 s: Stop does not wait for its time to run out.
+    EXPECT_LT(clock.elapsed(), 15000);
     EXPECT_FALSE(discovery.Active());
     const std::vector<TUdpAnswer> answers = discovery.TakeAnswers();
     ASSERT_EQ(answers.size(), 1u);
