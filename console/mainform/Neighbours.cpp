@@ -17,10 +17,6 @@ void TPultraForm::ShowIncomingCallScript(TCall *) {
     NeighbourNotThere("ShowIncomingCallScript");
 }
 
-void TPultraForm::TransferCallWithDialPad(TCall *) {
-    NeighbourNotThere("TransferCallWithDialPad");
-}
-
 // Start-up.
 void TPultraForm::ReadUserProfiles() {
     NeighbourNotThere("ReadUserProfiles");
@@ -179,18 +175,6 @@ void TPultraForm::OnIMReloadServers(TMessage &) {
 
 void TPultraForm::OnIMPresenceRefresh(TMessage &) {
     NeighbourNotThere("OnIMPresenceRefresh");
-}
-
-void TPultraForm::OnEnterAuthCode(TMessage &) {
-    NeighbourNotThere("OnEnterAuthCode");
-}
-
-void TPultraForm::OnEnterAccountCode(TMessage &) {
-    NeighbourNotThere("OnEnterAccountCode");
-}
-
-void TPultraForm::OnCloseCodePrompt(TMessage &) {
-    NeighbourNotThere("OnCloseCodePrompt");
 }
 
 void TPultraForm::OnUpdateAvailable(TMessage &) {

@@ -176,8 +176,9 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
         gp_Korvo->SetDemoEngine(m_DemoEngine);
     TelephonyEngine->SetDemoEngine(m_DemoEngine);
 
-    // 12. Shared objects.
+    // 12. Shared objects, and the call commands on the frames among them.
     CreateSharedObjects();
+    ConnectCallCommands();
 
     // 13. The tray icon.
     bsTrayIcon->Show(windowIcon(), windowTitle());

@@ -6,6 +6,7 @@
 // (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
 // and the table of settings objects (SettingsObjects.cpp).
 #include "console/calls/CallFrameHost.h"
+#include "console/calls/Dialpad.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/StartUpRules.h"
@@ -55,7 +56,6 @@ class TDirectory;
 class TDirectoryList;
 class TLoginForm;
 class TOnHold;
-struct TDialPadData;
 
 
 // Connection states.
@@ -251,7 +251,6 @@ public:
     TCall *m_DraggedCall = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
-    TDialPadData *m_CodeDialPadData = nullptr;
     TLoginForm *m_LoginForm = nullptr;
     TCallHistory *m_CallHistory = nullptr;
     QWidget *_chatForm = nullptr;
@@ -304,6 +303,65 @@ public:
     // The message handler table.
     using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
     static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
+
+    // ---- Call commands, typed keys, voicemail and code prompts (CallCommands.cpp, Voicemail.cpp,
+    // CodePrompts.cpp); the dialogs they open go through CallDialogs ----
+    void ConnectCallCommands();
+    void MakeCallMenuItemClick();
+    void TransferCallMenuItemClick();
+    void VMTransferMenuItemClick();
+    void AlternateCallsMenuItemClick();
+    void AnswerCallMenuItemClick();
+    void CallInfoListViewDblClick();
+    void HangupMenuItemClick();
+    void TransferCompleteMenuItemClick();
+    void ReattemptTransferMenuItemClick();
+    void HoldCallMenuItemClick();
+    void HoldAutoAnswerMenuItemClick();
+    void HoldAgainstMenuItemClick();
+    void IntrudeMenuItemClick();
+    void PageMenuItemClick();
+    void ReclaimCallMenuItemClick();
+    // The sender is the Park (Unpark) sub-item; its data is the park slot's index.
+    void ParkMenuItemClick(QObject *sender);
+    void UnparkMenuItemClick(QObject *sender);
+    void SendMessageMenuItemClick();
+    void ConferenceCallMenuItemClick();
+    void AnnotateCallMenuItemClick();
+    void DialPadMenuItemClick();
+    void ToolsDoorRelease1Click();
+    void ToolsDoorRelease2Click();
+    void RecordCallMenuItemClick();
+    void RecordCallButtonClick();
+    void CallVoiceMailMenuItemClick();
+    void VMStatusPanelDblClick();
+    void ItemDetailsMenuItemClick();
+    // A typed character the main window previews; it also reaches the focused control.
+    void FormKeyPress(QChar key);
+    // Voicemail.
+    void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);
+    void UpdateVoicemailStatus();
+    bool ShowVoicemailBoxes();
+    // left: the text before the first ","; right: the text after the comma and the blank behind it.
+    static void SplitCommaPair(const QString &text, QString &left, QString &right);
+    // Code prompts.
+    void TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId);
+    // A key of the code dial pad: sent at once as DTMF on the current call, never traced.
+    void CodeDialPadKey(const QString &digit);
+    bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
+    // Ends a showing code dial pad; its number and notes are emptied.
+    void CloseCodeDialPadPrompt();
+
+    bool m_ClearSearchOnChange = false;
+    // One line per mailbox: "name, count".
+    QStringList m_VoicemailBoxes;
+    bool m_OtherMailboxHasMessages = false;
+    // The mailbox list has been shown once (it is kept, modeless).
+    bool m_VoicemailBoxShown = false;
+    DialPadInfo_t m_CodeDialPadData;
+    // The call whose set-up asked for a code.
+    QString m_CodeDialPadCallId;
+    bool m_CodeDialPadShown = false;
 
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
