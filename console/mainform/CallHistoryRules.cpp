@@ -54,15 +54,20 @@ THistoryChange CallHistoryChange(THistoryEvent event, const THistoryCall &call) 
         if (EndedUnanswered(call))
             change.Add = CallHistoryLists(call);
         break;
-    case THistoryEvent::InfoChanged:
+    case THistoryEvent::InfoChanged: {
+        // A call still ringing has not been missed yet: its release records that. Here only the
+        // connected call's rows are made anew with the new information.
+        THistoryCall connected = call;
+        connected.WasConnected = true;
         if (call.Direction == OUTGOING_CALL && call.State == CSConnected) {
             change.Remove = {THistoryList::Out, THistoryList::All};
-            change.Add = CallHistoryLists(call);
+            change.Add = CallHistoryLists(connected);
         } else if (call.Direction == INCOMING_CALL) {
             change.Remove = {THistoryList::In, THistoryList::All};
-            change.Add = CallHistoryLists(call);
+            change.Add = CallHistoryLists(connected);
         }
         break;
+    }
     }
     return change;
 }
