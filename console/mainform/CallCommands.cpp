@@ -48,7 +48,8 @@ QString FromText8(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-// The directory view's selection comes with the directory; until then nothing is selected.
+// What the commands read of the directory view's selected entry. Its type, extension and the
+// user's busy state come with the directory entries; until then no entry is a user or a group.
 struct TSelectedEntry {
     int Type = 0; // 5 user, 9 hunt group
     QString Number;
@@ -57,8 +58,13 @@ struct TSelectedEntry {
     QString Extension;
 };
 
-TSelectedEntry SelectedEntry() {
-    return {};
+TSelectedEntry SelectedEntry(const TPultraForm &form) {
+    TSelectedEntry entry;
+    if (form.GetSelectedEntry()) {
+        entry.Number = form.GetSelectedEntryNumber();
+        entry.KeyName = form.GetSelectedEntryKeyName();
+    }
+    return entry;
 }
 
 // Hands typed characters to FormKeyPress and double clicks to their handlers, without taking the
@@ -172,7 +178,7 @@ void TPultraForm::MakeCallMenuItemClick() {
         if (m_CurrentCall && m_HeldCallsFrame)
             m_HeldCallsFrame->AddHeldCall(m_CurrentCall);
     };
-    QString number = SelectedEntry().Number;
+    QString number = SelectedEntry(*this).Number;
     if (!number.isEmpty()) {
         holdCurrent();
         TelephonyEngine->MakeCall(number);
@@ -230,7 +236,7 @@ void TPultraForm::TransferCallMenuItemClick() {
     TCall::THold call(m_CurrentCall);
     call.get()->SetXferedCall(true);
     try {
-        const QString number = SelectedEntry().Number;
+        const QString number = SelectedEntry(*this).Number;
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
             SearchEditBox->clear();
@@ -265,7 +271,7 @@ void TPultraForm::VMTransferMenuItemClick() {
     Trace("VMTransferMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
     if (!IsMainFormActive() || !m_CurrentCall)
         return;
-    const TSelectedEntry entry = SelectedEntry();
+    const TSelectedEntry entry = SelectedEntry(*this);
     if ((entry.Type == 5 || entry.Type == 9) && !entry.KeyName.isEmpty()) {
         try {
             m_CurrentCall->TransferToVM(entry.KeyName);
@@ -348,8 +354,10 @@ void TPultraForm::HangupMenuItemClick() {
     TCall::THold call(m_CurrentCall);
     // A failure while recording the history still hangs up.
     try {
-        if (call.get()->Direction() == OUTGOING_CALL)
-            NeighbourNotThere("TCallHistory::AddCallToList (Out, All)");
+        if (call.get()->Direction() == OUTGOING_CALL) {
+            AddCallToHistoryList(THistoryList::Out, call.get());
+            AddCallToHistoryList(THistoryList::All, call.get());
+        }
         call.get()->ReleaseCall();
     } catch (const std::exception &e) {
         TelephonyEngine->Trace("TPultraForm::HangupMenuItemClick: Exception: %s", e.what());
@@ -391,13 +399,19 @@ void TPultraForm::HoldAutoAnswerMenuItemClick() {
     if (!IsMainFormActive() || !m_CurrentCall)
         return;
     m_CurrentCall->Hold();
-    NeighbourNotThere("ArmHoldAutoAnswer");
+    ArmHoldAutoAnswer();
+    // A call already waiting is taken at once.
+    if (TCall *incoming = gp_CallList ? gp_CallList->FindIncomingCall() : nullptr) {
+        if (incoming->MsgType() == MSG_CMMSG || incoming->MsgType() == MSG_COPYCALL)
+            incoming->Recall();
+        DisarmHoldAutoAnswer();
+    }
 }
 
 void TPultraForm::HoldAgainstMenuItemClick() {
     if (!IsMainFormActive() || !m_CurrentCall)
         return;
-    const TSelectedEntry entry = SelectedEntry();
+    const TSelectedEntry entry = SelectedEntry(*this);
     if (entry.Type != 5 || !entry.BusyUser)
         return;
     m_CurrentCall->HoldAgainst(entry.Extension);
@@ -408,7 +422,7 @@ void TPultraForm::HoldAgainstMenuItemClick() {
 void TPultraForm::IntrudeMenuItemClick() {
     if (!IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry();
+    const TSelectedEntry entry = SelectedEntry(*this);
     if (entry.Type == 5 && entry.BusyUser)
         TelephonyEngine->CallIntrude(entry.Extension);
 }
@@ -416,7 +430,7 @@ void TPultraForm::IntrudeMenuItemClick() {
 void TPultraForm::PageMenuItemClick() {
     if (!IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry();
+    const TSelectedEntry entry = SelectedEntry(*this);
     if (entry.Type == 9) {
         TelephonyEngine->Page(entry.KeyName);
         return;
@@ -451,7 +465,7 @@ void TPultraForm::UnparkMenuItemClick(QObject *sender) {
 void TPultraForm::SendMessageMenuItemClick() {
     if (!IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry();
+    const TSelectedEntry entry = SelectedEntry(*this);
     SendMessageInfo_t info;
     if (entry.Type == 5)
         info.User = Text8(entry.KeyName);
@@ -511,14 +525,35 @@ void TPultraForm::ToolsDoorRelease2Click() {
     NeighbourNotThere("TDoorEntry::GetEntryCode (door 2)");
 }
 
+namespace {
+
+bool RecordingPossible(const TPultraForm &form) {
+    const TCall *call = form.m_CurrentCall;
+    return form.m_VoicemailRecord && form.m_MailvexSupport && call && !call->PagingCall() &&
+           call->ConnectionState() == CSConnected;
+}
+
+} // namespace
+
 void TPultraForm::RecordCallMenuItemClick() {
-    if (!IsMainFormActive())
+    if (!IsMainFormActive() || !RecordingPossible(*this))
         return;
-    NeighbourNotThere("m_Recording");
+    // The item has checked itself already.
+    const bool checked = RecordCallMenuItem->isChecked();
+    if (checked != m_Recording) {
+        m_Recording = checked;
+        m_CurrentCall->Record();
+    }
+    UpdateCallControls();
 }
 
 void TPultraForm::RecordCallButtonClick() {
-    NeighbourNotThere("m_Recording");
+    if (!RecordingPossible(*this))
+        return;
+    m_Recording = !m_Recording;
+    m_CurrentCall->Record();
+    RecordCallButton->setChecked(m_Recording);
+    UpdateCallControls();
 }
 
 void TPultraForm::CallVoiceMailMenuItemClick() {
@@ -542,7 +577,7 @@ void TPultraForm::FormKeyPress(QChar key) {
     const bool searchFocused = QApplication::focusWidget() == SearchEditBox;
     // Into the search box: it takes the focus, drops what it held, and gets the character.
     const auto typeIntoSearch = [&] {
-        if (ScriptPanelShown() || searchFocused)
+        if (m_BsidePanelMode != 0 || searchFocused)
             return;
         SearchEditBox->setFocus();
         if (!SearchEditBox->text().isEmpty())

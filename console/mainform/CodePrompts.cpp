@@ -57,3 +57,8 @@ void TPultraForm::CodeDialPadKey(const QString &digit) {
     if (m_CurrentCall)
         TelephonyEngine->SendDTMFKey(digit);
 }
+
+void TPultraForm::CloseCodePromptOf(TCall *call) {
+    if (call && m_CodeDialPadShown && call->Id() == m_CodeDialPadCallId)
+        CloseCodeDialPadPrompt();
+}

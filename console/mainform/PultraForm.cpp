@@ -294,6 +294,7 @@ void TPultraForm::ConnectHandlers() {
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { FileLoginClick(); });
     connect(ShowLoginFormTimer, &QTimer::timeout, this, [this] { ShowLoginFormTimerTimer(); });
     BindEngineEvents();
+    BindCallEvents();
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
 }
 

@@ -7,6 +7,8 @@
 // and the table of settings objects (SettingsObjects.cpp).
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/Dialpad.h"
+#include "console/mainform/CallControlRules.h"
+#include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/StartUpRules.h"
@@ -32,6 +34,9 @@ class QTimer;
 class TCall;
 class TCallInfoFrame;
 class TCallList;
+class TCallListItem;
+class TDirectoryEntry;
+class TLineControl;
 class TComponent;
 class TDemoEngine;
 class THHComp;
@@ -401,6 +406,109 @@ public:
     void UpdateCallControls();
     void StartDirectorySources();
     void ClearCallState();
+
+    // ---- Engine call events, the current call and the call display (CallEvents.cpp,
+    // CallDisplay.cpp, CallControls.cpp) ----
+    void BindCallEvents();
+    void TelephonyEngineCallSetup(TCall *call);
+    void TelephonyEngineCallSetupAck(TCall *call);
+    void TelephonyEngineCallAlerting(TCall *call);
+    void TelephonyEngineCallStatus(TCall *call);
+    void TelephonyEnginePartialConnect(TCall *call);
+    void TelephonyEngineCallInfoChanged(TCall *call);
+    void TelephonyEngineCallConnected(TCall *call);
+    void TelephonyEngineCallReleaseComp(TCall *call);
+    void TelephonyEngineCallHeld(TCall *call);
+    void TelephonyEngineCallInformation(TCall *call);
+    void TelephonyEngineCallRelease(TCall *call);
+    void TelephonyEngineCallRecall(TCall *call);
+    void TelephonyEngineCallParked(TCall *call);
+    void TelephonyEngineExtnStatusUpdate();
+    void TelephonyEngineMonitorUserChanged(const QString &user, int reason);
+    void TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
+                                               const QString &callId, bool added, bool recall);
+    void TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call);
+    void TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller, const QString &tag);
+    void TelephonyEngineParkSlotUnParked(const QString &slotId);
+
+    // The slot holds one reference; the new call's is taken before the old one's is released.
+    static void AssignCallRef(TCall *&slot, TCall *call);
+    void ClearCurrentCall();
+    // "(null)" without a current call.
+    QString GetCurrentCallId() const;
+    void ResetCallDuration();
+    void ArmHoldAutoAnswer();
+    void DisarmHoldAutoAnswer();
+    void AutoAnswerTimerTimer();
+
+    void UpdateCallDisplay();
+    void UpdateCurrentCallDisplay();
+    void UpdateCallWaitListDisplay();
+    void UpdateCurrentCallDuration();
+    void ShowScriptFile(const QString &fileName, const QString &callId);
+    void CloseScriptPanelButtonClick();
+    void PlayCallMediaFile(TCallListItem *item);
+    void MediaPlayerNotify();
+    void SetBsidePanelMode(int mode);
+    void Timer1SecondTimer();
+
+    void UpdateCallHistory(TCall *call);
+    void ApplyHistoryChange(const THistoryChange &change, TCall *call);
+    void ViewHistoryClick();
+
+    // The directory view's selection; null and empty until the directory view exists.
+    TDirectoryEntry *GetSelectedEntry() const;
+    QString GetSelectedEntryNumber() const;
+    QString GetSelectedEntryKeyName() const;
+
+    // The enabling table's inputs as they are now, and the step that applies its decision.
+    TCallControlInputs CallControlInputs() const;
+    void ApplyCallControls(const TCallControlDecision &decision);
+
+    // The per-call sound's player: the platform player, or what a test puts in its place.
+    class TCallSoundPlayer {
+    public:
+        virtual ~TCallSoundPlayer() = default;
+        // False when the file cannot be opened; nothing plays then.
+        virtual bool Open(const QString &fileName) = 0;
+        virtual void Play() = 0;
+        virtual void Close() = 0;
+        // Raised when playing has ended.
+        std::function<void()> OnNotify;
+    };
+    void SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player);
+    TCallSoundPlayer *CallSoundPlayer() const { return m_CallSound.get(); }
+
+    ConnState m_ShownCallState = CSNone;
+    bool m_HoldAutoAnswerArmed = false;
+    bool m_Recording = false;
+    bool m_CallMediaPlaying = false;
+    QString m_ScriptCallId;
+    // Set together with m_bCallWaitlistViewFlag.
+    bool m_WaitListVisible = false;
+    bool m_ShowCallHistory = false;
+    int m_BsidePanelMode = 0;
+    // The line keys of the operator panel; null until the panel makes them.
+    std::array<TLineControl *, 8> LineControl{};
+    std::unique_ptr<TCallSoundPlayer> m_CallSound;
+
+    // Seams of this area to neighbours not built yet (Neighbours.cpp).
+    void UpdateSystemTray();
+    void UpdateAppSize();
+    void ThrottledRepaint();
+    void UpdateParkSlotButton(int index);
+    void UpdateQueueStatus(int index);
+    void PlayQueueMediaFile(int index);
+    void NotifyQueueAlarm();
+    void RefreshDirectoryView();
+    void RemoveUserFromPhoneSystemDirectory(const QString &extension);
+    void CloseCodePromptOf(TCall *call);
+    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const;
+    void AddCallToHistoryList(THistoryList list, TCall *call);
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call);
+    void ArrangeHeldCallsBLFPanel();
 
 protected:
     void showEvent(QShowEvent *event) override;
