@@ -238,7 +238,8 @@ TPultraForm::~TPultraForm() {
 }
 
 void TPultraForm::CreateComponents() {
-    TelephonyEngine = new TTelephonyEngine(this);
+    TelephonyEngine = StartUpSeams().MakeTelephonyEngine ? StartUpSeams().MakeTelephonyEngine(this)
+                                                         : new TTelephonyEngine(this);
     TelephonyEngine->SetTimeout(10);
     TelephonyEngine->SetKeepAlive(60);
     TelephonyEngine->SetRetry(2);

@@ -87,6 +87,8 @@ struct TStartUpSeams {
     QString DiscoveryAddress = QStringLiteral("255.255.255.255");
     int DiscoveryPort = 69;
     int DiscoveryWaitSeconds = 5;
+    // Null: the program's own engine. The window owns what it returns.
+    std::function<TTelephonyEngine *(QObject *owner)> MakeTelephonyEngine;
 };
 TStartUpSeams &StartUpSeams();
 
