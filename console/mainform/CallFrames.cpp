@@ -43,10 +43,6 @@ void TPultraForm::FreeCallFrames() {
     SetCurrentCall(nullptr);
 }
 
-void TPultraForm::SetCurrentCall(TCall *call) {
-    ReplaceHeldCall(m_CurrentCall, call);
-}
-
 void TPultraForm::ShowCallInfoPanel(bool showFrame) {
     if (!AsideCallInfoFrame || !m_CallWaitList)
         return;

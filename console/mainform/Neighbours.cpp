@@ -8,26 +8,9 @@ void TPultraForm::NeighbourNotThere(const char *what) {
     Trace("%s: not there yet", what);
 }
 
-// Call frames.
-void TPultraForm::UpdateControls() {
-    NeighbourNotThere("UpdateControls");
-}
-
-void TPultraForm::ShowIncomingCallScript(TCall *) {
-    NeighbourNotThere("ShowIncomingCallScript");
-}
-
-void TPultraForm::TransferCallWithDialPad(TCall *) {
-    NeighbourNotThere("TransferCallWithDialPad");
-}
-
 // Start-up.
 void TPultraForm::ReadUserProfiles() {
     NeighbourNotThere("ReadUserProfiles");
-}
-
-void TPultraForm::UpdateCallHistoryPanel() {
-    NeighbourNotThere("UpdateCallHistoryPanel");
 }
 
 void TPultraForm::ResetViewState() {
@@ -50,18 +33,6 @@ void TPultraForm::FreeNeighbourObjects() {
 }
 
 // Short-cut routing.
-bool TPultraForm::ScriptPanelShown() const {
-    return false;
-}
-
-void TPultraForm::CloseScriptPanel() {
-    NeighbourNotThere("CloseScriptPanel");
-}
-
-bool TPultraForm::CurrentCallIncoming() const {
-    return false;
-}
-
 int TPultraForm::DirectoryViewMode() const {
     return 0;
 }
@@ -181,18 +152,6 @@ void TPultraForm::OnIMPresenceRefresh(TMessage &) {
     NeighbourNotThere("OnIMPresenceRefresh");
 }
 
-void TPultraForm::OnEnterAuthCode(TMessage &) {
-    NeighbourNotThere("OnEnterAuthCode");
-}
-
-void TPultraForm::OnEnterAccountCode(TMessage &) {
-    NeighbourNotThere("OnEnterAccountCode");
-}
-
-void TPultraForm::OnCloseCodePrompt(TMessage &) {
-    NeighbourNotThere("OnCloseCodePrompt");
-}
-
 void TPultraForm::OnUpdateAvailable(TMessage &) {
     NeighbourNotThere("OnUpdateAvailable");
 }
@@ -215,14 +174,44 @@ void TPultraForm::ApplyLayoutSettings() {
     NeighbourNotThere("ApplyLayoutSettings");
 }
 
-void TPultraForm::UpdateCallControls() {
-    NeighbourNotThere("UpdateCallControls");
-}
-
 void TPultraForm::StartDirectorySources() {
     NeighbourNotThere("directory sources");
 }
 
-void TPultraForm::ClearCallState() {
-    NeighbourNotThere("call state reset");
+
+// The call display's neighbours.
+void TPultraForm::UpdateSystemTray() {}
+
+void TPultraForm::UpdateAppSize() {}
+
+void TPultraForm::ThrottledRepaint() {}
+
+void TPultraForm::UpdateParkSlotButton(int) {}
+
+void TPultraForm::UpdateQueueStatus(int) {}
+
+void TPultraForm::PlayQueueMediaFile(int) {}
+
+void TPultraForm::NotifyQueueAlarm() {}
+
+void TPultraForm::RefreshDirectoryView() {
+    NeighbourNotThere("RefreshDirectoryView");
+}
+
+void TPultraForm::RemoveUserFromPhoneSystemDirectory(const QString &) {
+    NeighbourNotThere("THollexDirectory::RemoveUser");
+}
+
+void TPultraForm::OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const {
+    // "Other Incoming Calls Script File" and "Other Incoming Calls Media File" of the directory settings.
+    scriptFile.clear();
+    mediaFile.clear();
+}
+
+void TPultraForm::AddCallToHistoryList(THistoryList, TCall *) {}
+
+void TPultraForm::RemoveCallFromHistoryList(THistoryList, TCall *) {}
+
+void TPultraForm::ArrangeHeldCallsBLFPanel() {
+    NeighbourNotThere("ArrangeHeldCallsBLFPanel");
 }

@@ -176,8 +176,9 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
         gp_Korvo->SetDemoEngine(m_DemoEngine);
     TelephonyEngine->SetDemoEngine(m_DemoEngine);
 
-    // 12. Shared objects.
+    // 12. Shared objects, and the call commands on the frames among them.
     CreateSharedObjects();
+    ConnectCallCommands();
 
     // 13. The tray icon.
     bsTrayIcon->Show(windowIcon(), windowTitle());
@@ -237,7 +238,8 @@ TPultraForm::~TPultraForm() {
 }
 
 void TPultraForm::CreateComponents() {
-    TelephonyEngine = new TTelephonyEngine(this);
+    TelephonyEngine = StartUpSeams().MakeTelephonyEngine ? StartUpSeams().MakeTelephonyEngine(this)
+                                                         : new TTelephonyEngine(this);
     TelephonyEngine->SetTimeout(10);
     TelephonyEngine->SetKeepAlive(60);
     TelephonyEngine->SetRetry(2);
@@ -293,6 +295,7 @@ void TPultraForm::ConnectHandlers() {
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { FileLoginClick(); });
     connect(ShowLoginFormTimer, &QTimer::timeout, this, [this] { ShowLoginFormTimerTimer(); });
     BindEngineEvents();
+    BindCallEvents();
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
 }
 

@@ -6,6 +6,9 @@
 // (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
 // and the table of settings objects (SettingsObjects.cpp).
 #include "console/calls/CallFrameHost.h"
+#include "console/calls/Dialpad.h"
+#include "console/mainform/CallControlRules.h"
+#include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/StartUpRules.h"
@@ -31,6 +34,9 @@ class QTimer;
 class TCall;
 class TCallInfoFrame;
 class TCallList;
+class TCallListItem;
+class TDirectoryEntry;
+class TLineControl;
 class TComponent;
 class TDemoEngine;
 class THHComp;
@@ -55,7 +61,6 @@ class TDirectory;
 class TDirectoryList;
 class TLoginForm;
 class TOnHold;
-struct TDialPadData;
 
 
 // Connection states.
@@ -82,6 +87,8 @@ struct TStartUpSeams {
     QString DiscoveryAddress = QStringLiteral("255.255.255.255");
     int DiscoveryPort = 69;
     int DiscoveryWaitSeconds = 5;
+    // Null: the program's own engine. The window owns what it returns.
+    std::function<TTelephonyEngine *(QObject *owner)> MakeTelephonyEngine;
 };
 TStartUpSeams &StartUpSeams();
 
@@ -251,7 +258,6 @@ public:
     TCall *m_DraggedCall = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
-    TDialPadData *m_CodeDialPadData = nullptr;
     TLoginForm *m_LoginForm = nullptr;
     TCallHistory *m_CallHistory = nullptr;
     QWidget *_chatForm = nullptr;
@@ -305,6 +311,65 @@ public:
     using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
     static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
 
+    // ---- Call commands, typed keys, voicemail and code prompts (CallCommands.cpp, Voicemail.cpp,
+    // CodePrompts.cpp); the dialogs they open go through CallDialogs ----
+    void ConnectCallCommands();
+    void MakeCallMenuItemClick();
+    void TransferCallMenuItemClick();
+    void VMTransferMenuItemClick();
+    void AlternateCallsMenuItemClick();
+    void AnswerCallMenuItemClick();
+    void CallInfoListViewDblClick();
+    void HangupMenuItemClick();
+    void TransferCompleteMenuItemClick();
+    void ReattemptTransferMenuItemClick();
+    void HoldCallMenuItemClick();
+    void HoldAutoAnswerMenuItemClick();
+    void HoldAgainstMenuItemClick();
+    void IntrudeMenuItemClick();
+    void PageMenuItemClick();
+    void ReclaimCallMenuItemClick();
+    // The sender is the Park (Unpark) sub-item; its data is the park slot's index.
+    void ParkMenuItemClick(QObject *sender);
+    void UnparkMenuItemClick(QObject *sender);
+    void SendMessageMenuItemClick();
+    void ConferenceCallMenuItemClick();
+    void AnnotateCallMenuItemClick();
+    void DialPadMenuItemClick();
+    void ToolsDoorRelease1Click();
+    void ToolsDoorRelease2Click();
+    void RecordCallMenuItemClick();
+    void RecordCallButtonClick();
+    void CallVoiceMailMenuItemClick();
+    void VMStatusPanelDblClick();
+    void ItemDetailsMenuItemClick();
+    // A typed character the main window previews; it also reaches the focused control.
+    void FormKeyPress(QChar key);
+    // Voicemail.
+    void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);
+    void UpdateVoicemailStatus();
+    bool ShowVoicemailBoxes();
+    // left: the text before the first ","; right: the text after the comma and the blank behind it.
+    static void SplitCommaPair(const QString &text, QString &left, QString &right);
+    // Code prompts.
+    void TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId);
+    // A key of the code dial pad: sent at once as DTMF on the current call, never traced.
+    void CodeDialPadKey(const QString &digit);
+    bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
+    // Ends a showing code dial pad; its number and notes are emptied.
+    void CloseCodeDialPadPrompt();
+
+    bool m_ClearSearchOnChange = false;
+    // One line per mailbox: "name, count".
+    QStringList m_VoicemailBoxes;
+    bool m_OtherMailboxHasMessages = false;
+    // The mailbox list has been shown once (it is kept, modeless).
+    bool m_VoicemailBoxShown = false;
+    DialPadInfo_t m_CodeDialPadData;
+    // The call whose set-up asked for a code.
+    QString m_CodeDialPadCallId;
+    bool m_CodeDialPadShown = false;
+
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
     void UpdateCallHistoryPanel();
@@ -343,6 +408,109 @@ public:
     void UpdateCallControls();
     void StartDirectorySources();
     void ClearCallState();
+
+    // ---- Engine call events, the current call and the call display (CallEvents.cpp,
+    // CallDisplay.cpp, CallControls.cpp) ----
+    void BindCallEvents();
+    void TelephonyEngineCallSetup(TCall *call);
+    void TelephonyEngineCallSetupAck(TCall *call);
+    void TelephonyEngineCallAlerting(TCall *call);
+    void TelephonyEngineCallStatus(TCall *call);
+    void TelephonyEnginePartialConnect(TCall *call);
+    void TelephonyEngineCallInfoChanged(TCall *call);
+    void TelephonyEngineCallConnected(TCall *call);
+    void TelephonyEngineCallReleaseComp(TCall *call);
+    void TelephonyEngineCallHeld(TCall *call);
+    void TelephonyEngineCallInformation(TCall *call);
+    void TelephonyEngineCallRelease(TCall *call);
+    void TelephonyEngineCallRecall(TCall *call);
+    void TelephonyEngineCallParked(TCall *call);
+    void TelephonyEngineExtnStatusUpdate();
+    void TelephonyEngineMonitorUserChanged(const QString &user, int reason);
+    void TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
+                                               const QString &callId, bool added, bool recall);
+    void TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call);
+    void TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller, const QString &tag);
+    void TelephonyEngineParkSlotUnParked(const QString &slotId);
+
+    // The slot holds one reference; the new call's is taken before the old one's is released.
+    static void AssignCallRef(TCall *&slot, TCall *call);
+    void ClearCurrentCall();
+    // "(null)" without a current call.
+    QString GetCurrentCallId() const;
+    void ResetCallDuration();
+    void ArmHoldAutoAnswer();
+    void DisarmHoldAutoAnswer();
+    void AutoAnswerTimerTimer();
+
+    void UpdateCallDisplay();
+    void UpdateCurrentCallDisplay();
+    void UpdateCallWaitListDisplay();
+    void UpdateCurrentCallDuration();
+    void ShowScriptFile(const QString &fileName, const QString &callId);
+    void CloseScriptPanelButtonClick();
+    void PlayCallMediaFile(TCallListItem *item);
+    void MediaPlayerNotify();
+    void SetBsidePanelMode(int mode);
+    void Timer1SecondTimer();
+
+    void UpdateCallHistory(TCall *call);
+    void ApplyHistoryChange(const THistoryChange &change, TCall *call);
+    void ViewHistoryClick();
+
+    // The directory view's selection; null and empty until the directory view exists.
+    TDirectoryEntry *GetSelectedEntry() const;
+    QString GetSelectedEntryNumber() const;
+    QString GetSelectedEntryKeyName() const;
+
+    // The enabling table's inputs as they are now, and the step that applies its decision.
+    TCallControlInputs CallControlInputs() const;
+    void ApplyCallControls(const TCallControlDecision &decision);
+
+    // The per-call sound's player: the platform player, or what a test puts in its place.
+    class TCallSoundPlayer {
+    public:
+        virtual ~TCallSoundPlayer() = default;
+        // False when the file cannot be opened; nothing plays then.
+        virtual bool Open(const QString &fileName) = 0;
+        virtual void Play() = 0;
+        virtual void Close() = 0;
+        // Raised when playing has ended.
+        std::function<void()> OnNotify;
+    };
+    void SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player);
+    TCallSoundPlayer *CallSoundPlayer() const { return m_CallSound.get(); }
+
+    ConnState m_ShownCallState = CSNone;
+    bool m_HoldAutoAnswerArmed = false;
+    bool m_Recording = false;
+    bool m_CallMediaPlaying = false;
+    QString m_ScriptCallId;
+    // Set together with m_bCallWaitlistViewFlag.
+    bool m_WaitListVisible = false;
+    bool m_ShowCallHistory = false;
+    int m_BsidePanelMode = 0;
+    // The line keys of the operator panel; null until the panel makes them.
+    std::array<TLineControl *, 8> LineControl{};
+    std::unique_ptr<TCallSoundPlayer> m_CallSound;
+
+    // Seams of this area to neighbours not built yet (Neighbours.cpp).
+    void UpdateSystemTray();
+    void UpdateAppSize();
+    void ThrottledRepaint();
+    void UpdateParkSlotButton(int index);
+    void UpdateQueueStatus(int index);
+    void PlayQueueMediaFile(int index);
+    void NotifyQueueAlarm();
+    void RefreshDirectoryView();
+    void RemoveUserFromPhoneSystemDirectory(const QString &extension);
+    void CloseCodePromptOf(TCall *call);
+    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const;
+    void AddCallToHistoryList(THistoryList list, TCall *call);
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call);
+    void ArrangeHeldCallsBLFPanel();
 
 protected:
     void showEvent(QShowEvent *event) override;

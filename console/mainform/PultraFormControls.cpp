@@ -395,7 +395,8 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     ProfileStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("ProfileStatusPanel"), QString());
     MessagePanel = b.Label(StatusBar, nullptr, QStringLiteral("MessagePanel"), QString());
     MessagePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    VMStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("VMStatusPanel"), QString());
+    VMStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("VMStatusPanel"), QStringLiteral("Voice Messages"));
+    VMStatusPanel->setEnabled(false);
     StatusBar->addWidget(ConnectionStatusPanel);
     StatusBar->addWidget(IMPresenceStatusPanel);
     StatusBar->addWidget(ProfileStatusPanel);

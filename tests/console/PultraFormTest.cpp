@@ -290,6 +290,9 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         for (const auto &[number, handler] : TPultraForm::MessageMap())
             found = found || number == row.Number;
         EXPECT_TRUE(found) << row.Number;
+        // The code prompts have tests of their own.
+        if (row.Number >= 1036 && row.Number <= 1038)
+            continue;
         // A lost link is a session close with reason 3; the other handlers' areas are not there yet.
         const QString marker = row.Number == 1031 ? Q(row.Handler) : Q(row.Handler) + Q(": not there yet");
         const int before = static_cast<int>(TraceText().count(marker));

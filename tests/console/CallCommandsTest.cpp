@@ -1,0 +1,260 @@
+// The main window's call commands, typed keys, voicemail count and code prompts, without call
+// traffic: the dialogs answer through their slots.
+#include "ConsoleTestEnvironment.h"
+#include "console/Dialogutilunit.h"
+#include "console/MessageBox.h"
+#include "console/mainform/CallDialogs.h"
+#include "console/mainform/PultraForm.h"
+#include "console/people/HuntList.h"
+#include "engine/TraceLog.h"
+#include "platform/Registry.h"
+#include "tests/support/EventPump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+class CallCommandsTest : public ConsoleTest {
+protected:
+    CallCommandsTest() {
+        StartUpSeams().SplashTimeMs = 0;
+        StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{Q("-trace")});
+        SetMessageBoxHook([](const MessageBoxInfo_t &) { return IDOK; });
+        SetModalRunner([](QDialog *) { return 2; });
+        TRegistry registry(TRegistryRoot::CurrentUser);
+        registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
+        registry.WriteString(Q("Language"), Q("enu"));
+        form = std::make_unique<TPultraForm>();
+        // The start-up login was cancelled; the window stays for the commands.
+        form->m_Terminating = false;
+    }
+    ~CallCommandsTest() override {
+        other.reset();
+        form.reset();
+        CallDialogs() = TCallDialogs();
+        SetMessageBoxHook(nullptr);
+        SetModalRunner(nullptr);
+        StartUpSeams() = TStartUpSeams();
+    }
+
+    QString TraceText() const {
+        QFile file(TraceLogFilePath());
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void ActivateMainWindow() {
+        form->show();
+        form->activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, 5000));
+    }
+    void ActivateOtherWindow() {
+        if (!other) {
+            other = std::make_unique<QWidget>();
+            other->resize(100, 100);
+        }
+        other->show();
+        other->activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::activeWindow() == other.get(); }, 5000));
+        ASSERT_FALSE(form->IsMainFormActive());
+    }
+
+    std::unique_ptr<TPultraForm> form;
+    std::unique_ptr<QWidget> other;
+};
+
+} // namespace
+
+TEST(SplitCommaPair, LeftBeforeTheFirstCommaRightBehindTheBlank) {
+    const struct {
+        const char *Text, *Left, *Right;
+    } cases[] = {
+        {"201, 3", "201", "3"},
+        {"Sales, 12", "Sales", "12"},
+        {"Sales, 0, 4", "Sales", "0, 4"},
+        {"x,", "x", ""},
+        {", 7", "", "7"},
+    };
+    for (const auto &c : cases) {
+        QString left, right;
+        TPultraForm::SplitCommaPair(Q(c.Text), left, right);
+        EXPECT_EQ(left, Q(c.Left)) << c.Text;
+        EXPECT_EQ(right, Q(c.Right)) << c.Text;
+    }
+}
+
+TEST_F(CallCommandsTest, VoicemailCountKeepsOneLinePerMailboxAndTheSum) {
+    form->TelephonyEngineVoicemailStatus(Q("201"), 3);
+    form->TelephonyEngineVoicemailStatus(Q("Sales"), 2);
+    EXPECT_EQ(form->m_VoicemailBoxes, (QStringList{Q("201, 3"), Q("Sales, 2")}));
+    EXPECT_EQ(form->m_NewMessages, 5);
+    form->TelephonyEngineVoicemailStatus(Q("201"), 0);
+    EXPECT_EQ(form->m_VoicemailBoxes, (QStringList{Q("201, 0"), Q("Sales, 2")}));
+    EXPECT_EQ(form->m_NewMessages, 2);
+    EXPECT_TRUE(TraceText().contains(Q("TelephonyEngineVoiceMailStatus(): Extn=201, Msgs=0")));
+    // Not connected: the panel is off and empty.
+    EXPECT_FALSE(form->VMStatusPanel->isEnabled());
+    EXPECT_TRUE(form->VMStatusPanel->text().isEmpty());
+    // Nor is there a mailbox list to show.
+    EXPECT_FALSE(form->ShowVoicemailBoxes());
+}
+
+TEST_F(CallCommandsTest, EmptySlotActsAsCancelAndTraces) {
+    DialPadInfo_t pad;
+    EXPECT_EQ(RunDialPad(pad, Q("Dial Pad")), DialogCancel);
+    MakeCallInfo_t call;
+    EXPECT_EQ(RunMakeCall(call), DialogCancel);
+    EXPECT_TRUE(TraceText().contains(Q("TDialPadForm: no dialog")));
+    EXPECT_TRUE(TraceText().contains(Q("TMakeCallForm: no dialog")));
+}
+
+TEST_F(CallCommandsTest, CodePromptOpensOnlyWhileTheMainWindowIsActiveAndProgressingClosesIt) {
+    int opened = 0;
+    QString caption;
+    bool closedByPrompt = false;
+    DialPadInfo_t *shown = nullptr;
+    CallDialogs().CodeDialPad = [&](DialPadInfo_t &record, const QString &title) {
+        ++opened;
+        caption = title;
+        shown = &record;
+        record.Number = "4711";
+        // While it is up the phone system reports the set-up progressing.
+        form->TelephonyEngineCodeRequestToMakeCall(Q("PROGRESSING"), Q("1.2.3"));
+        QEventLoop loop;
+        CallDialogs().CloseCodeDialPad = [&] {
+            closedByPrompt = true;
+            loop.quit();
+        };
+        QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+        loop.exec();
+        CallDialogs().CloseCodeDialPad = nullptr;
+        return DialogCancel;
+    };
+
+    ActivateOtherWindow();
+    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
+    PumpEventsFor(100);
+    EXPECT_EQ(opened, 0) << "another window is active";
+    EXPECT_EQ(form->m_CodeDialPadCallId, Q("1.2.3"));
+
+    ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
+    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened == 1 && !form->CodeDialPadVisible(); }, 8000));
+    EXPECT_EQ(caption, Q("Enter Authorization Code"));
+    EXPECT_TRUE(closedByPrompt);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(form->m_CodeDialPadData.Number.empty()) << "the code is not kept";
+
+    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER ACCOUNT"), Q("1.2.4"));
+    CallDialogs().CodeDialPad = [&](DialPadInfo_t &, const QString &title) {
+        ++opened;
+        caption = title;
+        return DialogCancel;
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened == 2; }, 5000));
+    EXPECT_EQ(caption, Q("Enter Account Code"));
+    // Any other display text prompts nothing.
+    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE "), Q("1.2.5"));
+    PumpEventsFor(100);
+    EXPECT_EQ(opened, 2);
+    EXPECT_FALSE(TraceText().contains(Q("4711")));
+}
+
+TEST_F(CallCommandsTest, CommandsDoNothingWhileAnotherWindowIsActive) {
+    gp_HuntList->AddEntry(Q("Sales"), Q("400"), 0, 1, 0, 0, 0, true);
+    std::vector<std::string> opened;
+    CallDialogs().DialPad = [&](DialPadInfo_t &, const QString &) {
+        opened.push_back("dial pad");
+        return DialogCancel;
+    };
+    CallDialogs().MakeCall = [&](MakeCallInfo_t &) {
+        opened.push_back("make call");
+        return DialogCancel;
+    };
+    CallDialogs().SendMessage = [&](SendMessageInfo_t &) {
+        opened.push_back("send message");
+        return DialogCancel;
+    };
+    CallDialogs().GroupPage = [&](GroupPageInfo_t &) {
+        opened.push_back("group page");
+        return DialogCancel;
+    };
+    const std::vector<QAction *> items = {
+        form->MakeCallMenuItem,      form->TransferCallMenuItem,   form->VMTransferMenuItem,
+        form->AlternateCallsMenuItem, form->AnswerCallMenuItem,    form->HangupMenuItem,
+        form->TransferCompleteMenuItem, form->ReattemptTransferMenuItem, form->HoldCallMenuItem,
+        form->HoldAutoAnswerMenuItem, form->HoldAgainstMenuItem,   form->IntrudeMenuItem,
+        form->PageMenuItem,          form->ReclaimCallMenuItem,    form->SendMessageMenuItem,
+        form->DirectorySendMessageMenuItem, form->UserSendMessageMenuItem, form->ConferenceCallMenuItem,
+        form->AnnotateCallMenuItem,  form->DialPadMenuItem,        form->ToolsDoorRelease1,
+        form->ToolsDoorRelease2,     form->RecordCallMenuItem,     form->CallVoiceMailMenuItem,
+    };
+    const auto triggerAll = [&] {
+        for (QAction *item : items) {
+            item->setEnabled(true);
+            item->trigger();
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(ActivateOtherWindow());
+    const QString before = TraceText();
+    triggerAll();
+    EXPECT_TRUE(opened.empty());
+    // Nothing of the commands' bodies ran: no neighbour was asked for.
+    EXPECT_EQ(TraceText().mid(before.size()).count(Q("not there yet")), 0) << TraceText().mid(before.size()).toStdString();
+
+    ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
+    triggerAll();
+    EXPECT_EQ(opened, (std::vector<std::string>{"make call", "group page", "send message", "send message",
+                                                "send message", "dial pad"}));
+    EXPECT_TRUE(TraceText().contains(Q("TDoorEntry::GetEntryCode (door 1): not there yet")));
+}
+
+TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
+    ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
+    form->SearchEditBox->setText(Q("old"));
+    form->SearchItemsListView->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
+    // Both actions are 2 by default: the search box takes the focus and the character.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, Q("b"));
+    QApplication::sendEvent(form->SearchItemsListView, &letter);
+    EXPECT_EQ(form->SearchEditBox->text(), Q("b"));
+    EXPECT_EQ(QApplication::focusWidget(), form->SearchEditBox);
+    // Typed in the search box itself, the key is the box's alone.
+    QKeyEvent more(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, Q("c"));
+    QApplication::sendEvent(form->SearchEditBox, &more);
+    EXPECT_EQ(form->SearchEditBox->text(), Q("bc"));
+
+    // "Numeric Key Action" 1: a dial pad with the digit, the caret at the end; Dial makes the call.
+    gp_TemplateSettings->NumericKeyAction = 1;
+    DialPadInfo_t seen;
+    CallDialogs().DialPad = [&](DialPadInfo_t &record, const QString &) {
+        seen = record;
+        return DialogCancel;
+    };
+    QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, Q("7"));
+    QApplication::sendEvent(form->SearchEditBox, &digit);
+    EXPECT_EQ(seen.Number, "7");
+    EXPECT_TRUE(seen.CaretAtEnd);
+    EXPECT_TRUE(form->m_ClearSearchOnChange) << "the dialog opened while the search box was focused";
+    // "Alphabetic Key Action" 1 without a current call acts as 2.
+    gp_TemplateSettings->AlphabeticKeyAction = 1;
+    form->SearchItemsListView->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
+    QKeyEvent blank(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, Q("d"));
+    QApplication::sendEvent(form->SearchItemsListView, &blank);
+    EXPECT_EQ(form->SearchEditBox->text(), Q("d"));
+    EXPECT_FALSE(form->m_ClearSearchOnChange);
+}

@@ -1,0 +1,77 @@
+#include "tests/support/LoggedInMainWindow.h"
+
+#include "console/mainform/PultraForm.h"
+#include "platform/Registry.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/PhoneSystemFixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QRandomGenerator>
+
+namespace {
+
+constexpr int kLoginWaitMs = 20000;
+
+std::string FreshPassword() {
+    std::string password;
+    for (int i = 0; i < 3; ++i)
+        password += QString::number(QRandomGenerator::system()->generate(), 36).toStdString();
+    return password;
+}
+
+} // namespace
+
+LoggedInMainWindow::LoggedInMainWindow() : m_Password(FreshPassword()) {
+    StartPhoneSystem();
+    m_Port = m_Phone->Port();
+    // The profile, named in the registry as the last one used.
+    QDir().mkpath(QFileInfo(ProfilePath()).absolutePath());
+    QFile profile(ProfilePath());
+    if (profile.open(QIODevice::WriteOnly)) {
+        const QByteArray port = QByteArray::number(m_Port);
+        profile.write("[Profile Header]\r\nUser Name=" + QByteArray::fromStdString(UserName()) +
+                      "\r\nPBX Address=127.0.0.1\r\nPBX Port=" + port + "\r\nPBX Port Secured=" + port +
+                      "\r\nBroadcast Address=255.255.255.255\r\nType=Profile\r\n");
+    }
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    registry.OpenKey(QStringLiteral("Software\\Ovarn\\Korvo\\Pultra"), true);
+    registry.WriteString(QStringLiteral("Profile"), ProfilePath());
+}
+
+LoggedInMainWindow::~LoggedInMainWindow() {
+    // The window's link ends before the phone system it talks to.
+    FreeForm();
+    m_Phone.reset();
+}
+
+std::string LoggedInMainWindow::UserName() {
+    return PhoneSystemFixtures::Operator;
+}
+
+QString LoggedInMainWindow::ProfilePath() const {
+    return ProfilesFolder() + QStringLiteral("Desk.pfs");
+}
+
+void LoggedInMainWindow::StopPhoneSystem() {
+    m_Phone.reset();
+}
+
+void LoggedInMainWindow::StartPhoneSystem() {
+    m_Phone.reset();
+    m_Phone = std::make_unique<SmallPhoneSystem>(UserName(), m_Password, m_Port);
+}
+
+::testing::AssertionResult LoggedInMainWindow::LogIn() {
+    const QString password = QString::fromStdString(m_Password);
+    MakeForm({}, [&](TLoginForm *dialog) { return TypePasswordAndLogIn(dialog, password); });
+    if (Form().TerminateRequested())
+        return ::testing::AssertionFailure() << "the start-up login ended the program";
+    if (!PumpEventsUntil([this] { return Form().ConnectionStatusPanel->text() == QStringLiteral("Connected"); },
+                         kLoginWaitMs))
+        return ::testing::AssertionFailure()
+               << "the status bar shows \"" << Form().ConnectionStatusPanel->text().toStdString() << "\"";
+    return ::testing::AssertionSuccess();
+}

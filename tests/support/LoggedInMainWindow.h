@@ -1,0 +1,44 @@
+#pragma once
+// The console's main window logged in to the in-process small phone system, for tests that play
+// calls or session events against it. Make one in a test (or as a test fixture's member), then
+//     ASSERT_TRUE(window.LogIn());
+// LogIn writes the profile "Desk" (user Extn201 on 127.0.0.1 and the fake's port) as the last one
+// used, makes TPultraForm, answers the start-up login dialog with the password and OK, and waits for
+// "Connected" in the status bar. Then Form() is the window and Phone() the phone system:
+// Phone().CallControl() sends call-control messages and records what the console sent,
+// Phone().Files() serves the data files and records the requests, Phone().Phone() is the link.
+// MessageBoxes() holds the texts of the message boxes shown (each answered OK); every modal dialog
+// after the login is answered Cancel unless the test sets its own runner (SetModalRunner). The
+// destructor frees the window, stops the phone system and fails the test when a thread is left.
+#include "tests/support/MainWindowSandbox.h"
+#include "tests/support/SmallPhoneSystem.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class LoggedInMainWindow : public MainWindowSandbox {
+public:
+    LoggedInMainWindow();
+    ~LoggedInMainWindow() override;
+
+    // Makes the window and logs in through the start-up dialog; fails unless "Connected" shows.
+    ::testing::AssertionResult LogIn();
+
+    SmallPhoneSystem &Phone() const { return *m_Phone; }
+    // The operator's credentials the phone system takes, and the profile file in use.
+    static std::string UserName();
+    std::string Password() const { return m_Password; }
+    QString ProfilePath() const;
+
+    // Stops the phone system (its port closed) and starts it again on the same port.
+    void StopPhoneSystem();
+    void StartPhoneSystem();
+
+private:
+    std::string m_Password;
+    std::uint16_t m_Port = 0;
+    std::unique_ptr<SmallPhoneSystem> m_Phone;
+};

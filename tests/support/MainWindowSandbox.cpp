@@ -1,0 +1,126 @@
+#include "tests/support/MainWindowSandbox.h"
+
+#include "console/Dialogutilunit.h"
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/SessionRules.h"
+#include "console/settings/Login.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/TraceLog.h"
+#include "engine/WebSocketConnection.h"
+#include "platform/Registry.h"
+#include "tests/support/EventPump.h"
+
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kLoginWaitMs = 20000;
+constexpr int kCancel = 2;
+
+// The names of this process's threads; Qt's painting pool ("Thread (pooled)"), idle workers that
+// end by themselves, is left out: the console starts no pooled work of its own.
+QStringList ThreadNames() {
+    QStringList names;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
+        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        if (name != QLatin1String("Thread (pooled)"))
+            names << name;
+    }
+    return names;
+}
+
+} // namespace
+
+int ProcessThreadCount() {
+    return static_cast<int>(ThreadNames().size());
+}
+
+MainWindowSandbox::MainWindowSandbox() : m_ThreadsBefore(ProcessThreadCount()) {
+    m_Registry.Set(Path(QStringLiteral("registry")).toUtf8());
+    m_Keys.Set(Path(QStringLiteral("keys")).toUtf8());
+    m_Documents.Set(Path(QStringLiteral("documents")).toUtf8());
+    m_Program.Set(Path(QStringLiteral("program")).toUtf8());
+    for (const char *folder : {"registry", "keys", "documents", "program"})
+        QDir().mkpath(Path(QString::fromLatin1(folder)));
+    // Not a first run: the program's key exists, so the start-up shows the login dialog.
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    registry.OpenKey(QStringLiteral("Software\\Ovarn\\Korvo\\Pultra"), true);
+    registry.WriteString(QStringLiteral("Language"), QStringLiteral("enu"));
+
+    StartUpSeams().SplashTimeMs = 0;
+    SessionSeams().ConnectPauseMs = 0;
+    SetMessageBoxHook([this](const MessageBoxInfo_t &info) {
+        m_Boxes.push_back(info.Text);
+        return IDOK;
+    });
+    SetModalRunner([](QDialog *) { return kCancel; });
+}
+
+MainWindowSandbox::~MainWindowSandbox() {
+    FreeForm();
+    SetModalRunner(nullptr);
+    SetMessageBoxHook(nullptr);
+    StartUpSeams() = TStartUpSeams();
+    SessionSeams() = TSessionSeams();
+    gp_TemplateSettings = nullptr;
+    g_LocaleExt.clear();
+    g_LanguageFile.clear();
+    EXPECT_TRUE(PumpEventsUntil([this] { return ProcessThreadCount() <= m_ThreadsBefore; }, 10000))
+        << "a thread was left running: " << ThreadNames().join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
+}
+
+void MainWindowSandbox::MakeForm(const QStringList &arguments,
+                                 const std::function<int(TLoginForm *dialog)> &startUpDialog) {
+    FreeForm();
+    StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
+    bool asked = false;
+    SetModalRunner([&](QDialog *dialog) {
+        auto *login = qobject_cast<TLoginForm *>(dialog);
+        if (asked || !login)
+            return kCancel;
+        asked = true;
+        return startUpDialog(login);
+    });
+    m_Form = std::make_unique<TPultraForm>();
+    SetModalRunner([](QDialog *) { return kCancel; });
+}
+
+void MainWindowSandbox::FreeForm() {
+    if (!m_Form)
+        return;
+    SetModalRunner([](QDialog *) { return kCancel; });
+    m_Form.reset();
+}
+
+QString MainWindowSandbox::Path(const QString &relative) const {
+    return m_Dir.path() + QLatin1Char('/') + relative;
+}
+
+QString MainWindowSandbox::ProfilesFolder() const {
+    return Path(QStringLiteral("documents/Ovarn/Korvo/Pultra/Profiles/"));
+}
+
+QString MainWindowSandbox::TraceText() {
+    QFile file(TraceLogFilePath());
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+int MainWindowSandbox::TypePasswordAndLogIn(TLoginForm *dialog, const QString &password) {
+    dialog->UserPasswordEdit->setText(password);
+    QTimer::singleShot(0, dialog, [dialog] { dialog->OKButton->click(); });
+    QTimer::singleShot(kLoginWaitMs, dialog, [dialog] {
+        if (dialog->isVisible())
+            dialog->done(kCancel);
+    });
+    return dialog->exec();
+}

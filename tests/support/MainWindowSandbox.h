@@ -1,0 +1,61 @@
+#pragma once
+// The console's main window in a sandbox of its own for one test: the registry, key store,
+// Documents and program folders in a temporary folder, the splash and the connect pause off, the
+// window tracing ("-trace"), every message box recorded and answered OK. MakeForm makes TPultraForm
+// with a runner of the test's for the start-up login dialog; every later modal dialog is answered
+// Cancel unless the test sets its own runner (SetModalRunner). The destructor frees the window and
+// fails the test when a thread that came after the sandbox is still running.
+#include "tests/support/EnvGuard.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TLoginForm;
+class TPultraForm;
+
+class MainWindowSandbox {
+public:
+    MainWindowSandbox();
+    virtual ~MainWindowSandbox();
+    MainWindowSandbox(const MainWindowSandbox &) = delete;
+    MainWindowSandbox &operator=(const MainWindowSandbox &) = delete;
+
+    // Makes the window with these arguments; the start-up login dialog goes to startUpDialog, whose
+    // result is the dialog's modal result. Returns once the constructor has.
+    void MakeForm(const QStringList &arguments, const std::function<int(TLoginForm *dialog)> &startUpDialog);
+    // Frees the window (as closing the program does).
+    void FreeForm();
+
+    bool HasForm() const { return m_Form != nullptr; }
+    // Once MakeForm has returned; while the start-up dialog is up the window is the global PultraForm.
+    TPultraForm &Form() const { return *m_Form; }
+    const std::vector<QString> &MessageBoxes() const { return m_Boxes; }
+    // A path inside the sandbox: "documents", "registry", "keys" and "program" are its folders.
+    QString Path(const QString &relative) const;
+    // The per-user profiles folder, with its trailing "/".
+    QString ProfilesFolder() const;
+    // The trace written so far.
+    static QString TraceText();
+
+    // A login dialog's answer: type the password, press OK and run the dialog modally (ended as
+    // cancelled when no session opens within the time-out, so that a test fails instead of hanging).
+    static int TypePasswordAndLogIn(TLoginForm *dialog, const QString &password);
+
+private:
+    QTemporaryDir m_Dir;
+    EnvGuard m_Registry{"PULTRA_REGISTRY_DIR"};
+    EnvGuard m_Keys{"PULTRA_KEY_DIR"};
+    EnvGuard m_Documents{"PULTRA_DOCUMENTS_DIR"};
+    EnvGuard m_Program{"PULTRA_PROGRAM_DIR"};
+    int m_ThreadsBefore = 0;
+    std::unique_ptr<TPultraForm> m_Form;
+    std::vector<QString> m_Boxes;
+};
+
+// The threads of this process but Qt's idle painting pool (for checks that none is left running).
+int ProcessThreadCount();
