@@ -55,14 +55,14 @@ void TPultraForm::ShowCallInfoPanel(bool showFrame) {
                 AsideCallInfoFrame->UpdateDisplay(single);
             }
         }
-        m_bCallWaitlistViewFlag = false;
+        m_bCallWaitlistViewFlag = m_WaitListVisible = false;
         AsideCallInfoFrame->show();
         shown = AsideCallInfoFrame->CallInfoListView;
     } else {
         AsideCallInfoFrame->hide();
         m_CallWaitList->setGeometry(AsidePanel->rect());
         m_CallWaitList->show();
-        m_bCallWaitlistViewFlag = true;
+        m_bCallWaitlistViewFlag = m_WaitListVisible = true;
         shown = m_CallWaitList->CallsWaitListView;
     }
     shown->viewport()->update();

@@ -2,6 +2,8 @@
 
 #include "tests/support/EventPump.h"
 
+#include <gtest/gtest.h>
+
 MainWindowCallPlayer::MainWindowCallPlayer(ScriptedEngine &engine, FakeCallControl &control, FakeDataFiles &files)
     : m_Engine(engine), m_Control(control), m_Files(files), m_Records(files), m_Original(engine.OnCallInfoChanged) {
     m_Engine.OnCallInfoChanged = [this](QObject *sender, TCall *call) {
@@ -18,9 +20,14 @@ MainWindowCallPlayer::~MainWindowCallPlayer() {
 bool MainWindowCallPlayer::Call::WithInfo(const std::function<bool()> &step) {
     m_Player.m_Records.ServeCallInfo(Id().Text(), m_Record);
     const int target = m_Player.m_InfoChanges + 1;
-    if (!step())
+    if (!step()) {
+        ADD_FAILURE() << "the engine did not handle the step of call " << Id().Text();
         return false;
-    return PumpEventsUntil([&] { return m_Player.m_InfoChanges >= target; }, kStepTimeoutMs);
+    }
+    if (PumpEventsUntil([&] { return m_Player.m_InfoChanges >= target; }, kStepTimeoutMs))
+        return true;
+    ADD_FAILURE() << "no information-changed event for call " << Id().Text();
+    return false;
 }
 
 bool MainWindowCallPlayer::Call::Ringing(const QString &calling, int cause) {

@@ -1,0 +1,334 @@
+// The main window's call events, current call and call display, with calls played by the
+// in-process phone system against the logged-in window.
+#include "console/calls/CallInfo.h"
+#include "console/calls/CallWaitListFrame.h"
+#include "console/calls/Calllist.h"
+#include "console/mainform/PultraForm.h"
+#include "console/people/UserList.h"
+#include "engine/TelephonyEngine.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+
+#include <QAction>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+// A player that records what the window asks of it.
+class RecordingPlayer : public TPultraForm::TCallSoundPlayer {
+public:
+    bool Open(const QString &fileName) override {
+        Opened.push_back(fileName);
+        return true;
+    }
+    void Play() override { ++Plays; }
+    void Close() override { ++Closes; }
+    std::vector<QString> Opened;
+    int Plays = 0;
+    int Closes = 0;
+};
+
+class CallEventsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window.LogIn()); }
+    TPultraForm &Form() { return window.Form(); }
+    // Every call the test played, to check that the session reset frees them.
+    QPointer<TCall> Track(const CMCallId &id) {
+        TCall *call = Form().TelephonyEngine->Find(id);
+        calls.push_back(call);
+        return call;
+    }
+    void ExpectResetFreesEveryCall() {
+        // The phone system ends the session.
+        ASSERT_TRUE(window.Phone().CallControl().SendClose());
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().m_ConnectionState == CS_SESSION_CLOSED; }, kWaitMs));
+        for (const QPointer<TCall> &call : calls)
+            EXPECT_TRUE(PumpEventsUntil([&] { return call.isNull(); }, kWaitMs)) << "a call outlived the reset";
+        EXPECT_EQ(Form().m_CurrentCall, nullptr);
+        EXPECT_EQ(gp_CallList->Count(), 0);
+        EXPECT_EQ(Form().m_CallWaitList->GetCount(), 0);
+        EXPECT_FALSE(Form().m_HoldAutoAnswerArmed);
+        EXPECT_FALSE(Form().Timer1Second->isActive());
+        // The enabling table has turned the call commands off.
+        for (QAction *item : {Form().AnswerCallMenuItem, Form().MakeCallMenuItem, Form().HangupMenuItem,
+                              Form().DialPadMenuItem, Form().SendMessageMenuItem, Form().ReclaimCallMenuItem})
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+    }
+
+    CallingMainWindow window;
+    std::vector<QPointer<TCall>> calls;
+};
+
+} // namespace
+
+TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDoes) {
+    // Connected without a call.
+    EXPECT_TRUE(Form().MakeCallMenuItem->isEnabled());
+    EXPECT_TRUE(Form().ReclaimCallMenuItem->isEnabled());
+    EXPECT_FALSE(Form().AnswerCallMenuItem->isEnabled());
+
+    auto first = window.Call({12, 34, 1});
+    ASSERT_TRUE(first.Ringing(Q("301")));
+    Track(first.Id());
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.1"));
+    EXPECT_EQ(Form().m_ShownCallState, CSIncoming);
+    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+    // The information record arrived: the call knows its caller and is incoming.
+    EXPECT_EQ(Form().m_CurrentCall->Direction(), INCOMING_CALL);
+    EXPECT_EQ(Form().m_CurrentCall->CallingNumber(), Q("301"));
+    EXPECT_TRUE(Form().AnswerCallMenuItem->isEnabled());
+    EXPECT_TRUE(Form().AnswerCallButton->isEnabled());
+    EXPECT_FALSE(Form().HoldCallMenuItem->isEnabled());
+    EXPECT_FALSE(Form().ReclaimCallMenuItem->isEnabled());
+
+    auto second = window.Call({12, 34, 2});
+    ASSERT_TRUE(second.Ringing(Q("302")));
+    Track(second.Id());
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.1"));
+    EXPECT_EQ(gp_CallList->Count(), 2);
+
+    auto outgoing = window.Call({12, 34, 3});
+    ASSERT_TRUE(outgoing.Dialled(Q("2005")));
+    Track(outgoing.Id());
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.3"));
+    EXPECT_EQ(Form().m_CurrentCall->Direction(), OUTGOING_CALL);
+    EXPECT_EQ(gp_CallList->Count(), 3);
+
+    ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
+    EXPECT_EQ(Form().AutoAnswerTimer->interval(), 1000);
+    // After the second nothing is answered.
+    Form().ArmHoldAutoAnswer();
+    EXPECT_TRUE(Form().m_HoldAutoAnswerArmed);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().m_HoldAutoAnswerArmed; }, kWaitMs));
+    auto late = window.Call({20, 1, 1});
+    ASSERT_TRUE(late.Ringing(Q("301")));
+    Track(late.Id());
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("20.1.1"));
+    ASSERT_TRUE(window.Barrier());
+    // The answer request carries no call identifier: the phone system answers the ringing call.
+    EXPECT_EQ(window.RequestCount(CMConnect), 0);
+    ASSERT_TRUE(late.ReleaseComplete(16));
+    EXPECT_EQ(Form().m_CurrentCall, nullptr);
+
+    // Within the second (held open here, so that a loaded machine cannot end it first) the call that
+    // becomes current is answered and the command disarmed.
+    Form().AutoAnswerTimer->setInterval(60000);
+    Form().ArmHoldAutoAnswer();
+    auto next = window.Call({20, 1, 2});
+    ASSERT_TRUE(next.Ringing(Q("302")));
+    Track(next.Id());
+    EXPECT_TRUE(window.WaitForRequests(CMConnect, 1));
+    EXPECT_FALSE(Form().m_HoldAutoAnswerArmed);
+    EXPECT_FALSE(Form().AutoAnswerTimer->isActive());
+
+    ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmptiesTheFrame) {
+    auto first = window.Call({30, 1, 1});
+    auto second = window.Call({30, 1, 2});
+    ASSERT_TRUE(first.Ringing(Q("301")));
+    Track(first.Id());
+    ASSERT_TRUE(second.Ringing(Q("302")));
+    Track(second.Id());
+    ASSERT_EQ(Form().GetCurrentCallId(), Q("30.1.1"));
+
+    ASSERT_TRUE(first.ReleaseComplete(16));
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("30.1.2"));
+    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+    EXPECT_EQ(gp_CallList->FindCallItemById(Q("30.1.1")), nullptr);
+
+    ASSERT_TRUE(second.ReleaseComplete(16));
+    EXPECT_EQ(Form().m_CurrentCall, nullptr);
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("(null)"));
+    EXPECT_EQ(Form().m_ShownCallState, CSNone);
+    EXPECT_EQ(Form().AsideCallInfoFrame->CallInfoListView->topLevelItemCount(), 0);
+    EXPECT_EQ(gp_CallList->Count(), 0);
+
+    ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAgain) {
+    auto first = window.Call({40, 1, 1});
+    auto second = window.Call({40, 1, 2});
+    ASSERT_TRUE(first.Ringing(Q("301")));
+    Track(first.Id());
+    ASSERT_TRUE(second.Ringing(Q("302")));
+    Track(second.Id());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().m_CallWaitList->GetCount() == 2; }, kWaitMs));
+    // Within a second of the one-second tick.
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsWaitListShown() && Form().m_WaitListVisible; }, kWaitMs));
+    EXPECT_TRUE(Form().m_CallWaitList->isVisibleTo(&Form()));
+    EXPECT_FALSE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
+
+    ASSERT_TRUE(first.ReleaseComplete(16));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().IsWaitListShown(); }, kWaitMs));
+    EXPECT_FALSE(Form().m_WaitListVisible);
+    EXPECT_TRUE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
+    EXPECT_EQ(Form().GetCurrentCallId(), Q("40.1.2"));
+    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+
+    ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls) {
+    // What the window's release handlers left on each call, as the history decision sees it.
+    struct Seen {
+        QString id;
+        THistoryEvent event;
+        THistoryChange change;
+    };
+    std::vector<Seen> seen;
+    TTelephonyEngine *engine = Form().TelephonyEngine;
+    const auto release = engine->OnCallRelease;
+    const auto releaseComp = engine->OnCallReleaseComp;
+    engine->OnCallRelease = [&](QObject *sender, TCall *call) {
+        release(sender, call);
+        seen.push_back({call->Id(), THistoryEvent::Release,
+                        CallHistoryChange(THistoryEvent::Release, THistoryCall::Of(*call))});
+    };
+    engine->OnCallReleaseComp = [&](QObject *sender, TCall *call) {
+        releaseComp(sender, call);
+        seen.push_back({call->Id(), THistoryEvent::ReleaseComplete,
+                        CallHistoryChange(THistoryEvent::ReleaseComplete, THistoryCall::Of(*call))});
+    };
+    auto missed = window.Call({50, 1, 1});
+    ASSERT_TRUE(missed.Ringing(Q("301")));
+    ASSERT_TRUE(missed.Release(16));
+    ASSERT_TRUE(missed.ReleaseComplete(16));
+    auto outgoing = window.Call({50, 1, 2});
+    ASSERT_TRUE(outgoing.Dialled(Q("2005")));
+    ASSERT_TRUE(outgoing.Release(16));
+    ASSERT_TRUE(outgoing.ReleaseComplete(16));
+    auto returned = window.Call({50, 1, 3});
+    ASSERT_TRUE(returned.Ringing(Q("303")));
+    ASSERT_TRUE(returned.Release(120));
+    ASSERT_TRUE(returned.ReleaseComplete(120));
+    auto answered = window.Call({50, 1, 4});
+    ASSERT_TRUE(answered.Ringing(Q("304")));
+    ASSERT_TRUE(answered.ConnectWithInfo());
+    ASSERT_TRUE(answered.Release(16));
+    engine->OnCallRelease = release;
+    engine->OnCallReleaseComp = releaseComp;
+    ASSERT_TRUE(answered.ReleaseComplete(16));
+
+    using L = THistoryList;
+    using E = THistoryEvent;
+    const struct {
+        const char *id;
+        E event;
+        std::vector<L> add;
+    } expected[] = {
+        {"50.1.1", E::Release, {L::Missed, L::All}}, {"50.1.1", E::ReleaseComplete, {L::Missed}},
+        {"50.1.2", E::Release, {L::Out, L::All}},    {"50.1.2", E::ReleaseComplete, {}},
+        {"50.1.3", E::Release, {}},                  {"50.1.3", E::ReleaseComplete, {}},
+        {"50.1.4", E::Release, {}},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].id, Q(expected[i].id)) << i;
+        EXPECT_EQ(seen[i].event, expected[i].event) << i;
+        EXPECT_EQ(seen[i].change.Add, expected[i].add) << i;
+    }
+    // None of them is left in the window's lists.
+    EXPECT_EQ(Form().m_CurrentCall, nullptr);
+    EXPECT_EQ(gp_CallList->Count(), 0);
+}
+
+TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
+    for (const char *name : {"anna", "bert", "cleo"})
+        gp_UserList->AddUser(Q(name), Q("20") + Q(name).left(1), QString(), QString(), QString(), QString(), false);
+    MainWindowCallPlayer::Call none = window.Call({0, 0, 0});
+    ASSERT_TRUE(none.Play(FakeCallMessage::ShortCode(59, Q("bert")).Calling(Q("user-delete"))));
+    ASSERT_EQ(gp_UserList->Count(), 3);
+    EXPECT_EQ(gp_UserList->GetEntry(0)->UserName(), Q("anna"));
+    EXPECT_EQ(gp_UserList->GetEntry(1)->UserName(), Q("bert"));
+    EXPECT_EQ(gp_UserList->GetEntry(2)->UserName(), Q("cleo"));
+}
+
+TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConnects) {
+    auto *player = new RecordingPlayer;
+    Form().SetCallSoundPlayer(std::unique_ptr<TPultraForm::TCallSoundPlayer>(player));
+    auto call = window.Call({60, 1, 1});
+    ASSERT_TRUE(call.Ringing(Q("301")));
+    Track(call.Id());
+
+    // A missing script leaves the panel as it is.
+    Form().ShowScriptFile(window.Path(Q("documents/none.txt")), call.IdText());
+    EXPECT_EQ(Form().m_BsidePanelMode, 0);
+    const QString script = window.Path(Q("documents/Greeting.txt"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<b>Good morning</b>, &amp; welcome\n");
+    }
+    Form().ShowScriptFile(script, call.IdText());
+    EXPECT_EQ(Form().m_BsidePanelMode, 1);
+    EXPECT_EQ(Form().m_ScriptCallId, call.IdText());
+    EXPECT_TRUE(Form().ScriptFilePanel->isVisibleTo(&Form()));
+    EXPECT_FALSE(Form().DirectoryViewPanel->isVisibleTo(&Form()));
+    EXPECT_EQ(Form().ScriptMemo->toPlainText(), Q("<b>Good morning</b>, &amp; welcome\n"));
+
+    // The sound of a missing file plays nothing.
+    TCallListItem *item = gp_CallList->FindCallItemById(call.IdText());
+    ASSERT_NE(item, nullptr);
+    item->MediaFile = window.Path(Q("documents/none.wav"));
+    Form().PlayCallMediaFile(item);
+    EXPECT_TRUE(player->Opened.empty());
+    EXPECT_FALSE(Form().m_CallMediaPlaying);
+
+    const QString sound = window.Path(Q("documents/Ring.wav"));
+    {
+        QFile file(sound);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("RIFF");
+    }
+    item->MediaFile = sound;
+    Form().PlayCallMediaFile(item);
+    EXPECT_EQ(player->Opened, std::vector<QString>{sound});
+    EXPECT_EQ(player->Plays, 1);
+    EXPECT_TRUE(Form().m_CallMediaPlaying);
+    EXPECT_TRUE(item->MediaPlaying);
+    // Each end of the sound plays it again.
+    player->OnNotify();
+    player->OnNotify();
+    EXPECT_EQ(player->Plays, 3);
+
+    const int closes = player->Closes;
+    ASSERT_TRUE(call.ConnectWithInfo());
+    EXPECT_EQ(Form().m_ShownCallState, CSConnected);
+    EXPECT_FALSE(Form().m_CallMediaPlaying);
+    EXPECT_GT(player->Closes, closes);
+    player->OnNotify();
+    EXPECT_EQ(player->Plays, 3);
+    // Connected: the hold commands are on, answering is off.
+    EXPECT_TRUE(Form().HoldCallMenuItem->isEnabled());
+    EXPECT_TRUE(Form().HoldAutoAnswerMenuItem->isEnabled());
+    EXPECT_FALSE(Form().AnswerCallMenuItem->isEnabled());
+
+    // Closing the script panel shows the directory view again.
+    Form().ShowScriptFile(script, call.IdText());
+    Form().CloseScriptPanelButtonClick();
+    EXPECT_EQ(Form().m_BsidePanelMode, 0);
+    EXPECT_TRUE(Form().m_ScriptCallId.isEmpty());
+    EXPECT_TRUE(Form().DirectoryViewPanel->isVisibleTo(&Form()));
+
+    ExpectResetFreesEveryCall();
+}

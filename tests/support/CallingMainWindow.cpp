@@ -1,0 +1,59 @@
+#include "tests/support/CallingMainWindow.h"
+
+#include "console/mainform/PultraForm.h"
+#include "tests/support/EventPump.h"
+
+CallingMainWindow::CallingMainWindow() {
+    StartUpSeams().MakeTelephonyEngine = [](QObject *) { return new ScriptedEngine(); };
+}
+
+CallingMainWindow::~CallingMainWindow() {
+    m_Player.reset();
+}
+
+ScriptedEngine &CallingMainWindow::Engine() const {
+    return static_cast<ScriptedEngine &>(*Form().TelephonyEngine);
+}
+
+::testing::AssertionResult CallingMainWindow::LogIn() {
+    ::testing::AssertionResult result = LoggedInMainWindow::LogIn();
+    if (!result)
+        return result;
+    // The answer to the session's system-information request is a message the engine handles: it
+    // must be in before a step counts handled messages.
+    if (!PumpEventsUntil([this] { return Form().m_SystemVersion != QStringLiteral("?"); }, 5000))
+        return ::testing::AssertionFailure() << "no system information after the login";
+    m_Player = std::make_unique<MainWindowCallPlayer>(Engine(), Phone().CallControl(), Phone().Files());
+    return result;
+}
+
+std::vector<int> CallingMainWindow::RequestCommands() const {
+    std::vector<int> out;
+    // A request: packet type 7, the sequence byte, two zero bytes, then the command (16 bits, low first).
+    for (const std::vector<std::uint8_t> &packet : Phone().CallControl().Packets())
+        if (packet.size() >= 6 && packet[0] == 7)
+            out.push_back(packet[4] | packet[5] << 8);
+    return out;
+}
+
+int CallingMainWindow::RequestCount(CMCommand command) const {
+    int count = 0;
+    for (int c : RequestCommands())
+        count += c == command ? 1 : 0;
+    return count;
+}
+
+bool CallingMainWindow::WaitForRequests(CMCommand command, int count, int timeoutMs) const {
+    return PumpEventsUntil([&] { return RequestCount(command) >= count; }, timeoutMs);
+}
+
+bool CallingMainWindow::Barrier() const {
+    // The phone system answers the system-information request with a message of its own, which the
+    // engine handles too: a step's wait must not take that one for its own.
+    const std::size_t before = Phone().CallControl().Packets().size();
+    const int handled = Engine().Handled();
+    if (!Form().TelephonyEngine->GetSystemInfo())
+        return false;
+    return Phone().CallControl().WaitForPackets(before + 1, 5000) &&
+           PumpEventsUntil([&] { return Engine().Handled() > handled; }, 5000);
+}
