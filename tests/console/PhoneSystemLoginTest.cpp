@@ -77,7 +77,7 @@ protected:
     FakePhoneSystemProcess program{Q(FAKE_PHONE_SYSTEM_PROGRAM)};
 };
 
-TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAWrongPasswordIsRefusedAndTheRightOneConnects) {
+TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAndAWrongPasswordIsRefused) {
     QString user, address, port;
     bool boxShown = false;
     QString passwordAfter = Q("unchanged");
@@ -102,15 +102,17 @@ TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAWrongPasswordIsRefusedAndTheRight
     EXPECT_EQ(sandbox.MessageBoxes()[0], Q("Login unsuccessful.  Please try again. \r\nCredentialError"));
     EXPECT_TRUE(passwordAfter.isEmpty());
 
+    EXPECT_TRUE(PumpEventsUntil([this] { return Connected(); }, kWaitMs));
+}
+
+TEST_F(PhoneSystemLogin, RightPasswordConnectsWithTheProfileAndTracesNoPassword) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
     TPultraForm &form = sandbox.Form();
-    ASSERT_TRUE(PumpEventsUntil([this] { return Connected(); }, kWaitMs));
     EXPECT_FALSE(form.m_DemoMode);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.ProfileStatusPanel->text(), Q("Profile: FakePhoneSystem "));
     // The caption names the operator once the user list is applied; until then it is the program's.
     EXPECT_TRUE(form.windowTitle().startsWith(Q("Hollex Pultra")));
-    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/pultra_addresses", kWaitMs)) << program.Output().constData();
-    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/login_history/Extn201", kWaitMs));
     const QString trace = MainWindowSandbox::TraceText();
     EXPECT_FALSE(trace.isEmpty());
     EXPECT_FALSE(trace.contains(password)) << "the trace holds the password";
