@@ -144,7 +144,8 @@ WebSocketConnection::OpenCurrent(const std::string &address, const std::string &
                                  const std::string &instance, bool flag, WebSocketType type,
                                  const std::string &userName, const std::string &password) {
     std::lock_guard<std::mutex> open(g_OpenLock);
-    if (auto link = Current())
+    // A link that was lost is not taken again: the next login opens a new one.
+    if (auto link = Current(); link && link->Connected())
         return link;
     auto link =
         std::make_shared<WebSocketConnection>(address, port, instance, flag, type, userName, password);

@@ -218,7 +218,9 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
 
     // 20., 21.
     if (m_LoginCancelled) {
-        RequestTerminate("m_Terminating = true, location 2");
+        // An error path's Cancel may have ended the program already.
+        if (!m_Terminating)
+            RequestTerminate("m_Terminating = true, location 2");
         return;
     }
     BindKorvoEvents();

@@ -528,10 +528,14 @@ private:
     void ConnectKorvoFromRecord();
     void ReadOldTlsSetting();
     bool EndsProgramOnCancel(const char *location);
+    void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
+                                     const char *location);
     bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
     void InstallShortCutFilter();
 
     bool m_TerminateRequested = false;
+    // Where a Cancel of the login dialog's running modal loop ends the program (an error path's retry).
+    const char *m_CancelEndsAt = nullptr;
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };

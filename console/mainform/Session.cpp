@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 constexpr int CancelResult = 2;
@@ -56,7 +58,7 @@ void TPultraForm::BindEngineEvents() {
 }
 
 bool TPultraForm::EndsProgramOnCancel(const char *location) {
-    if (!m_LoginCancelled)
+    if (!m_LoginCancelled || m_Terminating)
         return false;
     RequestTerminate(location);
     if (m_LoginForm && m_LoginForm->isVisible())
@@ -64,9 +66,25 @@ bool TPultraForm::EndsProgramOnCancel(const char *location) {
     return true;
 }
 
+void TPultraForm::ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
+                                              const char *location) {
+    if (m_LoginForm && m_LoginForm->isVisible()) {
+        // The dialog's modal loop runs further out (this login came from it): its Cancel ends the
+        // program when that loop returns.
+        m_CancelEndsAt = location;
+        ShowLoginForm(address, enableControls, reconnectInterval);
+        return;
+    }
+    ShowLoginForm(address, enableControls, reconnectInterval);
+    EndsProgramOnCancel(location);
+}
+
 void TPultraForm::ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval) {
     ShowLoginFormTimer->stop();
     m_LoginCancelled = false;
+    // The start-up login selects the profile named on the command line.
+    if (!m_LoginForm && !m_LoggedInOnce && !m_LoginInfo.ProfilePath.isEmpty())
+        ::WriteLastProfileUsed(m_LoginInfo.ProfilePath);
     if (!m_LoginForm) {
         if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable()) {
             SkinData.LoadFromFile(gp_TemplateSettings->CustomSkin);
@@ -93,8 +111,13 @@ void TPultraForm::ShowLoginForm(const QString &address, bool enableControls, int
         return;
     }
     m_LoginForm->SetReconnectInterval(reconnectInterval);
-    if (ShowModalNoShortCut(m_LoginForm) == CancelResult)
+    const int result = ShowModalNoShortCut(m_LoginForm);
+    const char *endsAt = std::exchange(m_CancelEndsAt, nullptr);
+    if (result == CancelResult) {
         m_LoginCancelled = true;
+        if (endsAt)
+            EndsProgramOnCancel(endsAt);
+    }
 }
 
 void TPultraForm::ShowFirstLoginForm(const QString &address) {
@@ -210,6 +233,7 @@ void TPultraForm::TelephonyEngineSessionOpen(int reason) {
         ResetSession();
         if (m_LoginForm)
             m_LoginForm->m_OKPressed = false;
+        m_CancelEndsAt = nullptr;
         m_ConnectionLostTime = QDateTime();
         StartSession();
         if (!m_AdminMode) {
@@ -408,8 +432,8 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
             SwitchServerAddress();
         else
             m_LoginInfo.ErrorInBox = false;
-        ShowLoginForm(m_LoginInfo.Address, false, SessionErrorInterval(path));
-        EndsProgramOnCancel(SessionErrorCancelTrace(path));
+        ShowLoginFormEndingOnCancel(m_LoginInfo.Address, false, SessionErrorInterval(path),
+                                    SessionErrorCancelTrace(path));
         return;
     }
     case TSessionErrorPath::Report:
@@ -421,6 +445,7 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
             detail;
         m_LoginInfo.Password.clear();
         m_LoginInfo.ReconnectPending = false;
+        m_CancelEndsAt = nullptr;
         ShowLoginFormTimer->start();
         return;
     }
@@ -477,8 +502,7 @@ void TPultraForm::NotAuthorised() {
     m_LoginInfo.StatusText = TranslateMessage(QStringLiteral("Not an authourised user."));
     m_LoginInfo.UserName.clear();
     m_LoginInfo.Password.clear();
-    ShowLoginForm(QString(), true, 3000);
-    EndsProgramOnCancel("m_Terminating = true, location 9");
+    ShowLoginFormEndingOnCancel(QString(), true, 3000, "m_Terminating = true, location 9");
 }
 
 void TPultraForm::TelephonyEngineStatusChanged(std::int32_t item) {

@@ -12,6 +12,7 @@
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/SectionValues.h"
 #include "console/settings/Templatesettings.h"
+#include "engine/CommaFieldReader.h"
 #include "engine/HHComp.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"
@@ -775,7 +776,8 @@ void TLoginForm::ShowUserList() {
 }
 
 void TLoginForm::ProcessUserInfo3(const std::uint8_t *pData, int len) {
-    const std::string reply(reinterpret_cast<const char *>(pData), static_cast<std::size_t>(len > 0 ? len : 0));
+    // The phone system sends the record as UTF-16 big-endian text, as the engine reads the same file.
+    const std::string reply = TCommaFieldReader::FromUtf16BE(pData, len > 0 ? len : 0).toStdString();
     int lines = 1;
     for (const char c : reply)
         lines += c == ',' ? 1 : 0;

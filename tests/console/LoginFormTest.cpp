@@ -7,6 +7,7 @@
 #include "console/mainform/SessionRules.h"
 #include "console/people/UserList.h"
 #include "platform/Registry.h"
+#include "tests/support/FakeRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -151,4 +152,14 @@ TEST_F(LoginFormTest, CountdownStartsFromTheInterval) {
     EXPECT_EQ(login->CountdownStart(), 60);
     login->SetReconnectInterval(3000);
     EXPECT_EQ(login->CountdownStart(), 180);
+}
+
+TEST_F(LoginFormTest, OwnUserInfo3IsReadAsTheUtf16TextThePhoneSystemSends) {
+    const std::vector<std::uint8_t> reply =
+        FakeRecords::Utf16BE(FakeRecords::Line({{0, Q("Extn201")}, {67, Q("07700900123")}, {68, Q("1")}, {70, Q("1")}}));
+    login->ProcessUserInfo3(reply.data(), static_cast<int>(reply.size()));
+    EXPECT_EQ(form->m_UserForwarding.MobileTwinningNumber, Q("07700900123"));
+    EXPECT_TRUE(form->m_UserForwarding.MobileTwinning);
+    EXPECT_FALSE(form->m_UserForwarding.IntFwdUnconditional);
+    EXPECT_TRUE(form->m_UserForwarding.IntFwdBusyNoAnswer);
 }

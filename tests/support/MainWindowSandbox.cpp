@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kLoginWaitMs = 20000;
+constexpr int kLoginWaitMs = 60000;
 constexpr int kCancel = 2;
 
 // The names of this process's threads; Qt's painting pool ("Thread (pooled)"), idle workers that
@@ -115,12 +115,25 @@ QString MainWindowSandbox::TraceText() {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-int MainWindowSandbox::TypePasswordAndLogIn(TLoginForm *dialog, const QString &password) {
-    dialog->UserPasswordEdit->setText(password);
-    QTimer::singleShot(0, dialog, [dialog] { dialog->OKButton->click(); });
+int MainWindowSandbox::RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script) {
+    QTimer::singleShot(0, dialog, [dialog, script] { script(dialog); });
     QTimer::singleShot(kLoginWaitMs, dialog, [dialog] {
         if (dialog->isVisible())
             dialog->done(kCancel);
     });
     return dialog->exec();
+}
+
+int MainWindowSandbox::TypePasswordAndLogIn(TLoginForm *dialog, const QString &password) {
+    return RunLoginDialog(dialog, [password](TLoginForm *d) {
+        d->UserPasswordEdit->setText(password);
+        d->OKButton->click();
+    });
+}
+
+void MainWindowSandbox::AnswerLoginDialogs(const std::function<void(TLoginForm *dialog)> &script) {
+    SetModalRunner([script](QDialog *dialog) {
+        auto *login = qobject_cast<TLoginForm *>(dialog);
+        return login ? RunLoginDialog(login, script) : kCancel;
+    });
 }

@@ -42,9 +42,14 @@ public:
     // The trace written so far.
     static QString TraceText();
 
-    // A login dialog's answer: type the password, press OK and run the dialog modally (ended as
-    // cancelled when no session opens within the time-out, so that a test fails instead of hanging).
+    // Runs a login dialog modally with `script` started inside its loop; the script ends the dialog
+    // or lets the session end it. A dialog still up after the time-out is cancelled, so that a test
+    // fails instead of hanging. Returns the modal result.
+    static int RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script);
+    // A login dialog's answer: type the password and press OK inside the dialog's modal loop.
     static int TypePasswordAndLogIn(TLoginForm *dialog, const QString &password);
+    // Every login dialog shown modally from now on runs `script` (RunLoginDialog); others are cancelled.
+    static void AnswerLoginDialogs(const std::function<void(TLoginForm *dialog)> &script);
 
 private:
     QTemporaryDir m_Dir;

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs "scripts/run --phone-system" as the README says (without setup and build) and away from any
+# terminal: sees the fake phone system in its phone-system mode and the console with the profile
+# "FakePhoneSystem" up, ends the script and checks that both have ended with it. The password goes
+# to no file: neither the script's output nor the profile holds a password.
+set -euo pipefail
+root=$1
+build=$2
+demo=$(mktemp -d)
+trap 'rm -rf "$demo"' EXIT
+PULTRA_RUN_NO_BUILD=1 PULTRA_BUILD_DIR=$(realpath --relative-to="$root" "$build") PULTRA_RUN_DIR="$demo" \
+  QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 setsid "$root/scripts/run" --phone-system \
+  >"$demo/run.log" 2>&1 </dev/null &
+run=$!
+fake_pattern='FakePhoneSystem --phone-system'
+console_pattern='/Pultra FakePhoneSystem$'
+up=0
+for _ in $(seq 1 300); do
+  if pgrep -P "$run" -f "$fake_pattern" >/dev/null && pgrep -P "$run" -f "$console_pattern" >/dev/null; then
+    up=1
+    break
+  fi
+  sleep 0.1
+done
+fake=$(pgrep -P "$run" -f "$fake_pattern" || true)
+console=$(pgrep -P "$run" -f "$console_pattern" || true)
+kill -TERM "$run"
+wait "$run" || true
+[ "$up" = 1 ] || { echo "console and fake phone system did not both come up"; cat "$demo/run.log"; exit 1; }
+profile="$demo/Documents/Ovarn/Korvo/Pultra/Profiles/FakePhoneSystem.pfs"
+grep -q 'User Name=Extn201' "$profile"
+if grep -qi 'password=' "$profile"; then echo "the profile holds a password"; exit 1; fi
+grep -q 'No terminal: the password is not shown.' "$demo/run.log"
+for pid in $fake $console; do
+  for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then echo "process $pid left running"; kill -9 "$pid"; exit 1; fi
+done
+echo "both ended"
