@@ -163,6 +163,22 @@ void WriteTraceLineV(std::size_t capacity, const char *format, va_list args) {
     }
 }
 
+void TTraced::Trace(const char *format, ...) const {
+    if (!TraceOn())
+        return;
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(m_Capacity, format, args);
+    va_end(args);
+}
+
+void TTraced::TraceForce(const char *format, ...) const {
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(m_Capacity, format, args);
+    va_end(args);
+}
+
 QString TraceLogFilePath() {
     TraceLogState &s = State();
     std::lock_guard<std::mutex> guard(s.Lock);
