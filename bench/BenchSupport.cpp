@@ -58,7 +58,8 @@ TLoopbackPair::TLoopbackPair(std::function<void(int fd)> serve) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     if (m_Listener < 0 || ::bind(m_Listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(m_Listener, 1) != 0 || ::getsockname(m_Listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+        ::listen(m_Listener, 1) != 0 ||
+        ::getsockname(m_Listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
         return;
     m_Server = std::thread([listener = m_Listener, serve = std::move(serve)] {
         const int fd = ::accept(listener, nullptr, nullptr);

@@ -149,8 +149,7 @@ void BM_FakePhoneSystemPingPong(benchmark::State &state) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(phone.Port());
-    const std::string upgrade =
-        WebSocketFrame::GenerateHTTPUpgradeRequest("", "127.0.0.1", "127.0.0.1", "");
+    const std::string upgrade = WebSocketFrame::GenerateHTTPUpgradeRequest("", "127.0.0.1", "127.0.0.1", "");
     std::string answer;
     char c;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr std::size_t kReplyBytes = 1024 * 1024;
+constexpr std::size_t kReplyBytes = std::size_t{1024} * 1024;
 
 std::vector<std::uint8_t> Reply() {
     std::vector<std::uint8_t> bytes(kReplyBytes);
@@ -29,7 +29,9 @@ void BM_DataFileReply(benchmark::State &state) {
     TKorvo korvo;
     gp_Korvo = &korvo;
     std::size_t received = 0;
-    korvo.OnTFTPUserList8 = [&](TKorvo *, const std::uint8_t *, int len) { received = static_cast<std::size_t>(len); };
+    korvo.OnTFTPUserList8 = [&](TKorvo *, const std::uint8_t *, int len) {
+        received = static_cast<std::size_t>(len);
+    };
     korvo.PBXPort = std::to_string(phone.Port());
     korvo.PBXSecurePort = "1";
     korvo.SetUserName(QStringLiteral("operator"));

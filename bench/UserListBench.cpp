@@ -14,8 +14,9 @@ QString UserListReply() {
     for (int i = 0; i < kUsers; ++i) {
         const QString n = QString::number(i);
         text += QStringLiteral("user") + n + QLatin1Char(',') + QString::number(2000 + i) +
-                QStringLiteral(",\"Smith, Ann ") + n + QStringLiteral("\",0,0,1,im") + n + QStringLiteral(",user") +
-                n + QStringLiteral("@example.com,sip:user") + n + QStringLiteral("@example.com\r\n");
+                QStringLiteral(",\"Smith, Ann ") + n + QStringLiteral("\",0,0,1,im") + n +
+                QStringLiteral(",user") + n + QStringLiteral("@example.com,sip:user") + n +
+                QStringLiteral("@example.com\r\n");
     }
     return text;
 }

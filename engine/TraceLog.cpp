@@ -67,7 +67,9 @@ QString LineTimestamp() {
 
 } // namespace
 
-QString TraceLogFileNameFor(const QDateTime &when) { return BuildFileName(when); }
+QString TraceLogFileNameFor(const QDateTime &when) {
+    return BuildFileName(when);
+}
 
 void OpenTraceLog() {
     TraceLogState &s = State();

@@ -106,9 +106,9 @@ WebSocketFrameHeader WebSocketFrame::DecodeFrameHeader(const std::uint8_t *bytes
 }
 
 std::string WebSocketFrame::GenerateHTTPUpgradeRequest(const std::string &instance,
-                                                            const std::string &address,
-                                                            const std::string &localAddress,
-                                                            const std::string &authorizationLine) {
+                                                       const std::string &address,
+                                                       const std::string &localAddress,
+                                                       const std::string &authorizationLine) {
     std::string r;
     if (!instance.empty() && instance != "0")
         r += "GET /" + instance + "/pultra HTTP/1.1\r\n";
@@ -165,17 +165,15 @@ std::string WebSocketFrame::MD5Hex(const std::string &text) {
     return hex;
 }
 
-std::string WebSocketFrame::ComputeDigestResponse(const std::string &userName,
-                                                       const std::string &password,
-                                                       const std::string &nonce) {
+std::string WebSocketFrame::ComputeDigestResponse(const std::string &userName, const std::string &password,
+                                                  const std::string &nonce) {
     const std::string ha1 = MD5Hex(userName + ":" + kRealm + ":" + password);
     const std::string ha2 = MD5Hex("GET:/pultra/");
     return MD5Hex(ha1 + ":" + nonce + ":" + ha2);
 }
 
-std::string WebSocketFrame::DigestAuthorizationLine(const std::string &userName,
-                                                         const std::string &nonce,
-                                                         const std::string &response) {
+std::string WebSocketFrame::DigestAuthorizationLine(const std::string &userName, const std::string &nonce,
+                                                    const std::string &response) {
     return "Authorization: Digest username=\"" + userName + "\", realm=\"" + kRealm + "\", nonce=\"" + nonce +
            "\", uri=\"/pultra/\", response=\"" + response + "\", algorithm=MD5, nc=00000002\r\n";
 }

@@ -139,7 +139,8 @@ TEST(WebSocketFrameTest, UpgradeAnswerAndItsBody) {
     using WebSocketFrame::UpgradeAnswer;
     EXPECT_EQ(WebSocketFrame::ClassifyUpgradeAnswer("HTTP/1.1 101 Switching Protocols\r\n\r\n"),
               UpgradeAnswer::Switched);
-    EXPECT_EQ(WebSocketFrame::ClassifyUpgradeAnswer("HTTP/1.1 401 Unauthorized\r\n\r\n"), UpgradeAnswer::Challenge);
+    EXPECT_EQ(WebSocketFrame::ClassifyUpgradeAnswer("HTTP/1.1 401 Unauthorized\r\n\r\n"),
+              UpgradeAnswer::Challenge);
     EXPECT_EQ(WebSocketFrame::ClassifyUpgradeAnswer("HTTP/1.1 403 Forbidden\r\n\r\n"), UpgradeAnswer::Other);
     EXPECT_EQ(WebSocketFrame::ClassifyUpgradeAnswer(""), UpgradeAnswer::Other);
     struct {
