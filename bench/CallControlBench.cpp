@@ -1,15 +1,17 @@
 // Sequenced call-control messages per second over loopback against the fake phone system, next to a
 // plain TCP ping-pong of the same sizes (a 20-byte request in a 23-byte frame, a 4-byte
 // acknowledgement in a 7-byte frame) and a bare client against the fake, which leave the engine's
-// share of each round trip.
+// share of each round trip; and the time from a frame of the phone system to the engine's event in
+// the GUI thread. The ratios to the ping-pong are the figures: run it pinned to one core
+// (taskset -c 2) and unpinned (bench/run does both).
+#include "bench/BenchSupport.h"
 #include "engine/Vesko.h"
-#include "engine/WebSocketConnection.h"
+#include "engine/WebSocketFrame.h"
+#include "tests/support/CMMessageBuilder.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallControl.h"
 #include "tests/support/FakePhoneSystem.h"
 
-#include <QApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -21,11 +23,24 @@
 #include <chrono>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
 constexpr std::size_t kRequestFrame = 23;
 constexpr std::size_t kAckFrame = 7;
+
+// The session's event as the engine would override it: the time each message reached the GUI thread.
+class TimedVesko : public TVesko {
+public:
+    ~TimedVesko() override { StopThreads(); }
+    void NotifyCMMsg(const CMMessage &, CMMsgType) override {
+        ++delivered;
+        deliveredAt = std::chrono::steady_clock::now();
+    }
+    int delivered = 0;
+    std::chrono::steady_clock::time_point deliveredAt;
+};
 
 class Session {
 public:
@@ -42,7 +57,7 @@ public:
 
     FakePhoneSystem phone;
     FakeCallControl cc{phone};
-    TVesko vesko;
+    TimedVesko vesko;
     bool open = false;
 };
 
@@ -66,16 +81,27 @@ void BM_SequencedCallControlMessages(benchmark::State &state) {
 }
 BENCHMARK(BM_SequencedCallControlMessages)->Arg(400)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-bool ReadFully(int fd, std::uint8_t *data, std::size_t n) {
-    while (n > 0) {
-        const ssize_t r = ::read(fd, data, n);
-        if (r <= 0)
-            return false;
-        data += r;
-        n -= static_cast<std::size_t>(r);
+// From the fake's write of a sequenced message to the engine's NotifyCMMsg in the GUI thread; the
+// GUI thread waits in its event loop as it would in the console.
+void BM_FrameToEventInTheGuiThread(benchmark::State &state) {
+    Session s;
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const int before = s.vesko.delivered;
+        CMMessageBuilder b;
+        b.message.command = CMInformation;
+        const auto sent = std::chrono::steady_clock::now();
+        if (!s.cc.SendMessage(b) || !WaitInEventLoop([&] { return s.vesko.delivered > before; }, 10000)) {
+            state.SkipWithError("message not delivered");
+            break;
+        }
+        const std::chrono::duration<double> took = s.vesko.deliveredAt - sent;
+        state.SetIterationTime(took.count());
+        micros.push_back(took.count() * 1e6);
     }
-    return true;
+    ReportSpread(state, micros, "us");
 }
+BENCHMARK(BM_FrameToEventInTheGuiThread)->Iterations(2000)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void NoDelay(int fd) {
     int one = 1;
@@ -83,54 +109,33 @@ void NoDelay(int fd) {
 }
 
 void BM_TcpPingPong(benchmark::State &state) {
-    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof addr;
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
-        ::listen(listener, 1) != 0 ||
-        ::getsockname(listener, reinterpret_cast<sockaddr *>(&addr), &len) != 0) {
-        state.SkipWithError("no listener");
-        ::close(listener);
-        return;
-    }
-    std::thread server([listener] {
-        const int fd = ::accept(listener, nullptr, nullptr);
-        if (fd < 0)
-            return;
+    TLoopbackPair pair([](int fd) {
         NoDelay(fd);
         std::uint8_t request[kRequestFrame];
         const std::uint8_t ack[kAckFrame] = {0x81, 5, 1, 8, 0, 0, 0};
         while (ReadFully(fd, request, sizeof request))
             if (::write(fd, ack, sizeof ack) != static_cast<ssize_t>(sizeof ack))
                 break;
-        ::close(fd);
     });
-    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
-    if (::connect(client, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+    const int client = pair.Client();
+    if (client < 0) {
         state.SkipWithError("no connection");
-    } else {
-        NoDelay(client);
-        std::uint8_t request[kRequestFrame] = {0x81, 21, 1, 7};
-        std::uint8_t ack[kAckFrame];
-        const auto batch = static_cast<std::size_t>(state.range(0));
-        for (auto _ : state) {
-            for (std::size_t i = 0; i < batch; ++i) {
-                if (::write(client, request, sizeof request) != static_cast<ssize_t>(sizeof request) ||
-                    !ReadFully(client, ack, sizeof ack)) {
-                    state.SkipWithError("ping-pong failed");
-                    break;
-                }
+        return;
+    }
+    NoDelay(client);
+    std::uint8_t request[kRequestFrame] = {0x81, 21, 1, 7};
+    std::uint8_t ack[kAckFrame];
+    const auto batch = static_cast<std::size_t>(state.range(0));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < batch; ++i) {
+            if (::write(client, request, sizeof request) != static_cast<ssize_t>(sizeof request) ||
+                !ReadFully(client, ack, sizeof ack)) {
+                state.SkipWithError("ping-pong failed");
+                break;
             }
         }
-        state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
     }
-    ::shutdown(client, SHUT_RDWR);
-    ::close(client);
-    ::shutdown(listener, SHUT_RDWR);
-    server.join();
-    ::close(listener);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
 }
 BENCHMARK(BM_TcpPingPong)->Arg(400)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -144,8 +149,7 @@ void BM_FakePhoneSystemPingPong(benchmark::State &state) {
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = htons(phone.Port());
-    const std::string upgrade =
-        WebSocketConnection::GenerateHTTPUpgradeRequest("", "127.0.0.1", "127.0.0.1", "");
+    const std::string upgrade = WebSocketFrame::GenerateHTTPUpgradeRequest("", "127.0.0.1", "127.0.0.1", "");
     std::string answer;
     char c;
     if (::connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
@@ -187,17 +191,5 @@ BENCHMARK(BM_FakePhoneSystemPingPong)->Arg(400)->UseRealTime()->Unit(benchmark::
 } // namespace
 
 int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The link's forced trace lines go to a folder of the run's own.
-    QTemporaryDir documents;
-    if (qEnvironmentVariableIsEmpty("PULTRA_DOCUMENTS_DIR"))
-        qputenv("PULTRA_DOCUMENTS_DIR", documents.path().toUtf8());
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -20,7 +20,6 @@ constexpr int kShortCodeCallTag = 54;
 constexpr int kShortCodeCallRecord = 82;
 constexpr std::uint8_t kFlagFromCallWaitList = 121;
 constexpr int kEnhancedBlockUnits = 34;
-constexpr int kTraceBufferSize = 512;
 
 const QString kFromCallWaitList = QStringLiteral("TransferFromCallWaitList");
 
@@ -55,7 +54,7 @@ bool ParseNumber(const QString &text, long long low, long long high, long long &
 
 } // namespace
 
-TCall::TCall(TVesko *session) : QObject(nullptr), m_Session(session) {}
+TCall::TCall(TVesko *session) : QObject(nullptr), TTraced(), m_Session(session) {}
 
 TCall::~TCall() = default;
 
@@ -245,13 +244,6 @@ QString TCall::DisplayNumberOf(const QString &display) {
         }
     }
     return places[1];
-}
-
-void TCall::Trace(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceBufferSize, format, args);
-    va_end(args);
 }
 
 bool TCall::ParseId(const QString &text, CMCallId &id) {

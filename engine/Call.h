@@ -3,6 +3,7 @@
 // and flags, and the call-control requests that act on it. The engine creates every call and changes
 // its fields; the console reads them and holds references on the calls it shows. A call has no Qt
 // parent: it lives until its last reference is released, and then deletes itself.
+#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
 
 #include <QObject>
@@ -36,7 +37,7 @@ using CallCause = int;
 
 using TNotifyEvent = std::function<void(QObject *Sender)>;
 
-class TCall : public QObject {
+class TCall : public QObject, public TTraced {
 public:
     // The reference count starts at 1, held by whoever constructs the call.
     explicit TCall(TVesko *session);
@@ -134,7 +135,6 @@ public:
     static QString DisplayNumberOf(const QString &display);
 
     // Always written, whatever the session's Debug switch says.
-    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     // Reads "%d.%d.%d" (the second part may also be written unsigned); false for anything else.
     static bool ParseId(const QString &text, CMCallId &id);

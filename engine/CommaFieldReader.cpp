@@ -26,7 +26,7 @@ int DigitValue(QChar c, int base) {
 
 } // namespace
 
-TCommaFieldReader::TCommaFieldReader(QString text) : m_Text(std::move(text)) {}
+TCommaFieldReader::TCommaFieldReader(QString text, int position) : m_Text(std::move(text)), m_Pos(position) {}
 
 QString TCommaFieldReader::FromUtf16BE(const std::uint8_t *data, int len) {
     QString text;
@@ -50,20 +50,31 @@ QString TCommaFieldReader::ReadText() {
     QString field;
     bool quoted = false;
     const int size = static_cast<int>(m_Text.size());
+    const QChar *data = m_Text.constData();
+    // Runs between quotes are appended whole.
+    int run = m_Pos;
+    const auto endRun = [&] {
+        if (m_Pos > run)
+            field.append(data + run, m_Pos - run);
+    };
     while (m_Pos < size) {
-        const QChar c = m_Text.at(m_Pos);
+        const QChar c = data[m_Pos];
         if (IsLineEnd(c))
-            return field;
+            break;
         if (c == QLatin1Char('"')) {
+            endRun();
             quoted = !quoted;
-        } else if (c == QLatin1Char(',') && !quoted) {
+            run = ++m_Pos;
+            continue;
+        }
+        if (c == QLatin1Char(',') && !quoted) {
+            endRun();
             ++m_Pos;
             return field;
-        } else {
-            field.append(c);
         }
         ++m_Pos;
     }
+    endRun();
     return field;
 }
 

@@ -9,7 +9,8 @@
 
 class TCommaFieldReader {
 public:
-    explicit TCommaFieldReader(QString text);
+    // Reads from `position` on (0: the start).
+    explicit TCommaFieldReader(QString text, int position = 0);
 
     // Big-endian UTF-16 bytes as text, up to the first NUL unit; a byte-order mark is dropped and an
     // odd last byte ignored.

@@ -1,5 +1,6 @@
 #include "engine/DemoEngine.h"
 
+#include "engine/BusyLampStatus.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
 #include "engine/TraceLog.h"
@@ -357,14 +358,14 @@ std::vector<std::uint8_t> TDemoEngine::BLFStatus() const {
     for (const TDemoUser &user : m_Data.Users) {
         std::uint8_t bits = 0;
         if (user.Busy)
-            bits |= 0x01;
+            bits |= UserStatusBusy;
         if (user.DND)
-            bits |= 0x02;
+            bits |= UserStatusDoNotDisturb;
         if (user.DivertAll)
-            bits |= 0x04;
-        // Message waiting only: bit 3 would report the user logged out.
+            bits |= UserStatusForwardAll;
+        // Message waiting only: UserStatusLoggedOut would report the user logged out.
         if (user.Voicemail)
-            bits |= 0x10;
+            bits |= UserStatusMessageWaiting;
         status.push_back(bits);
     }
     return status;

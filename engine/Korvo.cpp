@@ -18,10 +18,9 @@ std::string Text8(const QString &text) {
 
 } // namespace
 
-TKorvo::TKorvo(QObject *owner) : QObject(owner), m_Version(PackageVersion()) {
+TKorvo::TKorvo(QObject *owner) : QObject(owner), TTraced(&m_Debug), m_Version(PackageVersion()) {
     OpenTraceLog();
-    WriteTraceLine(FormatTraceText(512, "********** Ovarn data-file client %s **********",
-                                   m_Version.toUtf8().constData()));
+    TraceForce("********** Ovarn data-file client %s **********", m_Version.toUtf8().constData());
 }
 
 TKorvo::~TKorvo() {
@@ -36,15 +35,6 @@ TKorvo::~TKorvo() {
     if (gp_Korvo == this)
         gp_Korvo = nullptr;
     CloseTraceLog();
-}
-
-void TKorvo::Trace(const char *format, ...) {
-    if (!m_Debug.load())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(512, format, args);
-    va_end(args);
 }
 
 int TKorvo::Queued() const {

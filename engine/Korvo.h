@@ -2,6 +2,7 @@
 // The data-file client: fetches the phone system's named data files over channel 2 of the shared link
 // and receives its busy-lamp broadcasts on channel 4. Requests are queued and answered one at a time;
 // every event is raised in the GUI thread (discovery answers excepted).
+#include "engine/TraceLog.h"
 #include "engine/TFTPProtocol.h"
 
 #include <QObject>
@@ -14,7 +15,7 @@
 class TDemoEngineHooks;
 class TTFTPThread;
 
-class TKorvo : public QObject {
+class TKorvo : public QObject, public TTraced {
 public:
     explicit TKorvo(QObject *owner = nullptr);
     ~TKorvo() override;
@@ -93,7 +94,6 @@ public:
     void Start();
     void Stop();
     void ResetTFTP();
-    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     // Requests: true when queued.
     bool TFTPWhoIs();

@@ -33,14 +33,6 @@ std::atomic<int> g_LastBroadcastLength{0};
 std::mutex g_ChannelLock;
 const TTFTPThread *g_ChannelHolder = nullptr;
 
-void WriteForced(const char *format, ...) __attribute__((format(printf, 1, 2)));
-void WriteForced(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(512, format, args);
-    va_end(args);
-}
-
 // Takes the oldest message of a receive list; false when the list is empty.
 bool TakeMessage(ChannelBufferList &list, std::unique_ptr<ChannelMessage> &message) {
     list.Lock.WaitFor();
@@ -62,7 +54,7 @@ std::size_t PayloadLength(const ChannelMessage &message) {
 TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
                          const std::string &userName, const std::string &password,
                          const std::string &securePort, const std::string &port)
-    : m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password), m_Instance(instance),
+    : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password), m_Instance(instance),
       m_ReplyList(std::make_unique<ChannelBufferList>()),
       m_BroadcastList(std::make_unique<ChannelBufferList>()) {
     m_Link = WebSocketConnection::OpenCurrent(address, secure ? securePort : port, instance, true,
@@ -77,7 +69,7 @@ TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::s
         }
     }
     if (!m_HasChannels) {
-        WriteForced("TFTP channels are in use by another data-file client");
+        TraceForce("TFTP channels are in use by another data-file client");
         return;
     }
     // A new connection starts without a remembered broadcast.
@@ -123,15 +115,6 @@ void TTFTPThread::SetDebug(bool on) {
         m_Link->SetDebug(on);
 }
 
-void TTFTPThread::Trace(const char *format, ...) {
-    if (!m_Debug.load())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(512, format, args);
-    va_end(args);
-}
-
 int TTFTPThread::GetQueued() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     return m_Ring.Count();
@@ -150,7 +133,7 @@ void TTFTPThread::Reset() {
 bool TTFTPThread::QueueRequest(const std::string &cmd, const std::string &fileName,
                                const TFTPUserDefineCallback &callback) {
     if (cmd.size() > TFTP::MaxCommand || fileName.size() > TFTP::MaxFileName) {
-        WriteForced("<---TFTP Request refused: command of %zu or file name of %zu characters", cmd.size(),
+        TraceForce("<---TFTP Request refused: command of %zu or file name of %zu characters", cmd.size(),
                     fileName.size());
         return false;
     }
@@ -208,9 +191,9 @@ void TTFTPThread::Execute() {
         Body();
         failed = false;
     } catch (const std::exception &e) {
-        WriteForced("TFTPThread::Execute(): Exception: %s", e.what());
+        TraceForce("TFTPThread::Execute(): Exception: %s", e.what());
     } catch (...) {
-        WriteForced("TFTPThread::Execute(): Exception.");
+        TraceForce("TFTPThread::Execute(): Exception.");
     }
     Trace("Terminating TFTP thread");
     m_KeepAliveTimer.Cancel();

@@ -2,6 +2,7 @@
 // The data-file client's worker: keeps the request ring, sends one request at a time on channel 2,
 // matches each reply to the outstanding request by order and hands replies and busy-lamp broadcasts
 // (channel 4) to the client in the GUI thread.
+#include "engine/TraceLog.h"
 #include "engine/TFTPProtocol.h"
 #include "engine/TFTPRequestRing.h"
 #include "platform/Sync.h"
@@ -18,7 +19,7 @@ struct ChannelMessage;
 class TDemoEngineHooks;
 class WebSocketConnection;
 
-class TTFTPThread final : public TThread {
+class TTFTPThread final : public TThread, public TTraced {
 public:
     // Opens the shared link, or joins it, and registers channels 2 and 4 unless another client holds
     // them. Throws what the link's constructor throws. Call Start() afterwards.
@@ -74,7 +75,6 @@ private:
                           const TFTPUserDefineCallback &callback);
     void ArmKeepAlive();
     void KeepAlive();
-    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
     // Unregisters the channels and lets go of the link; at the end of the thread, or by the destructor
     // when it never ran.
     void LetGoOfLink();

@@ -67,7 +67,9 @@ QString LineTimestamp() {
 
 } // namespace
 
-QString TraceLogFileNameFor(const QDateTime &when) { return BuildFileName(when); }
+QString TraceLogFileNameFor(const QDateTime &when) {
+    return BuildFileName(when);
+}
 
 void OpenTraceLog() {
     TraceLogState &s = State();
@@ -161,6 +163,22 @@ void WriteTraceLineV(std::size_t capacity, const char *format, va_list args) {
         WriteTraceLine(FormatTraceTextV(capacity, format, args));
     } catch (...) {
     }
+}
+
+void TTraced::Trace(const char *format, ...) const {
+    if (!TraceOn())
+        return;
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(m_Capacity, format, args);
+    va_end(args);
+}
+
+void TTraced::TraceForce(const char *format, ...) const {
+    va_list args;
+    va_start(args, format);
+    WriteTraceLineV(m_Capacity, format, args);
+    va_end(args);
 }
 
 QString TraceLogFilePath() {

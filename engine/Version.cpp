@@ -1,3 +1,5 @@
 #include "engine/Version.h"
 
-QString PackageVersion() { return QStringLiteral("9.1.0.6"); }
+QString PackageVersion() {
+    return QStringLiteral("9.1.0.6");
+}

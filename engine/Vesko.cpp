@@ -7,10 +7,9 @@
 #include <cstdio>
 
 namespace {
-constexpr int kTraceCapacity = 512;
 }
 
-TVesko::TVesko(QObject *owner) : QObject(owner) {
+TVesko::TVesko(QObject *owner) : QObject(owner), TTraced(&m_Debug) {
     OpenTraceLog();
     Trace("********************Vesko***********************");
 }
@@ -31,15 +30,6 @@ void TVesko::StopThreads() {
     m_Thread->Terminate();
     m_Thread->WaitFor();
     m_Thread.reset();
-}
-
-void TVesko::Trace(const char *format, ...) {
-    if (!m_Debug.load())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceCapacity, format, args);
-    va_end(args);
 }
 
 // ---- Properties ----

@@ -2,6 +2,7 @@
 // The call-control session with the phone system: a send queue of call-control packets sent one at a
 // time on channel 1 of the shared link, acknowledgements both ways, keep-alive pings, and the session
 // notices and received messages raised in the GUI thread. The telephony engine derives from it.
+#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
 
 #include <QObject>
@@ -19,7 +20,7 @@ class TVeskoCallbackThread;
 
 using SessionCallback = std::function<void(QObject *Sender, int Reason)>;
 
-class TVesko : public QObject {
+class TVesko : public QObject, public TTraced {
 public:
     explicit TVesko(QObject *owner = nullptr);
     ~TVesko() override;
@@ -86,7 +87,6 @@ public:
     // all were queued.
     bool SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets);
 
-    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
 
     // Virtual operations, in slot order.
     virtual void fWriteDebug(bool value);

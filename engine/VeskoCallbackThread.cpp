@@ -15,7 +15,8 @@ namespace {
 constexpr int kTraceCapacity = 256;
 }
 
-TVeskoCallbackThread::TVeskoCallbackThread(TVeskoThread *vesko) : m_Vesko(vesko) {}
+TVeskoCallbackThread::TVeskoCallbackThread(TVeskoThread *vesko)
+    : TTraced(vesko->DebugSwitch(), kTraceCapacity), m_Vesko(vesko) {}
 
 TVeskoCallbackThread::~TVeskoCallbackThread() {
     Terminate();
@@ -25,15 +26,6 @@ TVeskoCallbackThread::~TVeskoCallbackThread() {
 void TVeskoCallbackThread::TerminatedSet() {
     if (ThreadID() != 0)
         PostThreadMessage(ThreadID(), WM_QUIT, 0, 0);
-}
-
-void TVeskoCallbackThread::Trace(const char *format, ...) const {
-    if (!m_Vesko->Debug())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceCapacity, format, args);
-    va_end(args);
 }
 
 void TVeskoCallbackThread::Execute() {
@@ -47,19 +39,12 @@ void TVeskoCallbackThread::Execute() {
             Trace("TVeskoCallbackThread::Execute(): Exception: %s", "unknown");
         }
     }
-    // Packet copies that were still waiting are ours to free.
-    while (PeekThreadMessage(msg, true)) {
-        if (msg.Msg == WM_VESKO_CMMSG)
-            delete reinterpret_cast<std::vector<std::uint8_t> *>(msg.LParam);
-    }
 }
 
 void TVeskoCallbackThread::Handle(const TThreadMessage &msg) {
     if (msg.Msg == WM_VESKO_CMMSG) {
-        std::unique_ptr<std::vector<std::uint8_t>> packet(
-            reinterpret_cast<std::vector<std::uint8_t> *>(msg.LParam));
-        if (packet)
-            HandlePacket(*packet);
+        if (!msg.Payload.empty())
+            HandlePacket(msg.Payload);
         return;
     }
     HandleSessionNotice(msg.Msg, static_cast<int>(msg.WParam));
@@ -117,7 +102,8 @@ void TVeskoCallbackThread::HandlePacket(const std::vector<std::uint8_t> &packet)
         type != CMVeskoPktSeqCopyConfCallCM)
         return;
     const int seq = packet.size() > 1 ? packet[1] : 0;
-    CMMessage &m = m_Vesko->Message();
+    // A value per message: the GUI thread reads it while this thread waits in Synchronize.
+    CMMessage m;
     std::string field;
     if (packet.size() < kCMPacketHeaderLength ||
         !DecodeCMMessage(packet.data() + kCMPacketHeaderLength, packet.size() - kCMPacketHeaderLength, m,

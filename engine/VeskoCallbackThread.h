@@ -1,6 +1,7 @@
 #pragma once
 // The callback thread of the call-control session: decodes each received message and runs the
 // session's notifications in the GUI thread, one at a time and in the order they were posted.
+#include "engine/TraceLog.h"
 #include "platform/Messages.h"
 #include "platform/Thread.h"
 
@@ -18,7 +19,7 @@ constexpr UINT WM_VESKO_SESSION_CLOSED = WM_USER + 2;
 constexpr UINT WM_VESKO_SESSION_ERROR = WM_USER + 3;
 constexpr UINT WM_VESKO_DISCONNECTED = WM_USER + 4;
 
-class TVeskoCallbackThread : public TThread {
+class TVeskoCallbackThread : public TThread, public TTraced {
 public:
     explicit TVeskoCallbackThread(TVeskoThread *vesko);
     ~TVeskoCallbackThread() override;
@@ -31,7 +32,6 @@ private:
     void Handle(const TThreadMessage &msg);
     void HandleSessionNotice(UINT msg, int reason);
     void HandlePacket(const std::vector<std::uint8_t> &packet);
-    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 
     TVeskoThread *m_Vesko;
 };

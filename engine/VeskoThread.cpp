@@ -18,14 +18,13 @@ std::atomic<int> g_WaitLimitMs{TVeskoThread::kWaitLimitMs};
 
 constexpr std::uint32_t kCallControlChannel = 1;
 constexpr std::uint8_t kOpcodeText = 1;
-constexpr int kTraceCapacity = 512;
 
 enum WaitResult { kChannel1 = 0, kQueue = 1, kAckTimer = 2, kThreadMessage = 3 };
 
 } // namespace
 
 TVeskoThread::TVeskoThread(TVesko *owner, const Settings &settings)
-    : m_Owner(owner), m_Channel1List(std::make_unique<ChannelBufferList>()), m_Slots(kQueueSlots),
+    : TTraced(&m_Debug), m_Owner(owner), m_Channel1List(std::make_unique<ChannelBufferList>()), m_Slots(kQueueSlots),
       m_Timeout(settings.Timeout), m_Retry(settings.Retry), m_KeepAlive(settings.KeepAlive),
       m_Debug(settings.Debug), m_Settings(settings) {}
 
@@ -37,15 +36,6 @@ TVeskoThread::~TVeskoThread() {
 
 void TVeskoThread::SetWaitLimitMsForTesting(int ms) {
     g_WaitLimitMs.store(ms > 0 ? ms : kWaitLimitMs);
-}
-
-void TVeskoThread::Trace(const char *format, ...) const {
-    if (!m_Debug.load())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceCapacity, format, args);
-    va_end(args);
 }
 
 void TVeskoThread::SetUsername(const std::string &username) {
@@ -533,7 +523,5 @@ void TVeskoThread::ProcessPacket(const std::uint8_t *data, std::size_t length) {
     ++m_RecvSeq;
     if (!m_Callback)
         return;
-    auto *copy = new std::vector<std::uint8_t>(data, data + length);
-    if (!PostThreadMessage(m_Callback->ThreadID(), WM_VESKO_CMMSG, 0, reinterpret_cast<LPARAM>(copy)))
-        delete copy;
+    PostThreadMessage(m_Callback->ThreadID(), WM_VESKO_CMMSG, 0, std::vector<std::uint8_t>(data, data + length));
 }

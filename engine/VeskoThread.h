@@ -3,6 +3,7 @@
 // acknowledgement (resending on the acknowledgement timer), acknowledges and sequences what the phone
 // system sends, keeps the link alive with pings, and passes received messages and session notices to
 // the callback thread.
+#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -22,7 +23,7 @@ class TDemoCallControlHooks;
 class WebSocketConnection;
 struct ChannelBufferList;
 
-class TVeskoThread : public TThread {
+class TVeskoThread : public TThread, public TTraced {
 public:
     static constexpr int kQueueSlots = 500;
     // One wait never blocks longer than this, so that keep-alive and a quit need no other wake-up.
@@ -71,9 +72,8 @@ public:
     TVesko *Owner() const { return m_Owner; }
     void MarkSessionNotOpen();
     bool Debug() const { return m_Debug.load(); }
-    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    const std::atomic<bool> *DebugSwitch() const { return &m_Debug; }
     // The record the callback thread decodes each received message into.
-    CMMessage &Message() { return m_CMMessage; }
 
     // Tests shorten the wait limit to see the keep-alive without waiting minutes.
     static void SetWaitLimitMsForTesting(int ms);
@@ -138,5 +138,4 @@ private:
 
     TDemoCallControlHooks *m_Demo = nullptr;
 
-    CMMessage m_CMMessage;
 };

@@ -1,14 +1,13 @@
 #include "engine/WebSocketConnection.h"
 
 #include "engine/TraceLog.h"
+#include "engine/WebSocketFrame.h"
 #include "engine/WindowMessages.h"
 #include "platform/Folders.h"
 #include "platform/Messages.h"
 
 #include <QFileInfo>
 #include <QString>
-
-#include <openssl/evp.h>
 
 #include <arpa/inet.h>
 
@@ -38,7 +37,6 @@ constexpr std::size_t kMaxAnswer = 512;
 // A body of a 401 answer longer than this is not waited for.
 constexpr std::size_t kMaxAnswerBody = 65536;
 constexpr int kPollStepMs = 100;
-const char kRealm[] = "QzxNspzfb Vixrj@jqbmcb";
 
 using Clock = std::chrono::steady_clock;
 
@@ -58,42 +56,6 @@ std::uint16_t ParsePort(const std::string &text) {
 
 std::uint32_t ParseIPv4(const std::string &address) {
     return inet_addr(address.c_str());
-}
-
-bool StartsWith(const std::string &text, const char *prefix) {
-    return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-std::string Trim(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-std::vector<std::string> SplitLines(const std::string &text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
-// Instances go into the request line: no control character and no blank.
-bool IsSafeInstance(const std::string &text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == ' ';
-    });
 }
 
 // The send lock, taken by the deadline unless the caller gives up first; throws otherwise.
@@ -178,15 +140,15 @@ WebSocketConnection::WebSocketConnection(const std::string &address, const std::
                                          const std::string &instance, [[maybe_unused]] bool flag,
                                          WebSocketType type, const std::string &userName,
                                          const std::string &password)
-    : m_Address(address), m_PortText(port), m_Instance(instance), m_Type(type), m_UserName(userName),
+    : TTraced(&m_Debug, kTraceCapacity), m_Address(address), m_PortText(port), m_Instance(instance), m_Type(type), m_UserName(userName),
       m_Password(password) {
     // The address names the certificate folder and goes into the Host line, the user name into the
     // Digest line; neither may break out of them.
-    if (address.empty() || !IsSafeName(address))
+    if (address.empty() || !WebSocketFrame::IsSafeName(address))
         throw std::invalid_argument("Invalid phone system address");
-    if (!IsSafeName(userName))
+    if (!WebSocketFrame::IsSafeName(userName))
         throw std::invalid_argument("Invalid user name");
-    if (!IsSafeInstance(instance))
+    if (!WebSocketFrame::IsSafeInstance(instance))
         throw std::invalid_argument("Invalid instance");
     m_Port.store(ParsePort(port));
     m_IPAddress.store(ParseIPv4(address));
@@ -275,28 +237,28 @@ void WebSocketConnection::Connect() {
         const std::string local = m_Transport.LocalAddress();
         TraceForce("Pultra Bound IP - %s", local.c_str());
         const std::string request =
-            GenerateHTTPUpgradeRequest(m_Instance, Address(), local, authorizationLine);
+            WebSocketFrame::GenerateHTTPUpgradeRequest(m_Instance, Address(), local, authorizationLine);
         SendBuffer(reinterpret_cast<const std::uint8_t *>(request.data()),
                    static_cast<std::int32_t>(request.size()), 1, 5, true);
     };
 
     // Basic credentials travel only inside TLS; over plain TCP the phone system asks for Digest.
-    sendRequest(secure ? "Authorization: Basic " + EncodeBase64(m_UserName + ":" + m_Password) + "\r\n"
-                       : std::string());
+    sendRequest(secure ? WebSocketFrame::BasicAuthorizationLine(m_UserName, m_Password) : std::string());
     std::string answer = ReadBuffer();
-    if (StartsWith(answer, "HTTP/1.1 101"))
+    const WebSocketFrame::UpgradeAnswer first = WebSocketFrame::ClassifyUpgradeAnswer(answer);
+    if (first == WebSocketFrame::UpgradeAnswer::Switched)
         return;
-    if (!StartsWith(answer, "HTTP/1.1 401"))
+    if (first != WebSocketFrame::UpgradeAnswer::Challenge)
         fail(false);
     if (secure)
         fail(true);
-    const std::string nonce = ExtractNonceValue(answer);
-    if (nonce.empty() || !IsSafeNonce(nonce) || !SkipAnswerBody(answer))
+    const std::string nonce = WebSocketFrame::ExtractNonceValue(answer);
+    if (nonce.empty() || !WebSocketFrame::IsSafeNonce(nonce) || !SkipAnswerBody(answer))
         fail(false);
     sendRequest(
-        DigestAuthorizationLine(m_UserName, nonce, ComputeDigestResponse(m_UserName, m_Password, nonce)));
+        WebSocketFrame::DigestAuthorizationLine(m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password, nonce)));
     answer = ReadBuffer();
-    if (StartsWith(answer, "HTTP/1.1 101"))
+    if (WebSocketFrame::ClassifyUpgradeAnswer(answer) == WebSocketFrame::UpgradeAnswer::Switched)
         return;
     fail(!answer.empty());
 }
@@ -337,20 +299,8 @@ std::string WebSocketConnection::ReadBuffer() {
 // A 401 may carry a body; it is read away so that the next answer starts where it should.
 bool WebSocketConnection::SkipAnswerBody(const std::string &answer) {
     std::size_t length = 0;
-    for (const std::string &line : SplitLines(answer)) {
-        static const char kName[] = "content-length:";
-        if (line.size() < sizeof kName - 1)
-            continue;
-        std::string name = line.substr(0, sizeof kName - 1);
-        std::transform(name.begin(), name.end(), name.begin(),
-                       [](unsigned char c) { return std::tolower(c); });
-        if (name != kName)
-            continue;
-        const std::string value = Trim(line.substr(sizeof kName - 1));
-        const auto [ptr, ec] = std::from_chars(value.data(), value.data() + value.size(), length);
-        if (ec != std::errc() || ptr != value.data() + value.size() || length > kMaxAnswerBody)
-            return false;
-    }
+    if (!WebSocketFrame::AnswerContentLength(answer, kMaxAnswerBody, length))
+        return false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(UpgradeAnswerTimeoutMs());
     try {
         while (m_Transport.Available() < length) {
@@ -433,7 +383,7 @@ bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t le
         return false;
     const std::vector<std::uint8_t> frame =
         channel == 5 ? std::vector<std::uint8_t>(buffer, buffer + length)
-                     : EncodeFrame(buffer, static_cast<std::size_t>(length), opcode,
+                     : WebSocketFrame::EncodeFrame(buffer, static_cast<std::size_t>(length), opcode,
                                    static_cast<std::uint8_t>(channel), fin);
     auto b = [&frame](std::size_t i) { return i < frame.size() ? static_cast<unsigned>(frame[i]) : 0u; };
     if (channel == 1)
@@ -573,10 +523,10 @@ bool WebSocketConnection::ReadFrame() {
     const std::uint8_t *d = m_Transport.Data();
     Trace("Reading first 2 bytes %x %x rcvlen = %d", static_cast<unsigned>(d[0]), static_cast<unsigned>(d[1]),
           static_cast<int>(m_Transport.Available()));
-    const std::size_t headerSize = FrameHeaderSize(d[0], d[1]);
+    const std::size_t headerSize = WebSocketFrame::FrameHeaderSize(d[0], d[1]);
     if (!Need(headerSize))
         return false;
-    const WebSocketFrameHeader h = DecodeFrameHeader(m_Transport.Data());
+    const WebSocketFrameHeader h = WebSocketFrame::DecodeFrameHeader(m_Transport.Data());
     m_Transport.Take(nullptr, headerSize);
     // Read away, such a frame would swallow every later message and ping as its payload.
     if (h.Length > static_cast<std::uint64_t>(MaxDataFileMessageLength) + 1) {
@@ -703,22 +653,6 @@ void WebSocketConnection::Deliver(int index, std::unique_ptr<ChannelMessage> mes
 
 // ---- tracing and settings ----
 
-void WebSocketConnection::Trace(const char *format, ...) const {
-    if (!m_Debug.load())
-        return;
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceCapacity, format, args);
-    va_end(args);
-}
-
-void WebSocketConnection::TraceForce(const char *format, ...) const {
-    va_list args;
-    va_start(args, format);
-    WriteTraceLineV(kTraceCapacity, format, args);
-    va_end(args);
-}
-
 std::string WebSocketConnection::Address() const {
     std::lock_guard<std::mutex> lock(m_InfoLock);
     return m_Address;
@@ -735,179 +669,4 @@ void WebSocketConnection::fWritePBXPort(const std::string &port) {
     std::lock_guard<std::mutex> lock(m_InfoLock);
     m_PortText = port;
     m_Port.store(value);
-}
-
-// ---- codecs ----
-
-std::vector<std::uint8_t> WebSocketConnection::EncodeFrame(const std::uint8_t *message, std::size_t length,
-                                                           std::uint8_t opcode, std::uint8_t channel,
-                                                           bool fin) {
-    const std::uint64_t payload = static_cast<std::uint64_t>(length) + 1;
-    std::vector<std::uint8_t> frame;
-    frame.reserve(length + 11);
-    frame.push_back(static_cast<std::uint8_t>((opcode & 0x7F) | (fin ? 0x80 : 0x00)));
-    if (payload <= 125) {
-        frame.push_back(static_cast<std::uint8_t>(payload));
-    } else if (payload <= 0xFFFF) {
-        frame.push_back(126);
-        frame.push_back(static_cast<std::uint8_t>(payload >> 8));
-        frame.push_back(static_cast<std::uint8_t>(payload));
-    } else {
-        frame.push_back(127);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            frame.push_back(static_cast<std::uint8_t>(payload >> shift));
-    }
-    frame.push_back(channel);
-    if (length > 0)
-        frame.insert(frame.end(), message, message + length);
-    return frame;
-}
-
-std::size_t WebSocketConnection::FrameHeaderSize(std::uint8_t, std::uint8_t byte1) {
-    const std::uint8_t length = byte1 & 0x7F;
-    return 2 + (length == 126 ? 2 : length == 127 ? 8 : 0) + ((byte1 & 0x80) ? 4 : 0);
-}
-
-WebSocketFrameHeader WebSocketConnection::DecodeFrameHeader(const std::uint8_t *bytes) {
-    WebSocketFrameHeader h;
-    h.Fin = (bytes[0] & 0x80) != 0;
-    h.Opcode = bytes[0] & 0x7F;
-    h.Masked = (bytes[1] & 0x80) != 0;
-    std::size_t at = 2;
-    const std::uint8_t length = bytes[1] & 0x7F;
-    if (length == 126) {
-        h.Length = (static_cast<std::uint64_t>(bytes[2]) << 8) | bytes[3];
-        at = 4;
-    } else if (length == 127) {
-        h.Length = 0;
-        for (int i = 0; i < 8; ++i)
-            h.Length = (h.Length << 8) | bytes[2 + i];
-        at = 10;
-    } else {
-        h.Length = length;
-    }
-    if (h.Masked) {
-        std::copy(bytes + at, bytes + at + 4, h.Mask.begin());
-        at += 4;
-    }
-    h.Size = at;
-    return h;
-}
-
-std::string WebSocketConnection::GenerateHTTPUpgradeRequest(const std::string &instance,
-                                                            const std::string &address,
-                                                            const std::string &localAddress,
-                                                            const std::string &authorizationLine) {
-    std::string r;
-    if (!instance.empty() && instance != "0")
-        r += "GET /" + instance + "/pultra HTTP/1.1\r\n";
-    else
-        r += "GET /pultra HTTP/1.1\r\n";
-    r += "Connection: Upgrade\r\n";
-    r += "Host: " + address + "\r\n";
-    r += "Upgrade: websocket\r\n";
-    r += "Sec-WebSocket-Key: q7Rw2mXa9LcN4vTb8sYd1g==\r\n";
-    r += "Sec-WebSocket-Protocol: pultra\r\n";
-    r += "Sec-WebSocket-Version: 13\r\n";
-    r += "Remote-Address:" + localAddress + "\r\n";
-    r += "User-Agent: Ovarn-Pultra\r\n";
-    r += authorizationLine;
-    r += "Sec-WebSocket-Extensions: mux\r\n";
-    r += "\r\n";
-    return r;
-}
-
-std::string WebSocketConnection::ExtractNonceValue(const std::string &answer) {
-    for (const std::string &line : SplitLines(answer)) {
-        if (line.find("WWW-Authenticate") == std::string::npos)
-            continue;
-        const std::size_t colon = line.find(':');
-        if (colon == std::string::npos)
-            return {};
-        std::string parameters = Trim(line.substr(colon + 1));
-        std::replace(parameters.begin(), parameters.end(), ',', '\n');
-        for (const std::string &piece : SplitLines(parameters)) {
-            if (piece.find("nonce") == std::string::npos)
-                continue;
-            const std::string part = Trim(piece);
-            const std::size_t quote = part.find('"');
-            if (quote == std::string::npos || quote + 1 >= part.size())
-                return {};
-            return part.substr(quote + 1, part.size() - quote - 2);
-        }
-        return {};
-    }
-    return {};
-}
-
-std::string WebSocketConnection::MD5Hex(const std::string &text) {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
-        throw std::runtime_error("MD5 failed");
-    static const char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-        hex += digits[digest[i] >> 4];
-        hex += digits[digest[i] & 0x0F];
-    }
-    return hex;
-}
-
-std::string WebSocketConnection::ComputeDigestResponse(const std::string &userName,
-                                                       const std::string &password,
-                                                       const std::string &nonce) {
-    const std::string ha1 = MD5Hex(userName + ":" + kRealm + ":" + password);
-    const std::string ha2 = MD5Hex("GET:/pultra/");
-    return MD5Hex(ha1 + ":" + nonce + ":" + ha2);
-}
-
-std::string WebSocketConnection::DigestAuthorizationLine(const std::string &userName,
-                                                         const std::string &nonce,
-                                                         const std::string &response) {
-    return "Authorization: Digest username=\"" + userName + "\", realm=\"" + kRealm + "\", nonce=\"" + nonce +
-           "\", uri=\"/pultra/\", response=\"" + response + "\", algorithm=MD5, nc=00000002\r\n";
-}
-
-std::string WebSocketConnection::EncodeBase64(const std::string &bytes) {
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const std::uint32_t v = (static_cast<std::uint8_t>(bytes[i]) << 16) |
-                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
-                                static_cast<std::uint8_t>(bytes[i + 2]);
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += alphabet[(v >> 6) & 63];
-        out += alphabet[v & 63];
-    }
-    const std::size_t rest = bytes.size() - i;
-    if (rest > 0) {
-        std::uint32_t v = static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i])) << 16;
-        if (rest == 2)
-            v |= static_cast<std::uint32_t>(static_cast<std::uint8_t>(bytes[i + 1])) << 8;
-        out += alphabet[(v >> 18) & 63];
-        out += alphabet[(v >> 12) & 63];
-        out += rest == 2 ? alphabet[(v >> 6) & 63] : '=';
-        out += '=';
-    }
-    return out;
-}
-
-bool WebSocketConnection::IsSafeName(const std::string &text) {
-    if (text.find("..") != std::string::npos)
-        return false;
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == '"' || c == '/' || c == '\\';
-    });
-}
-
-bool WebSocketConnection::IsSafeNonce(const std::string &text) {
-    return std::none_of(text.begin(), text.end(), [](char c) {
-        const auto u = static_cast<unsigned char>(c);
-        return u < 0x20 || u == 0x7F || c == '"' || c == '\\';
-    });
 }

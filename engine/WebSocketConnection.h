@@ -7,6 +7,8 @@
 // uses it (call-control thread, data-file thread) holds its own std::shared_ptr copy and drops it when
 // it ends; the link is destroyed exactly once, in the thread of the last holder, and Current() is empty
 // from then on. The destructor may run in any thread but the reader's, which never holds a copy.
+#include "engine/TraceLog.h"
+#include "engine/WebSocketFrame.h"
 #include "platform/SocketTransport.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -53,17 +55,7 @@ private:
     int m_Code;
 };
 
-// A frame header as read from the wire.
-struct WebSocketFrameHeader {
-    bool Fin = false;
-    bool Masked = false;
-    std::uint8_t Opcode = 0;
-    std::uint64_t Length = 0;
-    std::array<std::uint8_t, 4> Mask{};
-    std::size_t Size = 0; // bytes of the header
-};
-
-class WebSocketConnection final : public TThread {
+class WebSocketConnection final : public TThread, public TTraced {
 public:
     // Opens the link and starts the reader. Throws ETlsError, ESocketError (EHostUnreachableError for
     // an unreachable host or a time-out), WebSocketException(1) when the credentials are refused,
@@ -112,9 +104,7 @@ public:
     void SendPing(int unused = 0);
     void SendPong(int unused = 0);
 
-    // Trace writes only while the debug switch is on; TraceForce always.
-    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
-    void TraceForce(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    // The switch of Trace (TraceForce always writes).
     bool Debug() const { return m_Debug.load(); }
     void SetDebug(bool on) { m_Debug.store(on); }
 
@@ -128,32 +118,11 @@ public:
     void fWritePBXAddress(const std::string &address);
     void fWritePBXPort(const std::string &port);
 
-    // Codecs of the link, pure functions.
     static constexpr std::int32_t MaxMessageLength = 1024000;
     // Data-file replies (channel 2) carry whole user lists of large phone systems.
     static constexpr std::int32_t MaxDataFileMessageLength = 16 * 1024 * 1024;
     // The longest message channel 1 to 4 takes.
     static std::int32_t MaxMessageLengthOf(int channel);
-    static std::vector<std::uint8_t> EncodeFrame(const std::uint8_t *message, std::size_t length,
-                                                 std::uint8_t opcode, std::uint8_t channel, bool fin);
-    // Bytes of the header that starts with these two bytes.
-    static std::size_t FrameHeaderSize(std::uint8_t byte0, std::uint8_t byte1);
-    // bytes holds FrameHeaderSize(bytes[0], bytes[1]) bytes.
-    static WebSocketFrameHeader DecodeFrameHeader(const std::uint8_t *bytes);
-    static std::string GenerateHTTPUpgradeRequest(const std::string &instance, const std::string &address,
-                                                  const std::string &localAddress,
-                                                  const std::string &authorizationLine);
-    static std::string ExtractNonceValue(const std::string &answer);
-    static std::string MD5Hex(const std::string &text);
-    static std::string ComputeDigestResponse(const std::string &userName, const std::string &password,
-                                             const std::string &nonce);
-    static std::string DigestAuthorizationLine(const std::string &userName, const std::string &nonce,
-                                               const std::string &response);
-    static std::string EncodeBase64(const std::string &bytes);
-    // Texts that go into a header line or the certificate folder: no line break, quote, "/", "\" or
-    // "..". The nonce may hold "/" (Base64), as it never becomes a path.
-    static bool IsSafeName(const std::string &text);
-    static bool IsSafeNonce(const std::string &text);
 
 protected:
     void Execute() override;

@@ -1,7 +1,7 @@
 #pragma once
 // Ini files with the class library's semantics: sections and keys found without regard to case,
-// sections and keys kept in file order, values trimmed but otherwise read as written (no quote stripping), "Name=Value"
-// lines. TMemIniFile works in memory until UpdateFile; TIniFile writes through on every change.
+// sections and keys kept in file order, values trimmed but otherwise read as written (no quote stripping),
+// "Name=Value" lines. TMemIniFile works in memory until UpdateFile; TIniFile writes through on every change.
 #include "platform/StringList.h"
 
 #include <QString>

@@ -302,11 +302,7 @@ void TSocketTransport::StartTls(const TTlsSettings &tls) {
                 text += ": " + ErrnoText(errno);
             throw ETlsError(text);
         }
-        pollfd p{m_Fd, events, 0};
-        const int n = poll(&p, 1, RemainingMs(deadline));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        if (!WaitFor(events, RemainingMs(deadline)) && RemainingMs(deadline) == 0)
             throw ETlsError("TLS handshake timed out");
     }
     m_OnVerify = nullptr;
@@ -344,18 +340,13 @@ std::string TSocketTransport::LocalAddress() const {
     return text;
 }
 
-void TSocketTransport::WaitWritable(int timeoutMs) {
-    pollfd p{m_Fd, POLLOUT, 0};
+bool TSocketTransport::WaitFor(short events, int timeoutMs) {
+    pollfd p{m_Fd, events, 0};
     const int n = poll(&p, 1, timeoutMs);
     if (n < 0 && errno != EINTR)
         ThrowSocketError("Socket wait failed", errno);
-}
-
-void TSocketTransport::WaitReadable(int timeoutMs) {
-    pollfd p{m_Fd, POLLIN, 0};
-    const int n = poll(&p, 1, timeoutMs);
-    if (n < 0 && errno != EINTR)
-        ThrowSocketError("Socket wait failed", errno);
+    // An interrupted wait reports nothing ready; the callers wait again.
+    return n > 0;
 }
 
 void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int timeoutMs,
@@ -396,9 +387,9 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int t
                 continue;
             }
             if (error == SSL_ERROR_WANT_WRITE) {
-                WaitWritable(nextWait());
+                WaitFor(POLLOUT, nextWait());
             } else if (error == SSL_ERROR_WANT_READ) {
-                WaitReadable(nextWait());
+                WaitFor(POLLIN, nextWait());
             } else if (error == SSL_ERROR_SYSCALL) {
                 ThrowSocketError("Socket write failed", errno != 0 ? errno : EPIPE);
             } else {
@@ -414,7 +405,7 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int t
         if (n > 0) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            WaitWritable(nextWait());
+            WaitFor(POLLOUT, nextWait());
         } else if (n < 0 && errno == EINTR) {
             continue;
         } else {
@@ -438,14 +429,7 @@ bool TSocketTransport::ReadInput(int timeoutMs) {
 }
 
 bool TSocketTransport::ReadPlain(int timeoutMs) {
-    pollfd p{m_Fd, POLLIN, 0};
-    const int n = poll(&p, 1, timeoutMs);
-    if (n < 0) {
-        if (errno == EINTR)
-            return false;
-        ThrowSocketError("Socket wait failed", errno);
-    }
-    if (n == 0)
+    if (!WaitFor(POLLIN, timeoutMs))
         return false;
     std::uint8_t chunk[kReadChunk];
     std::size_t total = 0;
@@ -479,17 +463,8 @@ bool TSocketTransport::ReadTls(int timeoutMs) {
         // A close_notify read behind the last bytes is reported now: the peer may keep the socket open.
         pending = SSL_has_pending(m_Ssl) == 1 || (SSL_get_shutdown(m_Ssl) & SSL_RECEIVED_SHUTDOWN) != 0;
     }
-    if (!pending) {
-        pollfd p{m_Fd, POLLIN, 0};
-        const int n = poll(&p, 1, timeoutMs);
-        if (n < 0) {
-            if (errno == EINTR)
-                return false;
-            ThrowSocketError("Socket wait failed", errno);
-        }
-        if (n == 0)
-            return false;
-    }
+    if (!pending && !WaitFor(POLLIN, timeoutMs))
+        return false;
     std::uint8_t chunk[kReadChunk];
     std::size_t total = 0;
     std::lock_guard<std::mutex> lock(m_TlsLock);

@@ -136,8 +136,8 @@ public:
 private:
     void ConnectSocket(const std::string &host, std::uint16_t port);
     void StartTls(const TTlsSettings &tls);
-    void WaitWritable(int timeoutMs);
-    void WaitReadable(int timeoutMs);
+    // Waits for POLLIN or POLLOUT; true when the socket is ready. Throws when the wait fails.
+    bool WaitFor(short events, int timeoutMs);
     bool ReadPlain(int timeoutMs);
     bool ReadTls(int timeoutMs);
     void Append(const std::uint8_t *data, std::size_t length);

@@ -162,7 +162,9 @@ int WaitForAny(const std::vector<TWaitObject *> &objects, int timeoutMs, bool wa
 
 // ---- thread message queues -----------------------------------------------------------------------
 
-bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, LPARAM lParam) {
+namespace {
+
+bool PostTo(TThreadId thread, TThreadMessage message) {
     if (thread == 0)
         return false;
     // A post to a thread that has ended (or never was) is refused, so that no queue is left behind
@@ -172,10 +174,20 @@ bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, LPARAM lParam)
     TWaitState &s = State();
     {
         std::lock_guard<std::mutex> lk(s.Lock);
-        s.Queues[thread].push_back(TThreadMessage{msg, wParam, lParam});
+        s.Queues[thread].push_back(std::move(message));
     }
     s.Cond.notify_all();
     return true;
+}
+
+} // namespace
+
+bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, LPARAM lParam) {
+    return PostTo(thread, TThreadMessage{msg, wParam, lParam, {}});
+}
+
+bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, std::vector<std::uint8_t> payload) {
+    return PostTo(thread, TThreadMessage{msg, wParam, 0, std::move(payload)});
 }
 
 bool PeekThreadMessage(TThreadMessage &out, bool remove) {
@@ -185,9 +197,12 @@ bool PeekThreadMessage(TThreadMessage &out, bool remove) {
     std::deque<TThreadMessage> &q = s.Queues[self];
     if (q.empty())
         return false;
-    out = q.front();
-    if (remove)
+    if (remove) {
+        out = std::move(q.front());
         q.pop_front();
+    } else {
+        out = q.front();
+    }
     return true;
 }
 
@@ -197,7 +212,7 @@ bool GetThreadMessage(TThreadMessage &out) {
     std::unique_lock<std::mutex> lk(s.Lock);
     std::deque<TThreadMessage> &q = s.Queues[self]; // references into the map stay valid
     s.Cond.wait(lk, [&q] { return !q.empty(); });
-    out = q.front();
+    out = std::move(q.front());
     q.pop_front();
     return out.Msg != WM_QUIT;
 }

@@ -71,8 +71,12 @@ struct TThreadMessage {
     UINT Msg = 0;
     WPARAM WParam = 0;
     LPARAM LParam = 0;
+    // Bytes that travel with the message; the receiver takes them over.
+    std::vector<std::uint8_t> Payload;
 };
 bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, LPARAM lParam);
+// Posts a message that owns its bytes; they are freed with the message when the post is refused.
+bool PostThreadMessage(TThreadId thread, UINT msg, WPARAM wParam, std::vector<std::uint8_t> payload);
 // Takes (remove) or looks at the oldest message of the calling thread's queue; false when empty.
 bool PeekThreadMessage(TThreadMessage &out, bool remove);
 // Waits for the next message of the calling thread's queue; returns false for WM_QUIT.

@@ -1,5 +1,8 @@
 #include "console/people/HuntList.h"
 
+#include "engine/CommaFieldReader.h"
+
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -11,47 +14,13 @@ bool IsLineBreak(QChar c) {
     return c == QLatin1Char('\r') || c == QLatin1Char('\n');
 }
 
-// A cut field never ends in half a surrogate pair.
-QString WholeCharacters(QString field) {
-    if (!field.isEmpty() && field.back().isHighSurrogate())
-        field.chop(1);
-    return field;
-}
-
 } // namespace
 
 QString ReadHuntListField(const QString &text, int &cursor, int bufferSize) {
-    const qsizetype keep = std::max(0, bufferSize - 1);
-    const int length = static_cast<int>(text.size());
-    const QChar *data = text.constData();
-    QString field;
-    bool quoted = false;
-    // Runs between quotes are copied whole, as far as the buffer takes them.
-    int run = cursor;
-    const auto copyRun = [&](int end) {
-        const qsizetype room = keep - field.size();
-        if (room > 0 && end > run)
-            field.append(data + run, std::min<qsizetype>(room, end - run));
-    };
-    while (cursor < length) {
-        const QChar c = data[cursor];
-        if (IsLineBreak(c))
-            break;
-        if (c == QLatin1Char('"')) {
-            copyRun(cursor);
-            quoted = !quoted;
-            run = ++cursor;
-            continue;
-        }
-        if (c == QLatin1Char(',') && !quoted) {
-            copyRun(cursor);
-            ++cursor;
-            return WholeCharacters(field);
-        }
-        ++cursor;
-    }
-    copyRun(cursor);
-    return WholeCharacters(field);
+    TCommaFieldReader reader(text, cursor);
+    QString field = reader.ReadText(std::max(0, bufferSize - 1));
+    cursor = reader.Position();
+    return field;
 }
 
 bool SkipHuntListLineBreaks(const QString &text, int &cursor) {

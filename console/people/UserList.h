@@ -7,6 +7,8 @@
 // The presence refresh and the portal's presence event write presence from other threads, only
 // through SetPresenceByIMUserId, which finds the entry under the list's lock; they never keep an
 // entry pointer. An entry's presence values have a lock of their own.
+#include "engine/BusyLampStatus.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,16 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-// The user's byte of the busy-lamp broadcast.
-enum TUserStatusBit : std::uint8_t {
-    UserStatusBusy = 0x01,
-    UserStatusDoNotDisturb = 0x02,
-    UserStatusForwardAll = 0x04,
-    UserStatusLoggedOut = 0x08,
-    UserStatusMessageWaiting = 0x10,
-    UserStatusStored = 0x20,
-};
 
 struct TUserPresence {
     int Mode = 0;

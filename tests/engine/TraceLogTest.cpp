@@ -84,7 +84,8 @@ TEST(TraceLog, LinesCarryTimeThreadAndTextAndSurviveReopening) {
     EXPECT_TRUE(texts.contains(QStringLiteral("first holder %s line")));
     EXPECT_TRUE(texts.contains(QStringLiteral("second holder line")));
     EXPECT_TRUE(texts.contains(QStringLiteral("still held once")));
-    EXPECT_LT(texts.indexOf(QStringLiteral("first holder %s line")), texts.indexOf(QStringLiteral("second holder line")));
+    EXPECT_LT(texts.indexOf(QStringLiteral("first holder %s line")),
+              texts.indexOf(QStringLiteral("second holder line")));
 }
 
 TEST(TraceLog, TwoThreadsWriteWholeLines) {
@@ -125,4 +126,6 @@ TEST(TraceLog, FormattedTextIsCutToItsBuffer) {
     EXPECT_EQ(FormatTraceText(0, "%s", "abc"), "");
 }
 
-TEST(TraceLog, PackageVersion) { EXPECT_EQ(PackageVersion(), QStringLiteral("9.1.0.6")); }
+TEST(TraceLog, PackageVersion) {
+    EXPECT_EQ(PackageVersion(), QStringLiteral("9.1.0.6"));
+}

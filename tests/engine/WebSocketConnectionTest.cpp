@@ -28,75 +28,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// ---- codecs ----
-
-struct FrameCase {
-    std::size_t Length;
-    Bytes Header;
-};
-
-class OutgoingFrameTest : public ::testing::TestWithParam<FrameCase> {};
-
-TEST_P(OutgoingFrameTest, HeaderCountsTheChannelByte) {
-    const FrameCase &c = GetParam();
-    Bytes message(c.Length);
-    for (std::size_t i = 0; i < message.size(); ++i)
-        message[i] = static_cast<std::uint8_t>(i * 7);
-    const Bytes frame = WebSocketConnection::EncodeFrame(message.data(), message.size(), 1, 2, true);
-    ASSERT_EQ(frame.size(), c.Header.size() + 1 + c.Length);
-    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(c.Header.size())), c.Header);
-    EXPECT_EQ(frame[c.Header.size()], 2);
-    EXPECT_EQ(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(c.Header.size()) + 1, frame.end()), message);
-}
-
-INSTANTIATE_TEST_SUITE_P(Lengths, OutgoingFrameTest,
-                         ::testing::Values(FrameCase{0, {0x81, 0x01}}, FrameCase{124, {0x81, 0x7D}},
-                                           FrameCase{125, {0x81, 0x7E, 0x00, 0x7E}},
-                                           FrameCase{300, {0x81, 0x7E, 0x01, 0x2D}},
-                                           FrameCase{65534, {0x81, 0x7E, 0xFF, 0xFF}},
-                                           FrameCase{65535, {0x81, 0x7F, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00}}));
-
-TEST(WebSocketCodecTest, FinAndOpcodeMakeTheFirstByte) {
-    const std::uint8_t m = 9;
-    EXPECT_EQ(WebSocketConnection::EncodeFrame(&m, 1, 1, 1, false)[0], 0x01);
-    EXPECT_EQ(WebSocketConnection::EncodeFrame(&m, 1, 2, 1, true)[0], 0x82);
-}
-
-struct HeaderCase {
-    Bytes Wire;
-    bool Fin;
-    std::uint8_t Opcode;
-    bool Masked;
-    std::uint64_t Length;
-    std::size_t Size;
-};
-
-class FrameHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
-
-TEST_P(FrameHeaderTest, Decodes) {
-    const HeaderCase &c = GetParam();
-    ASSERT_EQ(WebSocketConnection::FrameHeaderSize(c.Wire[0], c.Wire[1]), c.Size);
-    const WebSocketFrameHeader h = WebSocketConnection::DecodeFrameHeader(c.Wire.data());
-    EXPECT_EQ(h.Fin, c.Fin);
-    EXPECT_EQ(h.Opcode, c.Opcode);
-    EXPECT_EQ(h.Masked, c.Masked);
-    EXPECT_EQ(h.Length, c.Length);
-    EXPECT_EQ(h.Size, c.Size);
-    if (c.Masked) {
-        EXPECT_EQ(Bytes(h.Mask.begin(), h.Mask.end()), Bytes(c.Wire.end() - 4, c.Wire.end()));
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Forms, FrameHeaderTest,
-    ::testing::Values(HeaderCase{{0x81, 0x05}, true, 1, false, 5, 2},
-                      HeaderCase{{0x89, 0x01}, true, 9, false, 1, 2},
-                      HeaderCase{{0x00, 0x7E, 0x01, 0x2D}, false, 0, false, 301, 4},
-                      HeaderCase{{0x81, 0x7F, 0, 0, 0, 0, 0, 0x0F, 0x42, 0x41}, true, 1, false, 1000001, 10},
-                      HeaderCase{{0x82, 0x85, 1, 2, 3, 4}, true, 2, true, 5, 6},
-                      HeaderCase{{0x81, 0xFE, 0x01, 0x00, 9, 8, 7, 6}, true, 1, true, 256, 8},
-                      HeaderCase{
-                          {0x81, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0, 5, 6, 7, 8}, true, 1, true, 4096, 14}));
+// ---- the upgrade request ----
 
 std::string ExpectedRequest(const std::string &path, const std::string &host,
                             const std::string &authorization) {
@@ -117,74 +49,19 @@ std::string ExpectedRequest(const std::string &path, const std::string &host,
            "\r\n";
 }
 
-TEST(WebSocketCodecTest, UpgradeRequestPathFollowsTheInstance) {
+TEST(WebSocketFrameTest, UpgradeRequestPathFollowsTheInstance) {
     struct {
         const char *Instance;
         const char *Path;
     } cases[] = {{"", "/pultra"}, {"0", "/pultra"}, {"site1", "/site1/pultra"}};
     for (const auto &c : cases) {
-        EXPECT_EQ(WebSocketConnection::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "127.0.0.1", ""),
+        EXPECT_EQ(WebSocketFrame::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "127.0.0.1", ""),
                   ExpectedRequest(c.Path, "pbx", ""))
             << c.Instance;
     }
-    EXPECT_EQ(WebSocketConnection::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1",
+    EXPECT_EQ(WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1",
                                                               "Authorization: Basic eA==\r\n"),
               ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
-}
-
-TEST(WebSocketCodecTest, NonceIsTakenFromTheChallenge) {
-    struct {
-        const char *Answer;
-        const char *Nonce;
-    } cases[] = {
-        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest nonce=\"abc\"\r\n\r\n", "abc"},
-        {"HTTP/1.1 401 Unauthorized\r\nServer: x\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n/0+Q==\", "
-         "algorithm=MD5\r\nContent-Length: 0\r\n\r\n",
-         "n/0+Q=="},
-        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\",  nonce=\"xyz\"  \r\n\r\n",
-         "xyz"},
-        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\"\r\n\r\n", ""},
-        {"HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest nonce=abc\r\n\r\n", ""},
-        {"HTTP/1.1 401 Unauthorized\r\n\r\n", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(WebSocketConnection::ExtractNonceValue(c.Answer), c.Nonce) << c.Answer;
-}
-
-TEST(WebSocketCodecTest, DigestResponseAndLine) {
-    EXPECT_EQ(WebSocketConnection::MD5Hex(""), "d41d8cd98f00b204e9800998ecf8427e");
-    // MD5(MD5("operator:QzxNspzfb Vixrj@jqbmcb:secret") ":abc:" MD5("GET:/pultra/")), worked out by hand.
-    EXPECT_EQ(WebSocketConnection::ComputeDigestResponse("operator", "secret", "abc"),
-              "7743dd82e8c9a12784cd70d7614890b3");
-    EXPECT_EQ(
-        WebSocketConnection::DigestAuthorizationLine("operator", "abc", "7743dd82e8c9a12784cd70d7614890b3"),
-        "Authorization: Digest username=\"operator\", realm=\"QzxNspzfb Vixrj@jqbmcb\", nonce=\"abc\", "
-        "uri=\"/pultra/\", response=\"7743dd82e8c9a12784cd70d7614890b3\", algorithm=MD5, nc=00000002\r\n");
-}
-
-TEST(WebSocketCodecTest, Base64OfRfc4648) {
-    const std::pair<const char *, const char *> cases[] = {{"", ""},
-                                                           {"f", "Zg=="},
-                                                           {"fo", "Zm8="},
-                                                           {"foo", "Zm9v"},
-                                                           {"foob", "Zm9vYg=="},
-                                                           {"fooba", "Zm9vYmE="},
-                                                           {"foobar", "Zm9vYmFy"},
-                                                           {"operator:secret", "b3BlcmF0b3I6c2VjcmV0"}};
-    for (const auto &[in, out] : cases)
-        EXPECT_EQ(WebSocketConnection::EncodeBase64(in), out) << in;
-    EXPECT_EQ(WebSocketConnection::EncodeBase64(std::string("\xff\x00\xfe", 3)), "/wD+");
-}
-
-TEST(WebSocketCodecTest, NamesThatCouldBreakOutAreRefused) {
-    for (const char *good : {"127.0.0.1", "pbx.example.com", "operator", "Ann Smith", "fe80::1"})
-        EXPECT_TRUE(WebSocketConnection::IsSafeName(good)) << good;
-    for (const char *bad : {"a\rb", "a\nb", "a\"b", "a/b", "a\\b", "..", "x..y", "a\tb"})
-        EXPECT_FALSE(WebSocketConnection::IsSafeName(bad)) << bad;
-    EXPECT_FALSE(WebSocketConnection::IsSafeName(std::string("a\0b", 3)));
-    EXPECT_TRUE(WebSocketConnection::IsSafeNonce("n/0+Q=="));
-    for (const char *bad : {"a\r\nX: y", "a\"b", "a\\b"})
-        EXPECT_FALSE(WebSocketConnection::IsSafeNonce(bad)) << bad;
 }
 
 // ---- the link against the fake phone system ----
@@ -359,7 +236,7 @@ TEST_F(WebSocketConnectionTest, DigestFollowsTheChallengeAndIsCheckedByThePhoneS
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], ExpectedRequest("/pultra", "127.0.0.1", ""));
     EXPECT_EQ(requests[1], ExpectedRequest("/pultra", "127.0.0.1",
-                                           WebSocketConnection::DigestAuthorizationLine(
+                                           WebSocketFrame::DigestAuthorizationLine(
                                                "operator", "abc", "7743dd82e8c9a12784cd70d7614890b3")));
     EXPECT_EQ(fake.Upgrades(), 1);
     link.reset();

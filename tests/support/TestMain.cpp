@@ -13,7 +13,9 @@ int main(int argc, char **argv) {
     const struct {
         const char *Variable;
         const char *Folder;
-    } folders[] = {{"PULTRA_DOCUMENTS_DIR", "Documents"}, {"PULTRA_REGISTRY_DIR", "Registry"}, {"PULTRA_KEY_DIR", "Keys"}};
+    } folders[] = {{"PULTRA_DOCUMENTS_DIR", "Documents"},
+                   {"PULTRA_REGISTRY_DIR", "Registry"},
+                   {"PULTRA_KEY_DIR", "Keys"}};
     for (const auto &f : folders) {
         if (qEnvironmentVariableIsEmpty(f.Variable))
             qputenv(f.Variable, (scratch.path() + QLatin1Char('/') + QLatin1String(f.Folder)).toUtf8());

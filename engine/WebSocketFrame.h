@@ -1,0 +1,63 @@
+#pragma once
+// The link's wire formats as pure functions over bytes and texts: the frame header with its channel
+// byte, the HTTP upgrade request and the reading of its answer, Basic and Digest authorisation lines.
+// No socket, thread or trace here; WebSocketConnection does the I/O around them.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A frame header as read from the wire.
+struct WebSocketFrameHeader {
+    bool Fin = false;
+    bool Masked = false;
+    std::uint8_t Opcode = 0;
+    std::uint64_t Length = 0;
+    std::array<std::uint8_t, 4> Mask{};
+    std::size_t Size = 0; // bytes of the header
+};
+
+namespace WebSocketFrame {
+
+// The longest frame header: 2 bytes, a 64-bit length and a mask.
+constexpr std::size_t MaxHeaderSize = 14;
+
+// The header of a frame whose payload is the channel byte and `length` message bytes; returns its
+// size (at most 10 bytes, as frames are never masked).
+std::size_t EncodeHeader(std::uint8_t *out, std::size_t length, std::uint8_t opcode, bool fin);
+// Header, channel byte and message.
+std::vector<std::uint8_t> EncodeFrame(const std::uint8_t *message, std::size_t length, std::uint8_t opcode,
+                                      std::uint8_t channel, bool fin);
+// Bytes of the header that starts with these two bytes.
+std::size_t FrameHeaderSize(std::uint8_t byte0, std::uint8_t byte1);
+// bytes holds FrameHeaderSize(bytes[0], bytes[1]) bytes.
+WebSocketFrameHeader DecodeFrameHeader(const std::uint8_t *bytes);
+
+std::string GenerateHTTPUpgradeRequest(const std::string &instance, const std::string &address,
+                                       const std::string &localAddress, const std::string &authorizationLine);
+
+// What the first line of the upgrade answer says.
+enum class UpgradeAnswer { Switched, Challenge, Other };
+UpgradeAnswer ClassifyUpgradeAnswer(const std::string &answer);
+// The Content-Length of an answer's head (0 without one); false when it is not a number or longer than
+// `limit`.
+bool AnswerContentLength(const std::string &answer, std::size_t limit, std::size_t &length);
+
+std::string ExtractNonceValue(const std::string &answer);
+std::string MD5Hex(const std::string &text);
+std::string ComputeDigestResponse(const std::string &userName, const std::string &password,
+                                  const std::string &nonce);
+std::string DigestAuthorizationLine(const std::string &userName, const std::string &nonce,
+                                    const std::string &response);
+std::string BasicAuthorizationLine(const std::string &userName, const std::string &password);
+std::string EncodeBase64(const std::string &bytes);
+
+// Texts that go into a header line or the certificate folder: no line break, quote, "/", "\" or
+// "..". The nonce may hold "/" (Base64), as it never becomes a path.
+bool IsSafeName(const std::string &text);
+bool IsSafeNonce(const std::string &text);
+// Instances go into the request line: no control character and no blank.
+bool IsSafeInstance(const std::string &text);
+
+} // namespace WebSocketFrame
