@@ -116,6 +116,10 @@ TEST_F(PhoneSystemLogin, RightPasswordConnectsWithTheProfileAndTracesNoPassword)
     const QString trace = MainWindowSandbox::TraceText();
     EXPECT_FALSE(trace.isEmpty());
     EXPECT_FALSE(trace.contains(password)) << "the trace holds the password";
+    // After the login the console asks for the addresses file and the operator's login history.
+    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/pultra_addresses", kWaitMs)) << program.Output().constData();
+    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/login_history/Extn201", kWaitMs))
+        << program.Output().constData();
 }
 
 TEST_F(PhoneSystemLogin, SavedProfileKeepsThePasswordStoredAndTheNextStartFillsIt) {

@@ -1,5 +1,6 @@
 #include "tests/support/FakePhoneSystemProcess.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 
 #include <algorithm>
@@ -51,7 +52,10 @@ bool FakePhoneSystemProcess::WaitForOutput(int timeoutMs, const std::function<bo
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || !Running())
             return false;
-        m_Process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 100)));
+        m_Process.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 20)));
+        // The console in this process may wait in Synchronize for this (GUI) thread meanwhile.
+        if (QCoreApplication::instance() != nullptr)
+            QCoreApplication::processEvents();
     }
 }
 

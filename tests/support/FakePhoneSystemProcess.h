@@ -32,7 +32,8 @@ public:
     int ExitCode() const { return m_Process.exitCode(); }
     // Everything it wrote so far.
     QByteArray Output();
-    // Waits until it has written this line (without its line break).
+    // Waits until it has written this line (without its line break), handling the events of this
+    // thread meanwhile.
     bool WaitForLine(const QByteArray &line, int timeoutMs = 5000);
 
 private:
