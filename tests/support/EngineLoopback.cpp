@@ -25,6 +25,9 @@ bool EngineLoopback::Open() {
     if (!PumpEventsUntil([&] { return cc.Packets().size() >= kOpeningPackets; }) ||
         !files.WaitForRequests(kOpeningFiles, 5000))
         return false;
+    // The opening's acknowledgements handled too, so a test starts with an empty send queue.
+    if (!PumpEventsUntil([&] { return engine->Queued() == 0; }))
+        return false;
     cc.ClearRecords();
     files.ClearRequests();
     return true;
