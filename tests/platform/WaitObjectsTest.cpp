@@ -420,16 +420,15 @@ TEST(WaitWakeUps, OnlyTheWaitersOfTheObjectThatChangedWake) {
     EXPECT_FALSE(WaitsForMessages(waiter.Id()));
 }
 
-TEST(WaitWakeUps, ATimerWakesItsWaiterOnlyWhenDueEarlier) {
+TEST(WaitWakeUps, ATimerReArmedLaterOrCancelledWakesItsWaiterOnceWhenDueEarlier) {
     struct Case {
         const char *Name;
-        std::vector<int> ReArms; // due times set while the waiter sleeps; -1 cancels
-        std::uint64_t WakeUps;
+        std::vector<int> Quiet; // due times set over and over while the waiter sleeps; -1 cancels
     };
     const Case cases[] = {
-        {"due at once", {0}, 1},
-        {"later, cancelled, later again, then at once", {LongMs + 5000, -1, LongMs + 9000, 0}, 1},
-        {"the same due time many times, then at once", {LongMs, LongMs, LongMs, 0}, 1},
+        {"nothing before", {}},
+        {"later, cancelled, later again", {LongMs + 5000, -1, LongMs + 9000}},
+        {"the same time-out again", {LongMs}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -437,14 +436,17 @@ TEST(WaitWakeUps, ATimerWakesItsWaiterOnlyWhenDueEarlier) {
         timer.SetTimer(LongMs);
         TWaitingThread waiter([&] { return WaitForAny({&timer}, 3 * LongMs, false); });
         ASSERT_TRUE(Eventually([&] { return WaitingThreads(timer) == 1; }));
-        for (int due : c.ReArms) {
-            if (due < 0)
-                timer.Cancel();
-            else
-                timer.SetTimer(due);
+        for (int i = 0; i < 200; ++i) {
+            for (int due : c.Quiet) {
+                if (due < 0)
+                    timer.Cancel();
+                else
+                    timer.SetTimer(due);
+            }
         }
+        timer.SetTimer(0); // earlier than the waiter's wake-up time
         EXPECT_EQ(waiter.Result(), 0);
-        EXPECT_EQ(waiter.WakeUps(), c.WakeUps);
+        EXPECT_EQ(waiter.WakeUps(), 1u);
         EXPECT_FALSE(timer.IsArmed()); // consumed
     }
 }
