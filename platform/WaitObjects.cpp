@@ -1,6 +1,7 @@
 #include "platform/WaitObjects.h"
 
 #include <algorithm>
+#include <cassert>
 #include <condition_variable>
 #include <csignal>
 #include <deque>
@@ -10,18 +11,32 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-// One process-wide lock and condition variable serve every wait object and every thread message
-// queue: each signal, post, arm or cancel notifies all waiters, which re-examine what they wait for.
-// Timers need no thread of their own: a waiter lowers its wake-up time to the earliest due time.
+// One process-wide lock guards every wait object and every thread message queue. A blocked wait puts
+// a waiter record, with its own condition variable, on each object it waits for and, when it takes
+// thread messages, on its thread's queue; a change wakes only the waiters of what changed. Timers
+// need no thread of their own: a waiter sleeps until the earliest due time of its timers, so
+// re-arming a timer wakes a waiter only when the new due time comes before the waiter's wake-up time.
+// Notifications are sent with the lock held: a waiter record lives on its waiting thread's stack and
+// is gone once the wait has taken the lock again and returned.
+
+struct TWaiter {
+    std::condition_variable Cond;
+    std::chrono::steady_clock::time_point Wake = std::chrono::steady_clock::time_point::max();
+};
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+struct TQueue {
+    std::deque<TThreadMessage> Messages;
+    // The owning thread's wait while it waits for messages (only that thread reads its queue).
+    TWaiter *Waiter = nullptr;
+};
+
 struct TWaitState {
     std::mutex Lock;
-    std::condition_variable Cond;
-    std::unordered_map<TThreadId, std::deque<TThreadMessage>> Queues;
+    std::unordered_map<TThreadId, TQueue> Queues;
 };
 
 // Never destroyed, so that threads ending during the process's exit still find it.
@@ -29,6 +44,8 @@ TWaitState &State() {
     static TWaitState *state = new TWaitState;
     return *state;
 }
+
+thread_local std::uint64_t t_WakeUps = 0;
 
 void DropQueueOf(TThreadId thread) {
     TWaitState &s = State();
@@ -51,11 +68,35 @@ bool ThreadExists(TThreadId thread) {
     return ::syscall(SYS_tgkill, ::getpid(), static_cast<pid_t>(thread), 0) == 0;
 }
 
+void RemoveWaiter(std::vector<TWaiter *> &waiters, TWaiter *waiter) {
+    auto it = std::find(waiters.begin(), waiters.end(), waiter);
+    if (it != waiters.end()) {
+        *it = waiters.back();
+        waiters.pop_back();
+    }
+}
+
+// Sleeps in the waiter until notified or its wake-up time; the caller holds the lock in `lk`.
+void Block(TWaiter &waiter, std::unique_lock<std::mutex> &lk) {
+    if (waiter.Wake == Clock::time_point::max())
+        waiter.Cond.wait(lk);
+    else
+        waiter.Cond.wait_until(lk, waiter.Wake);
+    ++t_WakeUps;
+}
+
 } // namespace
 
 TThreadId CurrentThreadId() {
     thread_local TThreadIdCache cache;
     return cache.Id;
+}
+
+TWaitObject::~TWaitObject() {
+#ifndef NDEBUG
+    std::lock_guard<std::mutex> lk(State().Lock);
+    assert(m_Waiters.empty() && "wait object destroyed while a thread waits on it");
+#endif
 }
 
 // ---- events --------------------------------------------------------------------------------------
@@ -64,12 +105,13 @@ TEventObject::TEventObject(bool manualReset, bool initialState)
     : m_ManualReset(manualReset), m_State(initialState) {}
 
 void TEventObject::SetEvent() {
-    TWaitState &s = State();
-    {
-        std::lock_guard<std::mutex> lk(s.Lock);
-        m_State = true;
-    }
-    s.Cond.notify_all();
+    std::lock_guard<std::mutex> lk(State().Lock);
+    // Already set: its waiters were woken when it became set.
+    if (m_State)
+        return;
+    m_State = true;
+    for (TWaiter *w : m_Waiters)
+        w->Cond.notify_one();
 }
 
 void TEventObject::ResetEvent() {
@@ -99,14 +141,14 @@ bool TEventObject::TryAcquireLocked(Clock::time_point &) {
 TTimerObject::TTimerObject(bool manualReset) : m_ManualReset(manualReset) {}
 
 void TTimerObject::SetTimer(int dueInMs) {
-    TWaitState &s = State();
-    {
-        std::lock_guard<std::mutex> lk(s.Lock);
-        m_Armed = true;
-        m_Due = Clock::now() + std::chrono::milliseconds(std::max(dueInMs, 0));
+    std::lock_guard<std::mutex> lk(State().Lock);
+    m_Armed = true;
+    m_Due = Clock::now() + std::chrono::milliseconds(std::max(dueInMs, 0));
+    // A waiter that wakes no later than the new due time looks at the timer again by itself.
+    for (TWaiter *w : m_Waiters) {
+        if (m_Due < w->Wake)
+            w->Cond.notify_one();
     }
-    // Waiters recompute their wake-up time with the new due time.
-    s.Cond.notify_all();
 }
 
 void TTimerObject::Cancel() {
@@ -140,24 +182,57 @@ int WaitForAny(const std::vector<TWaitObject *> &objects, int timeoutMs, bool wa
         timeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
 
     std::unique_lock<std::mutex> lk(s.Lock);
+    TWaiter waiter;
+    TQueue *queue = nullptr;
+    bool registered = false;
+    int result = WAIT_TIMEOUT_RESULT;
     for (;;) {
         Clock::time_point wake = end;
-        for (std::size_t i = 0; i < objects.size(); ++i) {
+        int hit = -1;
+        for (std::size_t i = 0; i < objects.size() && hit < 0; ++i) {
             if (objects[i] && objects[i]->TryAcquireLocked(wake))
-                return static_cast<int>(i);
+                hit = static_cast<int>(i);
+        }
+        if (hit >= 0) {
+            result = hit;
+            break;
         }
         if (wakeOnMessage) {
-            auto q = s.Queues.find(self);
-            if (q != s.Queues.end() && !q->second.empty())
-                return static_cast<int>(objects.size());
+            if (!queue) {
+                auto q = s.Queues.find(self);
+                queue = q == s.Queues.end() ? nullptr : &q->second;
+            }
+            if (queue && !queue->Messages.empty()) {
+                result = static_cast<int>(objects.size());
+                break;
+            }
         }
         if (timeoutMs >= 0 && Clock::now() >= end)
-            return WAIT_TIMEOUT_RESULT;
-        if (wake == Clock::time_point::max())
-            s.Cond.wait(lk);
-        else
-            s.Cond.wait_until(lk, wake);
+            break;
+        if (!registered) {
+            // Only the thread itself drops its queue, so the reference stays valid while it waits.
+            if (wakeOnMessage) {
+                queue = &s.Queues[self];
+                queue->Waiter = &waiter;
+            }
+            for (TWaitObject *object : objects) {
+                if (object)
+                    object->m_Waiters.push_back(&waiter);
+            }
+            registered = true;
+        }
+        waiter.Wake = wake;
+        Block(waiter, lk);
     }
+    if (registered) {
+        for (TWaitObject *object : objects) {
+            if (object)
+                RemoveWaiter(object->m_Waiters, &waiter);
+        }
+        if (queue)
+            queue->Waiter = nullptr;
+    }
+    return result;
 }
 
 // ---- thread message queues -----------------------------------------------------------------------
@@ -171,12 +246,11 @@ bool PostTo(TThreadId thread, TThreadMessage message) {
     // for it; the calling thread always exists.
     if (thread != CurrentThreadId() && !ThreadExists(thread))
         return false;
-    TWaitState &s = State();
-    {
-        std::lock_guard<std::mutex> lk(s.Lock);
-        s.Queues[thread].push_back(std::move(message));
-    }
-    s.Cond.notify_all();
+    std::lock_guard<std::mutex> lk(State().Lock);
+    TQueue &q = State().Queues[thread];
+    q.Messages.push_back(std::move(message));
+    if (q.Waiter)
+        q.Waiter->Cond.notify_one();
     return true;
 }
 
@@ -194,7 +268,7 @@ bool PeekThreadMessage(TThreadMessage &out, bool remove) {
     const TThreadId self = CurrentThreadId();
     TWaitState &s = State();
     std::lock_guard<std::mutex> lk(s.Lock);
-    std::deque<TThreadMessage> &q = s.Queues[self];
+    std::deque<TThreadMessage> &q = s.Queues[self].Messages;
     if (q.empty())
         return false;
     if (remove) {
@@ -210,13 +284,37 @@ bool GetThreadMessage(TThreadMessage &out) {
     const TThreadId self = CurrentThreadId();
     TWaitState &s = State();
     std::unique_lock<std::mutex> lk(s.Lock);
-    std::deque<TThreadMessage> &q = s.Queues[self]; // references into the map stay valid
-    s.Cond.wait(lk, [&q] { return !q.empty(); });
-    out = std::move(q.front());
-    q.pop_front();
+    TQueue &q = s.Queues[self]; // references into the map stay valid
+    if (q.Messages.empty()) {
+        TWaiter waiter;
+        q.Waiter = &waiter;
+        while (q.Messages.empty())
+            Block(waiter, lk);
+        q.Waiter = nullptr;
+    }
+    out = std::move(q.Messages.front());
+    q.Messages.pop_front();
     return out.Msg != WM_QUIT;
 }
 
 void DropThreadMessageQueue() {
     DropQueueOf(CurrentThreadId());
+}
+
+// ---- test hooks ----------------------------------------------------------------------------------
+
+std::size_t WaitingThreads(const TWaitObject &object) {
+    std::lock_guard<std::mutex> lk(State().Lock);
+    return object.m_Waiters.size();
+}
+
+bool WaitsForMessages(TThreadId thread) {
+    TWaitState &s = State();
+    std::lock_guard<std::mutex> lk(s.Lock);
+    auto q = s.Queues.find(thread);
+    return q != s.Queues.end() && q->second.Waiter != nullptr;
+}
+
+std::uint64_t WakeUpsOfThisThread() {
+    return t_WakeUps;
 }

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -11,15 +12,24 @@
 using TThreadId = std::uint64_t;
 TThreadId CurrentThreadId();
 
+struct TWaiter;
+
 class TWaitObject {
 public:
-    virtual ~TWaitObject() = default;
+    TWaitObject() = default;
+    virtual ~TWaitObject();
+    TWaitObject(const TWaitObject &) = delete;
+    TWaitObject &operator=(const TWaitObject &) = delete;
 
 protected:
     friend int WaitForAny(const std::vector<TWaitObject *> &, int, bool);
+    friend std::size_t WaitingThreads(const TWaitObject &);
     // Called with the wait lock held. Returns true when signalled and consumes the signal when the
     // object resets itself. `deadline` is lowered to when the object will become signalled by itself.
     virtual bool TryAcquireLocked(std::chrono::steady_clock::time_point &deadline) = 0;
+
+    // The waits blocked on this object (guarded by the wait lock); a change wakes only these.
+    std::vector<TWaiter *> m_Waiters;
 };
 
 class TEventObject : public TWaitObject {
@@ -83,3 +93,9 @@ bool PeekThreadMessage(TThreadMessage &out, bool remove);
 bool GetThreadMessage(TThreadMessage &out);
 // Frees the calling thread's queue (threads call it when they end).
 void DropThreadMessageQueue();
+
+// For tests: how many waits are blocked on the object now, whether the thread is blocked waiting for
+// its messages, and how often the calling thread has woken inside its waits so far (time-outs count).
+std::size_t WaitingThreads(const TWaitObject &object);
+bool WaitsForMessages(TThreadId thread);
+std::uint64_t WakeUpsOfThisThread();

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -323,6 +325,330 @@ TEST(ThreadMessages, EachThreadHasItsOwnQueue) {
     other.join();
     EXPECT_FALSE(sawMessage.load());
     DrainOwnQueue();
+}
+
+// ---- who is woken --------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int LongMs = 60000;
+
+// Polls a condition another thread brings about, for at most a generous time.
+template <class Condition> bool Eventually(Condition condition) {
+    const auto end = Clock::now() + 30s;
+    while (!condition()) {
+        if (Clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A thread that runs one wait and keeps its result and the wake-ups it took.
+class TWaitingThread {
+public:
+    template <class Wait> explicit TWaitingThread(Wait wait) : m_Thread([this, wait] {
+        m_Id.store(CurrentThreadId());
+        const std::uint64_t before = WakeUpsOfThisThread();
+        m_Result.store(wait());
+        m_WakeUps.store(WakeUpsOfThisThread() - before);
+        m_Done.store(true);
+    }) {}
+    // A getter that never got its message (a failed test) is ended with a quit message.
+    ~TWaitingThread() {
+        if (!m_Done.load() && m_Id.load() != 0)
+            PostThreadMessage(m_Id.load(), WM_QUIT, 0, 0);
+        if (m_Thread.joinable())
+            m_Thread.join();
+    }
+    TThreadId Id() {
+        Eventually([this] { return m_Id.load() != 0; });
+        return m_Id.load();
+    }
+    // The result once the wait has returned.
+    int Result() {
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return m_Result.load();
+    }
+    bool Done() const { return m_Done.load(); }
+    std::uint64_t WakeUps() const { return m_WakeUps.load(); }
+
+private:
+    std::atomic<TThreadId> m_Id{0};
+    std::atomic<int> m_Result{-2};
+    std::atomic<std::uint64_t> m_WakeUps{0};
+    std::atomic<bool> m_Done{false};
+    std::thread m_Thread;
+};
+
+} // namespace
+
+TEST(WaitWakeUps, OnlyTheWaitersOfTheObjectThatChangedWake) {
+    TEventObject mine(false), other(false);
+    TTimerObject myTimer(false), otherTimer(false);
+    myTimer.SetTimer(LongMs);
+    otherTimer.SetTimer(LongMs);
+    TWaitingThread waiter([&] { return WaitForAny({&mine, &myTimer}, 2 * LongMs, true); });
+    TWaitingThread bystander([&] { return WaitForAny({&other, &otherTimer}, 2 * LongMs, false); });
+    ASSERT_TRUE(Eventually([&] { return WaitingThreads(mine) == 1 && WaitingThreads(other) == 1; }));
+    ASSERT_TRUE(WaitsForMessages(waiter.Id()));
+
+    // Nothing the waiter waits on becomes signalled: it sleeps on.
+    for (int i = 0; i < 100; ++i) {
+        other.ResetEvent();
+        otherTimer.SetTimer(LongMs + i); // later than the bystander's wake-up time
+        myTimer.SetTimer(LongMs + 1000 + i);
+        myTimer.Cancel();
+        mine.ResetEvent();
+        ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0));
+    }
+    DrainOwnQueue();
+    other.SetEvent();
+    EXPECT_EQ(bystander.Result(), 0);
+    EXPECT_EQ(bystander.WakeUps(), 1u);
+    EXPECT_FALSE(waiter.Done());
+
+    mine.SetEvent();
+    mine.SetEvent(); // already set: nobody to wake again
+    EXPECT_EQ(waiter.Result(), 0);
+    EXPECT_EQ(waiter.WakeUps(), 1u);
+    // Nothing of either wait is left on the objects.
+    EXPECT_EQ(WaitingThreads(mine), 0u);
+    EXPECT_EQ(WaitingThreads(other), 0u);
+    EXPECT_EQ(WaitingThreads(myTimer), 0u);
+    EXPECT_FALSE(WaitsForMessages(waiter.Id()));
+}
+
+TEST(WaitWakeUps, ATimerReArmedLaterOrCancelledWakesItsWaiterOnceWhenDueEarlier) {
+    struct Case {
+        const char *Name;
+        std::vector<int> Quiet; // due times set over and over while the waiter sleeps; -1 cancels
+    };
+    const Case cases[] = {
+        {"nothing before", {}},
+        {"later, cancelled, later again", {LongMs + 5000, -1, LongMs + 9000}},
+        {"the same time-out again", {LongMs}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTimerObject timer(false);
+        timer.SetTimer(LongMs);
+        TWaitingThread waiter([&] { return WaitForAny({&timer}, 3 * LongMs, false); });
+        ASSERT_TRUE(Eventually([&] { return WaitingThreads(timer) == 1; }));
+        for (int i = 0; i < 200; ++i) {
+            for (int due : c.Quiet) {
+                if (due < 0)
+                    timer.Cancel();
+                else
+                    timer.SetTimer(due);
+            }
+        }
+        timer.SetTimer(0); // earlier than the waiter's wake-up time
+        EXPECT_EQ(waiter.Result(), 0);
+        EXPECT_EQ(waiter.WakeUps(), 1u);
+        EXPECT_FALSE(timer.IsArmed()); // consumed
+    }
+}
+
+TEST(WaitWakeUps, APostWakesOnlyTheThreadItGoesTo) {
+    TEventObject first(false), second(false);
+    TWaitingThread getter([] {
+        TThreadMessage m;
+        return GetThreadMessage(m) ? static_cast<int>(m.Msg) : -3;
+    });
+    TWaitingThread waiter([&] { return WaitForAny({&first, &second}, 2 * LongMs, true); });
+    ASSERT_TRUE(Eventually([&] { return WaitsForMessages(getter.Id()) && WaitsForMessages(waiter.Id()); }));
+
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0));
+    DrainOwnQueue();
+    ASSERT_TRUE(PostThreadMessage(getter.Id(), WM_USER + 5, 0, 0));
+    EXPECT_EQ(getter.Result(), static_cast<int>(WM_USER + 5));
+    EXPECT_EQ(getter.WakeUps(), 1u);
+    EXPECT_FALSE(waiter.Done());
+
+    second.SetEvent();
+    EXPECT_EQ(waiter.Result(), 1);
+    EXPECT_EQ(waiter.WakeUps(), 1u);
+}
+
+TEST(WaitWakeUps, AManualEventWakesEveryThreadWaitingOnIt) {
+    TEventObject gate(true);
+    std::vector<std::unique_ptr<TWaitingThread>> waiters;
+    for (int i = 0; i < 6; ++i)
+        waiters.push_back(std::make_unique<TWaitingThread>([&] { return WaitForAny({&gate}, 2 * LongMs, false); }));
+    ASSERT_TRUE(Eventually([&] { return WaitingThreads(gate) == waiters.size(); }));
+    gate.SetEvent();
+    for (auto &w : waiters) {
+        EXPECT_EQ(w->Result(), 0);
+        EXPECT_EQ(w->WakeUps(), 1u);
+    }
+    EXPECT_EQ(WaitingThreads(gate), 0u);
+}
+
+// ---- lost wake-ups under load --------------------------------------------------------------------
+// Every wait below ends on its condition; a lost wake-up shows as a time-out.
+
+TEST(WaitStress, PingPongAmongOtherWaitsNeverLosesAWakeUp) {
+    constexpr int Pairs = 4;
+    constexpr int Rounds = 1500;
+    std::atomic<int> timeouts{0};
+    std::atomic<bool> stop{false};
+    struct Pair {
+        TEventObject Ping{false}, Pong{false};
+        TTimerObject Idle{false}; // re-armed by the noise thread, never due
+        std::atomic<TThreadId> ServerId{0};
+    };
+    std::vector<std::unique_ptr<Pair>> pairs;
+    for (int i = 0; i < Pairs; ++i)
+        pairs.push_back(std::make_unique<Pair>());
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Pairs; ++i) {
+        Pair &p = *pairs[i];
+        const bool byMessage = i % 2 == 1; // half the pairs ping with a thread message
+        threads.emplace_back([&p, &timeouts, byMessage] {
+            p.ServerId.store(CurrentThreadId());
+            for (int r = 0; r < Rounds; ++r) {
+                // The message comes after the two objects.
+                if (WaitForAny({&p.Idle, &p.Ping}, LongMs, byMessage) != (byMessage ? 2 : 1)) {
+                    timeouts.fetch_add(1);
+                    return;
+                }
+                if (byMessage) {
+                    TThreadMessage m;
+                    ASSERT_TRUE(PeekThreadMessage(m, true));
+                    ASSERT_EQ(m.WParam, static_cast<WPARAM>(r));
+                }
+                p.Pong.SetEvent();
+            }
+        });
+        threads.emplace_back([&p, &timeouts, byMessage] {
+            ASSERT_TRUE(Eventually([&] { return p.ServerId.load() != 0; }));
+            for (int r = 0; r < Rounds; ++r) {
+                if (byMessage)
+                    ASSERT_TRUE(PostThreadMessage(p.ServerId.load(), WM_USER, r, 0));
+                else
+                    p.Ping.SetEvent();
+                if (WaitForAny({&p.Idle, &p.Pong}, LongMs, false) != 1) {
+                    timeouts.fetch_add(1);
+                    return;
+                }
+            }
+        });
+    }
+    std::thread noise([&] {
+        TEventObject unrelated(false);
+        for (int n = 0; !stop.load(); ++n) {
+            for (auto &p : pairs) {
+                p->Idle.SetTimer(LongMs + (n % 2 == 0 ? 1000 : -1000)); // later and earlier
+                if (n % 7 == 0)
+                    p->Idle.Cancel();
+            }
+            unrelated.SetEvent();
+            unrelated.ResetEvent();
+            std::this_thread::yield();
+        }
+    });
+    for (auto &t : threads)
+        t.join();
+    stop.store(true);
+    noise.join();
+    EXPECT_EQ(timeouts.load(), 0);
+}
+
+TEST(WaitStress, TimersReArmedEarlierAndLaterAlwaysFire) {
+    constexpr int Waiters = 4;
+    constexpr int Rounds = 200;
+    std::atomic<int> timeouts{0};
+    std::vector<std::unique_ptr<TTimerObject>> timers;
+    std::vector<std::unique_ptr<TEventObject>> fired;
+    for (int i = 0; i < Waiters; ++i) {
+        timers.push_back(std::make_unique<TTimerObject>(false));
+        fired.push_back(std::make_unique<TEventObject>(false));
+    }
+    std::vector<std::thread> threads;
+    for (int i = 0; i < Waiters; ++i) {
+        TTimerObject &timer = *timers[i];
+        TEventObject &done = *fired[i];
+        threads.emplace_back([&timer, &done, &timeouts] {
+            for (int r = 0; r < Rounds; ++r) {
+                if (WaitForAny({&timer}, 2 * LongMs, false) != 0) {
+                    timeouts.fetch_add(1);
+                    return;
+                }
+                done.SetEvent();
+            }
+        });
+        // The controller re-arms while the waiter is anywhere between two waits.
+        threads.emplace_back([&timer, &done, &timeouts, i] {
+            for (int r = 0; r < Rounds; ++r) {
+                timer.SetTimer(LongMs);
+                timer.SetTimer(LongMs + 1000);
+                timer.SetTimer(LongMs / 2);
+                if (r % 3 == 0)
+                    timer.Cancel();
+                timer.SetTimer(LongMs * 2);
+                timer.SetTimer((r + i) % 3); // due now or within two milliseconds
+                if (!done.WaitFor(2 * LongMs)) {
+                    timeouts.fetch_add(1);
+                    return;
+                }
+            }
+        });
+    }
+    for (auto &t : threads)
+        t.join();
+    EXPECT_EQ(timeouts.load(), 0);
+}
+
+TEST(WaitStress, ManyPostersOneReaderGetEveryMessage) {
+    constexpr int Posters = 4;
+    constexpr int PerPoster = 2000;
+    TEventObject kick(false);
+    std::atomic<TThreadId> readerId{0};
+    std::atomic<int> timeouts{0};
+    std::atomic<int> received{0};
+    std::thread reader([&] {
+        readerId.store(CurrentThreadId());
+        std::vector<int> next(Posters, 0);
+        while (received.load() < Posters * PerPoster) {
+            TThreadMessage m;
+            // Alternate the two ways of waiting for messages; the event is set now and then meanwhile.
+            if (received.load() % 2 == 0) {
+                int woken = WaitForAny({&kick}, LongMs, true);
+                if (woken == WAIT_TIMEOUT_RESULT) {
+                    timeouts.fetch_add(1);
+                    return;
+                }
+                if (woken == 0)
+                    continue;
+                ASSERT_TRUE(PeekThreadMessage(m, true));
+            } else {
+                ASSERT_TRUE(GetThreadMessage(m));
+            }
+            ASSERT_TRUE(m.LParam >= 0 && m.LParam < Posters);
+            ASSERT_EQ(m.WParam, static_cast<WPARAM>(next[m.LParam]++)); // each poster's order holds
+            received.fetch_add(1);
+        }
+        DropThreadMessageQueue();
+    });
+    ASSERT_TRUE(Eventually([&] { return readerId.load() != 0; }));
+    std::vector<std::thread> posters;
+    for (int p = 0; p < Posters; ++p) {
+        posters.emplace_back([&, p] {
+            for (int i = 0; i < PerPoster; ++i) {
+                ASSERT_TRUE(PostThreadMessage(readerId.load(), WM_USER, i, p));
+                if (i % 64 == 0)
+                    kick.SetEvent();
+            }
+        });
+    }
+    for (auto &t : posters)
+        t.join();
+    reader.join();
+    EXPECT_EQ(timeouts.load(), 0);
+    EXPECT_EQ(received.load(), Posters * PerPoster);
 }
 
 // ---- lightweight semaphore and critical section --------------------------------------------------
