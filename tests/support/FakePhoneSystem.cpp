@@ -153,6 +153,9 @@ struct FakePhoneSystem::Impl {
 
     // The current connection; writes and TLS reads under ConnLock.
     mutable std::mutex ConnLock;
+    // SendFrame's buffer, under EncodeLock (taken before ConnLock).
+    std::mutex EncodeLock;
+    std::vector<std::uint8_t> Encoded;
     int ConnFd = -1;
     SSL *ConnSsl = nullptr;
 
@@ -557,35 +560,45 @@ void FakePhoneSystem::SetLinkHandler(LinkHandler handler) {
     m->OnLink = std::move(handler);
 }
 
+namespace {
+
+// Appends one frame to out: the header, then the channel byte and part, masked when asked.
+void AppendFrame(std::vector<std::uint8_t> &out, int channel, const std::uint8_t *part, std::size_t size,
+                 bool fin, std::uint8_t opcode, FakeLengthForm form, bool masked) {
+    const std::uint64_t length = size + 1;
+    out.push_back(static_cast<std::uint8_t>((fin ? 0x80 : 0) | (opcode & 0x0F)));
+    const std::uint8_t maskBit = masked ? 0x80 : 0;
+    if (form == FakeLengthForm::Bits64 || (form == FakeLengthForm::Shortest && length > 0xFFFF)) {
+        out.push_back(maskBit | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(length >> shift));
+    } else if (form == FakeLengthForm::Bits16 || length > 125) {
+        out.push_back(maskBit | 126);
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(length));
+    } else {
+        out.push_back(static_cast<std::uint8_t>(maskBit | length));
+    }
+    static const std::uint8_t key[4] = {0x37, 0xFA, 0x21, 0x3D};
+    if (masked)
+        out.insert(out.end(), key, key + 4);
+    const std::size_t at = out.size();
+    out.push_back(static_cast<std::uint8_t>(channel));
+    out.insert(out.end(), part, part + size);
+    if (masked) {
+        for (std::size_t i = 0; i < length; ++i)
+            out[at + i] ^= key[i % 4];
+    }
+}
+
+} // namespace
+
 std::vector<std::uint8_t> FakePhoneSystem::EncodeFrame(int channel, const std::vector<std::uint8_t> &part,
                                                        bool fin, std::uint8_t opcode, FakeLengthForm form,
                                                        bool masked) {
-    std::vector<std::uint8_t> payload;
-    payload.reserve(part.size() + 1);
-    payload.push_back(static_cast<std::uint8_t>(channel));
-    payload.insert(payload.end(), part.begin(), part.end());
-    const std::uint64_t length = payload.size();
     std::vector<std::uint8_t> frame;
-    frame.push_back(static_cast<std::uint8_t>((fin ? 0x80 : 0) | (opcode & 0x0F)));
-    const std::uint8_t maskBit = masked ? 0x80 : 0;
-    if (form == FakeLengthForm::Bits64 || (form == FakeLengthForm::Shortest && length > 0xFFFF)) {
-        frame.push_back(maskBit | 127);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            frame.push_back(static_cast<std::uint8_t>(length >> shift));
-    } else if (form == FakeLengthForm::Bits16 || length > 125) {
-        frame.push_back(maskBit | 126);
-        frame.push_back(static_cast<std::uint8_t>(length >> 8));
-        frame.push_back(static_cast<std::uint8_t>(length));
-    } else {
-        frame.push_back(static_cast<std::uint8_t>(maskBit | length));
-    }
-    if (masked) {
-        static const std::uint8_t key[4] = {0x37, 0xFA, 0x21, 0x3D};
-        frame.insert(frame.end(), key, key + 4);
-        for (std::size_t i = 0; i < payload.size(); ++i)
-            payload[i] ^= key[i % 4];
-    }
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.reserve(part.size() + 15);
+    AppendFrame(frame, channel, part.data(), part.size(), fin, opcode, form, masked);
     return frame;
 }
 
@@ -593,17 +606,18 @@ bool FakePhoneSystem::SendFrame(int channel, const std::vector<std::uint8_t> &pa
                                 const FakeFrameOptions &options) {
     const int count = std::max(1, options.Frames);
     const std::size_t step = payload.size() / static_cast<std::size_t>(count);
-    std::vector<std::uint8_t> bytes;
+    // Encoded into one buffer kept across sends: a large reply costs one copy, not fresh memory each time.
+    std::lock_guard<std::mutex> lock(m->EncodeLock);
+    std::vector<std::uint8_t> &bytes = m->Encoded;
+    bytes.clear();
+    bytes.reserve(payload.size() + static_cast<std::size_t>(count) * 15);
     std::size_t at = 0;
     for (int i = 0; i < count; ++i) {
         const bool last = i == count - 1;
         const std::size_t n = last ? payload.size() - at : step;
-        const std::vector<std::uint8_t> part(payload.begin() + static_cast<std::ptrdiff_t>(at),
-                                             payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+        AppendFrame(bytes, channel, payload.data() + at, n, last, i == 0 ? options.Opcode : 0, options.Length,
+                    options.Masked);
         at += n;
-        const std::vector<std::uint8_t> frame =
-            EncodeFrame(channel, part, last, i == 0 ? options.Opcode : 0, options.Length, options.Masked);
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return m->Write(bytes.data(), bytes.size());
 }
