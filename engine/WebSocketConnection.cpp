@@ -590,8 +590,12 @@ bool WebSocketConnection::ReadFrame() {
                 if (!ReadPayload(nullptr, rest, h, 1))
                     return false;
             } else if (rest > 0) {
-                // Grows geometrically, and the new bytes are not zero-filled: the read writes them.
+                // Grows geometrically, and the new bytes are not zero-filled: the read writes them. A
+                // message over several frames starts with room for as much as the last such one had,
+                // which spares the copies of growing when the same list comes again.
                 const std::size_t old = data.size();
+                if (old == 0 && !h.Fin)
+                    data.reserve(std::max(static_cast<std::size_t>(rest), m_SpanHint[index]));
                 data.resize(old + static_cast<std::size_t>(rest));
                 if (!ReadPayload(data.data() + old, rest, h, 1))
                     return false;
@@ -599,6 +603,8 @@ bool WebSocketConnection::ReadFrame() {
                       static_cast<int>(h.Length));
             }
             if (h.Fin) {
+                if (!a.Dropping && a.Message->Data.size() > rest)
+                    m_SpanHint[index] = a.Message->Data.size();
                 std::unique_ptr<ChannelMessage> message = std::move(a.Message);
                 // A dropped message still arrives, empty, so that a request waiting for it ends.
                 message->Dropped = a.Dropping;

@@ -202,4 +202,6 @@ private:
     std::mutex m_ChannelLock; // m_Channels, and the use of a registered list and event
     std::array<Channel, 4> m_Channels{};
     std::array<Assembly, 4> m_Assembly{}; // reader thread only
+    // Per channel, the length of the last message that came over several frames; reader thread only.
+    std::array<std::size_t, 4> m_SpanHint{};
 };
