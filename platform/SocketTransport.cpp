@@ -42,6 +42,18 @@ int RemainingMs(Clock::time_point deadline) {
     return left < 0 ? 0 : static_cast<int>(left);
 }
 
+// Nothing failed: the socket was not ready yet, or a signal came; the call is made again.
+bool IsTransient(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+// One poll of fd; an interrupted wait counts as nothing ready. Below 0 on failure, with errno set.
+int PollOnce(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    return n < 0 && errno == EINTR ? 0 : n;
+}
+
 std::string ErrnoText(int err) {
     return std::strerror(err);
 }
@@ -185,11 +197,10 @@ void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port
         if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                pollfd p{fd, POLLOUT, 0};
                 int n;
                 do {
-                    n = poll(&p, 1, RemainingMs(deadline));
-                } while (n < 0 && errno == EINTR);
+                    n = PollOnce(fd, POLLOUT, RemainingMs(deadline));
+                } while (n == 0 && RemainingMs(deadline) > 0);
                 if (n == 0) {
                     err = ETIMEDOUT;
                 } else if (n < 0) {
@@ -351,9 +362,8 @@ std::string TSocketTransport::LocalAddress() const {
 }
 
 bool TSocketTransport::WaitFor(short events, int timeoutMs) {
-    pollfd p{m_Fd, events, 0};
-    const int n = poll(&p, 1, timeoutMs);
-    if (n < 0 && errno != EINTR)
+    const int n = PollOnce(m_Fd, events, timeoutMs);
+    if (n < 0)
         ThrowSocketError("Socket wait failed", errno);
     // An interrupted wait reports nothing ready; the callers wait again.
     return n > 0;
@@ -414,10 +424,8 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int t
         const ssize_t n = ::send(m_Fd, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (n < 0 && IsTransient(errno)) {
             WaitFor(POLLOUT, nextWait());
-        } else if (n < 0 && errno == EINTR) {
-            continue;
         } else {
             ThrowSocketError("Socket write failed", n < 0 ? errno : EPIPE);
         }
@@ -479,7 +487,7 @@ std::size_t TSocketTransport::ReceivePlain(std::uint8_t *dest, std::size_t lengt
     if (got == 0)
         throw EConnectionClosedError("Connection closed by the peer", 0);
     // Out of time, or interrupted: nothing came; the callers wait again.
-    if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+    if (IsTransient(errno))
         return 0;
     ThrowSocketError("Socket read failed", errno);
 }
