@@ -498,21 +498,24 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length,
                                       const WebSocketFrameHeader &header, std::uint64_t offset) {
     std::uint64_t done = 0;
     while (done < length) {
-        if (!Need(1))
-            return false;
-        const std::size_t n =
-            static_cast<std::size_t>(std::min<std::uint64_t>(m_Transport.Available(), length - done));
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, SIZE_MAX));
+        std::size_t n;
         if (dest) {
+            // Straight from the socket into the message once the buffered bytes are used up.
             std::uint8_t *to = dest + done;
-            m_Transport.Take(to, n);
+            n = m_Transport.ReadInto(to, want, kPollStepMs);
             if (header.Masked) {
                 for (std::size_t i = 0; i < n; ++i)
                     to[i] ^= header.Mask[(offset + done + i) % 4];
             }
         } else {
-            m_Transport.Take(nullptr, n);
+            if (!Need(1))
+                return false;
+            n = m_Transport.Take(nullptr, want);
         }
         done += n;
+        if (n == 0 && m_Closing.load())
+            return false;
     }
     return true;
 }
@@ -575,19 +578,24 @@ bool WebSocketConnection::ReadFrame() {
                 a.Message = std::make_unique<ChannelMessage>();
                 a.Dropping = false;
             }
-            std::vector<std::uint8_t> &data = a.Message->Data;
+            TMessageBytes &data = a.Message->Data;
             const std::int32_t limit = MaxMessageLengthOf(channel);
             if (!a.Dropping && rest > static_cast<std::uint64_t>(limit) - data.size()) {
                 TraceForce("Message on channel %d longer than %d bytes dropped", static_cast<int>(channel),
                            static_cast<int>(limit));
                 a.Dropping = true;
-                std::vector<std::uint8_t>().swap(data);
+                TMessageBytes().swap(data);
             }
             if (a.Dropping) {
                 if (!ReadPayload(nullptr, rest, h, 1))
                     return false;
             } else if (rest > 0) {
+                // Grows geometrically, and the new bytes are not zero-filled: the read writes them. A
+                // message over several frames starts with room for as much as the last such one had,
+                // which spares the copies of growing when the same list comes again.
                 const std::size_t old = data.size();
+                if (old == 0 && !h.Fin)
+                    data.reserve(std::max(static_cast<std::size_t>(rest), m_SpanHint[index]));
                 data.resize(old + static_cast<std::size_t>(rest));
                 if (!ReadPayload(data.data() + old, rest, h, 1))
                     return false;
@@ -595,6 +603,8 @@ bool WebSocketConnection::ReadFrame() {
                       static_cast<int>(h.Length));
             }
             if (h.Fin) {
+                if (!a.Dropping && a.Message->Data.size() > rest)
+                    m_SpanHint[index] = a.Message->Data.size();
                 std::unique_ptr<ChannelMessage> message = std::move(a.Message);
                 // A dropped message still arrives, empty, so that a request waiting for it ends.
                 message->Dropped = a.Dropping;
@@ -611,7 +621,7 @@ bool WebSocketConnection::ReadFrame() {
 }
 
 void WebSocketConnection::Deliver(int index, std::unique_ptr<ChannelMessage> message) {
-    const std::vector<std::uint8_t> &data = message->Data;
+    const TMessageBytes &data = message->Data;
     message->Length = static_cast<std::int32_t>(data.size());
     message->Port = m_Port.load();
     message->IPAddress = m_IPAddress.load();

@@ -14,6 +14,7 @@
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -22,7 +23,32 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
+
+// Allocates as std::allocator but leaves new elements of a resize as they are, not zero-filled.
+template <class T> struct TUninitializedAllocator : std::allocator<T> {
+    using value_type = T;
+    template <class U> struct rebind {
+        using other = TUninitializedAllocator<U>;
+    };
+    TUninitializedAllocator() noexcept = default;
+    template <class U> TUninitializedAllocator(const TUninitializedAllocator<U> &) noexcept {}
+    template <class U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+        ::new (static_cast<void *>(p)) U;
+    }
+    template <class U, class... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+// A received message's bytes: read straight into it as the frames come.
+using TMessageBytes = std::vector<std::uint8_t, TUninitializedAllocator<std::uint8_t>>;
+
+inline bool operator==(const TMessageBytes &a, const std::vector<std::uint8_t> &b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
 
 enum WebSocketType : int {
     WEBSOCKET_TCP = 0,
@@ -32,7 +58,7 @@ enum WebSocketType : int {
 // One received message; the reader fills it and hands it over, the consumer owns it from then on.
 struct ChannelMessage {
     std::int32_t Length = 0;
-    std::vector<std::uint8_t> Data; // Length bytes
+    TMessageBytes Data;             // Length bytes
     std::uint16_t Port = 0;         // the link's port
     std::uint32_t IPAddress = 0;    // the link's IPv4 address (network order, all bits set for a name)
     // The message was longer than its channel takes: nothing of it is kept, only that it came.
@@ -176,4 +202,6 @@ private:
     std::mutex m_ChannelLock; // m_Channels, and the use of a registered list and event
     std::array<Channel, 4> m_Channels{};
     std::array<Assembly, 4> m_Assembly{}; // reader thread only
+    // Per channel, the length of the last message that came over several frames; reader thread only.
+    std::array<std::size_t, 4> m_SpanHint{};
 };

@@ -15,6 +15,7 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,8 +29,10 @@ std::atomic<int> g_ConnectTimeoutMs{10000};
 std::atomic<bool> g_AllowOldTls{false};
 
 constexpr int kWaitStepMs = 100;
+// The least room a read into the input buffer has, and the buffer's first size.
 constexpr std::size_t kReadChunk = 16384;
-// One ReadInput call takes at most this much, so that a fast sender cannot keep the reader in it.
+constexpr std::size_t kInitialInput = 65536;
+// One TLS ReadInput call takes at most this much, so that a fast sender cannot keep the reader in it.
 constexpr std::size_t kMaxReadPerCall = 1 << 20;
 
 using Clock = std::chrono::steady_clock;
@@ -37,6 +40,18 @@ using Clock = std::chrono::steady_clock;
 int RemainingMs(Clock::time_point deadline) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Nothing failed: the socket was not ready yet, or a signal came; the call is made again.
+bool IsTransient(int err) {
+    return err == EAGAIN || err == EWOULDBLOCK || err == EINTR;
+}
+
+// One poll of fd; an interrupted wait counts as nothing ready. Below 0 on failure, with errno set.
+int PollOnce(int fd, short events, int timeoutMs) {
+    pollfd p{fd, events, 0};
+    const int n = poll(&p, 1, timeoutMs);
+    return n < 0 && errno == EINTR ? 0 : n;
 }
 
 std::string ErrnoText(int err) {
@@ -139,12 +154,19 @@ TSocketTransport::~TSocketTransport() {
 void TSocketTransport::Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls) {
     Close();
     m_ShutDown.store(false);
-    m_Input.clear();
     m_InputStart = 0;
+    m_InputEnd = 0;
     try {
         ConnectSocket(host, port);
-        if (tls)
+        if (tls) {
             StartTls(*tls);
+        } else {
+            // Plain reads block in recv, bounded by the receive time-out; writes say MSG_DONTWAIT.
+            const int flags = fcntl(m_Fd, F_GETFL);
+            if (flags < 0 || fcntl(m_Fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+                ThrowSocketError("Could not set up the socket", errno);
+            m_ReceiveTimeoutMs = 0;
+        }
     } catch (...) {
         Close();
         throw;
@@ -175,11 +197,10 @@ void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port
         if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
-                pollfd p{fd, POLLOUT, 0};
                 int n;
                 do {
-                    n = poll(&p, 1, RemainingMs(deadline));
-                } while (n < 0 && errno == EINTR);
+                    n = PollOnce(fd, POLLOUT, RemainingMs(deadline));
+                } while (n == 0 && RemainingMs(deadline) > 0);
                 if (n == 0) {
                     err = ETIMEDOUT;
                 } else if (n < 0) {
@@ -341,9 +362,8 @@ std::string TSocketTransport::LocalAddress() const {
 }
 
 bool TSocketTransport::WaitFor(short events, int timeoutMs) {
-    pollfd p{m_Fd, events, 0};
-    const int n = poll(&p, 1, timeoutMs);
-    if (n < 0 && errno != EINTR)
+    const int n = PollOnce(m_Fd, events, timeoutMs);
+    if (n < 0)
         ThrowSocketError("Socket wait failed", errno);
     // An interrupted wait reports nothing ready; the callers wait again.
     return n > 0;
@@ -401,25 +421,41 @@ void TSocketTransport::Write(const std::uint8_t *data, std::size_t length, int t
     while (done < length) {
         if (m_ShutDown.load())
             throw ESocketError("Not connected", ENOTCONN);
-        const ssize_t n = ::send(m_Fd, data + done, length - done, MSG_NOSIGNAL);
+        const ssize_t n = ::send(m_Fd, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
-        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        } else if (n < 0 && IsTransient(errno)) {
             WaitFor(POLLOUT, nextWait());
-        } else if (n < 0 && errno == EINTR) {
-            continue;
         } else {
             ThrowSocketError("Socket write failed", n < 0 ? errno : EPIPE);
         }
     }
 }
 
-void TSocketTransport::Append(const std::uint8_t *data, std::size_t length) {
-    if (m_InputStart > 0 && m_InputStart >= m_Input.size() / 2) {
-        m_Input.erase(m_Input.begin(), m_Input.begin() + static_cast<std::ptrdiff_t>(m_InputStart));
+void TSocketTransport::MakeRoom() {
+    const std::size_t have = Available();
+    if (have == 0) {
         m_InputStart = 0;
+        m_InputEnd = 0;
     }
-    m_Input.insert(m_Input.end(), data, data + length);
+    if (m_InputCapacity - m_InputEnd >= kReadChunk)
+        return;
+    // Moving at most half the buffer frees at least as much, so that each byte moves about once.
+    if (have <= m_InputCapacity / 2 && m_InputCapacity - have >= kReadChunk) {
+        std::memmove(m_Input.get(), Data(), have);
+    } else {
+        std::size_t capacity = std::max(kInitialInput, m_InputCapacity * 2);
+        while (capacity - have < kReadChunk)
+            capacity *= 2;
+        // Not zero-filled: every byte is written by a read before it is used.
+        std::unique_ptr<std::uint8_t[]> bigger(new std::uint8_t[capacity]);
+        if (have > 0)
+            std::memcpy(bigger.get(), Data(), have);
+        m_Input = std::move(bigger);
+        m_InputCapacity = capacity;
+    }
+    m_InputStart = 0;
+    m_InputEnd = have;
 }
 
 bool TSocketTransport::ReadInput(int timeoutMs) {
@@ -428,32 +464,51 @@ bool TSocketTransport::ReadInput(int timeoutMs) {
     return m_Ssl ? ReadTls(timeoutMs) : ReadPlain(timeoutMs);
 }
 
-bool TSocketTransport::ReadPlain(int timeoutMs) {
-    if (!WaitFor(POLLIN, timeoutMs))
-        return false;
-    std::uint8_t chunk[kReadChunk];
-    std::size_t total = 0;
-    while (total < kMaxReadPerCall) {
-        const ssize_t got = ::recv(m_Fd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            Append(chunk, static_cast<std::size_t>(got));
-            total += static_cast<std::size_t>(got);
-            if (static_cast<std::size_t>(got) < sizeof chunk)
-                break;
-            continue;
+std::size_t TSocketTransport::ReceivePlain(std::uint8_t *dest, std::size_t length, int timeoutMs) {
+    int flags = 0;
+    if (timeoutMs == 0) {
+        flags = MSG_DONTWAIT;
+    } else {
+        // 0 is no limit for SO_RCVTIMEO as for us -1; set only when it changes.
+        const int wanted = timeoutMs < 0 ? 0 : timeoutMs;
+        if (wanted != m_ReceiveTimeoutMs) {
+            timeval tv{};
+            tv.tv_sec = wanted / 1000;
+            tv.tv_usec = static_cast<suseconds_t>(wanted % 1000) * 1000;
+            if (setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv) != 0)
+                ThrowSocketError("Socket wait failed", errno);
+            m_ReceiveTimeoutMs = wanted;
         }
-        if (got == 0) {
-            if (total > 0)
-                break; // the end is reported by the next call, after these bytes were used
-            throw EConnectionClosedError("Connection closed by the peer", 0);
-        }
-        if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-            break;
-        if (total > 0)
-            break;
-        ThrowSocketError("Socket read failed", errno);
     }
-    return total > 0;
+    // A shutdown ends a blocked recv at once, as the end of the stream.
+    const ssize_t got = ::recv(m_Fd, dest, length, flags);
+    if (got > 0)
+        return static_cast<std::size_t>(got);
+    if (got == 0)
+        throw EConnectionClosedError("Connection closed by the peer", 0);
+    // Out of time, or interrupted: nothing came; the callers wait again.
+    if (IsTransient(errno))
+        return 0;
+    ThrowSocketError("Socket read failed", errno);
+}
+
+bool TSocketTransport::ReadPlain(int timeoutMs) {
+    MakeRoom();
+    const std::size_t got = ReceivePlain(m_Input.get() + m_InputEnd, m_InputCapacity - m_InputEnd, timeoutMs);
+    m_InputEnd += got;
+    return got > 0;
+}
+
+std::size_t TSocketTransport::ReadInto(std::uint8_t *dest, std::size_t length, int timeoutMs) {
+    if (m_Fd < 0)
+        throw ESocketError("Not connected", ENOTCONN);
+    if (length == 0 || Available() > 0)
+        return Take(dest, length);
+    if (m_Ssl) {
+        ReadTls(timeoutMs);
+        return Take(dest, length);
+    }
+    return ReceivePlain(dest, length, timeoutMs);
 }
 
 bool TSocketTransport::ReadTls(int timeoutMs) {
@@ -465,21 +520,22 @@ bool TSocketTransport::ReadTls(int timeoutMs) {
     }
     if (!pending && !WaitFor(POLLIN, timeoutMs))
         return false;
-    std::uint8_t chunk[kReadChunk];
     std::size_t total = 0;
     std::lock_guard<std::mutex> lock(m_TlsLock);
     while (total < kMaxReadPerCall) {
         if (m_ShutDown.load())
             throw EConnectionClosedError("Connection closed", 0);
+        MakeRoom();
+        const std::size_t room = std::min<std::size_t>(m_InputCapacity - m_InputEnd, kReadChunk);
         int rc, error;
         {
             TSigPipeGuard guard;
             ERR_clear_error();
-            rc = SSL_read(m_Ssl, chunk, sizeof chunk);
+            rc = SSL_read(m_Ssl, m_Input.get() + m_InputEnd, static_cast<int>(room));
             error = SSL_get_error(m_Ssl, rc);
         }
         if (rc > 0) {
-            Append(chunk, static_cast<std::size_t>(rc));
+            m_InputEnd += static_cast<std::size_t>(rc);
             total += static_cast<std::size_t>(rc);
             continue;
         }
@@ -514,9 +570,9 @@ std::size_t TSocketTransport::Take(std::uint8_t *dest, std::size_t length) {
     if (dest && n > 0)
         std::memcpy(dest, Data(), n);
     m_InputStart += n;
-    if (m_InputStart == m_Input.size()) {
-        m_Input.clear();
+    if (m_InputStart == m_InputEnd) {
         m_InputStart = 0;
+        m_InputEnd = 0;
     }
     return n;
 }

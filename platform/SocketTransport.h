@@ -1,11 +1,13 @@
 #pragma once
 // TCP client with optional TLS, the transport of the link to the phone system: connect with a
-// time-out, input polled in short steps into a buffer of our own, writes that never raise SIGPIPE.
+// time-out, input read in steps bounded by a time-out into a buffer of our own (or straight into the
+// caller's), writes that never raise SIGPIPE.
 // The reader thread and the senders share one TLS object, so every TLS call is made under one lock.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -115,13 +117,17 @@ public:
                const std::function<bool()> &cancelled = {});
     void Write(const std::vector<std::uint8_t> &bytes) { Write(bytes.data(), bytes.size()); }
 
-    // Input; one thread at a time. ReadInput waits up to timeoutMs for input and appends what came
-    // to the input buffer; true when bytes were added. Throws EConnectionClosedError at the end of
-    // the stream and the other errors on failure.
+    // Input; one thread at a time. ReadInput waits up to timeoutMs (-1: no limit) for input and
+    // appends what came to the input buffer; true when bytes were added. Throws
+    // EConnectionClosedError at the end of the stream and the other errors on failure.
     bool ReadInput(int timeoutMs);
+    // Moves up to length bytes into dest: those in the input buffer first; when it is empty, waits
+    // up to timeoutMs and reads them from the connection into dest without the buffer. The count
+    // moved, 0 when nothing came in time. Throws as ReadInput.
+    std::size_t ReadInto(std::uint8_t *dest, std::size_t length, int timeoutMs);
     // Bytes in the input buffer.
-    std::size_t Available() const { return m_Input.size() - m_InputStart; }
-    const std::uint8_t *Data() const { return m_Input.data() + m_InputStart; }
+    std::size_t Available() const { return m_InputEnd - m_InputStart; }
+    const std::uint8_t *Data() const { return m_Input.get() + m_InputStart; }
     // Bytes buffered in all: the input buffer and what TLS holds decrypted.
     std::size_t Buffered();
     // Removes up to length bytes from the input buffer into dest (dropped when dest is null).
@@ -138,9 +144,12 @@ private:
     void StartTls(const TTlsSettings &tls);
     // Waits for POLLIN or POLLOUT; true when the socket is ready. Throws when the wait fails.
     bool WaitFor(short events, int timeoutMs);
+    // One receive of up to length bytes into dest, waiting up to timeoutMs; 0 when nothing came.
+    std::size_t ReceivePlain(std::uint8_t *dest, std::size_t length, int timeoutMs);
     bool ReadPlain(int timeoutMs);
     bool ReadTls(int timeoutMs);
-    void Append(const std::uint8_t *data, std::size_t length);
+    // Room for at least kReadChunk bytes behind the input, the input moved to the front first.
+    void MakeRoom();
     static int VerifyCallback(int ok, x509_store_ctx_st *store);
 
     int m_Fd = -1;
@@ -149,6 +158,11 @@ private:
     std::mutex m_TlsLock; // every call on m_Ssl
     std::atomic<bool> m_ShutDown{false};
     std::function<void(const TPeerCertificateInfo &)> m_OnVerify;
-    std::vector<std::uint8_t> m_Input;
+    // The input buffer: bytes [m_InputStart, m_InputEnd) of m_Input, m_InputCapacity allocated.
+    std::unique_ptr<std::uint8_t[]> m_Input;
+    std::size_t m_InputCapacity = 0;
     std::size_t m_InputStart = 0;
+    std::size_t m_InputEnd = 0;
+    // The receive time-out the plain socket has now (SO_RCVTIMEO, ms; 0 for none).
+    int m_ReceiveTimeoutMs = 0;
 };

@@ -22,6 +22,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -846,6 +847,45 @@ TEST_F(WebSocketConnectionTest, SendersOfSeveralThreadsNeverInterleave) {
                       Bytes(50 + i * 3, static_cast<std::uint8_t>(channel * 100 + i % 100)));
     }
     EXPECT_EQ(fake.PingsReceived(), 20);
+}
+
+// A reply over many frames, some masked, written in pieces that split headers and payloads anywhere:
+// it arrives byte for byte, and the message behind it too.
+TEST_F(WebSocketConnectionTest, ReplyInManyFramesAndPiecesIsAssembledByteExact) {
+    FakePhoneSystem fake;
+    Receiver r2;
+    auto link = Open(fake);
+    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+    Bytes reply(700001);
+    for (std::size_t i = 0; i < reply.size(); ++i)
+        reply[i] = static_cast<std::uint8_t>(i * 13 + i / 509);
+    Bytes wire;
+    const std::size_t frameSizes[] = {1, 125, 126, 65535, 70000, 3};
+    std::size_t at = 0;
+    for (int i = 0; at < reply.size(); ++i) {
+        const std::size_t n = std::min(frameSizes[i % std::size(frameSizes)], reply.size() - at);
+        const Bytes part(reply.begin() + static_cast<std::ptrdiff_t>(at),
+                         reply.begin() + static_cast<std::ptrdiff_t>(at + n));
+        at += n;
+        const Bytes frame = FakePhoneSystem::EncodeFrame(2, part, at == reply.size(), i == 0 ? 1 : 0,
+                                                         FakeLengthForm::Shortest, i % 3 == 1);
+        wire.insert(wire.end(), frame.begin(), frame.end());
+    }
+    const Bytes after = FakePhoneSystem::EncodeFrame(2, {7, 8, 9}, true, 1, FakeLengthForm::Shortest, false);
+    wire.insert(wire.end(), after.begin(), after.end());
+    const std::size_t pieces[] = {1, 2, 3, 5, 4093, 65537, 11};
+    at = 0;
+    for (int i = 0; at < wire.size(); ++i) {
+        const std::size_t n = std::min(pieces[i % std::size(pieces)], wire.size() - at);
+        ASSERT_TRUE(fake.SendRaw(Bytes(wire.begin() + static_cast<std::ptrdiff_t>(at),
+                                       wire.begin() + static_cast<std::ptrdiff_t>(at + n))));
+        at += n;
+    }
+    ASSERT_TRUE(r2.WaitFor(2, 20000));
+    EXPECT_EQ(r2.Got[0]->Length, static_cast<std::int32_t>(reply.size()));
+    EXPECT_TRUE(r2.Got[0]->Data == reply);
+    EXPECT_EQ(r2.Got[1]->Data, (Bytes{7, 8, 9}));
+    link.reset();
 }
 
 } // namespace

@@ -18,7 +18,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <iterator>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -386,6 +388,75 @@ TEST_P(SocketTransportBothTest, ShutdownWakesAReaderInAnotherThread) {
     EXPECT_FALSE(t.IsOpen());
     EXPECT_THROW(t.Write(std::vector<std::uint8_t>{1}), ESocketError);
     t.Close();
+}
+
+// A reader waiting without any time limit, in ReadInput or ReadInto, is woken by Shutdown.
+TEST_P(SocketTransportBothTest, ShutdownWakesAReaderWaitingWithoutATimeLimit) {
+    for (const bool into : {false, true}) {
+        SCOPED_TRACE(into ? "ReadInto" : "ReadInput");
+        auto fake = MakeFake();
+        TSocketTransport t;
+        Open(t, *fake);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> endOfStream{false};
+        std::thread reader([&] {
+            std::uint8_t byte;
+            try {
+                for (;;) {
+                    if (into)
+                        t.ReadInto(&byte, 1, -1);
+                    else
+                        t.ReadInput(-1);
+                }
+            } catch (const EConnectionClosedError &) {
+                endOfStream.store(true);
+            } catch (const ETransportError &) {
+            }
+            ended.store(true);
+        });
+        t.Shutdown();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!ended.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_TRUE(ended.load());
+        if (!ended.load())
+            fake->DropConnection(); // lets the reader go, so that the test ends
+        reader.join();
+        EXPECT_TRUE(endOfStream.load());
+        t.Close();
+    }
+}
+
+// Bytes written in pieces of every size come out of ReadInto byte for byte, the buffered ones first.
+TEST_P(SocketTransportBothTest, ReadIntoDeliversEveryByteInOrder) {
+    auto fake = MakeFake();
+    TSocketTransport t;
+    Open(t, *fake);
+    std::vector<std::uint8_t> sent(300000);
+    for (std::size_t i = 0; i < sent.size(); ++i)
+        sent[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
+    std::thread writer([&] {
+        const std::size_t pieces[] = {1, 2, 13, 4093, 65537, 100};
+        std::size_t at = 0;
+        for (std::size_t i = 0; at < sent.size(); ++i) {
+            const std::size_t n = std::min(pieces[i % std::size(pieces)], sent.size() - at);
+            if (!fake->SendRaw(std::vector<std::uint8_t>(sent.begin() + static_cast<std::ptrdiff_t>(at),
+                                                         sent.begin() + static_cast<std::ptrdiff_t>(at + n))))
+                return;
+            at += n;
+        }
+    });
+    // Some bytes land in the input buffer first; ReadInto hands those out before it reads more.
+    ASSERT_TRUE(ReadAtLeast(t, 1));
+    std::vector<std::uint8_t> got(sent.size());
+    std::size_t done = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (done < got.size() && std::chrono::steady_clock::now() < deadline)
+        done += t.ReadInto(got.data() + done, std::min<std::size_t>(got.size() - done, 70000), 100);
+    writer.join();
+    ASSERT_EQ(done, got.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_EQ(t.ReadInto(got.data(), 1, 0), 0u); // nothing more: no error
 }
 
 TEST_P(SocketTransportBothTest, ConcurrentWritersAndAReaderKeepEveryFrameWhole) {

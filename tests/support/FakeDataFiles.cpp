@@ -26,7 +26,7 @@ std::vector<std::uint8_t> FakeDataFiles::Bytes(const std::string &text) {
 
 void FakeDataFiles::SetFile(const std::string &name, std::vector<std::uint8_t> content) {
     std::lock_guard<std::mutex> lock(m_Lock);
-    m_Files[name] = std::move(content);
+    m_Files[name] = std::make_shared<const std::vector<std::uint8_t>>(std::move(content));
 }
 
 void FakeDataFiles::RemoveFile(const std::string &name) {
@@ -50,13 +50,13 @@ void FakeDataFiles::HoldAnswers(bool hold) {
 }
 
 std::size_t FakeDataFiles::ReleaseAnswers() {
-    std::deque<std::vector<std::uint8_t>> held;
+    std::deque<TContent> held;
     {
         std::lock_guard<std::mutex> lock(m_Lock);
         held.swap(m_Held);
     }
-    for (const std::vector<std::uint8_t> &answer : held)
-        Send(FilesChannel, answer);
+    for (const TContent &answer : held)
+        Send(FilesChannel, *answer);
     return held.size();
 }
 
@@ -108,7 +108,7 @@ bool FakeDataFiles::SendBroadcast(const std::vector<std::uint8_t> &statuses) {
 void FakeDataFiles::OnRequest(const std::vector<std::uint8_t> &payload) {
     const auto nul = std::find(payload.begin(), payload.end(), std::uint8_t{0});
     const std::string name(payload.begin(), nul);
-    std::vector<std::uint8_t> answer;
+    TContent answer;
     bool hold;
     ServedHandler onServed;
     {
@@ -117,9 +117,10 @@ void FakeDataFiles::OnRequest(const std::vector<std::uint8_t> &payload) {
         if (it != m_Files.end()) {
             answer = it->second;
         } else {
-            answer = Bytes("NotFound");
+            std::vector<std::uint8_t> notFound = Bytes("NotFound");
             if (m_NotFoundWithNul)
-                answer.push_back(0);
+                notFound.push_back(0);
+            answer = std::make_shared<const std::vector<std::uint8_t>>(std::move(notFound));
         }
         hold = m_Hold;
         if (hold)
@@ -130,7 +131,7 @@ void FakeDataFiles::OnRequest(const std::vector<std::uint8_t> &payload) {
         m_Payloads.push_back(payload);
     }
     m_Changed.notify_all();
-    if (!hold && Send(FilesChannel, answer) && onServed)
+    if (!hold && Send(FilesChannel, *answer) && onServed)
         onServed(name);
 }
 

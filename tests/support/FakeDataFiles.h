@@ -9,6 +9,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -60,11 +61,13 @@ private:
     FakePhoneSystem &m_PhoneSystem;
     mutable std::mutex m_Lock;
     mutable std::condition_variable m_Changed;
-    std::map<std::string, std::vector<std::uint8_t>> m_Files;
+    // Shared with the answers on their way, so that a large file is not copied for each request.
+    using TContent = std::shared_ptr<const std::vector<std::uint8_t>>;
+    std::map<std::string, TContent> m_Files;
     bool m_NotFoundWithNul = false;
     std::size_t m_FrameSize = 60000;
     bool m_Hold = false;
-    std::deque<std::vector<std::uint8_t>> m_Held;
+    std::deque<TContent> m_Held;
     std::vector<std::string> m_Requests;
     std::vector<std::vector<std::uint8_t>> m_Payloads;
     ServedHandler m_OnServed;

@@ -15,12 +15,14 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -153,6 +155,9 @@ struct FakePhoneSystem::Impl {
 
     // The current connection; writes and TLS reads under ConnLock.
     mutable std::mutex ConnLock;
+    // SendFrame's buffer, under EncodeLock (taken before ConnLock).
+    std::mutex EncodeLock;
+    std::vector<std::uint8_t> Encoded;
     int ConnFd = -1;
     SSL *ConnSsl = nullptr;
 
@@ -192,6 +197,8 @@ struct FakePhoneSystem::Impl {
     SSL *Handshake(int fd);
     bool ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in);
     bool Write(const std::uint8_t *data, std::size_t length);
+    // The parts one after the other; they are used up as they go out.
+    bool WriteGather(std::vector<iovec> &parts);
     bool Write(const std::string &text) {
         return Write(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
     }
@@ -320,6 +327,49 @@ bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) 
     if (ConnFd < 0)
         return false;
     return FakeTlsSocket::WriteAll(ConnFd, ConnSsl, data, length);
+}
+
+bool FakePhoneSystem::Impl::WriteGather(std::vector<iovec> &parts) {
+    std::lock_guard<std::mutex> lock(ConnLock);
+    if (ConnFd < 0)
+        return false;
+    if (ConnSsl) {
+        // TLS writes one buffer.
+        std::vector<std::uint8_t> bytes;
+        for (const iovec &part : parts) {
+            const auto *p = static_cast<const std::uint8_t *>(part.iov_base);
+            bytes.insert(bytes.end(), p, p + part.iov_len);
+        }
+        return FakeTlsSocket::WriteAll(ConnFd, ConnSsl, bytes.data(), bytes.size());
+    }
+    // Long enough for a large reply on a loaded machine; a peer that stopped reading ends it.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    std::size_t next = 0;
+    while (next < parts.size()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        msghdr message{};
+        message.msg_iov = parts.data() + next;
+        message.msg_iovlen = std::min<std::size_t>(parts.size() - next, IOV_MAX);
+        ssize_t n = ::sendmsg(ConnFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0) {
+            if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            pollfd p{ConnFd, POLLOUT, 0};
+            poll(&p, 1, kStepMs);
+            continue;
+        }
+        while (n > 0) {
+            iovec &part = parts[next];
+            const std::size_t used = std::min(part.iov_len, static_cast<std::size_t>(n));
+            part.iov_base = static_cast<std::uint8_t *>(part.iov_base) + used;
+            part.iov_len -= used;
+            n -= static_cast<ssize_t>(used);
+            if (part.iov_len == 0)
+                ++next;
+        }
+    }
+    return true;
 }
 
 std::string FakePhoneSystem::Impl::Challenge() const {
@@ -557,35 +607,53 @@ void FakePhoneSystem::SetLinkHandler(LinkHandler handler) {
     m->OnLink = std::move(handler);
 }
 
+namespace {
+
+const std::uint8_t kMaskKey[4] = {0x37, 0xFA, 0x21, 0x3D};
+// The longest frame header with the channel byte.
+constexpr std::size_t kMaxHeader = 15;
+
+// Appends the header of a frame whose payload (channel byte included) is length bytes, and the channel.
+void AppendHeader(std::vector<std::uint8_t> &out, int channel, std::uint64_t length, bool fin,
+                  std::uint8_t opcode, FakeLengthForm form, bool masked) {
+    out.push_back(static_cast<std::uint8_t>((fin ? 0x80 : 0) | (opcode & 0x0F)));
+    const std::uint8_t maskBit = masked ? 0x80 : 0;
+    if (form == FakeLengthForm::Bits64 || (form == FakeLengthForm::Shortest && length > 0xFFFF)) {
+        out.push_back(maskBit | 127);
+        for (int shift = 56; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(length >> shift));
+    } else if (form == FakeLengthForm::Bits16 || length > 125) {
+        out.push_back(maskBit | 126);
+        out.push_back(static_cast<std::uint8_t>(length >> 8));
+        out.push_back(static_cast<std::uint8_t>(length));
+    } else {
+        out.push_back(static_cast<std::uint8_t>(maskBit | length));
+    }
+    if (masked)
+        out.insert(out.end(), kMaskKey, kMaskKey + 4);
+    out.push_back(static_cast<std::uint8_t>(masked ? channel ^ kMaskKey[0] : channel));
+}
+
+// Appends one frame to out: the header, then the channel byte and part, masked when asked.
+void AppendFrame(std::vector<std::uint8_t> &out, int channel, const std::uint8_t *part, std::size_t size,
+                 bool fin, std::uint8_t opcode, FakeLengthForm form, bool masked) {
+    AppendHeader(out, channel, size + 1, fin, opcode, form, masked);
+    const std::size_t at = out.size();
+    out.insert(out.end(), part, part + size);
+    if (masked) {
+        for (std::size_t i = 0; i < size; ++i)
+            out[at + i] ^= kMaskKey[(i + 1) % 4];
+    }
+}
+
+} // namespace
+
 std::vector<std::uint8_t> FakePhoneSystem::EncodeFrame(int channel, const std::vector<std::uint8_t> &part,
                                                        bool fin, std::uint8_t opcode, FakeLengthForm form,
                                                        bool masked) {
-    std::vector<std::uint8_t> payload;
-    payload.reserve(part.size() + 1);
-    payload.push_back(static_cast<std::uint8_t>(channel));
-    payload.insert(payload.end(), part.begin(), part.end());
-    const std::uint64_t length = payload.size();
     std::vector<std::uint8_t> frame;
-    frame.push_back(static_cast<std::uint8_t>((fin ? 0x80 : 0) | (opcode & 0x0F)));
-    const std::uint8_t maskBit = masked ? 0x80 : 0;
-    if (form == FakeLengthForm::Bits64 || (form == FakeLengthForm::Shortest && length > 0xFFFF)) {
-        frame.push_back(maskBit | 127);
-        for (int shift = 56; shift >= 0; shift -= 8)
-            frame.push_back(static_cast<std::uint8_t>(length >> shift));
-    } else if (form == FakeLengthForm::Bits16 || length > 125) {
-        frame.push_back(maskBit | 126);
-        frame.push_back(static_cast<std::uint8_t>(length >> 8));
-        frame.push_back(static_cast<std::uint8_t>(length));
-    } else {
-        frame.push_back(static_cast<std::uint8_t>(maskBit | length));
-    }
-    if (masked) {
-        static const std::uint8_t key[4] = {0x37, 0xFA, 0x21, 0x3D};
-        frame.insert(frame.end(), key, key + 4);
-        for (std::size_t i = 0; i < payload.size(); ++i)
-            payload[i] ^= key[i % 4];
-    }
-    frame.insert(frame.end(), payload.begin(), payload.end());
+    frame.reserve(part.size() + kMaxHeader);
+    AppendFrame(frame, channel, part.data(), part.size(), fin, opcode, form, masked);
     return frame;
 }
 
@@ -593,17 +661,46 @@ bool FakePhoneSystem::SendFrame(int channel, const std::vector<std::uint8_t> &pa
                                 const FakeFrameOptions &options) {
     const int count = std::max(1, options.Frames);
     const std::size_t step = payload.size() / static_cast<std::size_t>(count);
-    std::vector<std::uint8_t> bytes;
+    std::lock_guard<std::mutex> lock(m->EncodeLock);
+    if (!options.Masked) {
+        // The headers, and the payload's slices as they are: on a plain connection nothing is copied.
+        std::vector<std::uint8_t> &headers = m->Encoded;
+        headers.clear();
+        headers.reserve(static_cast<std::size_t>(count) * kMaxHeader);
+        std::vector<std::pair<std::size_t, std::size_t>> headerSpans;
+        std::size_t at = 0;
+        for (int i = 0; i < count; ++i) {
+            const bool last = i == count - 1;
+            const std::size_t n = last ? payload.size() - at : step;
+            const std::size_t from = headers.size();
+            AppendHeader(headers, channel, n + 1, last, i == 0 ? options.Opcode : 0, options.Length, false);
+            headerSpans.emplace_back(from, headers.size() - from);
+            at += n;
+        }
+        std::vector<iovec> parts;
+        parts.reserve(static_cast<std::size_t>(count) * 2);
+        at = 0;
+        for (int i = 0; i < count; ++i) {
+            const std::size_t n = i == count - 1 ? payload.size() - at : step;
+            parts.push_back({headers.data() + headerSpans[static_cast<std::size_t>(i)].first,
+                             headerSpans[static_cast<std::size_t>(i)].second});
+            if (n > 0)
+                parts.push_back({const_cast<std::uint8_t *>(payload.data() + at), n});
+            at += n;
+        }
+        return m->WriteGather(parts);
+    }
+    // Encoded into one buffer kept across sends: fresh memory is not touched for each one.
+    std::vector<std::uint8_t> &bytes = m->Encoded;
+    bytes.clear();
+    bytes.reserve(payload.size() + static_cast<std::size_t>(count) * kMaxHeader);
     std::size_t at = 0;
     for (int i = 0; i < count; ++i) {
         const bool last = i == count - 1;
         const std::size_t n = last ? payload.size() - at : step;
-        const std::vector<std::uint8_t> part(payload.begin() + static_cast<std::ptrdiff_t>(at),
-                                             payload.begin() + static_cast<std::ptrdiff_t>(at + n));
+        AppendFrame(bytes, channel, payload.data() + at, n, last, i == 0 ? options.Opcode : 0, options.Length,
+                    true);
         at += n;
-        const std::vector<std::uint8_t> frame =
-            EncodeFrame(channel, part, last, i == 0 ? options.Opcode : 0, options.Length, options.Masked);
-        bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return m->Write(bytes.data(), bytes.size());
 }
