@@ -7,6 +7,7 @@
 #include "engine/VeskoCallbackThread.h"
 #include "engine/WebSocketConnection.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -24,7 +25,7 @@ enum WaitResult { kChannel1 = 0, kQueue = 1, kAckTimer = 2, kThreadMessage = 3 }
 } // namespace
 
 TVeskoThread::TVeskoThread(TVesko *owner, const Settings &settings)
-    : TTraced(&m_Debug), m_Owner(owner), m_Channel1List(std::make_unique<ChannelBufferList>()), m_Slots(kQueueSlots),
+    : TTraced(&m_Debug), m_Owner(owner), m_Channel1List(NewChannel1List()), m_Slots(kQueueSlots),
       m_Timeout(settings.Timeout), m_Retry(settings.Retry), m_KeepAlive(settings.KeepAlive),
       m_Debug(settings.Debug), m_Settings(settings) {}
 
@@ -140,7 +141,7 @@ void TVeskoThread::ResetVesko() {
 
 void TVeskoThread::ResetConnection() {
     std::shared_ptr<WebSocketConnection> link = WebSocketConnection::Current();
-    auto list = std::make_unique<ChannelBufferList>();
+    std::unique_ptr<ChannelBufferList> list = NewChannel1List();
     std::unique_ptr<ChannelBufferList> oldList;
     std::shared_ptr<WebSocketConnection> oldLink;
     {
@@ -216,8 +217,11 @@ void TVeskoThread::Execute() {
     Trace("Starting Vesko thread");
     // The queue and sequence state start out reset (constructor); resetting here again would drop an
     // open packet queued between Start and this line, or while the link was being opened.
-    m_Callback = std::make_unique<TVeskoCallbackThread>(this);
-    m_Callback->Start();
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        m_Callback = std::make_unique<TVeskoCallbackThread>(this);
+        m_Callback->Start();
+    }
     OpenLink();
 
     const std::vector<TWaitObject *> handles{&m_Channel1Event, &m_QueueEvent, &m_AckTimer};
@@ -273,10 +277,15 @@ void TVeskoThread::Execute() {
     }
 
     Trace("Terminating Vesko thread");
-    if (m_Callback) {
-        PostThreadMessage(m_Callback->ThreadID(), WM_QUIT, 0, 0);
-        m_Callback->WaitFor();
-        m_Callback.reset();
+    std::unique_ptr<TVeskoCallbackThread> callback;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        callback = std::move(m_Callback);
+    }
+    if (callback) {
+        PostThreadMessage(callback->ThreadID(), WM_QUIT, 0, 0);
+        callback->WaitFor();
+        callback.reset();
     }
     m_AckTimer.Cancel();
     // The simulated phone system must not set the event of a thread that is gone.
@@ -299,7 +308,9 @@ TDemoCallControlHooks *TVeskoThread::DemoHooks() {
 }
 
 void TVeskoThread::ArmAckTimer() {
-    m_AckTimer.SetTimer(m_Timeout.load() * 1000);
+    const int dueInMs = m_Timeout.load() * 1000;
+    m_AckDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(dueInMs, 0));
+    m_AckTimer.SetTimer(dueInMs);
 }
 
 bool TVeskoThread::SendHeadSlot() {
@@ -354,6 +365,10 @@ void TVeskoThread::SendQueuedCMMsg() {
 void TVeskoThread::AckTimedOut() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     Trace("CMMsg TimedOut...");
+    if (std::chrono::steady_clock::now() < m_AckDue) {
+        // Fired for a packet acknowledged meanwhile; the timer now runs for the next one.
+        return;
+    }
     m_AckTimer.Cancel();
     if (!m_Outstanding || m_ReadIndex == m_WriteIndex)
         return;
@@ -446,6 +461,32 @@ void TVeskoThread::ReceiveChannel1() {
     }
 }
 
+std::unique_ptr<ChannelBufferList> TVeskoThread::NewChannel1List() {
+    auto list = std::make_unique<ChannelBufferList>();
+    list->HandleInReader = [this](const std::uint8_t *data, std::size_t length) {
+        return HandleInReader(data, length);
+    };
+    return list;
+}
+
+// An acknowledgement releases the head of the send queue and sends the next packet right where it
+// arrives, without waking this thread. Only when nothing older waits (the reader offers only what finds
+// the list empty) and the session lock is free at once: this thread may hold it while it registers or
+// frees the list, which the reader's channel lock guards, so waiting for it here could deadlock.
+bool TVeskoThread::HandleInReader(const std::uint8_t *data, std::size_t length) {
+    if (length < 2 || data[0] != CMVeskoPktAck || m_Owner->DemoModeSet())
+        return false;
+    std::unique_lock<TCriticalSection> guard(m_Lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    try {
+        ProcessPacket(data, length);
+    } catch (const std::exception &e) {
+        Trace("Exception while processing a CMMsg: %s", e.what());
+    }
+    return true;
+}
+
 void TVeskoThread::DropHead() {
     // Only a sent packet is dropped: an unsent request would be lost, and the read index could pass
     // the write index.
@@ -514,14 +555,17 @@ void TVeskoThread::ProcessPacket(const std::uint8_t *data, std::size_t length) {
     default:
         break;
     }
+    // The message is handed on before the acknowledgement goes out, so that the callback thread works
+    // on it while the acknowledgement travels.
+    const bool inSequence = seq == m_RecvSeq;
+    if (inSequence) {
+        ++m_RecvSeq;
+        if (m_Callback)
+            PostThreadMessage(m_Callback->ThreadID(), WM_VESKO_CMMSG, 0,
+                              std::vector<std::uint8_t>(data, data + length));
+    }
     Trace("send ack message as dp[0] = %d seq = %d", type, seq);
     SendAckCMMsg(seq);
-    if (seq != m_RecvSeq) {
+    if (!inSequence)
         Trace("--->Unexpected CMMsg (Msg Seq=%d, Expected=%d)", seq, m_RecvSeq);
-        return;
-    }
-    ++m_RecvSeq;
-    if (!m_Callback)
-        return;
-    PostThreadMessage(m_Callback->ThreadID(), WM_VESKO_CMMSG, 0, std::vector<std::uint8_t>(data, data + length));
 }

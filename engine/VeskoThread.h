@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -73,7 +74,6 @@ public:
     void MarkSessionNotOpen();
     bool Debug() const { return m_Debug.load(); }
     const std::atomic<bool> *DebugSwitch() const { return &m_Debug; }
-    // The record the callback thread decodes each received message into.
 
     // Tests shorten the wait limit to see the keep-alive without waiting minutes.
     static void SetWaitLimitMsForTesting(int ms);
@@ -91,6 +91,9 @@ private:
     bool SendHeadSlot();
     void AckTimedOut();
     void ReceiveChannel1();
+    std::unique_ptr<ChannelBufferList> NewChannel1List();
+    // The link's reader offers each channel-1 message that finds the list empty.
+    bool HandleInReader(const std::uint8_t *data, std::size_t length);
     void ProcessPacket(const std::uint8_t *data, std::size_t length);
     void SendAckCMMsg(std::uint8_t sequence);
     void KeepAliveTimedOut();
@@ -101,6 +104,7 @@ private:
     void ArmAckTimer();
 
     TVesko *m_Owner;
+    // Set and cleared under m_Lock: the link's reader posts session notices too.
     std::unique_ptr<TVeskoCallbackThread> m_Callback;
 
     // Guards the queue, the sequence numbers and the session state, and the link and channel-1 list.
@@ -108,6 +112,9 @@ private:
     TEventObject m_Channel1Event{true};
     TEventObject m_QueueEvent{true};
     TTimerObject m_AckTimer{false};
+    // When the armed acknowledgement timer is due. The reader may re-arm it for the next packet after
+    // it fired for the one before, and that firing must not count against the new packet.
+    std::chrono::steady_clock::time_point m_AckDue{};
 
     std::shared_ptr<WebSocketConnection> m_Link;
     std::unique_ptr<ChannelBufferList> m_Channel1List;

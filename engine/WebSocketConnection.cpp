@@ -37,6 +37,8 @@ constexpr std::size_t kMaxAnswer = 512;
 // A body of a 401 answer longer than this is not waited for.
 constexpr std::size_t kMaxAnswerBody = 65536;
 constexpr int kPollStepMs = 100;
+// Frames up to this size are put together on the stack.
+constexpr std::size_t kStackFrame = 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -381,17 +383,35 @@ bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t le
     }
     if (length < 0 || (length > 0 && !buffer) || channel > 5)
         return false;
-    const std::vector<std::uint8_t> frame =
-        channel == 5 ? std::vector<std::uint8_t>(buffer, buffer + length)
-                     : WebSocketFrame::EncodeFrame(buffer, static_cast<std::size_t>(length), opcode,
-                                   static_cast<std::uint8_t>(channel), fin);
-    auto b = [&frame](std::size_t i) { return i < frame.size() ? static_cast<unsigned>(frame[i]) : 0u; };
+    // The frame is put together once: on the stack when it is small (every call-control packet), and
+    // the bytes of channel 5 go out as they are.
+    std::array<std::uint8_t, kStackFrame> small;
+    std::vector<std::uint8_t> large;
+    const std::uint8_t *frame = buffer;
+    std::size_t frameSize = static_cast<std::size_t>(length);
+    if (channel != 5) {
+        std::uint8_t header[WebSocketFrame::MaxHeaderSize];
+        const std::size_t headerSize =
+            WebSocketFrame::EncodeHeader(header, static_cast<std::size_t>(length), opcode, fin);
+        frameSize = headerSize + 1 + static_cast<std::size_t>(length);
+        std::uint8_t *to = small.data();
+        if (frameSize > small.size()) {
+            large.resize(frameSize);
+            to = large.data();
+        }
+        std::memcpy(to, header, headerSize);
+        to[headerSize] = static_cast<std::uint8_t>(channel);
+        if (length > 0)
+            std::memcpy(to + headerSize + 1, buffer, static_cast<std::size_t>(length));
+        frame = to;
+    }
+    auto b = [frame, frameSize](std::size_t i) { return i < frameSize ? static_cast<unsigned>(frame[i]) : 0u; };
     if (channel == 1)
         Trace("Sending Vesko buffer %x %x %x %x %x %x", b(0), b(1), b(2), b(3), b(4), b(5));
     else if (channel == 2)
         Trace("Sending TFTP buffer %x %x %x %x %x %x", b(0), b(1), b(2), b(3), b(4), b(5));
     try {
-        WriteLocked(frame.data(), frame.size());
+        WriteLocked(frame, frameSize);
     } catch (const std::exception &e) {
         Trace("Exception while Send buffer : %s", e.what());
         Trace("Exception while Send buffer1");
@@ -653,6 +673,14 @@ void WebSocketConnection::Deliver(int index, std::unique_ptr<ChannelMessage> mes
     Channel &c = m_Channels[static_cast<std::size_t>(index)];
     if (!c.Enabled || !c.List)
         return;
+    c.List->Lock.WaitFor(-1);
+    // Only the reader appends, so a list found empty holds nothing older than this message.
+    const bool inReader = c.List->Messages.empty() && c.List->HandleInReader && !message->Dropped;
+    c.List->Lock.Release();
+    if (inReader && c.List->HandleInReader(data.data(), data.size())) {
+        Trace("Handled on channel %d in the reader Length=%d", index, length);
+        return;
+    }
     c.List->Lock.WaitFor(-1);
     c.List->Messages.push_back(std::move(message));
     c.List->Lock.Release();

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
@@ -69,6 +70,11 @@ struct ChannelMessage {
 struct ChannelBufferList {
     std::deque<std::unique_ptr<ChannelMessage>> Messages;
     TLightweightSemaphore Lock{1, 1};
+    // Optional: the reader offers it a complete message that arrives while Messages is empty, before
+    // queueing it; true when it was handled there and is not queued. It runs in the reader thread under
+    // the link's channel lock, so it must never block on a lock that is held while a list is
+    // registered or freed.
+    std::function<bool(const std::uint8_t *, std::size_t)> HandleInReader;
 };
 
 // The phone system refused the credentials (code 1). Its message is empty.

@@ -33,11 +33,13 @@ private:
 class TCriticalSection {
 public:
     void Enter() { m_Lock.lock(); }
+    bool TryEnter() { return m_Lock.try_lock(); }
     void Leave() { m_Lock.unlock(); }
     void Acquire() { Enter(); }
     void Release() { Leave(); }
     // For std::lock_guard.
     void lock() { Enter(); }
+    bool try_lock() { return TryEnter(); }
     void unlock() { Leave(); }
 
 private:

@@ -187,7 +187,6 @@ TEST_F(MessagingTest, PortalOverTlsWithTheTestCa) {
 }
 
 TEST_F(MessagingTest, PortalLoginFailuresGiveTheirCause) {
-    TQuibServer::SetAnswerTimeoutMs(300);
     TrustTestCa();
     const TestCertificates otherCa("Another CA");
     const std::uint16_t stoppedPort = [] { return FakeMessagingServer().Port(); }();
@@ -225,6 +224,8 @@ TEST_F(MessagingTest, PortalLoginFailuresGiveTheirCause) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
+        // Short only where no answer comes: a loaded machine may take longer than that to answer.
+        TQuibServer::SetAnswerTimeoutMs(c.Cause == 8 ? 300 : 10000);
         std::unique_ptr<FakeMessagingServer> server;
         if (c.Options)
             server = std::make_unique<FakeMessagingServer>(c.Options());

@@ -539,10 +539,13 @@ TEST_F(KorvoTest, BroadcastOfChangedLengthRequestsTheListsFirst) {
 
 TEST_F(KorvoTest, BroadcastsAreNotRaisedWhileReceiveBLFBroadcastIsOff) {
     Connect();
+    m_Files->SetFile("nasystemw/user_list", "users");
     ASSERT_TRUE(m_Files->SendBroadcast(Bytes(5, 1)));
-    PumpEventsFor(150);
+    ASSERT_TRUE(PumpEventsUntil([] { return TTFTPThread::LastBroadcastLength() == 5; }));
+    // The data-file thread is handling the broadcast: it takes this request only once it is done.
+    ASSERT_TRUE(m_Korvo->TFTPUserList());
+    ASSERT_TRUE(PumpEventsUntil([&] { return m_Replies.size() == 1; }));
     EXPECT_TRUE(m_Broadcasts.empty());
-    EXPECT_EQ(TTFTPThread::LastBroadcastLength(), 5);
     m_Korvo->SetReceiveBLFBroadcast(true);
     ASSERT_TRUE(m_Files->SendBroadcast(Bytes(5, 2)));
     ASSERT_TRUE(PumpEventsUntil([&] { return m_Broadcasts.size() == 1; }));

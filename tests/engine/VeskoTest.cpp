@@ -322,6 +322,28 @@ TEST_F(VeskoTest, ErrorPacketWithASessionDropsTheWaitingMessage) {
     EXPECT_EQ(vesko->Queued(), 1);
 }
 
+// An acknowledgement right behind an error packet in one write is taken after it: the error drops the
+// sent message, and the acknowledgement then sends the waiting one.
+TEST_F(VeskoTest, AcknowledgementBehindAnErrorPacketKeepsItsPlace) {
+    Start();
+    OpenSession();
+    cc.SetAckMode(FakeCallControl::AckMode::HoldBack);
+    ASSERT_TRUE(Send(1));
+    ASSERT_TRUE(Send(2));
+    ASSERT_TRUE(WaitPackets(2));
+    Bytes both = FakePhoneSystem::EncodeFrame(1, {CMVeskoPktError, 1, 0, 0}, true, 1, FakeLengthForm::Shortest,
+                                              false);
+    const Bytes ack = FakePhoneSystem::EncodeFrame(1, BuildAckPacket(2), true, 1, FakeLengthForm::Shortest, false);
+    both.insert(both.end(), ack.begin(), ack.end());
+    ASSERT_TRUE(phone.SendRaw(both));
+    ASSERT_TRUE(WaitPackets(3));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty(); }));
+    EXPECT_EQ(errors, std::vector<int>{1});
+    const auto packets = cc.Packets();
+    EXPECT_EQ(packets[2][7], 2) << "the waiting request";
+    EXPECT_EQ(packets[2][1], 3);
+}
+
 TEST_F(VeskoTest, ErrorPacketWithoutASessionResets) {
     Start();
     cc.SetAckMode(FakeCallControl::AckMode::HoldBack);

@@ -210,6 +210,7 @@ TEST_F(WebSocketConnectionTest, BasicCredentialsGoOverTlsAndNeverIntoTheTrace) {
     ASSERT_EQ(fake.UpgradeRequests().size(), 1u);
     EXPECT_EQ(fake.UpgradeRequests()[0],
               ExpectedRequest("/pultra", "127.0.0.1", "Authorization: Basic b3BlcmF0b3I6c2VjcmV0\r\n"));
+    EXPECT_TRUE(fake.WaitForUpgrades(1, 5000));
     EXPECT_EQ(fake.Upgrades(), 1);
     // Traffic with the debug switch on, then the whole trace is searched for the secrets.
     link->SetDebug(true);
@@ -239,6 +240,7 @@ TEST_F(WebSocketConnectionTest, DigestFollowsTheChallengeAndIsCheckedByThePhoneS
     EXPECT_EQ(requests[1], ExpectedRequest("/pultra", "127.0.0.1",
                                            WebSocketFrame::DigestAuthorizationLine(
                                                "operator", "abc", "7743dd82e8c9a12784cd70d7614890b3")));
+    EXPECT_TRUE(fake.WaitForUpgrades(1, 5000));
     EXPECT_EQ(fake.Upgrades(), 1);
     link.reset();
     const std::string trace = Trace();

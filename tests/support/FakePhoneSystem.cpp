@@ -850,6 +850,10 @@ bool FakePhoneSystem::WaitForUpgradeRequests(std::size_t count, int timeoutMs) c
     return m->WaitUntil(timeoutMs, [&] { return m->Requests.size() >= count; });
 }
 
+bool FakePhoneSystem::WaitForUpgrades(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Upgrades >= count; });
+}
+
 bool FakePhoneSystem::WaitForFrames(std::size_t count, int timeoutMs) const {
     return m->WaitUntil(timeoutMs, [&] { return m->Frames.size() >= count; });
 }

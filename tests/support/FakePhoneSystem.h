@@ -123,6 +123,8 @@ public:
     bool WaitForClosedConnections(int count, int timeoutMs) const;
     bool WaitForHandshakeFailures(int count, int timeoutMs) const;
     bool WaitForUpgradeRequests(std::size_t count, int timeoutMs) const;
+    // The count follows the write of the answer, so a client may be through before it is counted.
+    bool WaitForUpgrades(int count, int timeoutMs) const;
     bool WaitForFrames(std::size_t count, int timeoutMs) const;
     bool WaitForMessages(int channel, std::size_t count, int timeoutMs) const;
     bool WaitForPongs(int count, int timeoutMs) const;
