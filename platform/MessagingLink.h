@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-constexpr std::size_t MessagingMaxLine = 64 * 1024;
+constexpr std::size_t MessagingMaxLine = std::size_t{64} * 1024;
 
 // Splits the byte stream into lines (without the line feed; a CR before it is dropped too). A line
 // longer than MessagingMaxLine is dropped whole, however long it grows.
