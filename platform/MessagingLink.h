@@ -64,7 +64,7 @@ public:
     using TraceSink = std::function<void(const std::string &)>;
 
     TMessagingLink() = default;
-    ~TMessagingLink();
+    ~TMessagingLink(); // NOLINT(bugprone-exception-escape): see the definition
     TMessagingLink(const TMessagingLink &) = delete;
     TMessagingLink &operator=(const TMessagingLink &) = delete;
 
@@ -86,7 +86,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Run(std::string host, std::uint16_t port, bool tls);
+    void Run(const std::string &host, std::uint16_t port, bool tls);
     void Serve();
     void Trace(const std::string &text) const;
     bool Stopping() const { return m_Stopping.load(); }
