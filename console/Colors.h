@@ -1,5 +1,5 @@
 #pragma once
-// Colours of the class library, stored as integers 0x00BBGGRR (settings, profiles, key mode), and
+// Colours stored as integers 0x00BBGGRR (settings, profiles, key mode), and
 // their QColor form: the one place where the two meet.
 #include <QColor>
 

@@ -21,7 +21,7 @@ QString ReadCurrentUserValue(const QString &key, const QString &name) {
     return registry.OpenKeyReadOnly(key) ? registry.ReadString(name) : QString();
 }
 
-// The three-letter language name that Windows gives for a locale ("ENU", "DEU").
+// The three-letter language name of a locale ("ENU", "DEU").
 QString AbbreviatedLanguageName(const QLocale &locale) {
     struct Entry {
         QLocale::Language Language;

@@ -23,7 +23,7 @@ QString ReadGeoNation();
 // program has a folder for it, else "enu" ("jp_enu" for the nation "122").
 QString ReadLanguageCode();
 // program folder + "/Langs/" + code + "/Data/Pultra.ini". The code's folder is found without regard
-// to case, as on Windows.
+// to case.
 QString GetLanguageFilePathFor(const QString &code);
 // The folder of the language code under "Langs" as it is on disk (the code itself when none matches).
 QString LanguageFolderFor(const QString &code);

@@ -14,7 +14,7 @@ class QLabel;
 class QPushButton;
 class QWidget;
 
-// The Windows flag values the callers pass.
+// The flag values the callers pass.
 constexpr uint32_t MB_OK = 0x0;
 constexpr uint32_t MB_OKCANCEL = 0x1;
 constexpr uint32_t MB_ABORTRETRYIGNORE = 0x2;

@@ -1,10 +1,10 @@
 #include "console/Utilities.h"
 
 #include "console/Localeutil.h"
+#include "engine/TraceLog.h"
 
 #include <cstdarg>
 #include <cstdio>
-#include <vector>
 
 // The program's version is set once in CMake; a missing part reads 0.
 #ifndef PULTRA_VERSION_MAJOR
@@ -80,12 +80,9 @@ void HelperTrace(const char *format, ...) {
     va_copy(copy, args);
     const int needed = std::vsnprintf(nullptr, 0, format, copy);
     va_end(copy);
-    std::string text;
-    if (needed > 0) {
-        std::vector<char> buffer(static_cast<std::size_t>(needed) + 1);
-        std::vsnprintf(buffer.data(), buffer.size(), format, args);
-        text.assign(buffer.data(), static_cast<std::size_t>(needed));
-    }
+    // No line limit here: the buffer is the whole text's size.
+    const std::string text =
+        needed > 0 ? FormatTraceTextV(static_cast<std::size_t>(needed) + 1, format, args) : std::string();
     va_end(args);
     sink(text);
 }

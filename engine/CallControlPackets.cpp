@@ -162,7 +162,7 @@ QString ReadWideBE(Reader &r, int capacity, const char *field) {
     QString text;
     const int units = std::min<int>(len / 2, capacity);
     text.reserve(units);
-    for (int i = 0; i < units; ++i)
+    for (std::size_t i = 0; i < static_cast<std::size_t>(units); ++i)
         text.append(QChar(static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1])));
     return text;
 }

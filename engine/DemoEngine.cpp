@@ -155,7 +155,7 @@ public:
             m_Failed = true;
             return {};
         }
-        const QString text = QString::fromUtf8(reinterpret_cast<const char *>(m_Data + m_Pos), bytes);
+        QString text = QString::fromUtf8(reinterpret_cast<const char *>(m_Data + m_Pos), bytes);
         m_Pos += bytes;
         return text;
     }

@@ -29,7 +29,7 @@ inline constexpr std::size_t MaxFileName = 500;
 inline constexpr std::size_t MaxCommand = 511;
 inline constexpr std::size_t RequestBufferSize = 512;
 // The largest reply the client hands on.
-inline constexpr std::size_t ReplyBufferSize = 16 * 1024 * 1024;
+inline constexpr std::size_t ReplyBufferSize = std::size_t{16} * 1024 * 1024;
 
 // The named commands, in the order a reply's command name is compared with them.
 enum class TCommand {

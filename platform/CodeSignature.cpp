@@ -81,7 +81,7 @@ std::optional<TPeLayout> ParseHeaders(const TReader &r, const char *&reason) {
         return std::nullopt;
     TPeLayout layout;
     layout.ChecksumOffset = optional + 64;
-    layout.DirectoryEntryOffset = directories + kCertificateDirectory * 8;
+    layout.DirectoryEntryOffset = directories + std::size_t{kCertificateDirectory} * 8;
     // The directory entry must lie inside the optional header and the file.
     if (layout.DirectoryEntryOffset + 8 > optional + *optionalSize)
         return std::nullopt;

@@ -1,5 +1,5 @@
 #pragma once
-// The class library's owner model: a form owns its components in creation order and finds them by
+// The owner model of forms: a form owns its components in creation order and finds them by
 // name without regard to case. The owner tree is our own and stays apart from Qt's parent tree (a
 // frame's controls belong to the frame, not to the form the frame sits on). Each component stands for
 // one Qt object (widget, action, menu) or for none (translator, help component).

@@ -90,7 +90,7 @@ void TCrelmKassoAdapter::OnEvent(const QJsonObject &object) {
     const QString ev = object.value(QStringLiteral("ev")).toString();
     if (ev == QLatin1String("connected")) {
         QStringList known;
-        for (const QJsonValue &value : object.value(QStringLiteral("known")).toArray())
+        for (const QJsonValue value : object.value(QStringLiteral("known")).toArray())
             known.append(value.toString());
         {
             std::lock_guard<std::mutex> lock(m_Lock);

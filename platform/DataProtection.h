@@ -1,5 +1,5 @@
 #pragma once
-// Data protection for the current user, in place of the Windows data-protection interface: AES-256-GCM
+// Data protection for the current user: AES-256-GCM
 // with a random key of the user's own. The key is created on first use in a file that only the user
 // can read, and a key file that exists is never overwritten.
 //

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr std::size_t kErrorBodyLimit = 64 * 1024;
+constexpr std::size_t kErrorBodyLimit = std::size_t{64} * 1024;
 
 bool StartsWithNoCase(const std::string &text, const std::string &prefix) {
     if (text.size() < prefix.size())

@@ -5,7 +5,7 @@
 
 namespace {
 
-// The class library trims characters up to the blank, not every Unicode space.
+// Trimming takes characters up to the blank, not every Unicode space.
 QString TrimBlanks(const QString &s) {
     qsizetype start = 0;
     qsizetype end = s.size();
@@ -89,7 +89,7 @@ bool ParseInteger(const QString &text, int &result) {
     }
     if (p >= s.size())
         return false;
-    // Hexadecimal takes the full 32 bits, so "$FFFFFFFF" is -1 as in the class library.
+    // Hexadecimal takes the full 32 bits, so "$FFFFFFFF" is -1.
     const qint64 limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 0x80000000LL : 0x7FFFFFFFLL);
     qint64 value = 0;
     for (; p < s.size(); ++p) {

@@ -1,5 +1,5 @@
 #pragma once
-// Ini files with the class library's semantics: sections and keys found without regard to case,
+// Ini files as the program's settings files expect them: sections and keys found without regard to case,
 // sections and keys kept in file order, values trimmed but otherwise read as written (no quote stripping),
 // "Name=Value" lines. TMemIniFile works in memory until UpdateFile; TIniFile writes through on every change.
 #include "platform/StringList.h"
@@ -41,7 +41,7 @@ public:
     double ReadFloat(const QString &section, const QString &key, double def) const;
     void WriteFloat(const QString &section, const QString &key, double value);
 
-    // As in the class library: true when the section holds at least one key.
+    // True when the section holds at least one key.
     bool SectionExists(const QString &section) const;
     bool ValueExists(const QString &section, const QString &key) const;
     // Each reader clears the list first. Comment and blank lines are not reported.

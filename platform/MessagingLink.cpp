@@ -110,7 +110,8 @@ bool IsMessagingHostName(const std::string &host) {
     return true;
 }
 
-TMessagingLink::~TMessagingLink() {
+// Stop throws only for the link's own thread, which the check ends first.
+TMessagingLink::~TMessagingLink() { // NOLINT(bugprone-exception-escape)
     if (m_Thread.joinable() && InLinkThread())
         std::terminate(); // a handler must not free its own link
     Stop();
@@ -133,7 +134,7 @@ void TMessagingLink::Start(const std::string &host, std::uint16_t port, bool tls
     m_Thread = std::thread(&TMessagingLink::Run, this, host, port, tls);
 }
 
-void TMessagingLink::Run(std::string host, std::uint16_t port, bool tls) {
+void TMessagingLink::Run(const std::string &host, std::uint16_t port, bool tls) {
     TTlsSettings settings;
     try {
         if (!IsMessagingHostName(host))

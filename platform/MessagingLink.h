@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-constexpr std::size_t MessagingMaxLine = 64 * 1024;
+constexpr std::size_t MessagingMaxLine = std::size_t{64} * 1024;
 
 // Splits the byte stream into lines (without the line feed; a CR before it is dropped too). A line
 // longer than MessagingMaxLine is dropped whole, however long it grows.
@@ -64,7 +64,7 @@ public:
     using TraceSink = std::function<void(const std::string &)>;
 
     TMessagingLink() = default;
-    ~TMessagingLink();
+    ~TMessagingLink(); // NOLINT(bugprone-exception-escape): see the definition
     TMessagingLink(const TMessagingLink &) = delete;
     TMessagingLink &operator=(const TMessagingLink &) = delete;
 
@@ -86,7 +86,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    void Run(std::string host, std::uint16_t port, bool tls);
+    void Run(const std::string &host, std::uint16_t port, bool tls);
     void Serve();
     void Trace(const std::string &text) const;
     bool Stopping() const { return m_Stopping.load(); }

@@ -1,5 +1,5 @@
 #pragma once
-// The class library's list that owns its entries: index-based access that gives null out of range,
+// A list that owns its entries: index-based access that gives null out of range,
 // and removal that frees. Settings lists derive from it with their entry type.
 #include <memory>
 #include <vector>

@@ -239,7 +239,7 @@ void TQuibServer::OnEvent(const QJsonObject &object) {
         QStringList ids, texts;
         std::vector<int> modes, types;
         std::vector<bool> flags;
-        for (const QJsonValue &value : items) {
+        for (const QJsonValue value : items) {
             const TPresenceItem item = ReadPresenceItem(value);
             ids.append(item.Id);
             texts.append(item.Text);

@@ -1,10 +1,10 @@
 #pragma once
-// The Windows registry as the program uses it: string values under key paths of two hives. Each hive
+// The registry as the program uses it: string values under key paths of two hives. Each hive
 // is one ini file: a key is a section named by its path ("Software\Ovarn\Korvo\Pultra"), a value a
 // line of it. Key paths and value names are found without regard to case.
 //
 // The current-user hive lies in the user's configuration folder, the local-machine hive in the
-// system's (not writable without rights, as on Windows). PULTRA_REGISTRY_DIR puts both into one
+// system's (not writable without rights). PULTRA_REGISTRY_DIR puts both into one
 // folder of its own, for tests.
 #include <QString>
 

@@ -22,7 +22,7 @@ struct TSoapOptions {
 };
 
 // The largest reply read; a longer one is refused.
-constexpr std::size_t SoapReplyLimit = 1024 * 1024;
+constexpr std::size_t SoapReplyLimit = std::size_t{1024} * 1024;
 
 // The reply's document goes into `reply`; the result is the first element of its body.
 pugi::xml_node SoapCall(const std::string &address, const std::string &action, const pugi::xml_node &body,

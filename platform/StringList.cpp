@@ -103,7 +103,8 @@ void TStringList::Move(int from, int to) {
 
 void TStringList::AddStrings(const TStringList &other) {
     if (&other == this) {
-        const TStringList copy = other;
+        // The copy is needed: adding to this list would change `other` while it is read.
+        const TStringList copy = other; // NOLINT(performance-unnecessary-copy-initialization)
         AddStrings(copy);
         return;
     }

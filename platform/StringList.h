@@ -1,5 +1,5 @@
 #pragma once
-// The class library's string list: lines with optional Name=Value form, comma text, sorting and
+// A string list: lines with optional Name=Value form, comma text, sorting and
 // duplicate handling, each line with an optional object pointer (not owned).
 #include "platform/TextEncoding.h"
 
@@ -45,11 +45,11 @@ public:
     // or would be at.
     bool Find(const QString &s, int &index) const;
 
-    // "Name=Value" lines (NameValueSeparator '=').
+    // "Name=Value" lines (the separator is '=').
     QString Names(int index) const;
     QString ValueFromIndex(int index) const;
     QString Values(const QString &name) const;
-    // An empty value deletes the line, as the class library does. On a sorted list the new line
+    // An empty value deletes the line. On a sorted list the new line
     // takes its sorted place.
     void SetValues(const QString &name, const QString &value);
 

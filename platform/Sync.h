@@ -1,5 +1,5 @@
 #pragma once
-// Locks of the class library: a lightweight semaphore and a critical section.
+// Locks: a lightweight semaphore and a critical section.
 #include <condition_variable>
 #include <mutex>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Worker threads in the manner of the class library: Execute runs in the new thread, Synchronize runs
+// Worker threads: Execute runs in the new thread, Synchronize runs
 // a function in the GUI thread and waits, WaitFor joins (serving Synchronize calls when called from the
 // GUI thread).
 #include "platform/WaitObjects.h"

@@ -150,7 +150,7 @@ QString SavedFileName(const QString &url, const QString &fileTag) {
 }
 
 QString PrivateTempFolder(QString &error) {
-    const QString path = QDir::tempPath() + QStringLiteral("/PultraUpdater-") + QString::number(getuid());
+    QString path = QDir::tempPath() + QStringLiteral("/PultraUpdater-") + QString::number(getuid());
     const QByteArray native = QFile::encodeName(path);
     if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST) {
         error = QStringLiteral("the temporary folder cannot be made");

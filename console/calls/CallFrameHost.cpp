@@ -5,15 +5,10 @@
 
 #include <cstdarg>
 
-namespace {
-// As the engine's trace lines.
-constexpr std::size_t kTraceCapacity = 512;
-} // namespace
-
 void TCallFrameHost::TraceF(const char *format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = FormatTraceTextV(kTraceCapacity, format, args);
+    const std::string text = FormatTraceTextV(kTraceLineCapacity, format, args);
     va_end(args);
     Trace(text);
 }

@@ -323,9 +323,7 @@ void TCallWaitList::CallsListViewDblClick() {
         break;
     case CSIncoming: {
         TSemaphoreLock lock(m_Lock);
-        if (releaseOutgoing()) {
-            call->Recall();
-        } else if (m_CallList && m_CallList->FindIncomingCall()) {
+        if (releaseOutgoing() || (m_CallList && m_CallList->FindIncomingCall())) {
             call->Recall();
         } else {
             switch (call->MsgType()) {

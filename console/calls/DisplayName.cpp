@@ -27,7 +27,7 @@ QString LookupDisplayName(const TDisplayNameSources &sources, const QString &nam
             if (const TUserListEntry *user = sources.Users->FindByName(name))
                 return user->GetDisplayName();
         if (!cut.isEmpty()) {
-            const QString found = Search(sources.Local, cut);
+            QString found = Search(sources.Local, cut);
             if (!found.isEmpty())
                 return found;
         }
@@ -40,7 +40,7 @@ QString LookupDisplayName(const TDisplayNameSources &sources, const QString &nam
         if (const TUserListEntry *user = sources.Users->FindByExtension(cut))
             return user->GetDisplayName();
     for (const TDirectoryNameSearch *source : {&sources.Local, &sources.PhoneSystem, &sources.Outlook}) {
-        const QString found = Search(*source, cut);
+        QString found = Search(*source, cut);
         if (!found.isEmpty())
             return found;
     }

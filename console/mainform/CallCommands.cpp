@@ -326,7 +326,7 @@ void TPultraForm::AnswerCallMenuItemClick() {
         }
         const CMMsgType type = call->MsgType();
         if (type == MSG_COPYCALL || released)
-            call->Recall();
+            call->Recall(); // NOLINT(bugprone-branch-clone): the rules apply in this order
         else if (type == MSG_CMMSG || type == MSG_COPYPROCESS)
             call->Answer();
         else if (gp_CallList && gp_CallList->FindIncomingCall())
@@ -341,7 +341,7 @@ void TPultraForm::CallInfoListViewDblClick() {
         return;
     const ConnState state = m_CurrentCall->ConnectionState();
     if (state == CSIncoming)
-        AnswerCallMenuItemClick();
+        AnswerCallMenuItemClick(); // NOLINT(bugprone-branch-clone): the rules apply in this order
     else if (state == CSConnected)
         HoldCallMenuItemClick();
     else if (m_CurrentCall->Direction() == INCOMING_CALL && m_CurrentCall->Cause() == 133)

@@ -64,10 +64,10 @@ void TPultraForm::ReadSettingsValue(const QString &key, QString &value) {
     QString line = QString::fromUtf8(file.readLine());
     while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
         line.chop(1);
-    const int at = line.indexOf(key);
+    const qsizetype at = line.indexOf(key);
     if (at < 0)
         return;
-    const int equals = line.indexOf(QLatin1Char('='), at + key.size());
+    const qsizetype equals = line.indexOf(QLatin1Char('='), at + key.size());
     if (equals < 0)
         return;
     value = line.mid(equals + 1);

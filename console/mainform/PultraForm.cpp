@@ -368,7 +368,7 @@ bool TPultraForm::CheckColourDepth() {
     const TDisplayCaps display = PrimaryDisplay();
     if (IsColourDepthSufficient(display.BitsPerPixel * display.Planes))
         return true;
-    // The class library's plain message dialog; it goes through the program's box so that tests see it.
+    // A plain message dialog; it goes through the program's box so that tests see it.
     MessageBoxInfo_t info;
     info.Owner = this;
     info.Text = TranslateMessage(QStringLiteral(

@@ -1,5 +1,5 @@
 #pragma once
-// The main window's published controls: menus, tool buttons, bands, status bar and pop-up menus,
+// The main window's named controls: menus, tool buttons, bands, status bar and pop-up menus,
 // each a Qt object whose objectName is the control's name and which the form's translator finds.
 // Built apart from the window's behaviour; the window connects the handlers.
 #include <QString>

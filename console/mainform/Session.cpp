@@ -143,7 +143,7 @@ void TPultraForm::FileLoginClick() {
 }
 
 QString TPultraForm::GetProfileDirPath() {
-    const QString path = m_LoginForm ? m_LoginForm->GetProfileDir() : QString();
+    QString path = m_LoginForm ? m_LoginForm->GetProfileDir() : QString();
     Trace("GetProfileDirPath called %s", qUtf8Printable(path));
     return path;
 }

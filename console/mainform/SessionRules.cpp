@@ -15,7 +15,7 @@ TSessionSeams &SessionSeams() {
 }
 
 TAddressSplit SplitAddress(const QString &text) {
-    const int slash = text.indexOf(QLatin1Char('/'));
+    const qsizetype slash = text.indexOf(QLatin1Char('/'));
     if (slash < 0)
         return {text, QString()};
     return {text.left(slash), text.mid(slash + 1)};
@@ -158,7 +158,7 @@ TLoginTimerRow LoginTimerRow(const TLoginTimerInputs &in) {
 }
 
 bool IsSystemVersionSupported(const QString &version) {
-    const int dot = version.indexOf(QLatin1Char('.'));
+    const qsizetype dot = version.indexOf(QLatin1Char('.'));
     const QString major = dot < 0 ? QStringLiteral("0") : version.left(dot);
     bool ok = false;
     const int number = major.trimmed().toInt(&ok);

@@ -1,6 +1,8 @@
 #pragma once
 // The start-up's pure decisions: the command line, the display checks, the trace text and the
 // comma-field reader, apart from the window so that tests call them directly.
+#include "engine/TraceLog.h"
+
 #include <QString>
 #include <QStringList>
 #include <cstdarg>
@@ -38,7 +40,7 @@ bool IsDisplaySizeSufficient(int width, int height);
 bool IsColourDepthSufficient(int depth);
 
 // The main window's trace text: formatted into 512 bytes, so at most 511 characters.
-constexpr std::size_t MainTraceCapacity = 512;
+constexpr std::size_t MainTraceCapacity = kTraceLineCapacity;
 std::string FormatMainTrace(const char *format, va_list args);
 
 // The next field of a comma-separated UTF-16 text at the cursor, copied terminated into the buffer

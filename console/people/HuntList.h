@@ -90,7 +90,7 @@ public:
     // Reads the reply into an empty list, a repeated number updating its first entry in place;
     // throws as ProcessHuntList does.
     static void ParseHuntList(const QString &text, THuntList &into);
-    // The class library's strict conversion: optional leading blanks, an optional sign and decimal
+    // The strict conversion: optional leading blanks, an optional sign and decimal
     // digits within 32 bits; anything else throws std::invalid_argument.
     static int ToInteger(const QString &field);
 

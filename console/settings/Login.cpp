@@ -219,7 +219,7 @@ void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) 
         QString last;
         GetLastProfileUsed(last);
         LoginTrace("Setting m_DefaultProfile = %s", qUtf8Printable(last));
-        const int slash = last.lastIndexOf(QLatin1Char('/'));
+        const qsizetype slash = last.lastIndexOf(QLatin1Char('/'));
         if (!last.isEmpty() && slash >= 0) {
             m_ProfileDir = last.left(slash + 1);
             m_DefaultProfile = last.mid(slash + 1);
@@ -430,7 +430,7 @@ QString TLoginForm::ReadConfigServerAddress() {
     if (!document.first_child())
         return {};
     const QString server = QString::fromUtf8(document.child("Pultra").child("HollexServer").text().get());
-    const int cut = server.indexOf(QLatin1Char('_'));
+    const qsizetype cut = server.indexOf(QLatin1Char('_'));
     return cut < 0 ? server : server.left(cut);
 }
 

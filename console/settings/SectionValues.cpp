@@ -47,7 +47,7 @@ int DigitValue(char16_t c, int base) {
 } // namespace
 
 bool TryParseIntValue(const QString &text, int &value) {
-    // As the class library converts: leading blanks, a sign, then decimal digits or "$", "0x" or "x"
+    // As profiles write integers: leading blanks, a sign, then decimal digits or "$", "0x" or "x"
     // and hexadecimal digits, which may fill all 32 bits.
     qsizetype p = 0;
     const qsizetype n = text.size();
@@ -151,7 +151,7 @@ double ReadFloatValue(const TStringList *list, const QString &name, float def) {
 }
 
 QString FloatToValueText(double value) {
-    // The class library's general format: "1E20", "1.5E-7", otherwise plain digits.
+    // The general format of stored floats: "1E20", "1.5E-7", otherwise plain digits.
     QString text = QString::number(value, 'g', 15);
     const qsizetype e = text.indexOf(QLatin1Char('e'));
     if (e < 0)

@@ -1,5 +1,5 @@
 #pragma once
-// Keyboard shortcuts in the class library's 16-bit form, as profiles store them: the virtual-key code
+// Keyboard shortcuts in their 16-bit form, as profiles store them: the virtual-key code
 // in the low byte, 0x2000 for Shift, 0x4000 for Ctrl, 0x8000 for Alt; 0 is no shortcut. One
 // conversion turns them into the operator's texts ("Ctrl+A", "Shift+Ctrl+F10", "Enter") and into Qt
 // key combinations, so that a value read from a profile, the text a chooser shows and the key the
@@ -54,7 +54,7 @@ constexpr uint8_t F(int n) {
 }
 } // namespace vk
 
-// The class library's ShortCut: a key and its modifier bits.
+// The 16-bit shortcut of a key and its modifier bits.
 constexpr TShortCut ShortCut(uint8_t key, uint16_t shift = 0) {
     return static_cast<TShortCut>(key | (shift & ShortCutShiftMask));
 }

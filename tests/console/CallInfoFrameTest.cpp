@@ -233,7 +233,7 @@ TEST_F(CallInfoFrameTest, ReturnedCalls) {
             calls.GetItem(calls.AddCallItem(call))->SaveRecallInfo();
         frame->UpdateDisplay(call);
         Rows shown = Shown();
-        Rows returned(shown.begin() + std::min<std::size_t>(shown.size(), 3), shown.end());
+        Rows returned(shown.begin() + std::min<std::ptrdiff_t>(std::ssize(shown), 3), shown.end());
         Rows expected;
         for (const auto &[l, v] : c.expected)
             expected.emplace_back(l, v);

@@ -37,6 +37,7 @@ struct Row {
 
 std::vector<Row> Rows(const TConferenceList &list) {
     std::vector<Row> rows;
+    rows.reserve(static_cast<std::size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
         rows.push_back({list.GetEntry(i)->Id(), list.GetEntry(i)->Host()});
     return rows;

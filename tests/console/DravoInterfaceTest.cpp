@@ -48,6 +48,7 @@ protected:
     }
     std::vector<QString> Ids() const {
         std::vector<QString> ids;
+        ids.reserve(static_cast<std::size_t>(list.Count()));
         for (int i = 0; i < list.Count(); ++i)
             ids.push_back(list.GetEntry(i)->Id());
         return ids;

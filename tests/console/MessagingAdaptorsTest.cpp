@@ -116,7 +116,7 @@ protected:
     }
 
     QString WriteServices(const QString &host, std::uint16_t port) {
-        const QString path = Path(QStringLiteral("Services.ini"));
+        QString path = Path(QStringLiteral("Services.ini"));
         WriteBytes(path, QStringLiteral("[Cloud Messaging]\nHost=%1\nPort=%2\n").arg(host).arg(port).toUtf8());
         return path;
     }

@@ -13,6 +13,7 @@ QString Q(const char *text) {
 
 std::vector<QString> IDs(const TParkSlot &park) {
     std::vector<QString> ids;
+    ids.reserve(static_cast<std::size_t>(park.Count()));
     for (int i = 0; i < park.Count(); ++i)
         ids.push_back(park.GetSlotID(i));
     return ids;

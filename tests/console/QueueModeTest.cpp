@@ -24,6 +24,7 @@ TStringList Section(const std::vector<const char *> &lines) {
 
 std::vector<QString> Lines(const TStringList &list) {
     std::vector<QString> lines;
+    lines.reserve(static_cast<std::size_t>(list.Count()));
     for (int i = 0; i < list.Count(); ++i)
         lines.push_back(list.Strings(i));
     return lines;

@@ -22,7 +22,7 @@ protected:
         ASSERT_TRUE(registry.WriteString(name, value));
     }
     QString MakeSkinFile(const QString &name, const QByteArray &bytes) {
-        const QString path = Path(name);
+        QString path = Path(name);
         WriteBytes(path, bytes);
         return path;
     }

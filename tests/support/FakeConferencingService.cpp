@@ -97,7 +97,7 @@ FakeWebAnswer FakeConferencingService::Answer(const FakeWebRequest &request) {
         return answer;
     }
     if (s.Problem == Trouble::BigBody) {
-        answer.Body = Envelope("<x>" + std::string(2 * 1024 * 1024, 'x') + "</x>");
+        answer.Body = Envelope("<x>" + std::string(std::size_t{2} * 1024 * 1024, 'x') + "</x>");
         return answer;
     }
     const std::string action = Unquoted(request.Header("SOAPAction"));
