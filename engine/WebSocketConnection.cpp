@@ -23,12 +23,12 @@
 
 namespace {
 
-// gp_webConnection: a weak reference, so that the workers' copies alone decide the link's life.
+// The current link: a weak reference, so that the workers' copies alone decide the link's life.
 std::mutex g_CurrentLock;
 std::weak_ptr<WebSocketConnection> g_Current;
 // Held while a link is opened through OpenCurrent, so that two workers starting together share one.
 std::mutex g_OpenLock;
-std::atomic<int> g_SocketCount{0}; // numWebskts
+std::atomic<int> g_SocketCount{0};
 std::atomic<int> g_UpgradeAnswerTimeoutMs{6000};
 std::atomic<int> g_WriteTimeoutMs{10000};
 

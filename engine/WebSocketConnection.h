@@ -3,9 +3,9 @@
 // authentication, frames with a channel byte, and a reader thread that hands each complete message to
 // the queue registered for its channel (1 call control, 2 data files, 4 busy-lamp broadcasts).
 //
-// Sharing: gp_webConnection (Current/SetCurrent) does not keep the link alive. Each worker thread that
-// uses it (call-control thread, data-file thread) holds its own std::shared_ptr copy and drops it when
-// it ends; the link is destroyed exactly once, in the thread of the last holder, and Current() is empty
+// Sharing: being the current link (Current/SetCurrent) does not keep it alive. Each worker thread
+// that uses it (call-control thread, data-file thread) holds its own std::shared_ptr copy and drops it
+// when it ends; the link is destroyed exactly once, in the thread of the last holder, and Current() is empty
 // from then on. The destructor may run in any thread but the reader's, which never holds a copy.
 #include "engine/TraceLog.h"
 #include "engine/WebSocketFrame.h"
@@ -98,7 +98,7 @@ public:
                         const std::string &password);
     ~WebSocketConnection() override;
 
-    // gp_webConnection.
+    // The current link, empty once the last worker has let go of it.
     static std::shared_ptr<WebSocketConnection> Current();
     static void SetCurrent(const std::shared_ptr<WebSocketConnection> &link);
     // A worker lets go of its copy (the link goes when it was the last one).
@@ -108,7 +108,7 @@ public:
     static std::shared_ptr<WebSocketConnection>
     OpenCurrent(const std::string &address, const std::string &port, const std::string &instance, bool flag,
                 WebSocketType type, const std::string &userName, const std::string &password);
-    // Sockets created and not yet destroyed (numWebskts).
+    // Sockets created and not yet destroyed.
     static int SocketCount();
 
     // How long the upgrade answer may take; 6,000 ms by default.
@@ -200,8 +200,8 @@ private:
     std::atomic<bool> m_Closing{false};
     std::atomic<bool> m_Connected{false};
     std::atomic<bool> m_Open{false};     // construction has succeeded
-    std::atomic<bool> m_Deleting{false}; // deletingWebSocket, of this object
-    bool m_Counted = false;              // counted in numWebskts
+    std::atomic<bool> m_Deleting{false}; // the link is being closed and destroyed
+    bool m_Counted = false;              // counted in SocketCount()
     int m_FailureCode = 0;
     TLightweightSemaphore m_SendLock{1, 1};
 
