@@ -67,7 +67,12 @@ void BM_SequencedCallControlMessages(benchmark::State &state) {
     for (auto _ : state) {
         for (std::size_t i = 0; i < batch; ++i)
             s.vesko.SendCMMsg(CMShortCode, 31, nullptr, nullptr, 0);
-        if (!s.cc.WaitForPackets(batch, 30000)) {
+        // Looked at in short sleeps: a wait on the fake's records would wake this thread for every
+        // packet, a third thread in each round trip that the plain ping-pong does not have.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (s.cc.PacketCount() < batch && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (s.cc.PacketCount() < batch) {
             state.SkipWithError("messages not acknowledged");
             break;
         }

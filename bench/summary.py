@@ -51,6 +51,10 @@ def main(folder):
 
         ratio("BM_SequencedCallControlMessages/400/real_time", "BM_TcpPingPong/400/real_time",
               "items_per_second", "session / plain ping-pong (messages/s)")
+        # The same frames against the same peer, the fake phone system: the stop-and-wait limit of
+        # the session with this peer.
+        ratio("BM_SequencedCallControlMessages/400/real_time", "BM_FakePhoneSystemPingPong/400/real_time",
+              "items_per_second", "session / ping-pong, same peer (messages/s)")
         ratio("BM_DataFileReply/iterations:200/manual_time", "BM_PlainSocketReceive/iterations:200/manual_time",
               "real_time", "data-file reply / plain receive (time)")
 

@@ -137,6 +137,11 @@ std::vector<std::vector<std::uint8_t>> FakeCallControl::Packets() const {
     return m_State->Packets;
 }
 
+std::size_t FakeCallControl::PacketCount() const {
+    std::lock_guard<std::mutex> lock(m_State->Lock);
+    return m_State->Packets.size();
+}
+
 std::vector<std::uint8_t> FakeCallControl::Acks() const {
     std::lock_guard<std::mutex> lock(m_State->Lock);
     return m_State->Acks;

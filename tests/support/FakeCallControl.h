@@ -45,6 +45,7 @@ public:
 
     // Every packet the console sent, acknowledgements excepted, in order.
     std::vector<std::vector<std::uint8_t>> Packets() const;
+    std::size_t PacketCount() const;
     // The sequence numbers of the console's acknowledgements, in order.
     std::vector<std::uint8_t> Acks() const;
     bool WaitForPackets(std::size_t count, int timeoutMs) const;
