@@ -308,9 +308,7 @@ TDemoCallControlHooks *TVeskoThread::DemoHooks() {
 }
 
 void TVeskoThread::ArmAckTimer() {
-    const int dueInMs = m_Timeout.load() * 1000;
-    m_AckDue = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(dueInMs, 0));
-    m_AckTimer.SetTimer(dueInMs);
+    m_AckTimer.SetTimer(m_Timeout.load() * 1000);
 }
 
 bool TVeskoThread::SendHeadSlot() {
@@ -365,10 +363,10 @@ void TVeskoThread::SendQueuedCMMsg() {
 void TVeskoThread::AckTimedOut() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     Trace("CMMsg TimedOut...");
-    if (std::chrono::steady_clock::now() < m_AckDue) {
-        // Fired for a packet acknowledged meanwhile; the timer now runs for the next one.
+    // The firing consumed the timer; armed again, it was re-armed by the reader for the next packet
+    // after this one was acknowledged, and the firing no longer counts.
+    if (m_AckTimer.IsArmed())
         return;
-    }
     m_AckTimer.Cancel();
     if (!m_Outstanding || m_ReadIndex == m_WriteIndex)
         return;

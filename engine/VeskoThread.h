@@ -11,7 +11,6 @@
 
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -112,9 +111,6 @@ private:
     TEventObject m_Channel1Event{true};
     TEventObject m_QueueEvent{true};
     TTimerObject m_AckTimer{false};
-    // When the armed acknowledgement timer is due. The reader may re-arm it for the next packet after
-    // it fired for the one before, and that firing must not count against the new packet.
-    std::chrono::steady_clock::time_point m_AckDue{};
 
     std::shared_ptr<WebSocketConnection> m_Link;
     std::unique_ptr<ChannelBufferList> m_Channel1List;
