@@ -1,11 +1,12 @@
-// Pultra's main routine: one copy per user, the main window (whose constructor runs the start-up and
-// the first login), then the message loop unless the start-up has already ended the program.
+// Pultra's main routine: one copy per user, the main window, whose start-up (the splash and the first
+// login) runs once the message loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <exception>
 
 namespace {
@@ -36,8 +37,19 @@ int main(int argc, char **argv) {
             form->raise();
             form->activateWindow();
         };
-        if (!form->TerminateRequested())
-            QApplication::exec();
+        QTimer::singleShot(0, form, [form] {
+            // An exception must not cross the event loop: it ends the program here.
+            try {
+                form->Start();
+            } catch (const std::exception &error) {
+                ShowException(QString::fromUtf8(error.what()));
+                QCoreApplication::quit();
+            } catch (...) {
+                ShowException(QString());
+                QCoreApplication::quit();
+            }
+        });
+        QApplication::exec();
         instance.OnComeForward = nullptr;
         delete form;
     } catch (const std::exception &error) {

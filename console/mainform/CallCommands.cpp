@@ -529,7 +529,7 @@ namespace {
 
 bool RecordingPossible(const TPultraForm &form) {
     const TCall *call = form.m_CurrentCall;
-    return form.m_VoicemailRecord && form.m_MailvexSupport && call && !call->PagingCall() &&
+    return form.Session().SystemInfo().VoicemailRecord && form.Session().SystemInfo().MailvexSupport && call && !call->PagingCall() &&
            call->ConnectionState() == CSConnected;
 }
 

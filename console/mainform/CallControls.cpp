@@ -26,8 +26,8 @@
 TCallControlInputs TPultraForm::CallControlInputs() const {
     TCallControlInputs in;
     in.Connected = TelephonyEngine && TelephonyEngine->Connected();
-    in.AdminMode = m_AdminMode;
-    in.TemplateProfile = m_TemplateProfile;
+    in.AdminMode = m_Session->AdminMode();
+    in.TemplateProfile = m_Session->TemplateProfile();
     if (TCall *call = m_CurrentCall) {
         in.HasCurrentCall = true;
         in.State = call->ConnectionState();
@@ -68,9 +68,9 @@ TCallControlInputs TPultraForm::CallControlInputs() const {
     in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
     // The directory settings come with the directory view.
     in.DirectoryViewMode = 1;
-    in.VoicemailSupport = m_VoicemailSupport;
-    in.MailvexSupport = m_MailvexSupport;
-    in.VoicemailRecord = m_VoicemailRecord;
+    in.VoicemailSupport = m_Session->SystemInfo().VoicemailSupport;
+    in.MailvexSupport = m_Session->SystemInfo().MailvexSupport;
+    in.VoicemailRecord = m_Session->SystemInfo().VoicemailRecord;
     in.CanIntrude = TelephonyEngine && TelephonyEngine->CanIntrude();
     in.EngineVoicemail = TelephonyEngine && TelephonyEngine->Voicemail();
     in.Recording = m_Recording;

@@ -302,7 +302,7 @@ void TPultraForm::UpdateCallHistoryPanel() {
 }
 
 void TPultraForm::ViewHistoryClick() {
-    if (m_AdminMode) {
+    if (m_Session->AdminMode()) {
         ViewBLF->setEnabled(!ViewHistory->isChecked());
         ViewHeldCalls->setEnabled(!ViewHistory->isChecked());
     }

@@ -20,7 +20,7 @@ void TPultraForm::ResetViewState() {
 void TPultraForm::ShowBrowseDialog() {
     // Until the phone-system browse dialog exists, the first-login dialog with an empty address.
     NeighbourNotThere("THollexBrowseForm");
-    ShowFirstLoginForm(QString());
+    m_Session->ShowFirstLoginForm(QString());
 }
 
 void TPultraForm::CreateCodeDialPad() {

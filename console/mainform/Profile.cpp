@@ -97,9 +97,9 @@ void TPultraForm::ProcessOwnUserInfo(const std::string &reply) {
 void TPultraForm::UpdateCaption() {
     QString caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
     if (TelephonyEngine && TelephonyEngine->Connected() && gp_UserList && gp_UserList->Ready()) {
-        const TUserListEntry *own = gp_UserList->FindByName(m_LoginInfo.UserName);
+        const TUserListEntry *own = gp_UserList->FindByName(m_Session->LoginInfo().UserName);
         if (!own)
-            own = gp_UserList->FindByExtension(m_LoginInfo.UserName);
+            own = gp_UserList->FindByExtension(m_Session->LoginInfo().UserName);
         if (own) {
             caption += QStringLiteral(" / ") + (own->FullName().isEmpty() ? own->UserName() : own->FullName());
             m_OwnUserName = own->UserName();
@@ -140,14 +140,14 @@ void TPultraForm::SaveProfile() {
 }
 
 void TPultraForm::FileSaveProfileClick() {
-    if (m_CurrentProfilePath.isEmpty() || (m_TemplateProfile && !m_AdminMode))
+    if (m_CurrentProfilePath.isEmpty() || (m_Session->TemplateProfile() && !m_Session->AdminMode()))
         FileSaveProfileAsClick();
     else
         SaveProfile();
-    if (!m_AdminMode && m_CallHistory)
+    if (!m_Session->AdminMode() && m_CallHistory)
         SaveCallHistory();
     WriteLastProfileUsed(m_CurrentProfilePath);
-    m_LastProfileUsed = m_CurrentProfilePath;
+    m_Session->SetLastProfileUsed(m_CurrentProfilePath);
 }
 
 void TPultraForm::WriteLanguageToRegistry() {

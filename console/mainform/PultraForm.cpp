@@ -38,7 +38,9 @@
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QToolButton>
 #include <QMenu>
@@ -50,7 +52,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <cstdarg>
 
 TPultraForm *PultraForm = nullptr;
 TUserList *gp_UserList = nullptr;
@@ -112,8 +113,50 @@ QTimer *MakeTimer(QObject *owner, const char *name, int interval) {
 } // namespace
 
 TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
-    // 1. The form and its controls.
     PultraForm = this;
+    BuildForm();
+    // The window stays hidden until the post-login start shows it.
+    setVisible(false);
+    PrepareProfileFolder(QString());
+    m_LastUserListTime = QDateTime::currentDateTime();
+    m_LastPresenceRefresh = m_LastUserListTime;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_DpiScale = screen->logicalDotsPerInch() / 96.0;
+    ParseCommandLine();
+    TSessionController::ReadOldTlsSetting();
+    m_UserProfiles = std::make_unique<TStringList>();
+    CreateQueuePlayers();
+    LoadLanguage();
+    CreateDemoEngine();
+    CreateSharedObjects();
+    ConnectCallCommands();
+    InstallShortCuts();
+    m_Session->ResetLoginRecord();
+    m_LastStringList = std::make_unique<TStringList>();
+    ReadUserProfiles();
+}
+
+void TPultraForm::Start() {
+    ShowSplash();
+    if (!CheckDisplaySize() || !CheckColourDepth()) {
+        RequestTerminate("m_Terminating = true, location 1");
+        return;
+    }
+    bsTrayIcon->Show(windowIcon(), windowTitle());
+    RunFirstLogin();
+    m_FormShown = false;
+    UpdateCallHistoryPanel();
+    ResetViewState();
+    if (m_Session->LoginCancelled()) {
+        // An error path's Cancel may have ended the program already.
+        if (!m_Terminating)
+            RequestTerminate("m_Terminating = true, location 2");
+        return;
+    }
+    FinishStartUp();
+}
+
+void TPultraForm::BuildForm() {
     setObjectName(QStringLiteral("PultraForm"));
     FormComponent = new TComponent(TComponent::Application(), QStringLiteral("PultraForm"), this);
     setWindowTitle(QStringLiteral("Hollex Pultra"));
@@ -123,112 +166,114 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     setFont(font);
     BuildControls(this, FormComponent);
     CreateComponents();
+    m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
     CreateTimers();
     ConnectHandlers();
+}
 
-    // 2. The per-user profiles folder with fresh templates.
-    PrepareProfileFolder(QString());
-
-    // 3. The window stays hidden until the post-login start shows it.
-    m_LastUserListTime = QDateTime::currentDateTime();
-    m_LastPresenceRefresh = m_LastUserListTime;
-    setVisible(false);
-
-    // 4. Flags (the members' start values), the screen's scale.
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        m_DpiScale = screen->logicalDotsPerInch() / 96.0;
-
-    // 5.
-    ParseCommandLine();
-    ReadOldTlsSetting();
-    m_UserProfiles = std::make_unique<TStringList>();
-
-    // 6. Eight queue alarm players; the control arrays are the widget tree's.
+void TPultraForm::CreateQueuePlayers() {
+    // Eight queue alarm players; the control arrays are the widget tree's.
     for (int i = 0; i < 8; ++i)
         m_QueueMediaPlayers[i] =
             new TMediaPlayer(this, QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
+}
 
-    // 8. Language.
+void TPultraForm::LoadLanguage() {
     g_LocaleExt = ReadLanguageCode();
     MainFormLang->DiscoverLanguageFile(ProgramFolder() + QStringLiteral("/Langs"));
     InitLanguage();
+}
 
-    // 9. Splash screen.
-    {
-        TSplashScreen splash(this);
-        splash.show();
-        QElapsedTimer shown;
-        shown.start();
-        while (shown.elapsed() < StartUpSeams().SplashTimeMs)
-            QApplication::processEvents(QEventLoop::AllEvents, 50);
-        splash.hide();
-    }
-
-    // 10. Display checks.
-    if (!CheckDisplaySize() || !CheckColourDepth()) {
-        RequestTerminate("m_Terminating = true, location 1");
-        return;
-    }
-
-    // 11. The demo engine serves only when demo mode is switched on at the connect.
+void TPultraForm::CreateDemoEngine() {
+    // The demo engine serves only when demo mode is switched on at the connect.
     m_DemoEngine = new TDemoEngine(FormComponent, QStringLiteral("DemoEngine"));
     if (gp_Korvo)
         gp_Korvo->SetDemoEngine(m_DemoEngine);
     TelephonyEngine->SetDemoEngine(m_DemoEngine);
+}
 
-    // 12. Shared objects, and the call commands on the frames among them.
-    CreateSharedObjects();
-    ConnectCallCommands();
-
-    // 13. The tray icon.
-    bsTrayIcon->Show(windowIcon(), windowTitle());
-
-    // 14. Short cuts.
+void TPultraForm::InstallShortCuts() {
     SetApplicationShortCut([this](QKeyEvent *key, bool &handled) { FormShortCut(key, handled); });
     InstallShortCutFilter();
+}
 
-    // 16. The login record.
-    m_LoginInfo.StatusText.clear();
-    m_LoginInfo.ErrorInBox = false;
-    m_LastLoginInfo = m_LoginInfo;
-    m_LoggedInOnce = false;
-    m_LastStringList = std::make_unique<TStringList>();
+void TPultraForm::ShowSplash() {
+    TSplashScreen splash(this);
+    splash.show();
+    QElapsedTimer shown;
+    shown.start();
+    while (shown.elapsed() < StartUpSeams().SplashTimeMs)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    splash.hide();
+}
 
-    // 17.
-    ReadUserProfiles();
-
-    // 18. The first login: the modal dialog runs the whole connect and the post-login start.
+void TPultraForm::RunFirstLogin() {
+    // The modal dialog runs the whole connect and the post-login start.
     TRegistry registry(TRegistryRoot::CurrentUser);
     if (registry.KeyExists(ProgramKey)) {
-        ShowLoginForm(QString(), true, 3000);
-    } else {
-        HollexBrowse->Browse();
-        if (HollexBrowse->Found() == 0)
-            ShowFirstLoginForm(QString());
-        else if (HollexBrowse->Found() == 1)
-            ShowFirstLoginForm(QString::fromStdString(HollexBrowse->GetAddress(0)));
-        else
-            ShowBrowseDialog();
-    }
-
-    // 19.
-    m_FormShown = false;
-    UpdateCallHistoryPanel();
-    ResetViewState();
-
-    // 20., 21.
-    if (m_LoginCancelled) {
-        // An error path's Cancel may have ended the program already.
-        if (!m_Terminating)
-            RequestTerminate("m_Terminating = true, location 2");
+        m_Session->ShowLoginForm(QString(), true, 3000);
         return;
     }
+    HollexBrowse->Browse();
+    if (HollexBrowse->Found() == 0)
+        m_Session->ShowFirstLoginForm(QString());
+    else if (HollexBrowse->Found() == 1)
+        m_Session->ShowFirstLoginForm(QString::fromStdString(HollexBrowse->GetAddress(0)));
+    else
+        ShowBrowseDialog();
+}
+
+void TPultraForm::FinishStartUp() {
     BindKorvoEvents();
     CreateCodeDialPad();
     lblLastLogin->hide();
     lblFailedAttempt->hide();
     lblLoginDetails->hide();
-    m_ConnectionLostTime = QDateTime();
+    m_Session->ForgetConnectionLoss();
+}
+
+void TPultraForm::ResetSessionAreas() {
+    m_NewMessages = 0;
+    UpdateCaption();
+    Timer1Second->stop();
+    LedTimer->stop();
+    ClearCallState();
+    for (auto &list : m_SessionLists)
+        if (list)
+            list->Clear();
+    SearchResultsListView->clear();
+    SearchItemsListView->clear();
+}
+
+void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
+    m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, login, adminMode);
+    SearchEditBox->clear();
+    SearchItemsListView->clear();
+    LoadSettingsObjects();
+    if (gp_UserList)
+        gp_UserList->Clear();
+    if (gp_HuntList)
+        gp_HuntList->Clear();
+    StartDirectorySources();
+    ApplyLayoutSettings();
+    WriteLanguageToRegistry();
+    ShowProfileStatus();
+    if (!adminMode)
+        Timer1Second->start();
+}
+
+void TPultraForm::ShowMainWindow() {
+    show();
+    if (SearchEditBox->isVisible())
+        SearchEditBox->setFocus();
+    QApplication::restoreOverrideCursor();
+}
+
+void TPultraForm::ShowProfileStatus() {
+    ProfileStatusPanel->setText(TranslateMessage(m_Session->TemplateProfile() ? QStringLiteral("Template:")
+                                                                              : QStringLiteral("Profile:")) +
+                                QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() +
+                                QLatin1Char(' '));
 }
 
 TPultraForm::~TPultraForm() {
@@ -275,13 +320,11 @@ void TPultraForm::CreateTimers() {
     AutoAnswerTimer = MakeTimer(this, "AutoAnswerTimer", 1000);
     UserPropertiesTimer = MakeTimer(this, "UserPropertiesTimer", 250);
     RefreshStatusTimer = MakeTimer(this, "RefreshStatusTimer", 1000);
-    ShowLoginFormTimer = MakeTimer(this, "ShowLoginFormTimer", 3000);
     RefreshConfListViewTimer = MakeTimer(this, "RefreshConfListViewTimer", 5000);
     DirectoryViewTimer = MakeTimer(this, "DirectoryViewTimer", 2000);
     IMReconnectTimer = MakeTimer(this, "IMReconnectTimer", 1000);
     RefreshTimer = MakeTimer(this, "RefreshTimer", 1000);
     KassoInitTimer = MakeTimer(this, "KassoInitTimer", 1000);
-    LoginHistoryTimer = MakeTimer(this, "LoginHistoryTimer", 120000);
 }
 
 void TPultraForm::ConnectHandlers() {
@@ -293,10 +336,9 @@ void TPultraForm::ConnectHandlers() {
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
     connect(HelpVideoTutorials, &QAction::triggered, this, [this] { HelpVideoTutorialsClick(); });
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
-    connect(FileLogin, &QAction::triggered, this, [this] { FileLoginClick(); });
-    connect(OpenProfileButton, &QToolButton::clicked, this, [this] { FileLoginClick(); });
-    connect(ShowLoginFormTimer, &QTimer::timeout, this, [this] { ShowLoginFormTimerTimer(); });
-    BindEngineEvents();
+    connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
+    connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
+    m_Session->BindEngineEvents();
     BindCallEvents();
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
 }
@@ -346,7 +388,7 @@ void TPultraForm::ParseCommandLine() {
         return;
     }
     if (QFile::exists(file))
-        m_LoginInfo.ProfilePath = file;
+        m_Session->SetStartUpProfile(file);
 }
 
 bool TPultraForm::CheckDisplaySize() {
@@ -468,10 +510,7 @@ void TPultraForm::FormDestroy() {
     setEnabled(false);
     Timer1Second->stop();
     LedTimer->stop();
-    if (TelephonyEngine->Connected()) {
-        m_ReopenSession = false;
-        TelephonyEngine->CloseSession();
-    }
+    m_Session->EndSession();
     bsTrayIcon->Remove();
     DisconnectOutlook();
     if (ApplicationShortCut())
@@ -485,8 +524,7 @@ void TPultraForm::FormDestroy() {
     delete gp_TemplateSettings;
     gp_TemplateSettings = nullptr;
     m_UserProfile.reset();
-    delete m_LoginForm;
-    m_LoginForm = nullptr;
+    m_Session->FreeLoginForm();
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
     FreeCallFrames();
@@ -520,13 +558,9 @@ void TPultraForm::FormDestroy() {
         delete g_Language.data();
 }
 
-void TPultraForm::Trace(const char *format, ...) {
+void TPultraForm::WriteTrace(const std::string &text) const {
     if (m_TraceLevel != 1 && m_TraceLevel != 2)
         return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatMainTrace(format, args);
-    va_end(args);
     if (TTelephonyEngine *engine = TelephonyEngine)
         engine->Trace("%s", text.c_str());
 }
@@ -624,6 +658,10 @@ void TPultraForm::Dispatch(TMessage &msg) {
     }
     // The inherited dispatch: nothing of the window's own handles other numbers.
     msg.Result = 0;
+}
+
+void TPultraForm::OnEngineConnectionLost(TMessage &) {
+    m_Session->OnEngineConnectionLost();
 }
 
 bool TPultraForm::IsMainFormActive() const {

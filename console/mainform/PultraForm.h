@@ -11,6 +11,7 @@
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
+#include "console/mainform/SessionController.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
@@ -63,12 +64,6 @@ class TLoginForm;
 class TOnHold;
 
 
-// Connection states.
-constexpr int CS_CONNECTED = 0;
-constexpr int CS_DISCONNECTED = 1;
-constexpr int CS_SESSION_CLOSED = 2;
-constexpr int CS_SESSION_ERROR = 3;
-
 // The operator's own forwarding values from the login dialog's "user_info3" reply.
 struct UserForwardingInfo_t {
     QString MobileTwinningNumber;
@@ -102,11 +97,20 @@ struct TSettingsObject {
 class TPultraForm : public QMainWindow,
                     public TMessageReceiver,
                     public TPultraFormControls,
-                    public TCallFrameHost {
+                    public TCallFrameHost,
+                    private TSessionHost,
+                    private TLoginProfileHost {
     Q_OBJECT
 public:
+    // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
     explicit TPultraForm(QWidget *owner = nullptr);
     ~TPultraForm() override;
+    // The start-up once the event loop runs: the splash, the display checks and the first login.
+    void Start();
+
+    TSessionController &Session() { return *m_Session; }
+    const TSessionController &Session() const { return *m_Session; }
+    using TAreaHost::Trace;
 
     // Components.
     TComponent *FormComponent = nullptr;
@@ -128,13 +132,11 @@ public:
     QTimer *AutoAnswerTimer = nullptr;
     QTimer *UserPropertiesTimer = nullptr;
     QTimer *RefreshStatusTimer = nullptr;
-    QTimer *ShowLoginFormTimer = nullptr;
     QTimer *RefreshConfListViewTimer = nullptr;
     QTimer *DirectoryViewTimer = nullptr;
     QTimer *IMReconnectTimer = nullptr;
     QTimer *RefreshTimer = nullptr;
     QTimer *KassoInitTimer = nullptr;
-    QTimer *LoginHistoryTimer = nullptr;
 
     // Start-up and life.
     void ParseCommandLine();
@@ -143,8 +145,6 @@ public:
     void BindKorvoEvents();
     void FormShow();
     void FormDestroy();
-    // printf-style trace of the whole program; any thread. Outside text goes in as an argument.
-    void Trace(const char *format, ...) __attribute__((format(printf, 2, 3)));
     void FormShortCut(QKeyEvent *key, bool &handled);
     void Dispatch(TMessage &msg);
     void WndProc(TMessage &msg) override { Dispatch(msg); }
@@ -193,10 +193,10 @@ public:
     void SaveProfile();
     void SaveWindowGeometry();
     void UpdateCaption();
-    void SetCurrentProfilePath(const QString &path) { m_CurrentProfilePath = path; }
-    void PrepareProfileFolder(const QString &subFolder);
-    void ReadSettingsValue(const QString &key, QString &value);
-    void ProcessOwnUserInfo(const std::string &reply);
+    void SetCurrentProfilePath(const QString &path) override { m_CurrentProfilePath = path; }
+    void PrepareProfileFolder(const QString &subFolder) override;
+    void ReadSettingsValue(const QString &key, QString &value) override;
+    void ProcessOwnUserInfo(const std::string &reply) override;
     // The profile's settings objects; every section without one is written back as it was read.
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
@@ -206,24 +206,9 @@ public:
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
     bool m_OnCall = false;
-    bool m_AdminMode = false;
-    int m_ConnectionState = CS_DISCONNECTED;
-    bool m_LoginCancelled = false;
-    bool m_FirstBLFBroadcast = false;
-    bool m_TemplateProfile = false;
     QString m_CurrentProfilePath;
-    QString m_LastProfileUsed;
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;
-    LoginInfo_t m_LoginInfo;
-    LoginInfo_t m_LastLoginInfo;
-    bool m_LoggedInOnce = false;
-    QString m_SystemVersion = QStringLiteral("?");
-    bool m_ConferenceSupport = false;
-    bool m_VoicemailSupport = false;
-    bool m_MailvexSupport = false;
-    bool m_VoicemailRecord = false;
-    int m_NumAccountCode = 0;
     int m_NewMessages = 0;
     bool m_NewProfileFolder = false;
     QString m_OwnUserName;
@@ -231,11 +216,7 @@ public:
     bool m_ServerAddressesPending = true;
     bool m_AppMinimized = false;
     bool m_FormShown = false;
-    bool m_SessionStarted = false;
     bool m_ProfileSaveFailed = false;
-    bool m_ReopenSession = false;
-    bool m_RefreshConfigPending = false;
-    QDateTime m_ConnectionLostTime;
     bool m_Terminating = false;
     double m_DpiScale = 1.0;
     QDateTime m_LastUserListTime;
@@ -258,7 +239,6 @@ public:
     TCall *m_DraggedCall = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
-    TLoginForm *m_LoginForm = nullptr;
     TCallHistory *m_CallHistory = nullptr;
     QWidget *_chatForm = nullptr;
     int m_LocalDirIndex = -1;
@@ -267,30 +247,9 @@ public:
     TCall *m_CurrentCall = nullptr;
     bool m_bCallWaitlistViewFlag = false;
 
-    // Connect, session events and reconnect.
-    void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval);
-    void ShowFirstLoginForm(const QString &address);
-    void Connect(int notAuthorised);
-    void FileLoginClick();
-    void TelephonyEngineSessionOpen(int reason);
-    void TelephonyEngineSessionClosed(int reason);
-    void TelephonyEngineSessionError(int reason);
-    void TelephonyEngineDisconnected(int reason);
-    void TelephonyEngineStatusChanged(std::int32_t item);
-    void TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
-                                   bool mailvex, bool voicemailRecord, int numAccountCode);
-    void StartSession();
-    void ResetSession();
-    void SwitchServerAddress();
-    void ShowLoginFormTimerTimer();
-    void NotAuthorised();
-    void SetConnectionState(int state);
-    void UpdateConnectionStatus();
     void ShowProfileStatus();
-    QString GetProfileDirPath();
     // "User Profiles": user name = sub-folder; empty until the profile list reader fills it.
     std::unique_ptr<TStringList> m_UserProfiles;
-    ServerAddresses_t m_ServerAddresses;
 
     // Message handlers.
     void OnIMMessageReceived(TMessage &msg);
@@ -402,10 +361,10 @@ public:
     void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
     void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
     void NeighbourNotThere(const char *what);
-    void DeInitIMAdaptor(bool blocking);
-    void LoadServerAddresses();
+    void DeInitIMAdaptor(bool blocking) override;
+    void LoadServerAddresses() override;
     void ApplyLayoutSettings();
-    void UpdateCallControls();
+    void UpdateCallControls() override;
     void StartDirectorySources();
     void ClearCallState();
 
@@ -512,30 +471,52 @@ public:
     void RemoveCallFromHistoryList(THistoryList list, TCall *call);
     void ArrangeHeldCallsBLFPanel();
 
+    // The session's host.
+    TPultraFormControls &Controls() override { return *this; }
+    const TPultraFormControls &Controls() const override { return *this; }
+    QWidget *Window() override { return this; }
+    TTelephonyEngine *Engine() const override { return TelephonyEngine; }
+    bool Terminating() const override { return m_Terminating; }
+    int TraceLevel() const override { return m_TraceLevel; }
+    bool DemoMode() const override { return m_DemoMode; }
+    THollexConfig *Config() const override { return HollexConfig; }
+    TSkinData &MainSkinData() override { return SkinData; }
+    TSkinData &ChildSkinData() override { return bsChildSkinData; }
+    void RequestTerminate(const char *location) override;
+    void ResetSessionAreas() override;
+    void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
+    void ShowMainWindow() override;
+    TLoginProfileHost &LoginProfile() override { return *this; }
+    bool NewProfileFolder() const override { return m_NewProfileFolder; }
+    void SetNewProfileFolder(bool on) override { m_NewProfileFolder = on; }
+    const TStringList *UserProfiles() const override { return m_UserProfiles.get(); }
+
 protected:
+    void WriteTrace(const std::string &text) const override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // The constructor's and Start's steps.
+    void BuildForm();
+    void CreateQueuePlayers();
+    void LoadLanguage();
+    void CreateDemoEngine();
+    void InstallShortCuts();
+    void ShowSplash();
+    void RunFirstLogin();
+    void FinishStartUp();
     void CreateComponents();
     void CreateTimers();
     void ConnectHandlers();
     void CreateSharedObjects();
     void CreateCallFrames();
     void FreeCallFrames();
-    void RequestTerminate(const char *location);
-    void BindEngineEvents();
-    void ConnectKorvoFromRecord();
-    void ReadOldTlsSetting();
-    bool EndsProgramOnCancel(const char *location);
-    void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
-                                     const char *location);
     bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
     void InstallShortCutFilter();
 
     bool m_TerminateRequested = false;
-    // Where a Cancel of the login dialog's running modal loop ends the program (an error path's retry).
-    const char *m_CancelEndsAt = nullptr;
+    std::unique_ptr<TSessionController> m_Session;
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };

@@ -70,9 +70,9 @@ bool TPultraForm::ShowVoicemailBoxes() {
     m_OtherMailboxHasMessages = false;
     QString ownName;
     if (gp_UserList) {
-        const TUserListEntry *own = gp_UserList->FindByName(m_LoginInfo.UserName);
+        const TUserListEntry *own = gp_UserList->FindByName(m_Session->LoginInfo().UserName);
         if (!own)
-            own = gp_UserList->FindByExtension(m_LoginInfo.UserName);
+            own = gp_UserList->FindByExtension(m_Session->LoginInfo().UserName);
         if (own)
             ownName = own->GetDisplayName();
     }

@@ -4,9 +4,10 @@
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/mainform/PultraForm.h"
+#include "console/settings/LoginHost.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/SessionRules.h"
+#include "console/mainform/StartUpRules.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
 #include "console/settings/ProfileHeader.h"
@@ -16,6 +17,7 @@
 #include "engine/HHComp.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"
+#include "engine/TraceLog.h"
 #include "platform/Component.h"
 #include "platform/Folders.h"
 #include "platform/StringList.h"
@@ -40,6 +42,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstdarg>
+
 namespace {
 
 constexpr int HelpContext = 7;
@@ -48,11 +52,6 @@ constexpr int MaxUserListField = 63;
 constexpr int UserListWaitMs = 2000;
 const QString MessageTail = QString(19, QLatin1Char(' '));
 
-// Traces through the main window, which writes only while tracing is on.
-template <typename... Args> void LoginTrace(const char *format, Args... args) {
-    if (PultraForm)
-        PultraForm->Trace(format, args...);
-}
 
 QString Tr(TLanguage *language, const char *english) {
     return language->TranslateUserMessage(QString::fromUtf8(english));
@@ -72,10 +71,10 @@ template <typename T> T *Named(TComponent *owner, T *object, const char *name) {
 
 } // namespace
 
-TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData)
+TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *host)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
       m_Component(new TComponent(TComponent::Application(), QStringLiteral("LoginForm"), this)),
-      m_SkinData(skinData) {
+      m_SkinData(skinData), m_Host(host) {
     setWindowTitle(QStringLiteral("Hollex Pultra / Login"));
     setFixedWidth(468);
     LoginLang = new TLanguage(m_Component, QStringLiteral("LoginLang"));
@@ -201,12 +200,12 @@ QString TLoginForm::OlderProfilesFolder() const {
 }
 
 bool TLoginForm::NewProfileFolder() const {
-    return PultraForm && PultraForm->m_NewProfileFolder;
+    return Profile() && Profile()->NewProfileFolder();
 }
 
 void TLoginForm::SetNewProfileFolder(bool on) {
-    if (PultraForm)
-        PultraForm->m_NewProfileFolder = on;
+    if (Profile())
+        Profile()->SetNewProfileFolder(on);
 }
 
 void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) {
@@ -224,9 +223,9 @@ void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) 
             m_ProfileDir = last.left(slash + 1);
             m_DefaultProfile = last.mid(slash + 1);
             LoginTrace("Setting m_ProfileDir 4 = %s", qUtf8Printable(m_ProfileDir));
-        } else if (PultraForm) {
+        } else if (m_Host) {
             m_DefaultProfile = last;
-            m_ProfileDir = PultraForm->GetProfileDirPath();
+            m_ProfileDir = m_Host->GetProfileDirPath();
             LoginTrace("Setting m_ProfileDir 5 = %s", qUtf8Printable(m_ProfileDir));
         }
     };
@@ -323,8 +322,8 @@ void TLoginForm::LoginDataChange() {
     SetNewProfileFolder(false);
 
     QString key = UserNameEdit->text();
-    if (!IsDigitsOnly(key) && PultraForm) {
-        const QString mapped = ReadStringValue(PultraForm->m_UserProfiles.get(), key, QString());
+    if (!IsDigitsOnly(key) && Profile() && Profile()->UserProfiles()) {
+        const QString mapped = ReadStringValue(Profile()->UserProfiles(), key, QString());
         if (!mapped.isEmpty())
             key = mapped;
     }
@@ -409,7 +408,22 @@ void TLoginForm::ProfileComboBoxChange() {
     LoginDataChange();
 }
 
-QString TLoginForm::ReadConfigServerAddress() {
+TLoginProfileHost *TLoginForm::Profile() const {
+    return m_Host ? m_Host->LoginProfile() : nullptr;
+}
+
+void TLoginForm::LoginTrace(const char *format, ...) const {
+    // The session writes it only while the program traces.
+    if (!m_Host)
+        return;
+    va_list args;
+    va_start(args, format);
+    const std::string text = FormatTraceTextV(kTraceLineCapacity, format, args);
+    va_end(args);
+    m_Host->LoginTrace(text);
+}
+
+QString TLoginForm::ReadConfigServerAddress() const {
     const QString path = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../PultraConfig.xml"));
     LoginTrace("PultraConfig.xml file path %s", qUtf8Printable(path));
     QFile file(path);
@@ -515,8 +529,8 @@ void TLoginForm::DoLogin(int trigger) {
     if (HHComp->getHelpIndex() == 15)
         HHComp->HHelp(nullptr, HHComp->HelpFile(), 18, 0);
     QApplication::restoreOverrideCursor();
-    if (PultraForm)
-        PultraForm->Connect(m_ConnectArgument);
+    if (m_Host)
+        m_Host->Connect(m_ConnectArgument);
 }
 
 void TLoginForm::EnableControls(bool on) {
@@ -617,8 +631,8 @@ void TLoginForm::showEvent(QShowEvent *event) {
 void TLoginForm::ReconnectTimerTimer() {
     if (m_Countdown != 0) {
         long long minutes = -1;
-        if (PultraForm && PultraForm->m_ConnectionLostTime.isValid())
-            minutes = PultraForm->m_ConnectionLostTime.secsTo(QDateTime::currentDateTime()) / 60;
+        if (m_Host && m_Host->ConnectionLostTime().isValid())
+            minutes = m_Host->ConnectionLostTime().secsTo(QDateTime::currentDateTime()) / 60;
         ShowStatus(CountdownText(m_Countdown, minutes, Tr(LoginLang, "Reconnecting after minutes"),
                                  Tr(LoginLang, "Reconnecting after"), Tr(LoginLang, "Disconnected  for")),
                    ErrorMessage->styleSheet().contains(QLatin1String("255")));
@@ -732,14 +746,14 @@ void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
     if (!m_Extension.isEmpty() && IsPlainFolderName(m_Extension)) {
         if (TKorvo *korvo = gp_Korvo)
             korvo->TFTPUserInfo3(m_Extension);
-        if (PultraForm)
-            PultraForm->PrepareProfileFolder(m_Extension);
+        if (Profile())
+            Profile()->PrepareProfileFolder(m_Extension);
         m_ProfileDir = GetUserDataPath(QStringLiteral("/Profiles")) + QLatin1Char('/') + m_Extension + QLatin1Char('/');
         LoginTrace("Setting m_ProfileDir 6 = %s", qUtf8Printable(m_ProfileDir));
         if (m_LoginInfo) {
             m_LoginInfo->ProfilePath = m_ProfileDir + QFileInfo(m_LoginInfo->ProfilePath).fileName();
-            if (PultraForm)
-                PultraForm->SetCurrentProfilePath(m_LoginInfo->ProfilePath);
+            if (Profile())
+                Profile()->SetCurrentProfilePath(m_LoginInfo->ProfilePath);
         }
         RefreshProfileList();
         SelectDefaultProfile();
@@ -781,6 +795,6 @@ void TLoginForm::ProcessUserInfo3(const std::uint8_t *pData, int len) {
     int lines = 1;
     for (const char c : reply)
         lines += c == ',' ? 1 : 0;
-    if (lines >= 48 && PultraForm)
-        PultraForm->ProcessOwnUserInfo(reply);
+    if (lines >= 48 && Profile())
+        Profile()->ProcessOwnUserInfo(reply);
 }

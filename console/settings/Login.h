@@ -26,10 +26,14 @@ class TComponent;
 class TLanguage;
 class TUserList;
 
+class TLoginHost;
+class TLoginProfileHost;
+
 class TLoginForm : public QDialog {
     Q_OBJECT
 public:
-    TLoginForm(QWidget *owner, const TSkinData *skinData);
+    // host may be null: the dialog then only edits its record.
+    TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *host = nullptr);
     ~TLoginForm() override;
 
     void SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile);
@@ -73,7 +77,7 @@ public:
     void ProcessUserInfo3(const std::uint8_t *pData, int len);
     void checkUseSecureCommunicationClick();
     void HelpButtonClick();
-    static QString ReadConfigServerAddress();
+    QString ReadConfigServerAddress() const;
     TUserList *UserList() const { return m_UserList.get(); }
     QString RememberedExtension() const { return m_Extension; }
 
@@ -113,6 +117,8 @@ protected:
     void reject() override;
 
 private:
+    void LoginTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    TLoginProfileHost *Profile() const;
     void ShowError(const QString &english, QWidget *focus);
     void ShowUnableToConnect();
     void ShowStatus(const QString &text, bool error);
@@ -136,6 +142,7 @@ private:
     int m_ReconnectInterval = 3000;
     int m_Countdown = 0;
     const TSkinData *m_SkinData;
+    TLoginHost *m_Host = nullptr;
     std::unique_ptr<TUserList> m_UserList;
     bool m_Filling = false;
 };

@@ -38,9 +38,8 @@ protected:
         TRegistry registry(TRegistryRoot::CurrentUser);
         registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true);
         registry.WriteString(Q("Language"), Q("enu"));
+        // Made without the start-up: no login runs; the window stays for the commands.
         form = std::make_unique<TPultraForm>();
-        // The start-up login was cancelled; the window stays for the commands.
-        form->m_Terminating = false;
     }
     ~CallCommandsTest() override {
         other.reset();

@@ -55,7 +55,7 @@ protected:
     void ExpectResetFreesEveryCall() {
         // The phone system ends the session.
         ASSERT_TRUE(window.Phone().CallControl().SendClose());
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().m_ConnectionState == CS_SESSION_CLOSED; }, kWaitMs));
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().Session().ConnectionState() == CS_SESSION_CLOSED; }, kWaitMs));
         for (const QPointer<TCall> &call : calls)
             EXPECT_TRUE(PumpEventsUntil([&] { return call.isNull(); }, kWaitMs)) << "a call outlived the reset";
         EXPECT_EQ(Form().m_CurrentCall, nullptr);

@@ -41,8 +41,9 @@ protected:
         // The start-up dialog is cancelled; the tests drive the kept instance.
         SetModalRunner([](QDialog *) { return 2; });
         form = std::make_unique<TPultraForm>();
+        form->Start();
         SetModalRunner(nullptr);
-        login = form->m_LoginForm;
+        login = form->Session().LoginForm();
     }
     ~LoginFormTest() override {
         form.reset();
@@ -65,7 +66,7 @@ protected:
 
 TEST_F(LoginFormTest, UserNamePicksTheProfileFolder) {
     ASSERT_NE(login, nullptr);
-    EXPECT_TRUE(form->m_LoginCancelled);
+    EXPECT_TRUE(form->Session().LoginCancelled());
     QDir().mkpath(Profiles() + Q("201"));
     login->UserNameEdit->setText(Q("201"));
     EXPECT_EQ(login->GetProfileDir(), Profiles() + Q("201/"));
@@ -107,7 +108,7 @@ TEST_F(LoginFormTest, OKMovesTheProfileFromTheOlderFolder) {
     login->OKButtonClick();
     EXPECT_TRUE(QFile::exists(Profiles() + Q("201/Desk.pfs")));
     EXPECT_FALSE(QFile::exists(Profiles() + Q("Desk.pfs")));
-    EXPECT_EQ(form->m_LoginInfo.ProfilePath, Profiles() + Q("201/Desk.pfs"));
+    EXPECT_EQ(form->Session().LoginInfo().ProfilePath, Profiles() + Q("201/Desk.pfs"));
 }
 
 TEST_F(LoginFormTest, EntryChecks) {
@@ -126,10 +127,10 @@ TEST_F(LoginFormTest, EntryChecks) {
     login->UserNameEdit->setText(QString());
     login->OKButtonClick();
     EXPECT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(form->m_LoginInfo.Address, Q("127.0.0.1"));
-    EXPECT_EQ(form->m_LoginInfo.InstancePath, Q("site"));
-    EXPECT_EQ(form->m_LoginInfo.TypedAddress, Q("localhost/site"));
-    EXPECT_EQ(form->m_LoginInfo.StatusText, Q("Login in progress.  Please wait..."));
+    EXPECT_EQ(form->Session().LoginInfo().Address, Q("127.0.0.1"));
+    EXPECT_EQ(form->Session().LoginInfo().InstancePath, Q("site"));
+    EXPECT_EQ(form->Session().LoginInfo().TypedAddress, Q("localhost/site"));
+    EXPECT_EQ(form->Session().LoginInfo().StatusText, Q("Login in progress.  Please wait..."));
 }
 
 TEST_F(LoginFormTest, UserList2Lines) {

@@ -52,8 +52,8 @@ TEST(MainWindowLogin, DigestLoginShowsConnectedAndAsksForTheAddressesAndTheLogin
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_FALSE(form.m_LoginForm->isVisible());
-    EXPECT_EQ(form.m_ConnectionState, CS_CONNECTED);
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
+    EXPECT_EQ(form.Session().ConnectionState(), CS_CONNECTED);
     EXPECT_TRUE(form.Timer1Second->isActive());
     EXPECT_TRUE(window.MessageBoxes().empty());
     const std::vector<std::string> upgrades = window.Phone().Phone().UpgradeRequests();
@@ -86,7 +86,7 @@ TEST(MainWindowLogin, WrongCredentialsAreReportedInABoxAndEmptyThePassword) {
     EXPECT_EQ(window.MessageBoxes()[0], Q("Login unsuccessful.  Please try again. \r\nCredentialError"));
     EXPECT_TRUE(passwordAfter.isEmpty());
     EXPECT_TRUE(okEnabled);
-    EXPECT_TRUE(window.Form().m_LoginInfo.Password == QString::fromStdString(window.Password()));
+    EXPECT_TRUE(window.Form().Session().LoginInfo().Password == QString::fromStdString(window.Password()));
     EXPECT_TRUE(PumpEventsUntil([&] { return StatusIs(window.Form(), "Connected"); }, kWaitMs));
 }
 
@@ -99,7 +99,7 @@ TEST(MainWindowLogin, AdministratorLoginInAnyCaseOpensNoConnection) {
     });
     TPultraForm &form = window.Form();
     EXPECT_FALSE(form.TerminateRequested());
-    EXPECT_TRUE(form.m_AdminMode);
+    EXPECT_TRUE(form.Session().AdminMode());
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(StatusIs(form, "Administrator Mode"));
     EXPECT_FALSE(form.Timer1Second->isActive());
@@ -135,9 +135,9 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     // The link drops and the port closes.
     window.StopPhoneSystem();
     ASSERT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Session Closed"); }, kWaitMs));
-    EXPECT_FALSE(form.m_LoginForm->isVisible());
-    EXPECT_EQ(form.ShowLoginFormTimer->interval(), 3000);
-    EXPECT_TRUE(form.ShowLoginFormTimer->isActive() || scriptDone);
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
+    EXPECT_EQ(form.Session().ShowLoginFormTimer()->interval(), 3000);
+    EXPECT_TRUE(form.Session().ShowLoginFormTimer()->isActive() || scriptDone);
     ASSERT_TRUE(PumpEventsUntil([&] { return scriptDone; }, 4 * kWaitMs));
     EXPECT_TRUE(countdown);
     EXPECT_TRUE(unable);
@@ -165,7 +165,7 @@ TEST(MainWindowLogin, LoginWhileConnectedReconnectsThroughTheCloseWithoutThePaus
     EXPECT_EQ(TraceCount("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()"), 1);
     // The connect action with its pause ran once, for the first login.
     EXPECT_EQ(TraceCount("Setting m_FirstBLFBroadcast = true before regular login"), 1);
-    EXPECT_FALSE(form.m_LoginForm->isVisible());
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
 }
 
 TEST(MainWindowLogin, CancelAfterFileLoginKeepsTheSessionAndACloseWhileTheDialogIsUpStartsNoTimer) {
@@ -175,7 +175,7 @@ TEST(MainWindowLogin, CancelAfterFileLoginKeepsTheSessionAndACloseWhileTheDialog
     SetModalRunner([](QDialog *) { return kCancel; });
     form.FileLogin->trigger();
     EXPECT_FALSE(form.TerminateRequested());
-    EXPECT_FALSE(form.m_LoginCancelled);
+    EXPECT_FALSE(form.Session().LoginCancelled());
     EXPECT_TRUE(StatusIs(form, "Connected"));
     EXPECT_TRUE(form.TelephonyEngine->Connected());
     EXPECT_EQ(window.Phone().Phone().Connections(), 1);
@@ -186,7 +186,7 @@ TEST(MainWindowLogin, CancelAfterFileLoginKeepsTheSessionAndACloseWhileTheDialog
     MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
         window.StopPhoneSystem();
         closed = PumpEventsUntil([&] { return StatusIs(form, "Session Closed"); }, kWaitMs);
-        timerStarted = form.ShowLoginFormTimer->isActive();
+        timerStarted = form.Session().ShowLoginFormTimer()->isActive();
         d->CancelButton->click();
     });
     form.FileLogin->trigger();
@@ -212,7 +212,7 @@ TEST(MainWindowLogin, DemoStartedAsTheRunScriptStartsItLogsInAsExtn201) {
     EXPECT_EQ(userName, Q("Extn201"));
     EXPECT_TRUE(form.m_DemoMode);
     EXPECT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Connected"); }, kWaitMs));
-    EXPECT_EQ(form.m_LoginInfo.UserName, Q("Extn201"));
+    EXPECT_EQ(form.Session().LoginInfo().UserName, Q("Extn201"));
     EXPECT_EQ(form.ProfileStatusPanel->text(), Q("Profile: Demo "));
     sandbox.FreeForm();
     EXPECT_TRUE(fake.Stop());

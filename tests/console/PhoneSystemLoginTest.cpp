@@ -86,7 +86,7 @@ TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAndAWrongPasswordIsRefused) {
             user = d->UserNameEdit->text();
             address = d->PBXAddressEdit->text();
             // The window is still being made: the global one.
-            port = PultraForm->m_LoginInfo.Port;
+            port = PultraForm->Session().LoginInfo().Port;
             d->UserPasswordEdit->setText(Q("not the password"));
             d->OKButton->click();
             boxShown = PumpEventsUntil([&] { return !sandbox.MessageBoxes().empty(); }, kWaitMs);
@@ -166,7 +166,7 @@ TEST_F(PhoneSystemLogin, ProgramStoppedClosesTheSessionAndTheCountdownLogsInAgai
     // The countdown's login opens the session again without the operator.
     ASSERT_TRUE(PumpEventsUntil([&] { return restarted && Connected(); }, 4 * kWaitMs));
     EXPECT_TRUE(countdown);
-    EXPECT_FALSE(form.m_LoginInfo.LoginTrigger);
-    EXPECT_FALSE(form.m_LoginForm->isVisible());
+    EXPECT_FALSE(form.Session().LoginInfo().LoginTrigger);
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
     EXPECT_TRUE(program.WaitForLine("LINK OPEN", kWaitMs));
 }

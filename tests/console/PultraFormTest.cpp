@@ -163,9 +163,10 @@ protected:
 TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     const int threads = ThreadCount();
     form = std::make_unique<TPultraForm>();
+    form->Start();
     EXPECT_TRUE(form->TerminateRequested());
-    EXPECT_TRUE(form->m_Terminating);
-    EXPECT_TRUE(form->m_LoginCancelled);
+    EXPECT_TRUE(form->Terminating());
+    EXPECT_TRUE(form->Session().LoginCancelled());
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(PultraForm, form.get());
     EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 2")));
@@ -174,15 +175,32 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(form->TelephonyEngine->Timeout(), 10);
     EXPECT_EQ(form->TelephonyEngine->KeepAlive(), 60);
     EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
-    EXPECT_EQ(form->m_ConnectionState, CS_DISCONNECTED);
-    EXPECT_EQ(form->m_SystemVersion, Q("?"));
-    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->ShowLoginFormTimer, form->LoginHistoryTimer})
+    EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
+    EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));
+    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(), form->Session().LoginHistoryTimer()})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
-    EXPECT_EQ(form->ShowLoginFormTimer->interval(), 3000);
-    EXPECT_EQ(form->LoginHistoryTimer->interval(), 120000);
+    EXPECT_EQ(form->Session().ShowLoginFormTimer()->interval(), 3000);
+    EXPECT_EQ(form->Session().LoginHistoryTimer()->interval(), 120000);
     form.reset();
     EXPECT_EQ(PultraForm, nullptr);
     EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000)) << "a thread was left running";
+}
+
+TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
+    int dialogs = 0;
+    SetModalRunner([&](QDialog *) {
+        ++dialogs;
+        return 2;
+    });
+    form = std::make_unique<TPultraForm>();
+    QApplication::processEvents();
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_FALSE(form->TerminateRequested());
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->Session().LoginForm(), nullptr);
+    EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
+    EXPECT_FALSE(TraceText().contains(Q("m_Terminating = true")));
+    SetModalRunner([](QDialog *) { return 2; });
 }
 
 TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {
@@ -252,20 +270,20 @@ TEST_F(PultraFormTest, CallFramesSitOnTheirPanels) {
 TEST_F(PultraFormTest, SmallScreenShowsTheResolutionMessageAndEndsAtLocationOne) {
     StartUpSeams().Display = std::make_unique<TDisplayCaps>(TDisplayCaps{1024, 576, 32, 1});
     form = std::make_unique<TPultraForm>();
+    form->Start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].startsWith(Q("This application requires the display adapter for your computer to be "
                                       "configured with a resolution of at least 800 by 600 pixels.")));
     EXPECT_TRUE(form->TerminateRequested());
     EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 1")));
     EXPECT_FALSE(TraceText().contains(Q("location 2")));
-    EXPECT_EQ(form->m_DemoEngine, nullptr);
-    EXPECT_EQ(gp_UserList, nullptr);
-    EXPECT_EQ(gp_TemplateSettings, nullptr);
+    EXPECT_EQ(form->Session().LoginForm(), nullptr) << "no login ran";
 }
 
 TEST_F(PultraFormTest, LowColourDepthShowsTheColourMessage) {
     StartUpSeams().Display = std::make_unique<TDisplayCaps>(TDisplayCaps{1280, 1024, 8, 1});
     form = std::make_unique<TPultraForm>();
+    form->Start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], Q("This application requires the display adapter for your computer to be configured for "
                           "High Color (16 bit)."));
@@ -401,7 +419,7 @@ TEST_F(PultraFormTest, OwnUserInfoNeedsSeventyOneFields) {
 
 TEST_F(PultraFormTest, CaptionWithoutUserList) {
     form = std::make_unique<TPultraForm>();
-    form->m_LoginInfo.UserName = Q("201");
+    form->Session().LoginInfo().UserName = Q("201");
     form->UpdateCaption();
     EXPECT_EQ(form->windowTitle(), Q("Hollex Pultra"));
 }

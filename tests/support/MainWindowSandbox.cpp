@@ -92,6 +92,7 @@ void MainWindowSandbox::MakeForm(const QStringList &arguments,
         return startUpDialog(login);
     });
     m_Form = std::make_unique<TPultraForm>();
+    m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
 }
 

@@ -2,8 +2,8 @@
 // The console's main window in a sandbox of its own for one test: the registry, key store,
 // Documents and program folders in a temporary folder, the splash and the connect pause off, the
 // window tracing ("-trace"), every message box recorded and answered OK. MakeForm makes TPultraForm
-// with a runner of the test's for the start-up login dialog; every later modal dialog is answered
-// Cancel unless the test sets its own runner (SetModalRunner). The destructor frees the window and
+// and runs its start-up with a runner of the test's for the start-up login dialog; every later modal
+// dialog is answered Cancel unless the test sets its own runner (SetModalRunner). The destructor frees the window and
 // fails the test when a thread that came after the sandbox is still running.
 #include "tests/support/EnvGuard.h"
 
@@ -26,7 +26,7 @@ public:
     MainWindowSandbox &operator=(const MainWindowSandbox &) = delete;
 
     // Makes the window with these arguments; the start-up login dialog goes to startUpDialog, whose
-    // result is the dialog's modal result. Returns once the constructor has.
+    // result is the dialog's modal result. Returns once the start-up (Start) has.
     void MakeForm(const QStringList &arguments, const std::function<int(TLoginForm *dialog)> &startUpDialog);
     // Frees the window (as closing the program does).
     void FreeForm();

@@ -1,13 +1,13 @@
 // Connect, session events and reconnect.
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/SessionController.h"
+
+#include "console/mainform/PultraFormControls.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/mainform/SessionRules.h"
-#include "console/people/HuntList.h"
-#include "console/people/UserList.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
@@ -16,6 +16,7 @@
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/IniFile.h"
+#include "platform/SkinData.h"
 #include "platform/SocketTransport.h"
 #include "platform/StringList.h"
 
@@ -40,33 +41,73 @@ std::string Text8(const QString &text) {
 
 } // namespace
 
-void TPultraForm::ReadOldTlsSetting() {
+TSessionController::TSessionController(TSessionHost &host) : m_Host(host) {
+    m_ShowLoginFormTimer = new QTimer();
+    m_ShowLoginFormTimer->setObjectName(QStringLiteral("ShowLoginFormTimer"));
+    m_ShowLoginFormTimer->setInterval(3000);
+    QObject::connect(m_ShowLoginFormTimer, &QTimer::timeout, [this] { ShowLoginFormTimerTimer(); });
+    m_LoginHistoryTimer = new QTimer();
+    m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
+    m_LoginHistoryTimer->setInterval(120000);
+}
+
+TSessionController::~TSessionController() {
+    delete m_LoginForm;
+    delete m_ShowLoginFormTimer;
+    delete m_LoginHistoryTimer;
+}
+
+void TSessionController::ResetLoginRecord() {
+    m_LoginInfo.StatusText.clear();
+    m_LoginInfo.ErrorInBox = false;
+    m_LastLoginInfo = m_LoginInfo;
+    m_LoggedInOnce = false;
+}
+
+void TSessionController::EndSession() {
+    m_ShowLoginFormTimer->stop();
+    if (Engine() && Engine()->Connected()) {
+        m_ReopenSession = false;
+        Engine()->CloseSession();
+    }
+}
+
+void TSessionController::FreeLoginForm() {
+    delete m_LoginForm;
+    m_LoginForm = nullptr;
+}
+
+void TSessionController::LoginTrace(const std::string &text) {
+    m_Host.Trace("%s", text.c_str());
+}
+
+void TSessionController::ReadOldTlsSetting() {
     const TMemIniFile ini(GetUserDataPath(QStringLiteral("/Data/Services.ini")));
     TSocketTransport::SetAllowOldTls(ini.ReadInteger(QStringLiteral("Security"), QStringLiteral("Allow Old TLS"), 0) != 0);
 }
 
-void TPultraForm::BindEngineEvents() {
-    TelephonyEngine->OnSessionOpen = [this](QObject *, int reason) { TelephonyEngineSessionOpen(reason); };
-    TelephonyEngine->OnSessionClosed = [this](QObject *, int reason) { TelephonyEngineSessionClosed(reason); };
-    TelephonyEngine->OnSessionError = [this](QObject *, int reason) { TelephonyEngineSessionError(reason); };
-    TelephonyEngine->OnDisconnected = [this](QObject *, int reason) { TelephonyEngineDisconnected(reason); };
-    TelephonyEngine->OnStatusChanged = [this](QObject *, std::int32_t item) { TelephonyEngineStatusChanged(item); };
-    TelephonyEngine->OnSystemInfo = [this](QObject *, const QString &version, bool conference, bool voicemail,
+void TSessionController::BindEngineEvents() {
+    Engine()->OnSessionOpen = [this](QObject *, int reason) { TelephonyEngineSessionOpen(reason); };
+    Engine()->OnSessionClosed = [this](QObject *, int reason) { TelephonyEngineSessionClosed(reason); };
+    Engine()->OnSessionError = [this](QObject *, int reason) { TelephonyEngineSessionError(reason); };
+    Engine()->OnDisconnected = [this](QObject *, int reason) { TelephonyEngineDisconnected(reason); };
+    Engine()->OnStatusChanged = [this](QObject *, std::int32_t item) { TelephonyEngineStatusChanged(item); };
+    Engine()->OnSystemInfo = [this](QObject *, const QString &version, bool conference, bool voicemail,
                                            bool mailvex, bool record, int accounts) {
         TelephonyEngineSystemInfo(version, conference, voicemail, mailvex, record, accounts);
     };
 }
 
-bool TPultraForm::EndsProgramOnCancel(const char *location) {
-    if (!m_LoginCancelled || m_Terminating)
+bool TSessionController::EndsProgramOnCancel(const char *location) {
+    if (!m_LoginCancelled || m_Host.Terminating())
         return false;
-    RequestTerminate(location);
+    m_Host.RequestTerminate(location);
     if (m_LoginForm && m_LoginForm->isVisible())
         m_LoginForm->hide();
     return true;
 }
 
-void TPultraForm::ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
+void TSessionController::ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
                                               const char *location) {
     if (m_LoginForm && m_LoginForm->isVisible()) {
         // The dialog's modal loop runs further out (this login came from it): its Cancel ends the
@@ -79,22 +120,27 @@ void TPultraForm::ShowLoginFormEndingOnCancel(const QString &address, bool enabl
     EndsProgramOnCancel(location);
 }
 
-void TPultraForm::ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval) {
-    ShowLoginFormTimer->stop();
+TLoginForm *TSessionController::MakeLoginForm() {
+    if (m_LoginForm)
+        return m_LoginForm;
+    if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable()) {
+        m_Host.MainSkinData().LoadFromFile(gp_TemplateSettings->CustomSkin);
+        QString child = gp_TemplateSettings->CustomSkin;
+        child.replace(QStringLiteral("MainFormSkin"), QStringLiteral("ChlidSkin"));
+        if (QFileInfo(child).isFile())
+            m_Host.ChildSkinData().LoadFromFile(child);
+    }
+    m_LoginForm = new TLoginForm(m_Host.Window(), &m_Host.ChildSkinData(), this);
+    return m_LoginForm;
+}
+
+void TSessionController::ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval) {
+    m_ShowLoginFormTimer->stop();
     m_LoginCancelled = false;
     // The start-up login selects the profile named on the command line.
     if (!m_LoginForm && !m_LoggedInOnce && !m_LoginInfo.ProfilePath.isEmpty())
         ::WriteLastProfileUsed(m_LoginInfo.ProfilePath);
-    if (!m_LoginForm) {
-        if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable()) {
-            SkinData.LoadFromFile(gp_TemplateSettings->CustomSkin);
-            QString child = gp_TemplateSettings->CustomSkin;
-            child.replace(QStringLiteral("MainFormSkin"), QStringLiteral("ChlidSkin"));
-            if (QFileInfo(child).isFile())
-                bsChildSkinData.LoadFromFile(child);
-        }
-        m_LoginForm = new TLoginForm(this, &bsChildSkinData);
-    }
+    MakeLoginForm();
     if (!address.isEmpty())
         m_LoginInfo.Address = address;
     m_LoginForm->GetLastProfileUsed(m_LastProfileUsed);
@@ -120,13 +166,14 @@ void TPultraForm::ShowLoginForm(const QString &address, bool enableControls, int
     }
 }
 
-void TPultraForm::ShowFirstLoginForm(const QString &address) {
-    ShowLoginFormTimer->stop();
+void TSessionController::ShowFirstLoginForm(const QString &address) {
+    m_ShowLoginFormTimer->stop();
     m_LoginCancelled = false;
     if (!m_LoginForm) {
+        // The first login's dialog takes the main skin only.
         if (gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable())
-            SkinData.LoadFromFile(gp_TemplateSettings->CustomSkin);
-        m_LoginForm = new TLoginForm(this, &bsChildSkinData);
+            m_Host.MainSkinData().LoadFromFile(gp_TemplateSettings->CustomSkin);
+        m_LoginForm = new TLoginForm(m_Host.Window(), &m_Host.ChildSkinData(), this);
     }
     m_LoginInfo.Address = address;
     m_LoginForm->SetDefaultLoginData(&m_LoginInfo);
@@ -134,7 +181,7 @@ void TPultraForm::ShowFirstLoginForm(const QString &address) {
         m_LoginCancelled = true;
 }
 
-void TPultraForm::FileLoginClick() {
+void TSessionController::FileLoginClick() {
     // The close query is another area's; until then closing is allowed.
     m_LoginInfo.StatusText.clear();
     ShowLoginForm(QString(), true, 3000);
@@ -142,13 +189,13 @@ void TPultraForm::FileLoginClick() {
     m_LoginCancelled = false;
 }
 
-QString TPultraForm::GetProfileDirPath() {
+QString TSessionController::GetProfileDirPath() {
     QString path = m_LoginForm ? m_LoginForm->GetProfileDir() : QString();
-    Trace("GetProfileDirPath called %s", qUtf8Printable(path));
+    m_Host.Trace("GetProfileDirPath called %s", qUtf8Printable(path));
     return path;
 }
 
-void TPultraForm::ConnectKorvoFromRecord() {
+void TSessionController::ConnectKorvoFromRecord() {
     TKorvo *korvo = gp_Korvo;
     korvo->SetUseSecureCommunication(gp_TemplateSettings && gp_TemplateSettings->SecureCommunication);
     korvo->SetUserName(m_LoginInfo.UserName);
@@ -157,7 +204,7 @@ void TPultraForm::ConnectKorvoFromRecord() {
     korvo->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
 }
 
-void TPultraForm::Connect(int notAuthorised) {
+void TSessionController::Connect(int notAuthorised) {
     m_TemplateProfile = m_LoginInfo.Type == QLatin1String("Template");
     m_AdminMode = false;
     if (notAuthorised == 1) {
@@ -166,9 +213,9 @@ void TPultraForm::Connect(int notAuthorised) {
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
         if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
-            DeInitIMAdaptor(false);
-            if (TelephonyEngine->Connected())
-                TelephonyEngine->CloseSession();
+            m_Host.DeInitIMAdaptor(false);
+            if (Engine()->Connected())
+                Engine()->CloseSession();
             else
                 TelephonyEngineSessionClosed(0);
             m_AdminMode = true;
@@ -178,17 +225,17 @@ void TPultraForm::Connect(int notAuthorised) {
         }
         return;
     }
-    DeInitIMAdaptor(false);
-    if (TelephonyEngine->Connected()) {
+    m_Host.DeInitIMAdaptor(false);
+    if (Engine()->Connected()) {
         m_ReopenSession = true;
-        TelephonyEngine->CloseSession();
+        Engine()->CloseSession();
         return;
     }
     TKorvo *korvo = gp_Korvo;
     if (!korvo)
         return;
     ConnectKorvoFromRecord();
-    Trace("Setting m_FirstBLFBroadcast = true before regular login");
+    m_Host.Trace("Setting m_FirstBLFBroadcast = true before regular login");
     m_FirstBLFBroadcast = true;
     const QString instance = m_LoginForm ? m_LoginForm->GetPBXInstance() : m_LoginInfo.InstancePath;
     const QString address = m_LoginForm ? m_LoginForm->GetPBXAddress() : m_LoginInfo.Address;
@@ -199,31 +246,31 @@ void TPultraForm::Connect(int notAuthorised) {
         int lastError = 0;
         const int reason = ConnectExceptionReason(std::current_exception(), lastError);
         if (lastError != 0)
-            Trace("EIdSocketError e->LastError = %d", lastError);
+            m_Host.Trace("EIdSocketError e->LastError = %d", lastError);
         TelephonyEngineSessionError(reason);
         return;
     }
-    korvo->SetDebug(m_TraceLevel != 0);
-    korvo->SetDemoMode(m_DemoMode);
-    TelephonyEngine->PBXPort = Text8(m_LoginInfo.Port);
-    TelephonyEngine->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
-    TelephonyEngine->SetPBXInstance(Text8(instance));
-    TelephonyEngine->SetPBXAddress(Text8(address));
-    TelephonyEngine->ResetConnection();
-    TelephonyEngine->SetUsername(Text8(m_LoginInfo.UserName));
-    TelephonyEngine->SetPassword(Text8(m_LoginInfo.Password));
-    TelephonyEngine->SetCallWaiting(false);
-    TelephonyEngine->SetOffHookStation(false);
-    TelephonyEngine->SetDemoMode(m_DemoMode);
-    TelephonyEngine->SetDebug(m_TraceLevel != 0);
+    korvo->SetDebug(m_Host.TraceLevel() != 0);
+    korvo->SetDemoMode(m_Host.DemoMode());
+    Engine()->PBXPort = Text8(m_LoginInfo.Port);
+    Engine()->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
+    Engine()->SetPBXInstance(Text8(instance));
+    Engine()->SetPBXAddress(Text8(address));
+    Engine()->ResetConnection();
+    Engine()->SetUsername(Text8(m_LoginInfo.UserName));
+    Engine()->SetPassword(Text8(m_LoginInfo.Password));
+    Engine()->SetCallWaiting(false);
+    Engine()->SetOffHookStation(false);
+    Engine()->SetDemoMode(m_Host.DemoMode());
+    Engine()->SetDebug(m_Host.TraceLevel() != 0);
     QThread::msleep(static_cast<unsigned long>(SessionSeams().ConnectPauseMs));
-    TelephonyEngine->OpenSession();
-    m_CurrentProfilePath = m_LoginInfo.ProfilePath;
+    Engine()->OpenSession();
+    m_Host.LoginProfile().SetCurrentProfilePath(m_LoginInfo.ProfilePath);
 }
 
-void TPultraForm::TelephonyEngineSessionOpen(int reason) {
-    Trace("TelephonyEngineSessionOpen(): Reason=%d", reason);
-    if (m_Terminating)
+void TSessionController::TelephonyEngineSessionOpen(int reason) {
+    m_Host.Trace("TelephonyEngineSessionOpen(): Reason=%d", reason);
+    if (m_Host.Terminating())
         return;
     try {
         if (m_LoginForm) {
@@ -244,114 +291,91 @@ void TPultraForm::TelephonyEngineSessionOpen(int reason) {
             }
         }
     } catch (const std::exception &e) {
-        Trace("TPultraForm::TelephonyEngineSessionOpen(...): Exception: %s ", e.what());
+        m_Host.Trace("TSessionController::TelephonyEngineSessionOpen(...): Exception: %s ", e.what());
     }
 }
 
-void TPultraForm::StartSession() {
-    if (m_Terminating)
+void TSessionController::StartSession() {
+    if (m_Host.Terminating())
         return;
     SetConnectionState(CS_CONNECTED);
-    m_CurrentProfilePath = m_LoginInfo.ProfilePath;
+    m_Host.LoginProfile().SetCurrentProfilePath(m_LoginInfo.ProfilePath);
     m_LoginInfo.StatusText.clear();
     m_LastLoginInfo = m_LoginInfo;
     m_LoggedInOnce = true;
-    if (TelephonyEngine->CallWaiting() != m_LoginInfo.CallWaiting)
-        TelephonyEngine->SetCallWaiting(m_LoginInfo.CallWaiting);
-    if (TelephonyEngine->OffHookStation() != m_LoginInfo.OffhookStation)
-        TelephonyEngine->SetOffHookStation(m_LoginInfo.OffhookStation);
+    if (Engine()->CallWaiting() != m_LoginInfo.CallWaiting)
+        Engine()->SetCallWaiting(m_LoginInfo.CallWaiting);
+    if (Engine()->OffHookStation() != m_LoginInfo.OffhookStation)
+        Engine()->SetOffHookStation(m_LoginInfo.OffhookStation);
     if (TKorvo *korvo = gp_Korvo; korvo && !m_AdminMode)
         korvo->TFTPEnhancedConfURL();
-    m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, &m_LoginInfo, m_AdminMode);
-    SearchEditBox->clear();
-    SearchItemsListView->clear();
-    LoadSettingsObjects();
-    if (gp_UserList)
-        gp_UserList->Clear();
-    if (gp_HuntList)
-        gp_HuntList->Clear();
-    StartDirectorySources();
-    ApplyLayoutSettings();
-    WriteLanguageToRegistry();
-    ShowProfileStatus();
+    m_Host.StartSessionAreas(&m_LoginInfo, m_AdminMode);
     if (!m_AdminMode) {
-        Timer1Second->start();
-        HollexConfig->SetPBXAddress(m_LoginInfo.Address);
+        m_Host.Config()->SetPBXAddress(m_LoginInfo.Address);
         int timeout = 5;
         QString value;
-        ReadSettingsValue(QStringLiteral("TFTPConfigTimeout"), value);
+        m_Host.ReadSettingsValue(QStringLiteral("TFTPConfigTimeout"), value);
         if (!value.isEmpty()) {
             bool ok = false;
             const int seconds = value.trimmed().toInt(&ok);
             if (!ok)
-                Trace("Error reading timeout from Settings.txt. Using default timeout value of 5 seconds");
+                m_Host.Trace("Error reading timeout from Settings.txt. Using default timeout value of 5 seconds");
             else if (seconds > 5)
                 timeout = seconds;
         }
-        HollexConfig->SetTimeout(timeout);
-        HollexConfig->SetYourName("Pultra");
-        HollexConfig->GetSysConfig();
+        m_Host.Config()->SetTimeout(timeout);
+        m_Host.Config()->SetYourName("Pultra");
+        m_Host.Config()->GetSysConfig();
     }
-    show();
-    if (SearchEditBox->isVisible())
-        SearchEditBox->setFocus();
-    QApplication::restoreOverrideCursor();
+    m_Host.ShowMainWindow();
 }
 
-void TPultraForm::ResetSession() {
-    m_ConferenceSupport = m_VoicemailSupport = m_MailvexSupport = m_VoicemailRecord = false;
-    m_NumAccountCode = 0;
-    m_NewMessages = 0;
-    UpdateCaption();
-    Timer1Second->stop();
-    LedTimer->stop();
-    ClearCallState();
-    for (auto &list : m_SessionLists)
-        if (list)
-            list->Clear();
-    SearchResultsListView->clear();
-    SearchItemsListView->clear();
+void TSessionController::ResetSession() {
+    m_SystemInfo.ConferenceSupport = m_SystemInfo.VoicemailSupport = false;
+    m_SystemInfo.MailvexSupport = m_SystemInfo.VoicemailRecord = false;
+    m_SystemInfo.NumAccountCode = 0;
+    m_Host.ResetSessionAreas();
 }
 
-void TPultraForm::TelephonyEngineDisconnected(int reason) {
-    Trace("TelephonyEngineDisconnected(): Reason=%d", reason);
-    if (m_Terminating)
+void TSessionController::TelephonyEngineDisconnected(int reason) {
+    m_Host.Trace("TelephonyEngineDisconnected(): Reason=%d", reason);
+    if (m_Host.Terminating())
         return;
     SetConnectionState(CS_DISCONNECTED);
     ResetSession();
-    TelephonyEngine->CloseSession();
-    TelephonyEngine->ResetVesko();
+    Engine()->CloseSession();
+    Engine()->ResetVesko();
     if (!m_AdminMode && !(m_LoginForm && m_LoginForm->isVisible()))
-        ShowLoginFormTimer->start();
+        m_ShowLoginFormTimer->start();
 }
 
-void TPultraForm::OnEngineConnectionLost(TMessage &) {
+void TSessionController::OnEngineConnectionLost() {
     TelephonyEngineSessionClosed(3);
 }
 
-void TPultraForm::TelephonyEngineSessionClosed(int reason) {
-    Trace("TelephonyEngineSessionClosed(): Reason=%d", reason);
-    if (m_Terminating) {
-        Trace("Returning from TelephonyEngineSessionClosed, m_Terminating is set");
+void TSessionController::TelephonyEngineSessionClosed(int reason) {
+    m_Host.Trace("TelephonyEngineSessionClosed(): Reason=%d", reason);
+    if (m_Host.Terminating()) {
+        m_Host.Trace("Returning from TelephonyEngineSessionClosed, m_Terminating is set");
         return;
     }
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
     SetConnectionState(CS_SESSION_CLOSED);
-    Trace("TelephonyEngineSessionClosed():Stage 1");
+    m_Host.Trace("TelephonyEngineSessionClosed():Stage 1");
     ResetSession();
-    Trace("TelephonyEngineSessionClosed():Stage 2");
-    TelephonyEngine->ResetVesko();
-    Trace("TelephonyEngineSessionClosed():Stage 3");
+    m_Host.Trace("TelephonyEngineSessionClosed():Stage 2");
+    Engine()->ResetVesko();
+    m_Host.Trace("TelephonyEngineSessionClosed():Stage 3");
     if (TKorvo *korvo = gp_Korvo)
         korvo->Stop();
-    Trace("TelephonyEngineSessionClosed():Stage 4");
+    m_Host.Trace("TelephonyEngineSessionClosed():Stage 4");
     if (m_ReopenSession) {
-        Trace("TelephonyEngineSessionClosed(),  m_ReopenSession is set");
+        m_Host.Trace("TelephonyEngineSessionClosed(),  m_ReopenSession is set");
         TKorvo *korvo = gp_Korvo;
         ConnectKorvoFromRecord();
-        Trace("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()");
+        m_Host.Trace("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()");
         m_FirstBLFBroadcast = true;
         korvo->SetPBXInstance(m_LoginInfo.InstancePath);
         try {
@@ -360,31 +384,31 @@ void TPultraForm::TelephonyEngineSessionClosed(int reason) {
             TelephonyEngineSessionError(3);
             return;
         }
-        TelephonyEngine->PBXPort = Text8(m_LoginInfo.Port);
-        TelephonyEngine->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
-        korvo->SetDebug(m_TraceLevel != 0);
-        korvo->SetDemoMode(m_DemoMode);
-        TelephonyEngine->ResetConnection();
-        TelephonyEngine->SetUsername(Text8(m_LoginInfo.UserName));
-        TelephonyEngine->SetPassword(Text8(m_LoginInfo.Password));
-        TelephonyEngine->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
-        TelephonyEngine->SetPBXAddress(Text8(m_LoginInfo.Address));
-        TelephonyEngine->SetDemoMode(m_DemoMode);
-        TelephonyEngine->SetDebug(m_TraceLevel != 0);
-        TelephonyEngine->OpenSession();
+        Engine()->PBXPort = Text8(m_LoginInfo.Port);
+        Engine()->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
+        korvo->SetDebug(m_Host.TraceLevel() != 0);
+        korvo->SetDemoMode(m_Host.DemoMode());
+        Engine()->ResetConnection();
+        Engine()->SetUsername(Text8(m_LoginInfo.UserName));
+        Engine()->SetPassword(Text8(m_LoginInfo.Password));
+        Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
+        Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
+        Engine()->SetDemoMode(m_Host.DemoMode());
+        Engine()->SetDebug(m_Host.TraceLevel() != 0);
+        Engine()->OpenSession();
     } else if (!m_AdminMode) {
-        Trace("TelephonyEngineSessionClosed(): no reopen");
+        m_Host.Trace("TelephonyEngineSessionClosed(): no reopen");
         if (!(m_LoginForm && m_LoginForm->isVisible())) {
-            Trace("Starting Login form timer, 3 seconds");
-            ShowLoginFormTimer->start();
+            m_Host.Trace("Starting Login form timer, 3 seconds");
+            m_ShowLoginFormTimer->start();
         }
     }
     m_ReopenSession = false;
 }
 
-void TPultraForm::TelephonyEngineSessionError(int reason) {
-    Trace("TelephonyEngineSessionError(): Reason=%d", reason);
-    if (m_Terminating)
+void TSessionController::TelephonyEngineSessionError(int reason) {
+    m_Host.Trace("TelephonyEngineSessionError(): Reason=%d", reason);
+    if (m_Host.Terminating())
         return;
     QString detail;
     const QString key = SessionErrorDetailKey(reason);
@@ -393,9 +417,9 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
         m_LoginInfo.ErrorInBox = true;
     }
     if (reason == 3 && !m_ServerAddresses.Loaded) {
-        LoadServerAddresses();
+        m_Host.LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
-        InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
+        m_Host.Controls().InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
                                              m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
@@ -404,7 +428,7 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
         m_ConnectionLostTime = QDateTime::currentDateTime();
     SetConnectionState(CS_SESSION_ERROR);
     ResetSession();
-    TelephonyEngine->ResetVesko();
+    Engine()->ResetVesko();
     if (TKorvo *korvo = gp_Korvo)
         korvo->Stop();
 
@@ -446,12 +470,12 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
         m_LoginInfo.Password.clear();
         m_LoginInfo.ReconnectPending = false;
         m_CancelEndsAt = nullptr;
-        ShowLoginFormTimer->start();
+        m_ShowLoginFormTimer->start();
         return;
     }
 }
 
-void TPultraForm::SwitchServerAddress() {
+void TSessionController::SwitchServerAddress() {
     if (!m_ServerAddresses.FallbackKnown)
         return;
     const QString next = m_LoginInfo.Address == m_ServerAddresses.PrimaryAddress ? m_ServerAddresses.FallbackAddress
@@ -463,23 +487,23 @@ void TPultraForm::SwitchServerAddress() {
         m_LoginInfo.InstancePath.isEmpty() ? next : next + QLatin1Char('/') + m_LoginInfo.InstancePath;
 }
 
-void TPultraForm::ShowLoginFormTimerTimer() {
-    Trace("ShowLoginFormTimerTimer : Triggered");
-    ShowLoginFormTimer->stop();
+void TSessionController::ShowLoginFormTimerTimer() {
+    m_Host.Trace("ShowLoginFormTimerTimer : Triggered");
+    m_ShowLoginFormTimer->stop();
     TLoginTimerInputs inputs;
     inputs.State = m_ConnectionState;
     inputs.DialogVisible = m_LoginForm && m_LoginForm->isVisible();
     inputs.AdminMode = m_AdminMode;
     inputs.RefreshConfigPending = m_RefreshConfigPending;
     inputs.FallbackKnown = m_ServerAddresses.FallbackKnown;
-    inputs.ExtnLoggedOut = TelephonyEngine->ExtnLoggedOut();
+    inputs.ExtnLoggedOut = Engine()->ExtnLoggedOut();
     inputs.ReopenSession = m_ReopenSession;
     const TLoginTimerRow row = LoginTimerRow(inputs);
     if (!row.Show)
         return;
-    Trace("ShowLoginFormTimerTimer : %s", row.Trace);
+    m_Host.Trace("ShowLoginFormTimerTimer : %s", row.Trace);
     if (*row.CaseTrace)
-        Trace("ShowLoginFormTimerTimer : %s", row.CaseTrace);
+        m_Host.Trace("ShowLoginFormTimerTimer : %s", row.CaseTrace);
     if (!row.KeepStatus)
         m_LoginInfo.StatusText = row.StatusKey.isEmpty() ? QString() : TranslateMessage(row.StatusKey);
     if (row.SetReconnect)
@@ -488,12 +512,12 @@ void TPultraForm::ShowLoginFormTimerTimer() {
         SwitchServerAddress();
     if (row.ClearRefreshConfig)
         m_RefreshConfigPending = false;
-    Trace("ShowLoginFormTimerTimer : Showing login form");
+    m_Host.Trace("ShowLoginFormTimerTimer : Showing login form");
     ShowLoginForm(m_LoginInfo.Address, row.Enable, row.Interval);
-    Trace("ShowLoginFormTimerTimer : Done");
+    m_Host.Trace("ShowLoginFormTimerTimer : Done");
 }
 
-void TPultraForm::NotAuthorised() {
+void TSessionController::NotAuthorised() {
     QApplication::restoreOverrideCursor();
     if (m_LoginForm)
         m_LoginForm->EnableControls(true);
@@ -505,44 +529,44 @@ void TPultraForm::NotAuthorised() {
     ShowLoginFormEndingOnCancel(QString(), true, 3000, "m_Terminating = true, location 9");
 }
 
-void TPultraForm::TelephonyEngineStatusChanged(std::int32_t item) {
-    Trace("TelephonyEngineStatusChanged(): Item=%ld", static_cast<long>(item));
+void TSessionController::TelephonyEngineStatusChanged(std::int32_t item) {
+    m_Host.Trace("TelephonyEngineStatusChanged(): Item=%ld", static_cast<long>(item));
 }
 
-void TPultraForm::TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
+void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
                                             bool mailvex, bool voicemailRecord, int numAccountCode) {
     const auto yn = [](bool b) { return b ? "y" : "n"; };
-    Trace("TelephonyEngineSystemInfo(): Ver=%s, ConferenceSupport=%s, VoicemailSupport=%s, Mailvex=%s, "
+    m_Host.Trace("TelephonyEngineSystemInfo(): Ver=%s, ConferenceSupport=%s, VoicemailSupport=%s, Mailvex=%s, "
           "VoicemailRecord=%s, NumAccountCode=%d",
           qUtf8Printable(version), yn(conferenceSupport), yn(voicemailSupport), yn(mailvex), yn(voicemailRecord),
           numAccountCode);
-    if (m_Terminating)
+    if (m_Host.Terminating())
         return;
     if (!IsSystemVersionSupported(version)) {
         MessageBoxInfo_t info;
-        info.Owner = this;
+        info.Owner = m_Host.Window();
         info.Text = TranslateMessage(QStringLiteral("Switch version not supported."));
         info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
         info.Flags = MB_OK | MB_ICONSTOP;
         ShowMessageBox(info);
-        RequestTerminate("m_Terminating = true, location 5");
+        m_Host.RequestTerminate("m_Terminating = true, location 5");
         return;
     }
-    m_SystemVersion = version;
-    m_ConferenceSupport = conferenceSupport;
-    m_VoicemailSupport = voicemailSupport;
-    m_MailvexSupport = mailvex;
-    m_VoicemailRecord = voicemailRecord;
-    m_NumAccountCode = numAccountCode;
-    UpdateCallControls();
+    m_SystemInfo.Version = version;
+    m_SystemInfo.ConferenceSupport = conferenceSupport;
+    m_SystemInfo.VoicemailSupport = voicemailSupport;
+    m_SystemInfo.MailvexSupport = mailvex;
+    m_SystemInfo.VoicemailRecord = voicemailRecord;
+    m_SystemInfo.NumAccountCode = numAccountCode;
+    m_Host.UpdateCallControls();
 }
 
-void TPultraForm::SetConnectionState(int state) {
+void TSessionController::SetConnectionState(int state) {
     m_ConnectionState = state;
     UpdateConnectionStatus();
 }
 
-void TPultraForm::UpdateConnectionStatus() {
+void TSessionController::UpdateConnectionStatus() {
     QString text;
     if (m_AdminMode)
         text = QStringLiteral("Administrator Mode");
@@ -554,12 +578,5 @@ void TPultraForm::UpdateConnectionStatus() {
         text = QStringLiteral("Session Closed");
     else
         text = QStringLiteral("Unknown");
-    ConnectionStatusPanel->setText(TranslateMessage(text));
-}
-
-void TPultraForm::ShowProfileStatus() {
-    ProfileStatusPanel->setText(TranslateMessage(m_TemplateProfile ? QStringLiteral("Template:")
-                                                                   : QStringLiteral("Profile:")) +
-                                QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() +
-                                QLatin1Char(' '));
+    m_Host.Controls().ConnectionStatusPanel->setText(TranslateMessage(text));
 }

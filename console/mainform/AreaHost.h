@@ -1,0 +1,28 @@
+#pragma once
+// What every area controller of the main window sees of the window: its widget tree, the window as
+// the owner of dialogs and boxes, the engine, the trace, and whether the program is ending. Each
+// area's own host interface adds the few steps of other areas it calls.
+#include <string>
+
+class QWidget;
+class TTelephonyEngine;
+struct TPultraFormControls;
+
+class TAreaHost {
+public:
+    virtual ~TAreaHost() = default;
+
+    virtual TPultraFormControls &Controls() = 0;
+    virtual const TPultraFormControls &Controls() const = 0;
+    // The main window, as the owner of the dialogs and message boxes an area shows.
+    virtual QWidget *Window() = 0;
+    // Null once the window has freed it.
+    virtual TTelephonyEngine *Engine() const = 0;
+    // The start-up or an orderly end has asked the program to end: areas stop reacting.
+    virtual bool Terminating() const = 0;
+    // The window's trace ("-trace" on the command line); outside text goes in as an argument.
+    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+
+protected:
+    virtual void WriteTrace(const std::string &text) const = 0;
+};
