@@ -67,7 +67,8 @@ void TPultraForm::FileSaveProfileAsClick() {
 }
 
 void TPultraForm::SaveCallHistory() {
-    NeighbourNotThere("TCallHistory::SaveHistory");
+    if (m_CallHistory)
+        NeighbourNotThere("TCallHistory::SaveHistory");
 }
 
 void TPultraForm::DisconnectOutlook() {

@@ -117,14 +117,13 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     BuildForm();
     // The window stays hidden until the post-login start shows it.
     setVisible(false);
-    PrepareProfileFolder(QString());
+    m_Profile->PrepareProfileFolder(QString());
     m_LastUserListTime = QDateTime::currentDateTime();
     m_LastPresenceRefresh = m_LastUserListTime;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
     ParseCommandLine();
     TSessionController::ReadOldTlsSetting();
-    m_UserProfiles = std::make_unique<TStringList>();
     CreateQueuePlayers();
     LoadLanguage();
     CreateDemoEngine();
@@ -167,6 +166,7 @@ void TPultraForm::BuildForm() {
     BuildControls(this, FormComponent);
     CreateComponents();
     m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
+    m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -234,7 +234,7 @@ void TPultraForm::FinishStartUp() {
 
 void TPultraForm::ResetSessionAreas() {
     m_NewMessages = 0;
-    UpdateCaption();
+    m_Profile->UpdateCaption();
     Timer1Second->stop();
     LedTimer->stop();
     ClearCallState();
@@ -246,18 +246,18 @@ void TPultraForm::ResetSessionAreas() {
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
-    m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, login, adminMode);
+    m_Profile->OpenUserProfile(login, adminMode);
     SearchEditBox->clear();
     SearchItemsListView->clear();
-    LoadSettingsObjects();
+    m_Profile->LoadSettingsObjects();
     if (gp_UserList)
         gp_UserList->Clear();
     if (gp_HuntList)
         gp_HuntList->Clear();
     StartDirectorySources();
     ApplyLayoutSettings();
-    WriteLanguageToRegistry();
-    ShowProfileStatus();
+    m_Profile->WriteLanguageToRegistry();
+    m_Profile->ShowProfileStatus();
     if (!adminMode)
         Timer1Second->start();
 }
@@ -269,12 +269,6 @@ void TPultraForm::ShowMainWindow() {
     QApplication::restoreOverrideCursor();
 }
 
-void TPultraForm::ShowProfileStatus() {
-    ProfileStatusPanel->setText(TranslateMessage(m_Session->TemplateProfile() ? QStringLiteral("Template:")
-                                                                              : QStringLiteral("Profile:")) +
-                                QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() +
-                                QLatin1Char(' '));
-}
 
 TPultraForm::~TPultraForm() {
     FormDestroy();
@@ -328,8 +322,8 @@ void TPultraForm::CreateTimers() {
 }
 
 void TPultraForm::ConnectHandlers() {
-    connect(FileSaveProfile, &QAction::triggered, this, [this] { FileSaveProfileClick(); });
-    connect(SaveProfileButton, &QToolButton::clicked, this, [this] { FileSaveProfileClick(); });
+    connect(FileSaveProfile, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileClick(); });
+    connect(SaveProfileButton, &QToolButton::clicked, this, [this] { m_Profile->FileSaveProfileClick(); });
     connect(FileSaveProfileAs, &QAction::triggered, this, [this] { FileSaveProfileAsClick(); });
     connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
@@ -523,7 +517,7 @@ void TPultraForm::FormDestroy() {
 
     delete gp_TemplateSettings;
     gp_TemplateSettings = nullptr;
-    m_UserProfile.reset();
+    m_Profile->CloseUserProfile();
     m_Session->FreeLoginForm();
     delete gp_KeyMode;
     gp_KeyMode = nullptr;

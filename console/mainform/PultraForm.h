@@ -11,7 +11,9 @@
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
+#include "console/mainform/ProfileController.h"
 #include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
@@ -64,14 +66,6 @@ class TLoginForm;
 class TOnHold;
 
 
-// The operator's own forwarding values from the login dialog's "user_info3" reply.
-struct UserForwardingInfo_t {
-    QString MobileTwinningNumber;
-    bool MobileTwinning = false;
-    bool IntFwdUnconditional = false;
-    bool IntFwdBusyNoAnswer = false;
-};
-
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
     int SplashTimeMs = 3000;
@@ -87,19 +81,12 @@ struct TStartUpSeams {
 };
 TStartUpSeams &StartUpSeams();
 
-// One settings object of the profile: its section and how it loads from and saves into it.
-struct TSettingsObject {
-    int Section; // TProfileSections::Index
-    std::function<void(const TStringList *list)> Load;
-    std::function<void(TStringList *list)> Save;
-};
-
 class TPultraForm : public QMainWindow,
                     public TMessageReceiver,
                     public TPultraFormControls,
                     public TCallFrameHost,
                     private TSessionHost,
-                    private TLoginProfileHost {
+                    private TProfileHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -110,6 +97,8 @@ public:
 
     TSessionController &Session() { return *m_Session; }
     const TSessionController &Session() const { return *m_Session; }
+    TProfileController &Profile() { return *m_Profile; }
+    const TProfileController &Profile() const { return *m_Profile; }
     using TAreaHost::Trace;
 
     // Components.
@@ -188,35 +177,15 @@ public:
     // The next field of a comma-separated UTF-16 text; see the definition.
     static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
 
-    // Profile folder, profile save and the operator's own data.
-    void FileSaveProfileClick();
-    void SaveProfile();
-    void SaveWindowGeometry();
-    void UpdateCaption();
-    void SetCurrentProfilePath(const QString &path) override { m_CurrentProfilePath = path; }
-    void PrepareProfileFolder(const QString &subFolder) override;
-    void ReadSettingsValue(const QString &key, QString &value) override;
-    void ProcessOwnUserInfo(const std::string &reply) override;
-    // The profile's settings objects; every section without one is written back as it was read.
-    std::vector<TSettingsObject> SettingsObjects();
-    void LoadSettingsObjects();
-    void SaveSettingsObjects();
 
     // Members other areas read or write.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
     bool m_OnCall = false;
-    QString m_CurrentProfilePath;
-    std::unique_ptr<TUserProfile> m_UserProfile;
-    TProfileSections m_ProfileSections;
     int m_NewMessages = 0;
-    bool m_NewProfileFolder = false;
-    QString m_OwnUserName;
-    UserForwardingInfo_t m_UserForwarding;
     bool m_ServerAddressesPending = true;
     bool m_AppMinimized = false;
     bool m_FormShown = false;
-    bool m_ProfileSaveFailed = false;
     bool m_Terminating = false;
     double m_DpiScale = 1.0;
     QDateTime m_LastUserListTime;
@@ -247,9 +216,6 @@ public:
     TCall *m_CurrentCall = nullptr;
     bool m_bCallWaitlistViewFlag = false;
 
-    void ShowProfileStatus();
-    // "User Profiles": user name = sub-folder; empty until the profile list reader fills it.
-    std::unique_ptr<TStringList> m_UserProfiles;
 
     // Message handlers.
     void OnIMMessageReceived(TMessage &msg);
@@ -344,9 +310,6 @@ public:
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
     void DisconnectOutlook();
-    void WriteLanguageToRegistry();
-    void SaveCallHistory();
-    void FileSaveProfileAsClick();
     void CreateCodeDialPad();
     void FreeNeighbourObjects();
     void KorvoTFTPUser8List(const std::uint8_t *pData, int len);
@@ -483,13 +446,18 @@ public:
     TSkinData &MainSkinData() override { return SkinData; }
     TSkinData &ChildSkinData() override { return bsChildSkinData; }
     void RequestTerminate(const char *location) override;
+    void ReadSettingsValue(const QString &key, QString &value) override { m_Profile->ReadSettingsValue(key, value); }
+    TLoginProfileHost &LoginProfile() override { return *m_Profile; }
+    // The profile's host.
+    bool AdminMode() const override { return m_Session->AdminMode(); }
+    bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
+    QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
+    void SetLastProfileUsed(const QString &path) override { m_Session->SetLastProfileUsed(path); }
+    void FileSaveProfileAsClick() override;
+    void SaveCallHistory() override;
     void ResetSessionAreas() override;
     void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
     void ShowMainWindow() override;
-    TLoginProfileHost &LoginProfile() override { return *this; }
-    bool NewProfileFolder() const override { return m_NewProfileFolder; }
-    void SetNewProfileFolder(bool on) override { m_NewProfileFolder = on; }
-    const TStringList *UserProfiles() const override { return m_UserProfiles.get(); }
 
 protected:
     void WriteTrace(const std::string &text) const override;
@@ -517,16 +485,10 @@ private:
 
     bool m_TerminateRequested = false;
     std::unique_ptr<TSessionController> m_Session;
+    std::unique_ptr<TProfileController> m_Profile;
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };
 
 // The one main window; null before it is made and after it is gone.
 extern TPultraForm *PultraForm;
-// Shared lists the main window owns; null before it makes them and after it frees them.
-extern TUserList *gp_UserList;
-extern THuntList *gp_HuntList;
-extern TCallList *gp_CallList;
-extern TConferenceList *gp_ConferenceList; // defined with the conference list
-extern TDirectoryList *gp_DirectoryList;
-extern TDirectory *gp_Directory;

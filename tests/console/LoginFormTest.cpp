@@ -70,17 +70,17 @@ TEST_F(LoginFormTest, UserNamePicksTheProfileFolder) {
     QDir().mkpath(Profiles() + Q("201"));
     login->UserNameEdit->setText(Q("201"));
     EXPECT_EQ(login->GetProfileDir(), Profiles() + Q("201/"));
-    EXPECT_FALSE(form->m_NewProfileFolder);
+    EXPECT_FALSE(form->Profile().NewProfileFolder());
     login->UserNameEdit->setText(Q("202"));
     EXPECT_EQ(login->GetProfileDir(), Profiles());
-    EXPECT_TRUE(form->m_NewProfileFolder);
+    EXPECT_TRUE(form->Profile().NewProfileFolder());
     login->UserNameEdit->setText(Q("reception"));
     EXPECT_EQ(login->GetProfileDir(), Profiles());
     // A "User Profiles" value that is no plain folder name stays in the shared folder.
-    form->m_UserProfiles->Add(Q("desk=../../etc"));
+    form->Profile().UserProfilesList().Add(Q("desk=../../etc"));
     login->UserNameEdit->setText(Q("desk"));
     EXPECT_EQ(login->GetProfileDir(), Profiles());
-    EXPECT_TRUE(form->m_NewProfileFolder);
+    EXPECT_TRUE(form->Profile().NewProfileFolder());
 }
 
 TEST_F(LoginFormTest, EmptyFolderShowsTheTemplates) {
@@ -101,7 +101,7 @@ TEST_F(LoginFormTest, OKMovesTheProfileFromTheOlderFolder) {
     login->UserNameEdit->setText(Q("201"));
     login->UserPasswordEdit->setText(Q("pw"));
     // The folder in use is new: the older shared folder is listed and OK moves the chosen profile.
-    form->m_NewProfileFolder = true;
+    form->Profile().SetNewProfileFolder(true);
     login->RefreshProfileList();
     ASSERT_TRUE(Listed().contains(Q("Desk")));
     login->ProfileComboBox->setCurrentIndex(login->ProfileComboBox->findText(Q("Desk")));
@@ -159,8 +159,8 @@ TEST_F(LoginFormTest, OwnUserInfo3IsReadAsTheUtf16TextThePhoneSystemSends) {
     const std::vector<std::uint8_t> reply =
         FakeRecords::Utf16BE(FakeRecords::Line({{0, Q("Extn201")}, {67, Q("07700900123")}, {68, Q("1")}, {70, Q("1")}}));
     login->ProcessUserInfo3(reply.data(), static_cast<int>(reply.size()));
-    EXPECT_EQ(form->m_UserForwarding.MobileTwinningNumber, Q("07700900123"));
-    EXPECT_TRUE(form->m_UserForwarding.MobileTwinning);
-    EXPECT_FALSE(form->m_UserForwarding.IntFwdUnconditional);
-    EXPECT_TRUE(form->m_UserForwarding.IntFwdBusyNoAnswer);
+    EXPECT_EQ(form->Profile().UserForwarding().MobileTwinningNumber, Q("07700900123"));
+    EXPECT_TRUE(form->Profile().UserForwarding().MobileTwinning);
+    EXPECT_FALSE(form->Profile().UserForwarding().IntFwdUnconditional);
+    EXPECT_TRUE(form->Profile().UserForwarding().IntFwdBusyNoAnswer);
 }

@@ -208,7 +208,7 @@ TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) 
     ASSERT_NE(gp_QueueMode, nullptr);
     ASSERT_NE(gp_ParkSlot, nullptr);
     const auto find = [this](int section) {
-        for (const TSettingsObject &object : form->SettingsObjects())
+        for (const TSettingsObject &object : form->Profile().SettingsObjects())
             if (object.Section == section)
                 return object;
         return TSettingsObject{-1, nullptr, nullptr};
@@ -364,15 +364,15 @@ TEST_F(PultraFormTest, SettingsFileFirstLineOnly) {
     const QString file = DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/Settings.txt");
     QFile::remove(file);
     QString value;
-    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    form->Profile().ReadSettingsValue(Q("TFTPConfigTimeout"), value);
     EXPECT_TRUE(value.isEmpty());
     EXPECT_EQ(ReadBytes(file).trimmed(), QByteArray("TFTPConfigTimeout=5"));
     WriteBytes(file, "TFTPConfigTimeout=12\r\n");
-    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    form->Profile().ReadSettingsValue(Q("TFTPConfigTimeout"), value);
     EXPECT_EQ(value, Q("12"));
     value.clear();
     WriteBytes(file, "Other=1\r\nTFTPConfigTimeout=12\r\n");
-    form->ReadSettingsValue(Q("TFTPConfigTimeout"), value);
+    form->Profile().ReadSettingsValue(Q("TFTPConfigTimeout"), value);
     EXPECT_TRUE(value.isEmpty());
 }
 
@@ -388,11 +388,11 @@ TEST_F(PultraFormTest, TemplatesAreCopiedAnewAtEveryStart) {
     form = std::make_unique<TPultraForm>();
     EXPECT_EQ(ReadBytes(copy), QByteArray("[Profile Header]\r\nType=Template\r\n"));
     // A sub-folder that is not a plain name is refused.
-    form->PrepareProfileFolder(Q("../escape"));
+    form->Profile().PrepareProfileFolder(Q("../escape"));
     EXPECT_FALSE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/escape")));
-    form->m_NewProfileFolder = false;
-    form->PrepareProfileFolder(Q("201"));
-    EXPECT_TRUE(form->m_NewProfileFolder);
+    form->Profile().SetNewProfileFolder(false);
+    form->Profile().PrepareProfileFolder(Q("201"));
+    EXPECT_TRUE(form->Profile().NewProfileFolder());
     EXPECT_TRUE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/201/AdminTemplate3.pfs")));
 }
 
@@ -407,20 +407,20 @@ TEST_F(PultraFormTest, OwnUserInfoNeedsSeventyOneFields) {
         }
         return text;
     };
-    form->ProcessOwnUserInfo(reply(48));
-    EXPECT_TRUE(form->m_UserForwarding.MobileTwinningNumber.isEmpty());
-    EXPECT_FALSE(form->m_UserForwarding.MobileTwinning);
-    form->ProcessOwnUserInfo(reply(71));
-    EXPECT_EQ(form->m_UserForwarding.MobileTwinningNumber, Q("0711555"));
-    EXPECT_TRUE(form->m_UserForwarding.MobileTwinning);
-    EXPECT_TRUE(form->m_UserForwarding.IntFwdUnconditional);
-    EXPECT_TRUE(form->m_UserForwarding.IntFwdBusyNoAnswer);
+    form->Profile().ProcessOwnUserInfo(reply(48));
+    EXPECT_TRUE(form->Profile().UserForwarding().MobileTwinningNumber.isEmpty());
+    EXPECT_FALSE(form->Profile().UserForwarding().MobileTwinning);
+    form->Profile().ProcessOwnUserInfo(reply(71));
+    EXPECT_EQ(form->Profile().UserForwarding().MobileTwinningNumber, Q("0711555"));
+    EXPECT_TRUE(form->Profile().UserForwarding().MobileTwinning);
+    EXPECT_TRUE(form->Profile().UserForwarding().IntFwdUnconditional);
+    EXPECT_TRUE(form->Profile().UserForwarding().IntFwdBusyNoAnswer);
 }
 
 TEST_F(PultraFormTest, CaptionWithoutUserList) {
     form = std::make_unique<TPultraForm>();
     form->Session().LoginInfo().UserName = Q("201");
-    form->UpdateCaption();
+    form->Profile().UpdateCaption();
     EXPECT_EQ(form->windowTitle(), Q("Hollex Pultra"));
 }
 
@@ -428,10 +428,10 @@ TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
     form = std::make_unique<TPultraForm>();
     const QString profile = Path(Q("profile.pfs"));
     WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
-    form->m_UserProfile = std::make_unique<TUserProfile>(form->m_ProfileSections, profile);
-    form->m_CurrentProfilePath = profile;
+    form->Profile().SetUserProfile(std::make_unique<TUserProfile>(form->Profile().ProfileSections(), profile));
+    form->Profile().SetCurrentProfilePath(profile);
     const QByteArray unownedSection = QByteArray("[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
-    form->SaveProfile();
+    form->Profile().SaveProfile();
     EXPECT_TRUE(boxes.empty());
     const QByteArray saved = ReadBytes(profile);
     EXPECT_TRUE(saved.contains(unownedSection)) << saved.toStdString();
@@ -441,11 +441,11 @@ TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
     // Unwritable: a folder stands where the file should be.
     const QString blocked = Path(Q("blocked.pfs"));
     QDir().mkpath(blocked);
-    form->m_CurrentProfilePath = blocked;
+    form->Profile().SetCurrentProfilePath(blocked);
     TRegistry registry(TRegistryRoot::CurrentUser);
     ASSERT_TRUE(registry.OpenKey(Q("Software\\Ovarn\\Korvo\\Pultra"), true));
     registry.DeleteValue(Q("Language"));
-    form->SaveProfile();
+    form->Profile().SaveProfile();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], Q("Unable to save profile."));
     TRegistry reread(TRegistryRoot::CurrentUser);
