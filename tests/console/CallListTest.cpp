@@ -1,5 +1,6 @@
 #include "console/calls/Calllist.h"
 #include "console/calls/QueuedCall.h"
+#include "engine/CallCauses.h"
 
 #include "engine/TelephonyEngine.h"
 
@@ -161,13 +162,13 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
 }
 
 TEST_F(CallListWithEngine, SaveAndClearRecallInfo) {
-    TCall *returned = Setup(5, 114, Q("205"));
+    TCall *returned = Setup(5, CallCauses::RecallWhenFree, Q("205"));
     ASSERT_NE(returned, nullptr);
     TCallListItem *item = list.GetItem(list.AddCallItem(returned));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->RecallCause(), 0);
     item->SaveRecallInfo();
-    EXPECT_EQ(item->RecallCause(), 114);
+    EXPECT_EQ(item->RecallCause(), CallCauses::RecallWhenFree);
     EXPECT_EQ(item->TransferTarget(), Q("205"));
     item->ClearRecallInfo();
     EXPECT_EQ(item->RecallCause(), 0);
