@@ -290,7 +290,7 @@ void TTelephonyEngine::NotifySessionOpen(int) {
         m_Korvo->TFTPUserInfo3(Text(Username()));
     }
     GetSystemInfo();
-    TVesko::NotifySessionOpen(0);
+    TVesko::NotifySessionOpen(SRNone);
 }
 
 void TTelephonyEngine::NotifySessionClosed(int reason) {

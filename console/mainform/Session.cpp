@@ -170,11 +170,11 @@ void TPultraForm::Connect(int notAuthorised) {
             if (TelephonyEngine->Connected())
                 TelephonyEngine->CloseSession();
             else
-                TelephonyEngineSessionClosed(0);
+                TelephonyEngineSessionClosed(SRNone);
             m_AdminMode = true;
-            TelephonyEngineSessionOpen(0);
+            TelephonyEngineSessionOpen(SRNone);
         } else {
-            TelephonyEngineSessionError(0);
+            TelephonyEngineSessionError(SRNone);
         }
         return;
     }
@@ -326,7 +326,7 @@ void TPultraForm::TelephonyEngineDisconnected(int reason) {
 }
 
 void TPultraForm::OnEngineConnectionLost(TMessage &) {
-    TelephonyEngineSessionClosed(3);
+    TelephonyEngineSessionClosed(SRUnreachable);
 }
 
 void TPultraForm::TelephonyEngineSessionClosed(int reason) {
@@ -357,7 +357,7 @@ void TPultraForm::TelephonyEngineSessionClosed(int reason) {
         try {
             korvo->SetPBXAddress(m_LoginInfo.Address);
         } catch (...) {
-            TelephonyEngineSessionError(3);
+            TelephonyEngineSessionError(SRUnreachable);
             return;
         }
         TelephonyEngine->PBXPort = Text8(m_LoginInfo.Port);
@@ -392,7 +392,7 @@ void TPultraForm::TelephonyEngineSessionError(int reason) {
         detail = QStringLiteral(" \r\n") + TranslateMessage(key);
         m_LoginInfo.ErrorInBox = true;
     }
-    if (reason == 3 && !m_ServerAddresses.Loaded) {
+    if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
         LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||

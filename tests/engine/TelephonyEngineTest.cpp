@@ -111,7 +111,7 @@ TEST(TelephonyEngineSession, OpenAsksForTheUserRecordAndTheSystemInformation) {
     };
     rig.engine->ConnectTo(rig.phone.Port(), "operator", "secret");
     ASSERT_TRUE(rig.engine->OpenAndWait());
-    EXPECT_EQ(opens, std::vector<int>{0});
+    EXPECT_EQ(opens, std::vector<int>{SRNone});
     const auto packets = rig.Requests(2);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0][0], CMVeskoPktOpenExtended);
@@ -651,7 +651,7 @@ TEST_F(TelephonyEngineTest, ACloseEmptiesTheListAndFreesTheCallsNobodyHolds) {
     shown->AddRef();
 
     ASSERT_TRUE(rig.engine->CloseAndWait());
-    EXPECT_EQ(closes, std::vector<int>{0});
+    EXPECT_EQ(closes, std::vector<int>{SRNone});
     EXPECT_EQ(rig.engine->CallCount(), 0);
     EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
     std::sort(destroyed.begin(), destroyed.end());
