@@ -14,6 +14,7 @@
 #include "console/mainform/StartUpRules.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
+#include "engine/EntryKinds.h"
 #include "engine/WindowMessages.h"
 #include "platform/Messages.h"
 #include "platform/SkinData.h"
@@ -379,7 +380,7 @@ public:
     bool ScriptPanelShown() const;
     bool CurrentCallIncoming() const;
     int DirectoryViewMode() const;
-    int SelectedSearchItemKind() const;
+    TEntryKind SelectedSearchItemKind() const;
     QMenu *HeldCallsPopupMenu() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();
