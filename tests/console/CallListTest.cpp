@@ -144,8 +144,8 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
     list.AddCallItem(idle.get());
     EXPECT_EQ(list.FindIncomingCall(), nullptr);
 
-    TCall *first = Setup(2, 16);
-    TCall *second = Setup(20, 16);
+    TCall *first = Setup(2, CallCauses::NewCall);
+    TCall *second = Setup(20, CallCauses::NewCall);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(first->ConnectionState(), CSIncoming);

@@ -62,7 +62,8 @@ TEST_F(WaitListFrameTest, UDisplayByState) {
         {"ringing", [&] { return Incoming({1, 10, 1}); }, TCallWaitList::AlertingImage},
         {"dialling", [&] { return Dialling({1, 11, 1}); }, TCallWaitList::OutgoingImage},
         {"ringing out", [&] { return RingingOut({1, 12, 1}); }, TCallWaitList::OutgoingImage},
-        {"connected, cause 9", [&] { return Connected({1, 13, 1}, 9); }, TCallWaitList::ConnectedImage},
+        {"connected, waiting", [&] { return Connected({1, 13, 1}, CallCauses::ConnectedWaiting); },
+         TCallWaitList::ConnectedImage},
         {"connected, other cause", [&] { return Connected({1, 14, 1}, 0); }, 0},
         {"held by a new call",
          [&] {
@@ -312,7 +313,7 @@ TEST_F(WaitListFrameTest, DoubleClickNeedsTheActiveMainWindowAndASelection) {
 
 TEST_F(WaitListFrameTest, ADoubleClickThenADragOffersNoCall) {
     host.WaitListShown = true;
-    TCall *current = Connected({7, 70, 7}, 9);
+    TCall *current = Connected({7, 70, 7}, CallCauses::ConnectedWaiting);
     TCall *waiting = Incoming({7, 71, 7});
     ASSERT_TRUE(current && waiting);
     host.SetCurrentCall(current);
