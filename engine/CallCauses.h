@@ -6,6 +6,8 @@
 namespace CallCauses {
 
 constexpr CallCause None = 0;
+// A connected call that joins the call wait list.
+constexpr CallCause ConnectedWaiting = 9;
 constexpr CallCause NewCall = 16;
 // The far end is busy.
 constexpr CallCause Busy = 17;

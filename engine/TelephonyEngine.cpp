@@ -1,5 +1,6 @@
 #include "engine/TelephonyEngine.h"
 
+#include "engine/CallCauses.h"
 #include "engine/DemoEngineHooks.h"
 #include "engine/Korvo.h"
 
@@ -10,20 +11,6 @@ namespace {
 
 constexpr int kInitialListRoom = 10;
 constexpr int kKorvoTimeout = 2;
-
-constexpr CallCause kCauseNewCall = 16;
-constexpr CallCause kCauseBusy = 17;
-constexpr CallCause kCauseRecall18 = 18;
-constexpr CallCause kCauseRecall114 = 114;
-constexpr CallCause kCauseRecall115 = 115;
-constexpr CallCause kCauseParked = 117;
-constexpr CallCause kCauseTakenBack = 118;
-constexpr CallCause kCauseRecall120 = 120;
-constexpr CallCause kCauseRecall121 = 121;
-constexpr CallCause kCauseRefused = 122;
-constexpr CallCause kCauseHeldByNewCall = 126;
-constexpr CallCause kCauseConference = 127;
-constexpr CallCause kCauseSilentRelease = 133;
 
 constexpr int kStatusOutRing = 4;
 constexpr int kStatusIncoming = 6;
@@ -37,11 +24,6 @@ constexpr int kShortCodeDoNotDisturbOff = 8;
 constexpr int kShortCodeHuntGroupEnable = 76;
 constexpr int kShortCodeHuntGroupDisable = 77;
 constexpr int kShortCodeGetSystemInfo = 99;
-
-bool IsRecallCause(CallCause cause) {
-    return cause == kCauseRecall120 || cause == kCauseRecall121 || cause == kCauseRecall115 ||
-           cause == kCauseRecall114 || cause == kCauseRecall18;
-}
 
 QString Text(const std::string &text) {
     return QString::fromStdString(text);
@@ -216,13 +198,14 @@ void TTelephonyEngine::PutActiveCallOnHold(TCall *call, CallCause cause) {
             ClearActiveCall();
         return;
     }
-    if (cause == kCauseHeldByNewCall)
-        PutReminderCallOnHold(call, kCauseHeldByNewCall);
+    if (cause == CallCauses::HeldByNewCall)
+        PutReminderCallOnHold(call, CallCauses::HeldByNewCall);
 }
 
 void TTelephonyEngine::PutReminderCallOnHold(TCall *call, CallCause cause) {
     for (TCall *other : m_CallList) {
-        if (other != call && other->m_ConnectionState == CSIncoming && other->m_Cause == kCauseRecall120) {
+        if (other != call && other->m_ConnectionState == CSIncoming &&
+            other->m_Cause == CallCauses::RecallTimeout) {
             TCall::THold held(other);
             other->m_ConnectionState = CSOnHold;
             other->m_Cause = cause;
@@ -233,7 +216,7 @@ void TTelephonyEngine::PutReminderCallOnHold(TCall *call, CallCause cause) {
 }
 
 void TTelephonyEngine::TerminateActiveCall(TCall *call) {
-    if (m_ActiveCall == nullptr || IsActiveCall(call) || m_ActiveCall->m_Cause != kCauseRecall120)
+    if (m_ActiveCall == nullptr || IsActiveCall(call) || m_ActiveCall->m_Cause != CallCauses::RecallTimeout)
         return;
     TCall::THold ended(m_ActiveCall);
     ended.get()->m_ConnectionState = CSNone;
@@ -307,7 +290,7 @@ void TTelephonyEngine::NotifySessionOpen(int) {
         m_Korvo->TFTPUserInfo3(Text(Username()));
     }
     GetSystemInfo();
-    TVesko::NotifySessionOpen(0);
+    TVesko::NotifySessionOpen(SRNone);
 }
 
 void TTelephonyEngine::NotifySessionClosed(int reason) {
@@ -365,9 +348,8 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
     call->m_PagingCall = msg.info1.value1 == kShortCodePaging;
     call->m_Secondary = msg.secondary != 0;
     call->m_MsgType = type;
-    const bool keepRecallCause = msg.command == CMAlerting && msg.cause == 0 &&
-                                 (call->m_Cause == kCauseRecall120 || call->m_Cause == kCauseRecall114 ||
-                                  call->m_Cause == kCauseRecall115);
+    const bool keepRecallCause = msg.command == CMAlerting && msg.cause == CallCauses::None &&
+                                 CallCauses::IsReattemptCause(call->m_Cause);
     if (!keepRecallCause) {
         call->m_Cause = msg.cause;
         call->m_ReminderNumber = msg.info3.text;
@@ -383,11 +365,11 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
             RequestCallInfo(msg.callid);
         }
         if (type == MSG_CMMSG) {
-            if (IsRecallCause(call->m_Cause)) {
+            if (CallCauses::IsRecall(call->m_Cause)) {
                 call->m_ConnectionState = CSIncoming;
                 Raise(OnCallRecall, call);
                 RequestCallInfo(msg.callid);
-            } else if (call->m_Cause == kCauseNewCall && call->m_ConnectionState != CSConnected) {
+            } else if (call->m_Cause == CallCauses::NewCall && call->m_ConnectionState != CSConnected) {
                 call->m_ConnectionState = CSIncoming;
                 call->m_Direction = INCOMING_CALL;
                 call->m_Display = msg.wideText;
@@ -404,7 +386,7 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
                 TerminateActiveCall(call);
                 break;
             }
-            PutActiveCallOnHold(call, kCauseHeldByNewCall);
+            PutActiveCallOnHold(call, CallCauses::HeldByNewCall);
             if (call->m_ConnectionState != CSOutgoing) {
                 call->m_ConnectionState = CSOutgoing;
                 call->m_Direction = OUTGOING_CALL;
@@ -432,20 +414,20 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
         RequestCallInfo(call->m_Id);
         break;
     case CMConnect:
-        PutActiveCallOnHold(call, kCauseNewCall);
+        PutActiveCallOnHold(call, CallCauses::NewCall);
         call->m_ConnectionState = CSConnected;
         MakeActiveCall(call);
         Raise(OnCallConnected, call);
         break;
     case CMConnectAck:
-        if (call->m_Cause == kCauseTakenBack)
-            PutActiveCallOnHold(call, kCauseTakenBack);
+        if (call->m_Cause == CallCauses::TakenBack)
+            PutActiveCallOnHold(call, CallCauses::TakenBack);
         call->m_ConnectionState = CSConnected;
         Raise(OnCallConnected, call);
         MakeActiveCall(call);
         break;
     case CMDisconnect:
-        if (msg.cause == kCauseBusy) {
+        if (msg.cause == CallCauses::Busy) {
             call->m_CallingNumber = m_ExtnNumber;
             call->m_CalledNumber = m_LastDialledNumber;
             Raise(OnCallStatus, call);
@@ -480,7 +462,7 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
 }
 
 void TTelephonyEngine::HandleReleaseComp(const CMMessage &msg, TCall *call, CMMsgType type) {
-    if (msg.cause == kCauseBusy || msg.cause == kCauseRefused) {
+    if (msg.cause == CallCauses::Busy || msg.cause == CallCauses::Refused) {
         call->m_CallingNumber = m_ExtnNumber;
         call->m_CalledNumber = m_LastDialledNumber;
         Raise(OnCallStatus, call);
@@ -494,12 +476,13 @@ void TTelephonyEngine::HandleReleaseComp(const CMMessage &msg, TCall *call, CMMs
         if (IsActiveCall(call))
             ClearActiveCall();
         call->m_ConnectionState = CSNone;
-    } else if (type == MSG_COPYCALL && call->m_Cause == kCauseParked) {
+    } else if (type == MSG_COPYCALL && call->m_Cause == CallCauses::Parked) {
         call->m_ConnectionState = CSParked;
         Raise(OnCallParked, call);
         ClearActiveCall();
         return;
-    } else if (type == MSG_COPYCALL && (call->m_Cause == kCauseBusy || call->m_Cause == kCauseConference)) {
+    } else if (type == MSG_COPYCALL &&
+               (call->m_Cause == CallCauses::Busy || call->m_Cause == CallCauses::Conference)) {
         call->m_ConnectionState = CSNone;
         ClearActiveCall();
     } else if (type == MSG_COPYCALL) {
@@ -511,7 +494,7 @@ void TTelephonyEngine::HandleReleaseComp(const CMMessage &msg, TCall *call, CMMs
         }
     }
 
-    if (msg.cause != kCauseSilentRelease && msg.cause != kCauseBusy)
+    if (msg.cause != CallCauses::SilentRelease && msg.cause != CallCauses::Busy)
         Raise(OnCallReleaseComp, call);
     if (call->m_ConnectionState == CSNone)
         Remove(call);
@@ -545,7 +528,7 @@ void TTelephonyEngine::HandleCallStatus(const CMMessage &msg, TCall *call) {
             break;
         case kStatusParkedTakenBack:
             if (call->m_ConnectionState == CSParked)
-                PutActiveCallOnHold(call, kCauseTakenBack);
+                PutActiveCallOnHold(call, CallCauses::TakenBack);
             [[fallthrough]];
         default:
             call->m_ConnectionState = CSConnected;
@@ -578,7 +561,7 @@ void TTelephonyEngine::HandleCallStatus(const CMMessage &msg, TCall *call) {
                 if (std::find(m_CallList.begin(), m_CallList.end(), other) == m_CallList.end())
                     continue;
                 other->m_ConnectionState = CSNone;
-                other->m_Cause = kCauseNewCall;
+                other->m_Cause = CallCauses::NewCall;
                 other->m_WasConnected = true;
                 Raise(OnCallReleaseComp, other);
                 Remove(other);
@@ -706,7 +689,7 @@ void TTelephonyEngine::NotifyCopyConfCallCMMsg(const CMMessage &msg) {
         break;
     case CMConnectAck:
         call->m_ConnectionState = CSConnected;
-        call->m_Cause = kCauseConference;
+        call->m_Cause = CallCauses::Conference;
         if (OnConferenceCallAdd)
             OnConferenceCallAdd(this, call->m_CallingNumber, call);
         RequestCallInfo(msg.callid);

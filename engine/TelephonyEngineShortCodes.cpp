@@ -1,5 +1,6 @@
 // The telephony engine's short-code notifications: the own extension's settings, monitored users,
 // queues, park slots and conferences, system information, absent text and the configuration refresh.
+#include "engine/CallCauses.h"
 #include "engine/EngineRecords.h"
 #include "engine/Korvo.h"
 #include "engine/ShortCodeTable.h"
@@ -46,8 +47,6 @@ constexpr int kConferenceStarted = 1;
 constexpr int kConferenceEnded = 2;
 constexpr int kPartyLeft = 6;
 constexpr int kInvitationOther = 7;
-
-constexpr CallCause kCauseConference = 127;
 
 const char *TrueFalse(bool value) {
     return value ? "true" : "false";
@@ -314,7 +313,7 @@ void TTelephonyEngine::HandleConferenceBegun(const CMMessage &msg) {
         return;
     TCall::THold hold(call);
     call->m_ConnectionState = CSConnected;
-    call->m_Cause = kCauseConference;
+    call->m_Cause = CallCauses::Conference;
     call->m_ConferenceCall = true;
     if (OnConferenceCallInitiated)
         OnConferenceCallInitiated(this, m_ExtnNumber, call);

@@ -4,6 +4,7 @@
 // notices and received messages raised in the GUI thread. The telephony engine derives from it.
 #include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
+#include "engine/SessionReasons.h"
 
 #include <QObject>
 #include <QString>
@@ -18,6 +19,7 @@ class TDemoEngineHooks;
 class TVeskoThread;
 class TVeskoCallbackThread;
 
+// Reason: a TSessionReason.
 using SessionCallback = std::function<void(QObject *Sender, int Reason)>;
 
 class TVesko : public QObject, public TTraced {

@@ -510,7 +510,7 @@ void TVeskoThread::ProcessPacket(const std::uint8_t *data, std::size_t length) {
         Trace("--->CMVeskoPktClose(Seq=%d)!!!", seq);
         m_AckTimer.Cancel();
         m_SessionOpen = false;
-        m_Reason = 0;
+        m_Reason = SRNone;
         PostNotice(WM_VESKO_SESSION_CLOSED, m_Reason);
         LetGoOfLink();
         return;
@@ -526,7 +526,7 @@ void TVeskoThread::ProcessPacket(const std::uint8_t *data, std::size_t length) {
         } else {
             ResetLocked();
         }
-        m_Reason = 1;
+        m_Reason = SRPhoneSystemError;
         PostNotice(WM_VESKO_SESSION_ERROR, m_Reason);
         return;
     case CMVeskoPktAck:
@@ -541,7 +541,7 @@ void TVeskoThread::ProcessPacket(const std::uint8_t *data, std::size_t length) {
         m_RetryCount = 0;
         if (!m_SessionOpen) {
             m_SessionOpen = true;
-            m_Reason = 0;
+            m_Reason = SRNone;
             PostNotice(WM_VESKO_SESSION_OPEN, m_Reason);
         }
         m_ReadyToSend = true;

@@ -5,6 +5,7 @@
 // the callback thread.
 #include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
+#include "engine/SessionReasons.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
@@ -128,7 +129,7 @@ private:
     int m_RetryCount = 0;
     std::atomic<bool> m_ExtnLoggedOut{false};
     bool m_SessionOpen = false;
-    int m_Reason = 0;
+    int m_Reason = SRNone;
     int m_IdleCount = 0;
 
     std::atomic<int> m_Timeout;

@@ -7,6 +7,7 @@
 #include "console/calls/Calllist.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
+#include "engine/CallCauses.h"
 #include "platform/Component.h"
 
 #include <QFont>
@@ -19,13 +20,7 @@
 
 namespace {
 
-constexpr int CauseAlerting = 133;
-constexpr int CauseBusy = 17;
-constexpr int CauseBarred = 122;
-constexpr int CauseNoAnswerReturn = 121;
-constexpr int SavedCauseFree = 114;
-constexpr int SavedCauseNoAnswer = 115;
-constexpr int SavedCauseTimeout = 120;
+// An idle call of cause CallCauses::SilentRelease is an incoming call still alerting.
 const QString RingBack = QStringLiteral("RingBack");
 // "RingBack to " and the number: the text from the twelfth character on.
 constexpr int RingBackPrefixLength = 11;
@@ -40,9 +35,9 @@ QString T(const char *english) {
 TCallStatusDisplay CallStatusDisplay(ConnState state, CallCause cause) {
     switch (state) {
     case CSNone:
-        if (cause == CauseAlerting)
+        if (cause == CallCauses::SilentRelease)
             return {"Alerting - Incoming", TCallColor::Incoming, false};
-        if (cause == CauseBusy)
+        if (cause == CallCauses::Busy)
             return {"Busy", TCallColor::Outgoing, false};
         return {"Idle", TCallColor::Idle, true};
     case CSIncoming:
@@ -54,9 +49,9 @@ TCallStatusDisplay CallStatusDisplay(ConnState state, CallCause cause) {
     case CSConnected:
         return {"Connected", TCallColor::Connected, false};
     case CSOutgoing:
-        if (cause == CauseBusy)
+        if (cause == CallCauses::Busy)
             return {"Busy", TCallColor::Outgoing, false};
-        if (cause == CauseBarred)
+        if (cause == CallCauses::Refused)
             return {"Call Barred", TCallColor::Outgoing, false};
         return {"Dialing", TCallColor::Connected, false};
     case CSOutRing:
@@ -240,7 +235,8 @@ void TCallInfoFrame::BuildRows(TCall *call, const QString &statusText, int &colo
     AddRow(T("Call Status:"), statusText);
 
     const ConnState state = call->ConnectionState();
-    const bool noDuration = (state == CSNone && call->Cause() != CauseAlerting) || state == CSOutgoing;
+    const bool noDuration =
+        (state == CSNone && call->Cause() != CallCauses::SilentRelease) || state == CSOutgoing;
     if (!noDuration)
         m_DurationRow = AddRow(T("Duration:"), FormatDuration(m_Duration));
     if (!call->Tag().isEmpty())
@@ -250,7 +246,7 @@ void TCallInfoFrame::BuildRows(TCall *call, const QString &statusText, int &colo
 
 void TCallInfoFrame::AddReturnedCallRows(TCall *call, int &color) {
     const bool incoming = call->ConnectionState() == CSIncoming;
-    if (call->Cause() == CauseNoAnswerReturn) {
+    if (call->Cause() == CallCauses::RecallNoAnswerReturn) {
         AddRow(T("Returned Call:"));
         AddRow(SubRowIndent + T("Reason:"), T("No Answer"));
         if (incoming)
@@ -260,14 +256,14 @@ void TCallInfoFrame::AddReturnedCallRows(TCall *call, int &color) {
     if (!item)
         return;
     const CallCause saved = item->RecallCause();
-    if (saved != SavedCauseFree && saved != SavedCauseNoAnswer && saved != SavedCauseTimeout)
+    if (!CallCauses::IsReattemptCause(saved))
         return;
     if (incoming)
         color = GetReturnCallColor();
     QString reason;
-    if (saved == SavedCauseNoAnswer)
+    if (saved == CallCauses::RecallNoAnswer)
         reason = T("No Answer");
-    else if (saved == SavedCauseFree)
+    else if (saved == CallCauses::RecallWhenFree)
         reason = T("Free");
     else if (call->Display().contains(RingBack))
         reason = T("Ringback to ") + call->Display().mid(RingBackPrefixLength);
@@ -290,8 +286,9 @@ void TCallInfoFrame::UpdateDuration() {
     if (!m_Call || m_DurationRow < 0 || m_DurationRow >= CallInfoListView->topLevelItemCount())
         return;
     const ConnState state = m_Call->ConnectionState();
-    const bool counts = (state == CSNone && m_Call->Cause() == CauseAlerting) || state == CSIncoming ||
-                        state == CSConnected || state == CSOutRing || state == CSOnHold;
+    const bool counts = (state == CSNone && m_Call->Cause() == CallCauses::SilentRelease) ||
+                        state == CSIncoming || state == CSConnected || state == CSOutRing ||
+                        state == CSOnHold;
     if (!counts)
         return;
     ++m_Duration;

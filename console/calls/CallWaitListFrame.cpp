@@ -7,6 +7,7 @@
 #include "console/calls/CallFrameParts.h"
 #include "console/calls/Calllist.h"
 #include "engine/Call.h"
+#include "engine/CallCauses.h"
 #include "platform/Component.h"
 
 #include <QFrame>
@@ -16,9 +17,7 @@
 
 namespace {
 
-constexpr int CauseAlerting = 133;
-constexpr int CauseConnectedWaiting = 9;
-constexpr int CauseHeldWaiting = 126;
+// An idle call of cause CallCauses::SilentRelease is an incoming call still alerting.
 constexpr int ImageRole = Qt::UserRole + 1;
 
 QIcon ImageOf(int image) {
@@ -115,7 +114,7 @@ void TCallWaitList::UDisplay(TCall *call) {
         AddOrUpdateCall(call);
         break;
     case CSConnected: {
-        if (call->Cause() == CauseConnectedWaiting)
+        if (call->Cause() == CallCauses::ConnectedWaiting)
             AddOrUpdateCall(call);
         if (TItem *item = m_Rows.Item(FindCall(call->Id()))) {
             TUpdateBracket bracket(CallsWaitListView);
@@ -127,7 +126,7 @@ void TCallWaitList::UDisplay(TCall *call) {
         break;
     }
     case CSOnHold:
-        if (call->Cause() == CauseHeldWaiting)
+        if (call->Cause() == CallCauses::HeldByNewCall)
             AddOrUpdateCall(call);
         break;
     case CSDisconnected:
@@ -142,7 +141,7 @@ void TCallWaitList::UDisplay(TCall *call) {
 
 void TCallWaitList::AddOrUpdateCall(TCall *call) {
     const ConnState state = call->ConnectionState();
-    if (call->Cause() == CauseAlerting && state == CSNone)
+    if (call->Cause() == CallCauses::SilentRelease && state == CSNone)
         return;
     int image = ConnectedImage;
     if (state == CSIncoming)

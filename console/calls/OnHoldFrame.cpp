@@ -6,6 +6,7 @@
 #include "console/calls/CallFrameParts.h"
 #include "console/calls/CallInfo.h"
 #include "console/settings/Templatesettings.h"
+#include "engine/CallCauses.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/Component.h"
@@ -20,13 +21,6 @@
 #include <QVBoxLayout>
 
 #include <exception>
-
-namespace {
-
-// A held call that the phone system will not hand back by Answer.
-constexpr int CauseNotAnswerable = 129;
-
-} // namespace
 
 TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
     : QWidget(parentPanel), m_Host(host) {
@@ -269,7 +263,8 @@ void TOnHold::AnswerHeldCallMenuItemClick() {
         return;
     try {
         TCall *call = GetSelectedHeldCall();
-        if (call && call->Cause() != CauseNotAnswerable)
+        // A call held for transfer is not handed back by Answer.
+        if (call && !CallCauses::IsHeldForTransfer(call->Cause()))
             call->Recall();
     } catch (const std::exception &e) {
         m_Host.TraceF("TOnHold::AnswerHeldCallMenuItemClick: Exception: %s ", e.what());

@@ -13,6 +13,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
 #include "console/settings/Templatesettings.h"
+#include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QAction>
@@ -33,7 +34,6 @@ namespace {
 // The source module named in the commands' traces.
 constexpr const char *SourceModule = "mainform";
 
-constexpr int CauseHeldForTransfer = 129;
 constexpr std::uint8_t FlagWhileHeld = 126;
 
 int NotesMaximumLength() {
@@ -227,7 +227,7 @@ void TPultraForm::TransferCallMenuItemClick() {
     if (!IsMainFormActive())
         return;
     TCall *held = m_HeldCallsFrame ? m_HeldCallsFrame->GetSelectedHeldCall() : nullptr;
-    if (!m_CurrentCall && !(held && held->Cause() == CauseHeldForTransfer))
+    if (!m_CurrentCall && !(held && CallCauses::IsHeldForTransfer(held->Cause())))
         return;
     if (!m_CurrentCall)
         SetCurrentCall(held);
@@ -344,7 +344,9 @@ void TPultraForm::CallInfoListViewDblClick() {
         AnswerCallMenuItemClick(); // NOLINT(bugprone-branch-clone): the rules apply in this order
     else if (state == CSConnected)
         HoldCallMenuItemClick();
-    else if (m_CurrentCall->Direction() == INCOMING_CALL && m_CurrentCall->Cause() == 133)
+    // An incoming call of cause SilentRelease is still alerting.
+    else if (m_CurrentCall->Direction() == INCOMING_CALL &&
+             m_CurrentCall->Cause() == CallCauses::SilentRelease)
         AnswerCallMenuItemClick();
 }
 
@@ -385,7 +387,7 @@ void TPultraForm::ReattemptTransferMenuItemClick() {
     if (!item || item->TransferTarget().isEmpty())
         return;
     const CallCause cause = item->RecallCause();
-    if (cause == 114 || cause == 115 || cause == 120)
+    if (CallCauses::IsReattemptCause(cause))
         m_CurrentCall->Transfer(item->TransferTarget(), QString());
 }
 

@@ -10,6 +10,7 @@
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuemode.h"
 #include "console/people/UserList.h"
+#include "engine/CallCauses.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 
@@ -288,7 +289,7 @@ void TPultraForm::TelephonyEngineCallInfoChanged(TCall *call) {
                 m_CallWaitList->RemoveCallById(call->Id());
             }
             gp_CallList->AddCallItem(call);
-        } else if (state == CSConnected && call->Cause() == 127) {
+        } else if (state == CSConnected && call->Cause() == CallCauses::Conference) {
             m_HeldCallsFrame->RemoveHeldCall(call->Id());
         } else if ((!m_CurrentCall || state == CSConnected) && state != CSParked) {
             // No duration reset here.
@@ -339,7 +340,7 @@ void TPultraForm::TelephonyEngineCallReleaseComp(TCall *call) {
             gp_CallList->RemoveCallItem(call);
         }
         m_HeldCallsFrame->RemoveHeldCall(call->Id());
-        if (call->ConnectionState() == CSDisconnected || call->Cause() != 0) {
+        if (call->ConnectionState() == CSDisconnected || call->Cause() != CallCauses::None) {
             m_CallWaitList->RemoveCallById(call->Id());
             gp_CallList->RemoveCallItem(call);
         }
@@ -392,7 +393,7 @@ void TPultraForm::TelephonyEngineCallRecall(TCall *call) {
     }
     const int index = gp_CallList->AddCallItem(call);
     const CallCause cause = call->Cause();
-    if ((cause == 114 || cause == 115 || cause == 120) && index != -1)
+    if (CallCauses::IsReattemptCause(cause) && index != -1)
         if (TCallListItem *item = gp_CallList->GetItem(index))
             item->SaveRecallInfo();
     UpdateCallDisplay();

@@ -1,5 +1,7 @@
 #include "console/mainform/CallHistoryRules.h"
 
+#include "engine/CallCauses.h"
+
 THistoryCall THistoryCall::Of(const TCall &call) {
     THistoryCall c;
     c.Direction = call.Direction();
@@ -12,14 +14,14 @@ THistoryCall THistoryCall::Of(const TCall &call) {
 }
 
 bool EndedUnanswered(const THistoryCall &call) {
-    return !call.WasConnected && !call.XferedCall && call.Cause != 120;
+    return !call.WasConnected && !call.XferedCall && call.Cause != CallCauses::RecallTimeout;
 }
 
 std::vector<THistoryList> CallHistoryLists(const THistoryCall &call) {
     std::vector<THistoryList> lists;
     if (EndedUnanswered(call)) {
         const bool numbered = call.HasCalledNumber && call.State != CSNone;
-        if (call.Direction == INCOMING_CALL && call.Cause != 124) {
+        if (call.Direction == INCOMING_CALL && call.Cause != CallCauses::NotMissed) {
             lists.push_back(THistoryList::Missed);
             if (numbered)
                 lists.push_back(THistoryList::All);

@@ -3,6 +3,7 @@
 // release or has its information changed: a pure function of the call's direction, state, cause and
 // flags, which the main window applies to the call-history frame.
 #include "engine/Call.h"
+#include "engine/CallCauses.h"
 
 #include <vector>
 
@@ -12,7 +13,7 @@ enum class THistoryEvent { Connected, Release, ReleaseComplete, InfoChanged };
 struct THistoryCall {
     CallDirection Direction = UNKNOWN;
     ConnState State = CSNone;
-    CallCause Cause = 0;
+    CallCause Cause = CallCauses::None;
     bool WasConnected = false;
     bool XferedCall = false;
     bool HasCalledNumber = false;
@@ -30,5 +31,6 @@ struct THistoryChange {
 std::vector<THistoryList> CallHistoryLists(const THistoryCall &call);
 // What an event does to the lists.
 THistoryChange CallHistoryChange(THistoryEvent event, const THistoryCall &call);
-// Released without ever being connected, without a transfer and not with cause 120.
+// Released without ever being connected, without a transfer and not a reminder call
+// (CallCauses::RecallTimeout).
 bool EndedUnanswered(const THistoryCall &call);

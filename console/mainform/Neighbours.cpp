@@ -37,8 +37,8 @@ int TPultraForm::DirectoryViewMode() const {
     return 0;
 }
 
-int TPultraForm::SelectedSearchItemKind() const {
-    return 0;
+TEntryKind TPultraForm::SelectedSearchItemKind() const {
+    return TEntryKind::None;
 }
 
 QMenu *TPultraForm::HeldCallsPopupMenu() const {

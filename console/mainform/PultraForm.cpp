@@ -602,13 +602,13 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, HeldCallsPopupMenu(), BLFPopupMenu()};
     if (DirectoryViewMode() == 1) {
         switch (SelectedSearchItemKind()) {
-        case 1:
+        case TEntryKind::User:
             menus[2] = UserEntryPopupMenu;
             break;
-        case 2:
+        case TEntryKind::Group:
             menus[2] = GroupEntryPopupMenu;
             break;
-        case 3:
+        case TEntryKind::Directory:
             menus[2] = DirectoryEntryPopupMenu;
             break;
         default:

@@ -17,6 +17,7 @@
 #include "console/mainform/StartUpRules.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
+#include "engine/EntryKinds.h"
 #include "engine/WindowMessages.h"
 #include "platform/Messages.h"
 #include "platform/SkinData.h"
@@ -304,7 +305,7 @@ public:
     bool ScriptPanelShown() const;
     bool CurrentCallIncoming() const;
     int DirectoryViewMode() const;
-    int SelectedSearchItemKind() const;
+    TEntryKind SelectedSearchItemKind() const;
     QMenu *HeldCallsPopupMenu() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();

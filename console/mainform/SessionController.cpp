@@ -217,11 +217,11 @@ void TSessionController::Connect(int notAuthorised) {
             if (Engine()->Connected())
                 Engine()->CloseSession();
             else
-                TelephonyEngineSessionClosed(0);
+                TelephonyEngineSessionClosed(SRNone);
             m_AdminMode = true;
-            TelephonyEngineSessionOpen(0);
+            TelephonyEngineSessionOpen(SRNone);
         } else {
-            TelephonyEngineSessionError(0);
+            TelephonyEngineSessionError(SRNone);
         }
         return;
     }
@@ -350,7 +350,7 @@ void TSessionController::TelephonyEngineDisconnected(int reason) {
 }
 
 void TSessionController::OnEngineConnectionLost() {
-    TelephonyEngineSessionClosed(3);
+    TelephonyEngineSessionClosed(SRUnreachable);
 }
 
 void TSessionController::TelephonyEngineSessionClosed(int reason) {
@@ -381,7 +381,7 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         try {
             korvo->SetPBXAddress(m_LoginInfo.Address);
         } catch (...) {
-            TelephonyEngineSessionError(3);
+            TelephonyEngineSessionError(SRUnreachable);
             return;
         }
         Engine()->PBXPort = Text8(m_LoginInfo.Port);
@@ -416,7 +416,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         detail = QStringLiteral(" \r\n") + TranslateMessage(key);
         m_LoginInfo.ErrorInBox = true;
     }
-    if (reason == 3 && !m_ServerAddresses.Loaded) {
+    if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
         m_Host.LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Host.Controls().InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||

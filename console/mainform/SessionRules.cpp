@@ -37,34 +37,34 @@ bool IsDottedAddress(const QString &host) {
     return true;
 }
 
-int ConnectExceptionReason(const std::exception_ptr &error, int &lastError) {
+TSessionReason ConnectExceptionReason(const std::exception_ptr &error, int &lastError) {
     lastError = 0;
     try {
         std::rethrow_exception(error);
     } catch (const ETlsError &) {
-        return 5;
+        return SRTlsFailed;
     } catch (const EHostUnreachableError &e) {
         lastError = e.LastError();
-        return 3;
+        return SRUnreachable;
     } catch (const ESocketError &e) {
         lastError = e.LastError();
         // A closed port (the phone system restarting) is as unreachable as a host that is down.
-        return e.LastError() == ECONNREFUSED ? 3 : 5;
+        return e.LastError() == ECONNREFUSED ? SRUnreachable : SRTlsFailed;
     } catch (const WebSocketException &) {
-        return 6;
+        return SRUpgradeRefused;
     } catch (...) {
-        return 3;
+        return SRUnreachable;
     }
 }
 
 QString SessionErrorDetailKey(int reason) {
     switch (reason) {
-    case 1:
+    case SRPhoneSystemError:
         return QStringLiteral("PhoneError");
-    case 3:
-    case 6:
+    case SRUnreachable:
+    case SRUpgradeRefused:
         return QStringLiteral("CredentialError");
-    case 5:
+    case SRTlsFailed:
         return QStringLiteral("CertificateError");
     default:
         return {};
@@ -76,9 +76,9 @@ TSessionErrorPath DecideSessionError(const TSessionErrorInputs &in) {
         return TSessionErrorPath::Terminating;
     if (in.RefreshConfigPending && in.LoginFormExists)
         return TSessionErrorPath::RefreshConfig;
-    if (in.FallbackKnown && (in.Reason == 3 || (in.Reason == 6 && !in.OKPressed)))
+    if (in.FallbackKnown && (in.Reason == SRUnreachable || (in.Reason == SRUpgradeRefused && !in.OKPressed)))
         return TSessionErrorPath::FailOver;
-    if (!in.FallbackKnown && in.Reason == 3 && !in.OKPressed)
+    if (!in.FallbackKnown && in.Reason == SRUnreachable && !in.OKPressed)
         return TSessionErrorPath::Retry;
     return TSessionErrorPath::Report;
 }

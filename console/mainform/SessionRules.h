@@ -2,6 +2,8 @@
 // The connect and reconnect decisions, apart from the window so that tests call them directly: the
 // address split, the exception of a failed connect, the session-error paths, the table of the
 // login-dialog timer, the phone system's version gate and the countdown texts.
+#include "engine/SessionReasons.h"
+
 #include <QString>
 #include <exception>
 #include <initializer_list>
@@ -27,7 +29,7 @@ bool IsDottedAddress(const QString &host);
 
 // The session-error reason of an exception that writing the data-file client's address raised;
 // lastError is the socket error number when there was one (0 otherwise).
-int ConnectExceptionReason(const std::exception_ptr &error, int &lastError);
+TSessionReason ConnectExceptionReason(const std::exception_ptr &error, int &lastError);
 
 // The detail key of a session-error reason ("PhoneError", "CredentialError", "CertificateError");
 // empty for other reasons.
@@ -41,7 +43,7 @@ enum class TSessionErrorPath {
     Report,        // "Login unsuccessful..." or "Session Closed", password cleared
 };
 struct TSessionErrorInputs {
-    int Reason = 0;
+    int Reason = SRNone;
     bool Terminating = false;
     bool FallbackKnown = false;
     bool OKPressed = false;

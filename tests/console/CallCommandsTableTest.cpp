@@ -5,6 +5,7 @@
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
 #include "console/settings/Templatesettings.h"
+#include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
@@ -233,8 +234,8 @@ TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {
     EXPECT_TRUE(Sent(0).empty()) << "cause 128";
     EXPECT_EQ(form->m_CurrentCall, nullptr);
 
-    ASSERT_TRUE(call.Play(call.Own(CMLocalHold).Cause(129)));
-    ASSERT_EQ(Find(call)->Cause(), 129);
+    ASSERT_TRUE(call.Play(call.Own(CMLocalHold).Cause(CallCauses::HeldForTransfer)));
+    ASSERT_EQ(Find(call)->Cause(), CallCauses::HeldForTransfer);
     held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
     Clear();
     form->TransferCallMenuItemClick();

@@ -1,5 +1,6 @@
 #include "console/mainform/CallControlRules.h"
 #include "console/mainform/CallHistoryRules.h"
+#include "engine/CallCauses.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ TCallControlInputs Rich() {
     in.SelectedEntryNumber = QStringLiteral("202");
     in.HeldCount = 1;
     in.HeldSelected = true;
-    in.SelectedHeldCause = 16;
+    in.SelectedHeldCause = CallCauses::NewCall;
     in.SlotFree = {true, false};
     in.SlotParked = {false, true};
     in.ParkSlotShortCuts = {0x7031, 0x7032};
@@ -112,14 +113,14 @@ TEST(CallControlRules, ConnectedWithoutACall) {
            {"ConferenceRoomsMenuItem", false}, {"ToolsDoorRelease", false}, {"DirectoryCallButton", false},
            {"DirectoryCallMenuItem", false}},
           "B");
-    // A selected held call of cause 129 makes Transfer on and Page off; another cause the reverse,
+    // A selected held call held for transfer makes Transfer on and Page off; another cause the reverse,
     // and Conference on.
     in.HeldCount = 1;
     in.HeldSelected = true;
-    in.SelectedHeldCause = 129;
+    in.SelectedHeldCause = CallCauses::HeldForTransfer;
     Check(in, {{"TransferCallMenuItem", true}, {"TransferButton", true}, {"PageMenuItem", false},
-               {"PageButton", false}, {"ConferenceCallMenuItem", false}}, "held 129");
-    in.SelectedHeldCause = 16;
+               {"PageButton", false}, {"ConferenceCallMenuItem", false}}, "held for transfer");
+    in.SelectedHeldCause = CallCauses::NewCall;
     Check(in, {{"TransferCallMenuItem", false}, {"PageMenuItem", true}, {"ConferenceCallMenuItem", true},
                {"ConferenceButton", true}}, "held 16");
     // Intrude on a busy selected user while the engine allows it; the search text enables the directory call.
@@ -223,8 +224,12 @@ TEST(CallControlRules, ReattemptTransferAndHoldAgainst) {
         const char *target;
         bool busy;
         bool on;
-    } cases[] = {{114, "300", false, true}, {115, "300", false, true}, {120, "300", false, true},
-                 {121, "300", false, false}, {114, "", false, false}, {114, "300", true, false}};
+    } cases[] = {{CallCauses::RecallWhenFree, "300", false, true},
+                 {CallCauses::RecallNoAnswer, "300", false, true},
+                 {CallCauses::RecallTimeout, "300", false, true},
+                 {CallCauses::RecallNoAnswerReturn, "300", false, false},
+                 {CallCauses::RecallWhenFree, "", false, false},
+                 {CallCauses::RecallWhenFree, "300", true, false}};
     for (const Case &c : cases) {
         TCallControlInputs in = WithCall(CSIncoming);
         in.SavedRecallCause = c.saved;
@@ -414,17 +419,17 @@ TEST(CallHistoryRules, WhichListsACallEntersAndLeaves) {
         std::vector<L> remove;
         std::vector<L> add;
     } cases[] = {
-        {"missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, 16), {}, {L::Missed, L::All}},
-        {"missed in state none", THistoryEvent::Release, HistoryCall(INCOMING_CALL, CSNone, 16), {}, {L::Missed}},
-        {"cause 124 not missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, 124), {}, {}},
-        {"unanswered outgoing", THistoryEvent::ReleaseComplete, HistoryCall(OUTGOING_CALL, CSOutRing, 16), {},
+        {"missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall), {}, {L::Missed, L::All}},
+        {"missed in state none", THistoryEvent::Release, HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall), {}, {L::Missed}},
+        {"NotMissed not missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NotMissed), {}, {}},
+        {"unanswered outgoing", THistoryEvent::ReleaseComplete, HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall), {},
          {L::Out, L::All}},
         {"outgoing without number", THistoryEvent::Release,
-         HistoryCall(OUTGOING_CALL, CSOutRing, 16, false, false, false), {}, {}},
-        {"cause 120", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, 120), {}, {}},
-        {"cause 120 outgoing", THistoryEvent::Release, HistoryCall(OUTGOING_CALL, CSOutRing, 120), {}, {}},
-        {"was connected", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSNone, 16, true), {}, {}},
-        {"transferred", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, 16, false, true), {},
+         HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall, false, false, false), {}, {}},
+        {"reminder call", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::RecallTimeout), {}, {}},
+        {"reminder call outgoing", THistoryEvent::Release, HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::RecallTimeout), {}, {}},
+        {"was connected", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall, true), {}, {}},
+        {"transferred", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall, false, true), {},
          {}},
         {"connected in", THistoryEvent::Connected, HistoryCall(INCOMING_CALL, CSConnected, 0, true), {},
          {L::In, L::All}},
@@ -433,9 +438,9 @@ TEST(CallHistoryRules, WhichListsACallEntersAndLeaves) {
         {"info, connected out", THistoryEvent::InfoChanged, HistoryCall(OUTGOING_CALL, CSConnected, 0, true),
          {L::Out, L::All}, {L::Out, L::All}},
         {"info, ringing out", THistoryEvent::InfoChanged, HistoryCall(OUTGOING_CALL, CSOutRing, 0), {}, {}},
-        {"info, ringing in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSIncoming, 16),
+        {"info, ringing in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall),
          {L::In, L::All}, {}},
-        {"info, connected in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSConnected, 16, true),
+        {"info, connected in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSConnected, CallCauses::NewCall, true),
          {L::In, L::All}, {L::In, L::All}},
     };
     for (const Case &c : cases) {

@@ -5,6 +5,7 @@
 #include "console/calls/Calllist.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/UserList.h"
+#include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
@@ -124,7 +125,7 @@ TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
     ASSERT_TRUE(window.Barrier());
     // The answer request carries no call identifier: the phone system answers the ringing call.
     EXPECT_EQ(window.RequestCount(CMConnect), 0);
-    ASSERT_TRUE(late.ReleaseComplete(16));
+    ASSERT_TRUE(late.ReleaseComplete(CallCauses::NewCall));
     EXPECT_EQ(Form().m_CurrentCall, nullptr);
 
     // Within the second (held open here, so that a loaded machine cannot end it first) the call that
@@ -150,12 +151,12 @@ TEST_F(CallEventsTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmpti
     Track(second.Id());
     ASSERT_EQ(Form().GetCurrentCallId(), Q("30.1.1"));
 
-    ASSERT_TRUE(first.ReleaseComplete(16));
+    ASSERT_TRUE(first.ReleaseComplete(CallCauses::NewCall));
     EXPECT_EQ(Form().GetCurrentCallId(), Q("30.1.2"));
     EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
     EXPECT_EQ(gp_CallList->FindCallItemById(Q("30.1.1")), nullptr);
 
-    ASSERT_TRUE(second.ReleaseComplete(16));
+    ASSERT_TRUE(second.ReleaseComplete(CallCauses::NewCall));
     EXPECT_EQ(Form().m_CurrentCall, nullptr);
     EXPECT_EQ(Form().GetCurrentCallId(), Q("(null)"));
     EXPECT_EQ(Form().m_ShownCallState, CSNone);
@@ -178,7 +179,7 @@ TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAg
     EXPECT_TRUE(Form().m_CallWaitList->isVisibleTo(&Form()));
     EXPECT_FALSE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
 
-    ASSERT_TRUE(first.ReleaseComplete(16));
+    ASSERT_TRUE(first.ReleaseComplete(CallCauses::NewCall));
     ASSERT_TRUE(PumpEventsUntil([&] { return !Form().IsWaitListShown(); }, kWaitMs));
     EXPECT_FALSE(Form().m_WaitListVisible);
     EXPECT_TRUE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
@@ -211,23 +212,23 @@ TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls
     };
     auto missed = window.Call({50, 1, 1});
     ASSERT_TRUE(missed.Ringing(Q("301")));
-    ASSERT_TRUE(missed.Release(16));
-    ASSERT_TRUE(missed.ReleaseComplete(16));
+    ASSERT_TRUE(missed.Release(CallCauses::NewCall));
+    ASSERT_TRUE(missed.ReleaseComplete(CallCauses::NewCall));
     auto outgoing = window.Call({50, 1, 2});
     ASSERT_TRUE(outgoing.Dialled(Q("2005")));
-    ASSERT_TRUE(outgoing.Release(16));
-    ASSERT_TRUE(outgoing.ReleaseComplete(16));
+    ASSERT_TRUE(outgoing.Release(CallCauses::NewCall));
+    ASSERT_TRUE(outgoing.ReleaseComplete(CallCauses::NewCall));
     auto returned = window.Call({50, 1, 3});
     ASSERT_TRUE(returned.Ringing(Q("303")));
-    ASSERT_TRUE(returned.Release(120));
-    ASSERT_TRUE(returned.ReleaseComplete(120));
+    ASSERT_TRUE(returned.Release(CallCauses::RecallTimeout));
+    ASSERT_TRUE(returned.ReleaseComplete(CallCauses::RecallTimeout));
     auto answered = window.Call({50, 1, 4});
     ASSERT_TRUE(answered.Ringing(Q("304")));
     ASSERT_TRUE(answered.ConnectWithInfo());
-    ASSERT_TRUE(answered.Release(16));
+    ASSERT_TRUE(answered.Release(CallCauses::NewCall));
     engine->OnCallRelease = release;
     engine->OnCallReleaseComp = releaseComp;
-    ASSERT_TRUE(answered.ReleaseComplete(16));
+    ASSERT_TRUE(answered.ReleaseComplete(CallCauses::NewCall));
 
     using L = THistoryList;
     using E = THistoryEvent;

@@ -1,6 +1,7 @@
 #include "console/Colors.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/OnHoldFrame.h"
+#include "engine/CallCauses.h"
 #include "tests/console/CallFramesRig.h"
 
 #include <QTreeWidget>
@@ -35,21 +36,21 @@ TEST(CallInfoFrameTable, StatusTextAndColourOfEveryStateAndCause) {
         bool emptiedByRingBack;
     };
     const Case cases[] = {
-        {CSNone, 133, "Alerting - Incoming", TCallColor::Incoming, false},
-        {CSNone, 17, "Busy", TCallColor::Outgoing, false},
-        {CSNone, 16, "Idle", TCallColor::Idle, true},
-        {CSIncoming, 16, "Alerting - Incoming", TCallColor::Incoming, false},
-        {CSIncoming, 121, "Alerting - Incoming", TCallColor::Incoming, false},
+        {CSNone, CallCauses::SilentRelease, "Alerting - Incoming", TCallColor::Incoming, false},
+        {CSNone, CallCauses::Busy, "Busy", TCallColor::Outgoing, false},
+        {CSNone, CallCauses::NewCall, "Idle", TCallColor::Idle, true},
+        {CSIncoming, CallCauses::NewCall, "Alerting - Incoming", TCallColor::Incoming, false},
+        {CSIncoming, CallCauses::RecallNoAnswerReturn, "Alerting - Incoming", TCallColor::Incoming, false},
         {CSInRinging, 0, "Idle", TCallColor::Idle, true},
-        {CSOnHold, 126, "Idle", TCallColor::Idle, true},
-        {CSParked, 117, "Idle", TCallColor::Idle, true},
-        {CSConnected, 9, "Connected", TCallColor::Connected, false},
-        {CSOutgoing, 17, "Busy", TCallColor::Outgoing, false},
-        {CSOutgoing, 122, "Call Barred", TCallColor::Outgoing, false},
+        {CSOnHold, CallCauses::HeldByNewCall, "Idle", TCallColor::Idle, true},
+        {CSParked, CallCauses::Parked, "Idle", TCallColor::Idle, true},
+        {CSConnected, CallCauses::ConnectedWaiting, "Connected", TCallColor::Connected, false},
+        {CSOutgoing, CallCauses::Busy, "Busy", TCallColor::Outgoing, false},
+        {CSOutgoing, CallCauses::Refused, "Call Barred", TCallColor::Outgoing, false},
         {CSOutgoing, 0, "Dialing", TCallColor::Connected, false},
-        {CSOutRing, 17, "Alerting - Outgoing", TCallColor::Outgoing, false},
+        {CSOutRing, CallCauses::Busy, "Alerting - Outgoing", TCallColor::Outgoing, false},
         {CSBusy, 0, "Busy", TCallColor::Connected, false},
-        {CSDisconnected, 16, "Disconnected", TCallColor::Idle, false},
+        {CSDisconnected, CallCauses::NewCall, "Disconnected", TCallColor::Idle, false},
     };
     for (const Case &c : cases) {
         const TCallStatusDisplay d = CallStatusDisplay(c.state, c.cause);
@@ -209,15 +210,15 @@ TEST_F(CallInfoFrameTest, ReturnedCalls) {
     };
     const QString ringBack = S("RingBack to 201");
     const Case cases[] = {
-        {"saved 114", 114, {}, S("205"), true,
+        {"saved RecallWhenFree", CallCauses::RecallWhenFree, {}, S("205"), true,
          {{"Returned Call:", ""}, {"   Reason:", "Free"}, {"   Transfer Target:", "205 (Bob Smith)"}}},
-        {"saved 115", 115, {}, S("777"), true,
+        {"saved RecallNoAnswer", CallCauses::RecallNoAnswer, {}, S("777"), true,
          {{"Returned Call:", ""}, {"   Reason:", "No Answer"}, {"   Transfer Target:", "777"}}},
-        {"saved 120 without RingBack", 120, {}, {}, true, {{"Returned Call:", ""}, {"   Reason:", "Timeout"}}},
-        {"saved 120 with RingBack", 120, ringBack, {}, true,
+        {"saved RecallTimeout without RingBack", CallCauses::RecallTimeout, {}, {}, true, {{"Returned Call:", ""}, {"   Reason:", "Timeout"}}},
+        {"saved RecallTimeout with RingBack", CallCauses::RecallTimeout, ringBack, {}, true,
          {{"Returned Call:", ""}, {"   Reason:", "Ringback to  201"}}},
-        {"cause 121", 121, {}, {}, false, {{"Returned Call:", ""}, {"   Reason:", "No Answer"}}},
-        {"recall without saved information", 114, {}, S("205"), false, {}},
+        {"RecallNoAnswerReturn", CallCauses::RecallNoAnswerReturn, {}, {}, false, {{"Returned Call:", ""}, {"   Reason:", "No Answer"}}},
+        {"recall without saved information", CallCauses::RecallWhenFree, {}, S("205"), false, {}},
     };
     int part2 = 50;
     for (const Case &c : cases) {
@@ -238,7 +239,7 @@ TEST_F(CallInfoFrameTest, ReturnedCalls) {
         for (const auto &[l, v] : c.expected)
             expected.emplace_back(l, v);
         EXPECT_EQ(returned, expected) << c.name;
-        const bool returnColour = c.listed || c.cause == 121;
+        const bool returnColour = c.listed || c.cause == CallCauses::RecallNoAnswerReturn;
         EXPECT_EQ(StatusColor(), returnColour ? 0x00FFFF : 0x0000FF) << c.name;
         calls.ClearItems();
     }
@@ -288,7 +289,7 @@ TEST_F(CallInfoFrameTest, DisconnectedCallAndTemplateColours) {
     const CMCallId id{8, 80, 8};
     FakeCallScript script = Script(id);
     ASSERT_TRUE(script.Play(script.Copied(CMSetup)));
-    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(16)));
+    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(CallCauses::NewCall)));
     TCall *call = Find(id);
     ASSERT_EQ(call->ConnectionState(), CSDisconnected);
     frame->UpdateDisplay(call);

@@ -1,5 +1,6 @@
 #include "console/calls/Calllist.h"
 #include "console/calls/QueuedCall.h"
+#include "engine/CallCauses.h"
 
 #include "engine/TelephonyEngine.h"
 
@@ -143,8 +144,8 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
     list.AddCallItem(idle.get());
     EXPECT_EQ(list.FindIncomingCall(), nullptr);
 
-    TCall *first = Setup(2, 16);
-    TCall *second = Setup(20, 16);
+    TCall *first = Setup(2, CallCauses::NewCall);
+    TCall *second = Setup(20, CallCauses::NewCall);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(first->ConnectionState(), CSIncoming);
@@ -161,13 +162,13 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
 }
 
 TEST_F(CallListWithEngine, SaveAndClearRecallInfo) {
-    TCall *returned = Setup(5, 114, Q("205"));
+    TCall *returned = Setup(5, CallCauses::RecallWhenFree, Q("205"));
     ASSERT_NE(returned, nullptr);
     TCallListItem *item = list.GetItem(list.AddCallItem(returned));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->RecallCause(), 0);
     item->SaveRecallInfo();
-    EXPECT_EQ(item->RecallCause(), 114);
+    EXPECT_EQ(item->RecallCause(), CallCauses::RecallWhenFree);
     EXPECT_EQ(item->TransferTarget(), Q("205"));
     item->ClearRecallInfo();
     EXPECT_EQ(item->RecallCause(), 0);

@@ -1,4 +1,5 @@
 #include "console/calls/OnHoldFrame.h"
+#include "engine/CallCauses.h"
 #include "engine/Lang.h"
 #include "tests/console/CallFramesRig.h"
 
@@ -125,7 +126,7 @@ TEST_F(HeldCallsFrameTest, AnswerLongestTakesTheFirstOfATie) {
     const int seconds[] = {5, 9, 9};
     for (std::size_t i = 0; i < ids.size(); ++i) {
         // The middle one the phone system will not hand back by Answer; Answer Longest takes it.
-        TCall *call = Held(ids[i], i == 1 ? 129 : 0);
+        TCall *call = Held(ids[i], i == 1 ? CallCauses::HeldForTransfer : CallCauses::None);
         ASSERT_NE(call, nullptr);
         frame->AddHeldCall(call);
     }
@@ -139,9 +140,9 @@ TEST_F(HeldCallsFrameTest, AnswerLongestTakesTheFirstOfATie) {
     EXPECT_TRUE(Names(packets[0], IdText(ids[1])));
 }
 
-TEST_F(HeldCallsFrameTest, AnswerRecallsTheSelectedCallUnlessItsCauseIs129) {
+TEST_F(HeldCallsFrameTest, AnswerRecallsTheSelectedCallUnlessHeldForTransfer) {
     TCall *plain = Held({3, 30, 3});
-    TCall *refused = Held({3, 31, 3}, 129);
+    TCall *refused = Held({3, 31, 3}, CallCauses::HeldForTransfer);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(refused, nullptr);
     frame->AddHeldCall(plain);

@@ -32,17 +32,17 @@ TEST(SessionRules, ExceptionToReason) {
         int last = 0;
         return ConnectExceptionReason(std::make_exception_ptr(error), last);
     };
-    EXPECT_EQ(reason(ETlsError("bad")), 5);
-    EXPECT_EQ(reason(EHostUnreachableError("down", ETIMEDOUT)), 3);
-    EXPECT_EQ(reason(ESocketError("refused", ECONNREFUSED)), 3);
-    EXPECT_EQ(reason(ESocketError("other", EACCES)), 5);
-    EXPECT_EQ(reason(WebSocketException(1)), 6);
-    EXPECT_EQ(reason(std::runtime_error("x")), 3);
-    EXPECT_EQ(SessionErrorDetailKey(1), Q("PhoneError"));
-    EXPECT_EQ(SessionErrorDetailKey(3), Q("CredentialError"));
-    EXPECT_EQ(SessionErrorDetailKey(6), Q("CredentialError"));
-    EXPECT_EQ(SessionErrorDetailKey(5), Q("CertificateError"));
-    EXPECT_EQ(SessionErrorDetailKey(0), Q(""));
+    EXPECT_EQ(reason(ETlsError("bad")), SRTlsFailed);
+    EXPECT_EQ(reason(EHostUnreachableError("down", ETIMEDOUT)), SRUnreachable);
+    EXPECT_EQ(reason(ESocketError("refused", ECONNREFUSED)), SRUnreachable);
+    EXPECT_EQ(reason(ESocketError("other", EACCES)), SRTlsFailed);
+    EXPECT_EQ(reason(WebSocketException(1)), SRUpgradeRefused);
+    EXPECT_EQ(reason(std::runtime_error("x")), SRUnreachable);
+    EXPECT_EQ(SessionErrorDetailKey(SRPhoneSystemError), Q("PhoneError"));
+    EXPECT_EQ(SessionErrorDetailKey(SRUnreachable), Q("CredentialError"));
+    EXPECT_EQ(SessionErrorDetailKey(SRUpgradeRefused), Q("CredentialError"));
+    EXPECT_EQ(SessionErrorDetailKey(SRTlsFailed), Q("CertificateError"));
+    EXPECT_EQ(SessionErrorDetailKey(SRNone), Q(""));
 }
 
 TEST(SessionRules, SessionErrorPaths) {
@@ -50,15 +50,15 @@ TEST(SessionRules, SessionErrorPaths) {
         TSessionErrorInputs In;
         TSessionErrorPath Path;
     } cases[] = {
-        {{3, true, false, false, false, true}, TSessionErrorPath::Terminating},
-        {{3, false, false, false, true, true}, TSessionErrorPath::RefreshConfig},
-        {{3, false, true, true, false, true}, TSessionErrorPath::FailOver},
-        {{6, false, true, false, false, true}, TSessionErrorPath::FailOver},
-        {{6, false, true, true, false, true}, TSessionErrorPath::Report},
-        {{3, false, false, false, false, true}, TSessionErrorPath::Retry},
-        {{3, false, false, true, false, true}, TSessionErrorPath::Report},
-        {{6, false, false, false, false, true}, TSessionErrorPath::Report},
-        {{5, false, true, false, false, true}, TSessionErrorPath::Report},
+        {{SRUnreachable, true, false, false, false, true}, TSessionErrorPath::Terminating},
+        {{SRUnreachable, false, false, false, true, true}, TSessionErrorPath::RefreshConfig},
+        {{SRUnreachable, false, true, true, false, true}, TSessionErrorPath::FailOver},
+        {{SRUpgradeRefused, false, true, false, false, true}, TSessionErrorPath::FailOver},
+        {{SRUpgradeRefused, false, true, true, false, true}, TSessionErrorPath::Report},
+        {{SRUnreachable, false, false, false, false, true}, TSessionErrorPath::Retry},
+        {{SRUnreachable, false, false, true, false, true}, TSessionErrorPath::Report},
+        {{SRUpgradeRefused, false, false, false, false, true}, TSessionErrorPath::Report},
+        {{SRTlsFailed, false, true, false, false, true}, TSessionErrorPath::Report},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecideSessionError(c.In), c.Path) << c.In.Reason << c.In.FallbackKnown << c.In.OKPressed;

@@ -1,4 +1,5 @@
 #include "console/calls/CallWaitListFrame.h"
+#include "engine/CallCauses.h"
 #include "tests/console/CallFramesRig.h"
 
 #include <memory>
@@ -61,13 +62,14 @@ TEST_F(WaitListFrameTest, UDisplayByState) {
         {"ringing", [&] { return Incoming({1, 10, 1}); }, TCallWaitList::AlertingImage},
         {"dialling", [&] { return Dialling({1, 11, 1}); }, TCallWaitList::OutgoingImage},
         {"ringing out", [&] { return RingingOut({1, 12, 1}); }, TCallWaitList::OutgoingImage},
-        {"connected, cause 9", [&] { return Connected({1, 13, 1}, 9); }, TCallWaitList::ConnectedImage},
+        {"connected, waiting", [&] { return Connected({1, 13, 1}, CallCauses::ConnectedWaiting); },
+         TCallWaitList::ConnectedImage},
         {"connected, other cause", [&] { return Connected({1, 14, 1}, 0); }, 0},
         {"held by a new call",
          [&] {
              TCall *call = Connected({1, 15, 1}, 0);
              FakeCallScript script = Script({1, 15, 1});
-             return call && script.Play(script.Own(CMLocalHold).Cause(126)) ? call : nullptr;
+             return call && script.Play(script.Own(CMLocalHold).Cause(CallCauses::HeldByNewCall)) ? call : nullptr;
          },
          TCallWaitList::HeldImage},
         {"held", [&] {
@@ -76,7 +78,7 @@ TEST_F(WaitListFrameTest, UDisplayByState) {
              return call && script.Hold() ? call : nullptr;
          }, 0},
         {"idle, new on the own extension", [&] { return IdleIncoming({1, 17, 1}, 0); }, TCallWaitList::ConnectedImage},
-        {"idle, cause 133", [&] { return IdleIncoming({1, 18, 1}, 133); }, 0},
+        {"idle, still alerting", [&] { return IdleIncoming({1, 18, 1}, CallCauses::SilentRelease); }, 0},
     };
     host.WaitListShown = true;
     for (const Case &c : cases) {
@@ -114,7 +116,7 @@ TEST_F(WaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
     EXPECT_TRUE(host.Traced("CWList::UDisplay: CallsWaitListViewCount=1"));
 
     FakeCallScript script = Script(id);
-    ASSERT_TRUE(script.Play(script.Own(CMConnect).Cause(9)));
+    ASSERT_TRUE(script.Play(script.Own(CMConnect).Cause(CallCauses::ConnectedWaiting)));
     call->SetTag(S("VIP"));
     // The engine holds its active call too.
     const int connected = call->RefCount();
@@ -125,7 +127,7 @@ TEST_F(WaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
     EXPECT_EQ(call->RefCount(), connected) << "no second reference";
 
     // Connected with another cause: a listed row still takes notes and image.
-    ASSERT_TRUE(script.Play(script.Own(CMLocalHold).Cause(126)));
+    ASSERT_TRUE(script.Play(script.Own(CMLocalHold).Cause(CallCauses::HeldByNewCall)));
     frame->UDisplay(call);
     EXPECT_EQ(frame->GetImageIndex(0), TCallWaitList::HeldImage);
     ASSERT_TRUE(script.Play(script.Own(CMConnectAck)));
@@ -134,7 +136,7 @@ TEST_F(WaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
     EXPECT_EQ(frame->GetImageIndex(0), TCallWaitList::ConnectedImage);
     EXPECT_EQ(Text(0, TCallWaitList::NotesColumn), S("back"));
 
-    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(16)));
+    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(CallCauses::NewCall)));
     ASSERT_EQ(call->ConnectionState(), CSDisconnected);
     const int listed = call->RefCount();
     frame->UDisplay(call);
@@ -261,7 +263,7 @@ TEST_F(WaitListFrameTest, DoubleClickSendsTheRequestOfTheCallsState) {
              const CMCallId id = next();
              TCall *call = Connected(id, 0);
              FakeCallScript script = Script(id);
-             script.Play(script.Own(CMLocalHold).Cause(126));
+             script.Play(script.Own(CMLocalHold).Cause(CallCauses::HeldByNewCall));
              return shown(call);
          },
          {CMRecall}},
@@ -311,7 +313,7 @@ TEST_F(WaitListFrameTest, DoubleClickNeedsTheActiveMainWindowAndASelection) {
 
 TEST_F(WaitListFrameTest, ADoubleClickThenADragOffersNoCall) {
     host.WaitListShown = true;
-    TCall *current = Connected({7, 70, 7}, 9);
+    TCall *current = Connected({7, 70, 7}, CallCauses::ConnectedWaiting);
     TCall *waiting = Incoming({7, 71, 7});
     ASSERT_TRUE(current && waiting);
     host.SetCurrentCall(current);

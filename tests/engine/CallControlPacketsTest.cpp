@@ -1,4 +1,5 @@
 #include "engine/CallControlPackets.h"
+#include "engine/CallCauses.h"
 #include "tests/support/CMMessageBuilder.h"
 
 #include <gtest/gtest.h>
@@ -261,7 +262,7 @@ TEST(CallControlPackets, DecodesEveryField) {
     EXPECT_EQ(m.extraValue3, 43);
     EXPECT_EQ(m.ascii3, "qr");
     EXPECT_EQ(m.wideText, QStringLiteral("WT"));
-    EXPECT_EQ(m.cause, 16);
+    EXPECT_EQ(m.cause, CallCauses::NewCall);
     EXPECT_EQ(m.tail[0], 61);
     EXPECT_EQ(m.tail[6], 1);
     EXPECT_EQ(m.secondary, 1);
@@ -329,7 +330,7 @@ TEST(CallControlPackets, BuilderAndDecoderAgree) {
     b.message.callid = CMCallId{123456, -1, 5};
     b.message.info2.text = QStringLiteral("201");
     b.message.wideText = QStringLiteral("Operator");
-    b.message.cause = 114;
+    b.message.cause = CallCauses::RecallWhenFree;
     const Bytes packet = b.Build();
     EXPECT_EQ(packet[0], CMVeskoPktSeqCM);
     EXPECT_EQ(packet[1], 9);
@@ -340,7 +341,7 @@ TEST(CallControlPackets, BuilderAndDecoderAgree) {
     EXPECT_EQ(m.callid, b.message.callid);
     EXPECT_EQ(m.info2.text, QStringLiteral("201"));
     EXPECT_EQ(m.wideText, QStringLiteral("Operator"));
-    EXPECT_EQ(m.cause, 114);
+    EXPECT_EQ(m.cause, CallCauses::RecallWhenFree);
     EXPECT_EQ(m.trailerValue, 1);
 }
 

@@ -1,4 +1,5 @@
 #include "engine/Call.h"
+#include "engine/CallCauses.h"
 #include "platform/GuiThread.h"
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
@@ -377,7 +378,7 @@ TEST_F(CallRequests, ReleaseOfADisconnectedCall) {
     // Another extension's call that ended without the console: it stays, disconnected.
     auto script = Script();
     ASSERT_TRUE(script.Play(script.Copied(CMSetup)));
-    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(16)));
+    ASSERT_TRUE(script.Play(script.Copied(CMReleaseComp).Cause(CallCauses::NewCall)));
     ASSERT_EQ(Call()->ConnectionState(), CSDisconnected);
     Check(Call(), {{"ReleaseCall", [](TCall *c) { return c->ReleaseCall(); },
                     Cat({Head(CMReleaseComp), Block(0), Middle()})}});

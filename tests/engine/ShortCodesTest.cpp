@@ -1,3 +1,4 @@
+#include "engine/CallCauses.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "tests/support/EngineLoopback.h"
@@ -279,7 +280,7 @@ TEST_F(ShortCodes, ConferenceBegun) {
     TCall *call = engine.FindCall({12, 34, 5}, false);
     EXPECT_EQ(Play(ShortCode(62, QStringLiteral("12.34.5"))), Events{"conference  12.34.5"});
     EXPECT_EQ(call->ConnectionState(), CSConnected);
-    EXPECT_EQ(call->Cause(), 127);
+    EXPECT_EQ(call->Cause(), CallCauses::Conference);
     EXPECT_TRUE(call->ConferenceCall());
     EXPECT_EQ(Play(ShortCode(62, QStringLiteral("9.9.9"))), Events{});
     EXPECT_EQ(Play(ShortCode(62)), Events{});

@@ -1,4 +1,5 @@
 #include "engine/TelephonyEngine.h"
+#include "engine/CallCauses.h"
 #include "engine/Korvo.h"
 #include "engine/WebSocketConnection.h"
 #include "tests/support/EngineLoopback.h"
@@ -110,7 +111,7 @@ TEST(TelephonyEngineSession, OpenAsksForTheUserRecordAndTheSystemInformation) {
     };
     rig.engine->ConnectTo(rig.phone.Port(), "operator", "secret");
     ASSERT_TRUE(rig.engine->OpenAndWait());
-    EXPECT_EQ(opens, std::vector<int>{0});
+    EXPECT_EQ(opens, std::vector<int>{SRNone});
     const auto packets = rig.Requests(2);
     ASSERT_EQ(packets.size(), 2u);
     EXPECT_EQ(packets[0][0], CMVeskoPktOpenExtended);
@@ -152,14 +153,15 @@ TEST(TelephonyEngineSession, OnlyTheEngineThatMadeTheDataFileClientFreesIt) {
 
 TEST_F(TelephonyEngineTest, AnIncomingCallRaisesOnCallSetupOnceAndAsksForItsInformation) {
     auto call = Script(kA);
-    ASSERT_TRUE(call.IncomingSetup(16, QStringLiteral("201"), QStringLiteral("Reception>201")));
+    ASSERT_TRUE(
+        call.IncomingSetup(CallCauses::NewCall, QStringLiteral("201"), QStringLiteral("Reception>201")));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallSetup"});
     TCall *c = rig.engine->Find(QStringLiteral("12.34.5"));
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(log[0].call, c);
     EXPECT_EQ(c->ConnectionState(), CSIncoming);
     EXPECT_EQ(c->Direction(), INCOMING_CALL);
-    EXPECT_EQ(c->Cause(), 16);
+    EXPECT_EQ(c->Cause(), CallCauses::NewCall);
     EXPECT_EQ(c->Display(), QStringLiteral("Reception>201"));
     EXPECT_EQ(c->RefCount(), 1) << "only the list holds it once the handling is over";
     EXPECT_EQ(rig.engine->CallCount(), 1);
@@ -167,7 +169,8 @@ TEST_F(TelephonyEngineTest, AnIncomingCallRaisesOnCallSetupOnceAndAsksForItsInfo
 }
 
 TEST_F(TelephonyEngineTest, ARecallCauseRaisesOnCallRecallInstead) {
-    const int causes[] = {18, 114, 115, 120, 121};
+    const int causes[] = {CallCauses::Recall, CallCauses::RecallWhenFree, CallCauses::RecallNoAnswer,
+                          CallCauses::RecallTimeout, CallCauses::RecallNoAnswerReturn};
     CMCallId id = kA;
     for (int cause : causes) {
         log.clear();
@@ -185,12 +188,12 @@ TEST_F(TelephonyEngineTest, ARecallCauseRaisesOnCallRecallInstead) {
 
 TEST_F(TelephonyEngineTest, OtherSetupCausesAndSetupsOfConnectedCallsRaiseNothing) {
     auto call = Script(kA);
-    ASSERT_TRUE(call.IncomingSetup(17));
+    ASSERT_TRUE(call.IncomingSetup(CallCauses::Busy));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(rig.engine->Find(kA)->ConnectionState(), CSNone);
     ASSERT_TRUE(call.Connect());
     log.clear();
-    ASSERT_TRUE(call.IncomingSetup(16));
+    ASSERT_TRUE(call.IncomingSetup(CallCauses::NewCall));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(rig.engine->Find(kA)->ConnectionState(), CSConnected);
 }
@@ -211,7 +214,7 @@ TEST_F(TelephonyEngineTest, ConnectingASecondCallPutsTheActiveOneOnHold) {
     EXPECT_EQ(log[0].event, "OnCallHeld");
     EXPECT_EQ(log[0].call, callA);
     EXPECT_EQ(log[0].state, CSOnHold);
-    EXPECT_EQ(log[0].cause, 16);
+    EXPECT_EQ(log[0].cause, CallCauses::NewCall);
     EXPECT_EQ(log[1].event, "OnCallConnected");
     EXPECT_EQ(log[1].call, callB);
     EXPECT_EQ(rig.engine->ActiveCall(), callB);
@@ -235,7 +238,7 @@ TEST_F(TelephonyEngineTest, HoldAndPartialConnectPutTheCallOnHold) {
     EXPECT_EQ(rig.engine->Find(kB)->ConnectionState(), CSOnHold);
     // A held own call keeps its state at a release complete.
     log.clear();
-    ASSERT_TRUE(a.ReleaseComplete(16));
+    ASSERT_TRUE(a.ReleaseComplete(CallCauses::NewCall));
     EXPECT_TRUE(log.empty());
     EXPECT_EQ(rig.engine->Find(kA)->ConnectionState(), CSOnHold);
 }
@@ -250,8 +253,10 @@ TEST_F(TelephonyEngineTest, ReleaseCompleteByCause) {
     rig.engine->SetExtnNumber(QStringLiteral("200"));
     rig.engine->SetLastDialledNumber(QStringLiteral("301"));
     const ReleaseCase cases[] = {
-        {16, {"OnCallReleaseComp"}, false}, {17, {"OnCallStatus"}, true},
-        {122, {"OnCallStatus"}, true},      {133, {}, false},
+        {CallCauses::NewCall, {"OnCallReleaseComp"}, false},
+        {CallCauses::Busy, {"OnCallStatus"}, true},
+        {CallCauses::Refused, {"OnCallStatus"}, true},
+        {CallCauses::SilentRelease, {}, false},
         {31, {"OnCallReleaseComp"}, false},
     };
     CMCallId id = kA;
@@ -336,7 +341,7 @@ TEST_F(TelephonyEngineTest, AConnectingCallStatusEndsTheDisconnectedCopiedCalls)
     auto copied = Script(kB);
     ASSERT_TRUE(copied.Play(copied.Copied(CMSetup).Display(QStringLiteral("Sales"))));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallSetup"});
-    ASSERT_TRUE(copied.Play(copied.Copied(CMReleaseComp).Cause(16)));
+    ASSERT_TRUE(copied.Play(copied.Copied(CMReleaseComp).Cause(CallCauses::NewCall)));
     TCall *b = rig.engine->Find(kB);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->ConnectionState(), CSDisconnected);
@@ -349,7 +354,7 @@ TEST_F(TelephonyEngineTest, AConnectingCallStatusEndsTheDisconnectedCopiedCalls)
     EXPECT_EQ(log[0].event, "OnCallReleaseComp");
     EXPECT_EQ(log[0].id, copied.IdText());
     EXPECT_EQ(log[0].state, CSNone);
-    EXPECT_EQ(log[0].cause, 16);
+    EXPECT_EQ(log[0].cause, CallCauses::NewCall);
     EXPECT_EQ(log[1].event, "OnCallStatus");
     EXPECT_EQ(rig.engine->Find(kB), nullptr);
     EXPECT_EQ(destroyed, std::vector<QString>{copied.IdText()});
@@ -359,7 +364,7 @@ TEST_F(TelephonyEngineTest, ACopiedCallEndingParkedStaysParked) {
     auto copied = Script(kB);
     ASSERT_TRUE(copied.Play(copied.Copied(CMSetup)));
     log.clear();
-    ASSERT_TRUE(copied.Play(copied.Copied(CMReleaseComp).Cause(117)));
+    ASSERT_TRUE(copied.Play(copied.Copied(CMReleaseComp).Cause(CallCauses::Parked)));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallParked"});
     ASSERT_NE(rig.engine->Find(kB), nullptr);
     EXPECT_EQ(rig.engine->Find(kB)->ConnectionState(), CSParked);
@@ -376,7 +381,7 @@ TEST_F(TelephonyEngineTest, SecondaryMessagesOtherThanReleaseCompleteChangeNothi
     // A secondary release complete acts on the active call, whatever identifier it carries.
     ASSERT_TRUE(a.Connect());
     log.clear();
-    ASSERT_TRUE(Play(FakeCallMessage::Own(CMReleaseComp, kC).Cause(16).Secondary()));
+    ASSERT_TRUE(Play(FakeCallMessage::Own(CMReleaseComp, kC).Cause(CallCauses::NewCall).Secondary()));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallReleaseComp"});
     EXPECT_EQ(rig.engine->Find(kA), nullptr);
     EXPECT_NE(rig.engine->Find(kC), nullptr) << "the call made for the identifier stays";
@@ -403,7 +408,7 @@ TEST_F(TelephonyEngineTest, ASetupWithoutIdentifierMakesAReturningCall) {
     rig.engine->SetExtnNumber(QStringLiteral("200"));
     const CMCallId none{7, 0, 1};
     ASSERT_TRUE(Play(FakeCallMessage::Own(CMSetup, none)
-                         .Cause(120)
+                         .Cause(CallCauses::RecallTimeout)
                          .Calling(QStringLiteral("301"))
                          .Display(QStringLiteral("Back"))));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallRecall"});
@@ -416,7 +421,7 @@ TEST_F(TelephonyEngineTest, ASetupWithoutIdentifierMakesAReturningCall) {
     EXPECT_EQ(c->CallingNumber(), QStringLiteral("301"));
     EXPECT_EQ(c->CalledNumber(), QStringLiteral("200"));
     EXPECT_EQ(c->Display(), QStringLiteral("Back"));
-    EXPECT_EQ(c->Cause(), 120);
+    EXPECT_EQ(c->Cause(), CallCauses::RecallTimeout);
     EXPECT_EQ(CallInfoRequests(1), std::vector<std::string>{"nasystemw/call_info/7.0.1"});
 }
 
@@ -428,7 +433,7 @@ TEST_F(TelephonyEngineTest, AnOutgoingCallGoesFromSetupAckToAlerting) {
     auto out = Script(kB);
     ASSERT_TRUE(out.SetupAck());
     ASSERT_EQ(Names(), (std::vector<std::string>{"OnCallHeld", "OnCallSetupAck"}));
-    EXPECT_EQ(log[0].cause, 126);
+    EXPECT_EQ(log[0].cause, CallCauses::HeldByNewCall);
     TCall *b = rig.engine->Find(kB);
     EXPECT_EQ(b->ConnectionState(), CSOutgoing);
     EXPECT_EQ(b->Direction(), OUTGOING_CALL);
@@ -440,17 +445,17 @@ TEST_F(TelephonyEngineTest, AnOutgoingCallGoesFromSetupAckToAlerting) {
     rig.engine->SetExtnNumber(QStringLiteral("200"));
     rig.engine->SetLastDialledNumber(QStringLiteral("301"));
     log.clear();
-    ASSERT_TRUE(out.Disconnect(17));
+    ASSERT_TRUE(out.Disconnect(CallCauses::Busy));
     EXPECT_EQ(Names(), std::vector<std::string>{"OnCallStatus"});
     EXPECT_EQ(b->CalledNumber(), QStringLiteral("301"));
 }
 
 TEST_F(TelephonyEngineTest, AlertingKeepsARecallCause) {
     auto a = Script(kA);
-    ASSERT_TRUE(a.IncomingSetup(120));
+    ASSERT_TRUE(a.IncomingSetup(CallCauses::RecallTimeout));
     ASSERT_TRUE(a.Play(a.Own(CMAlerting).Cause(0).Reminder(QStringLiteral("205"))));
     TCall *c = rig.engine->Find(kA);
-    EXPECT_EQ(c->Cause(), 120);
+    EXPECT_EQ(c->Cause(), CallCauses::RecallTimeout);
     EXPECT_TRUE(c->ReminderNumber().isEmpty());
     ASSERT_TRUE(a.Play(a.Own(CMAlerting).Cause(3).Reminder(QStringLiteral("205"))));
     EXPECT_EQ(c->Cause(), 3);
@@ -591,7 +596,7 @@ TEST_F(TelephonyEngineTest, DroppedConferenceCallIsNoLongerActive) {
     ASSERT_NE(c, nullptr);
     rig.engine->MakeActiveCall(c);
     WatchDestroy(c);
-    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMReleaseComp, kA).Cause(16)));
+    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMReleaseComp, kA).Cause(CallCauses::NewCall)));
     EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
     EXPECT_EQ(destroyed, std::vector<QString>{QStringLiteral("12.34.5")});
 }
@@ -614,10 +619,10 @@ TEST_F(TelephonyEngineTest, ConferenceCallsJoinAndDrop) {
     EXPECT_EQ(c->CalledNumber(), QStringLiteral("200"));
     ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMConnectAck, kA)));
     EXPECT_EQ(c->ConnectionState(), CSConnected);
-    EXPECT_EQ(c->Cause(), 127);
+    EXPECT_EQ(c->Cause(), CallCauses::Conference);
     EXPECT_EQ(CallInfoRequests(1), std::vector<std::string>{"nasystemw/call_info/12.34.5"});
     WatchDestroy(c);
-    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMReleaseComp, kA).Cause(16)));
+    ASSERT_TRUE(Play(FakeCallMessage::CopyConf(CMReleaseComp, kA).Cause(CallCauses::NewCall)));
     EXPECT_EQ(conf, (std::vector<std::pair<std::string, QString>>{{"add", QStringLiteral("301")},
                                                                   {"drop", QStringLiteral("200")}}));
     EXPECT_EQ(rig.engine->Find(kA), nullptr);
@@ -646,7 +651,7 @@ TEST_F(TelephonyEngineTest, ACloseEmptiesTheListAndFreesTheCallsNobodyHolds) {
     shown->AddRef();
 
     ASSERT_TRUE(rig.engine->CloseAndWait());
-    EXPECT_EQ(closes, std::vector<int>{0});
+    EXPECT_EQ(closes, std::vector<int>{SRNone});
     EXPECT_EQ(rig.engine->CallCount(), 0);
     EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
     std::sort(destroyed.begin(), destroyed.end());
@@ -687,7 +692,7 @@ TEST_F(TelephonyEngineTest, AThrowingHandlerGivesTheEngineReferenceBack) {
 TEST_F(TelephonyEngineTest, AHandlerMayDropTheCallItIsToldAbout) {
     // The console takes the returning call out of the list while it is being made active.
     rig.engine->OnCallRecall = [&](QObject *, TCall *call) { rig.engine->Delete(call->Id()); };
-    ASSERT_TRUE(Play(FakeCallMessage::Own(CMSetup, {7, 0, 1}).Cause(120)));
+    ASSERT_TRUE(Play(FakeCallMessage::Own(CMSetup, {7, 0, 1}).Cause(CallCauses::RecallTimeout)));
     EXPECT_EQ(rig.engine->CallCount(), 0);
     ASSERT_NE(rig.engine->ActiveCall(), nullptr);
     EXPECT_EQ(rig.engine->ActiveCall()->RefCount(), 1);
@@ -695,7 +700,7 @@ TEST_F(TelephonyEngineTest, AHandlerMayDropTheCallItIsToldAbout) {
     rig.engine->OnCallReleaseComp = [&](QObject *, TCall *call) { rig.engine->Delete(call->Id()); };
     auto b = Script(kB);
     ASSERT_TRUE(b.IncomingSetup());
-    ASSERT_TRUE(b.ReleaseComplete(16));
+    ASSERT_TRUE(b.ReleaseComplete(CallCauses::NewCall));
     EXPECT_EQ(rig.engine->Find(kB), nullptr);
 }
 
@@ -716,7 +721,8 @@ TEST_F(TelephonyEngineTest, DestructionWithMessagesStillOnTheirWay) {
     for (int i = 0; i < 20; ++i) {
         CMCallId id = kA;
         id.part2 += i;
-        ASSERT_TRUE(rig.cc.SendMessage(FakeCallMessage::Own(CMSetup, id).Cause(16).Builder()));
+        ASSERT_TRUE(
+            rig.cc.SendMessage(FakeCallMessage::Own(CMSetup, id).Cause(CallCauses::NewCall).Builder()));
     }
     ASSERT_TRUE(rig.cc.WaitForAcks(5, 5000));
     // Some messages are handled, others wait in the callback thread or the channel.

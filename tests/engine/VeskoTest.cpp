@@ -132,7 +132,7 @@ TEST_F(VeskoTest, OpensTheSessionOnTheFirstAcknowledgement) {
     Start();
     EXPECT_FALSE(Send()) << "no request before the session is open";
     OpenSession();
-    EXPECT_EQ(opens, std::vector<int>{0});
+    EXPECT_EQ(opens, std::vector<int>{SRNone});
     const auto packets = cc.Packets();
     ASSERT_EQ(packets.size(), 1u);
     EXPECT_EQ(packets[0], (Bytes{3, 0, 0, 0, 1, 1, 0, 1, 0, 1, 0, 0, 2, 0}));
@@ -216,7 +216,7 @@ TEST_F(VeskoTest, ResendsThenRaisesSessionErrorWithoutASession) {
     cc.SetAckMode(FakeCallControl::AckMode::HoldBack);
     ASSERT_TRUE(vesko->OpenSession());
     ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty() && cc.Packets().size() >= 3; }, 6000));
-    EXPECT_EQ(errors, std::vector<int>{0});
+    EXPECT_EQ(errors, std::vector<int>{SRNone});
     EXPECT_TRUE(disconnects.empty());
     const auto packets = cc.Packets();
     ASSERT_EQ(packets.size(), 3u) << "the first send and two resends";
@@ -231,7 +231,7 @@ TEST_F(VeskoTest, ResendsThenRaisesDisconnectedWithASession) {
     cc.SetAckMode(FakeCallControl::AckMode::HoldBack);
     ASSERT_TRUE(Send());
     ASSERT_TRUE(PumpEventsUntil([&] { return !disconnects.empty() && cc.Packets().size() >= 3; }, 5000));
-    EXPECT_EQ(disconnects, std::vector<int>{0});
+    EXPECT_EQ(disconnects, std::vector<int>{SRNone});
     EXPECT_TRUE(errors.empty());
     const auto packets = cc.Packets();
     ASSERT_EQ(packets.size(), 3u);
@@ -306,7 +306,7 @@ TEST_F(VeskoTest, ErrorPacketWithASessionDropsTheWaitingMessage) {
     ASSERT_TRUE(WaitPackets(2));
     ASSERT_TRUE(cc.SendError(1));
     ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<int>{1});
+    EXPECT_EQ(errors, std::vector<int>{SRPhoneSystemError});
     EXPECT_FALSE(vesko->Connected());
     EXPECT_EQ(vesko->Queued(), 1) << "the sent message is dropped, the waiting one kept";
     PumpEventsFor(100);
@@ -338,7 +338,7 @@ TEST_F(VeskoTest, AcknowledgementBehindAnErrorPacketKeepsItsPlace) {
     ASSERT_TRUE(phone.SendRaw(both));
     ASSERT_TRUE(WaitPackets(3));
     ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<int>{1});
+    EXPECT_EQ(errors, std::vector<int>{SRPhoneSystemError});
     const auto packets = cc.Packets();
     EXPECT_EQ(packets[2][7], 2) << "the waiting request";
     EXPECT_EQ(packets[2][1], 3);
@@ -351,7 +351,7 @@ TEST_F(VeskoTest, ErrorPacketWithoutASessionResets) {
     ASSERT_TRUE(WaitPackets(1));
     ASSERT_TRUE(cc.SendError(0));
     ASSERT_TRUE(PumpEventsUntil([&] { return !errors.empty(); }));
-    EXPECT_EQ(errors, std::vector<int>{1});
+    EXPECT_EQ(errors, std::vector<int>{SRPhoneSystemError});
     EXPECT_EQ(vesko->Queued(), 0);
     EXPECT_TRUE(opens.empty());
     // A fresh open starts at sequence number 0 again.
@@ -366,7 +366,7 @@ TEST_F(VeskoTest, ClosePacketEndsTheSessionAndLetsGoOfTheLink) {
     OpenSession();
     ASSERT_TRUE(cc.SendClose());
     ASSERT_TRUE(PumpEventsUntil([&] { return !closes.empty(); }));
-    EXPECT_EQ(closes, std::vector<int>{0});
+    EXPECT_EQ(closes, std::vector<int>{SRNone});
     EXPECT_FALSE(vesko->Connected());
     // The thread held the only copy of the link.
     EXPECT_TRUE(phone.WaitForClosedConnections(1, 5000));

@@ -4,10 +4,11 @@
 // reads like the scenario it checks:
 //
 //     FakeCallScript call(cc, engine, {12, 34, 5});
-//     ASSERT_TRUE(call.IncomingSetup(16, "201"));
+//     ASSERT_TRUE(call.IncomingSetup(CallCauses::NewCall, "201"));
 //     ASSERT_TRUE(call.Connect());
 //     ASSERT_TRUE(call.Hold());
-//     ASSERT_TRUE(call.ReleaseComplete(16));
+//     ASSERT_TRUE(call.ReleaseComplete(CallCauses::NewCall));
+#include "engine/CallCauses.h"
 #include "tests/support/FakeCallControl.h"
 #include "tests/support/FakeCallMessage.h"
 #include "tests/support/ScriptedEngine.h"
@@ -21,7 +22,7 @@ public:
 
     // The steps of a call of the own extension; each is false when the engine did not handle its
     // message in time.
-    bool IncomingSetup(int cause = 16, const QString &calling = QString(),
+    bool IncomingSetup(int cause = CallCauses::NewCall, const QString &calling = QString(),
                        const QString &display = QString());
     bool SetupAck();
     bool Alerting(int cause = 0);
@@ -31,8 +32,8 @@ public:
     bool PartialConnect();
     bool CallStatus(int value);
     bool Disconnect(int cause);
-    bool Release(int cause = 16);
-    bool ReleaseComplete(int cause = 16);
+    bool Release(int cause = CallCauses::NewCall);
+    bool ReleaseComplete(int cause = CallCauses::NewCall);
 
     // Any message about the call (or about none), with the same wait.
     bool Play(const FakeCallMessage &message);
