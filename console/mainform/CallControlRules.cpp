@@ -4,6 +4,8 @@
 
 namespace {
 
+using enum TControlId;
+
 TControlState On(bool enabled) {
     TControlState s;
     s.Enabled = enabled;
@@ -20,24 +22,21 @@ class TBuilder {
 public:
     explicit TBuilder(TCallControlDecision &d) : m_D(d) {}
     // The control's state, added unchanged when not named yet.
-    TControlState &At(const char *name) {
-        const QString key = QString::fromLatin1(name);
+    TControlState &At(TControlId id) {
         for (auto &[n, s] : m_D.Controls)
-            if (n == key)
+            if (n == id)
                 return s;
-        m_D.Controls.emplace_back(key, TControlState{});
+        m_D.Controls.emplace_back(id, TControlState{});
         return m_D.Controls.back().second;
     }
-    TControlState &Set(const char *name, const TControlState &state) { return At(name) = state; }
-    TControlState &Enable(const char *name, std::optional<bool> on) {
-        TControlState &s = At(name);
+    TControlState &Set(TControlId id, const TControlState &state) { return At(id) = state; }
+    TControlState &Enable(TControlId id, std::optional<bool> on) {
+        TControlState &s = At(id);
         s.Enabled = on;
         return s;
     }
     // A tool button takes its menu item's enabled state (unchanged with it).
-    TControlState &Follow(const char *button, const char *item) {
-        return Enable(button, m_D.EnabledOf(QString::fromLatin1(item)));
-    }
+    TControlState &Follow(TControlId button, TControlId item) { return Enable(button, m_D.EnabledOf(item)); }
 
 private:
     TCallControlDecision &m_D;
@@ -45,15 +44,15 @@ private:
 
 } // namespace
 
-const TControlState *TCallControlDecision::Find(const QString &name) const {
+const TControlState *TCallControlDecision::Find(TControlId id) const {
     for (const auto &[n, s] : Controls)
-        if (n == name)
+        if (n == id)
             return &s;
     return nullptr;
 }
 
-std::optional<bool> TCallControlDecision::EnabledOf(const QString &name) const {
-    const TControlState *s = Find(name);
+std::optional<bool> TCallControlDecision::EnabledOf(TControlId id) const {
+    const TControlState *s = Find(id);
     return s ? s->Enabled : std::nullopt;
 }
 
@@ -87,17 +86,17 @@ TCallControlDecision DecideCallControls(const TCallControlInputs &in) {
             save.Caption = QStringLiteral("&Save Profile");
             save.Hint = QStringLiteral("Save Profile") + saveLong;
         }
-        b.Set("SaveProfileButton", button);
-        b.Set("FileSaveProfileAs", saveAs);
-        b.Set("FileSaveProfile", save);
+        b.Set(SaveProfileButton, button);
+        b.Set(FileSaveProfileAs, saveAs);
+        b.Set(FileSaveProfile, save);
     }
 
     // 2.
     {
         TControlState s;
         s.Visible = in.AdminMode;
-        b.Set("ChangePasswordMenuItem", s);
-        b.Set("FileMenuSeparator3", s);
+        b.Set(ChangePasswordMenuItem, s);
+        b.Set(FileMenuSeparator3, s);
     }
 
     // 3. The call commands by situation.
@@ -106,27 +105,27 @@ TCallControlDecision DecideCallControls(const TCallControlInputs &in) {
     const int freeSlots = static_cast<int>(std::count(in.SlotFree.begin(), in.SlotFree.end(), true));
     const int parkedSlots = static_cast<int>(std::count(in.SlotParked.begin(), in.SlotParked.end(), true));
     if (a) {
-        for (const char *name :
-             {"ReclaimCallMenuItem", "AlternateCallsMenuItem", "AnswerCallMenuItem", "AnnotateCallMenuItem",
-              "MakeCallMenuItem", "DialPadMenuItem", "HoldAgainstMenuItem", "HangupMenuItem", "HoldCallMenuItem",
-              "HoldAutoAnswerMenuItem", "IntrudeMenuItem", "PageMenuItem", "SendMessageMenuItem",
-              "TransferCallMenuItem", "TransferCompleteMenuItem", "ReattemptTransferMenuItem", "VMTransferMenuItem",
-              "AddToConfMenuItem", "AddToConfRoom1MenuItem", "AddToConfRoom2MenuItem", "PickupLineMenuItem",
-              "PickupQueueMenuItem", "ParkMenuItem", "UnparkMenuItem", "ConferenceCallMenuItem",
-              "CallVoiceMailMenuItem", "ConferenceRoomsMenuItem", "ConferenceRoom1MenuItem",
-              "ConferenceRoom2MenuItem", "ToolsDoorRelease1", "ToolsDoorRelease2", "ToolsDoorRelease"})
-            b.Enable(name, false);
-        b.Enable("RecordCallMenuItem", false).Checked = false;
+        for (TControlId id :
+             {ReclaimCallMenuItem, AlternateCallsMenuItem, AnswerCallMenuItem, AnnotateCallMenuItem,
+              MakeCallMenuItem, DialPadMenuItem, HoldAgainstMenuItem, HangupMenuItem, HoldCallMenuItem,
+              HoldAutoAnswerMenuItem, IntrudeMenuItem, PageMenuItem, SendMessageMenuItem,
+              TransferCallMenuItem, TransferCompleteMenuItem, ReattemptTransferMenuItem, VMTransferMenuItem,
+              AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem, PickupLineMenuItem,
+              PickupQueueMenuItem, ParkMenuItem, UnparkMenuItem, ConferenceCallMenuItem,
+              CallVoiceMailMenuItem, ConferenceRoomsMenuItem, ConferenceRoom1MenuItem,
+              ConferenceRoom2MenuItem, ToolsDoorRelease1, ToolsDoorRelease2, ToolsDoorRelease})
+            b.Enable(id, false);
+        b.Enable(RecordCallMenuItem, false).Checked = false;
     } else {
-        b.Enable("ReclaimCallMenuItem", !c);
-        b.Enable("AlternateCallsMenuItem",
+        b.Enable(ReclaimCallMenuItem, !c);
+        b.Enable(AlternateCallsMenuItem,
                  c && (connected || in.State == CSOnHold) && (in.HeldSelected || in.HeldCount > 0));
-        b.Enable("AnswerCallMenuItem",
+        b.Enable(AnswerCallMenuItem,
                  c && (in.State == CSIncoming || (in.Direction == INCOMING_CALL && in.State == CSNone)));
-        b.Enable("AnnotateCallMenuItem", c);
-        b.Enable("MakeCallMenuItem", true);
-        b.Enable("DialPadMenuItem", true);
-        b.Enable("HoldAgainstMenuItem", c && selectedUserBusy && !in.SelectedUserExtension.isEmpty() &&
+        b.Enable(AnnotateCallMenuItem, c);
+        b.Enable(MakeCallMenuItem, true);
+        b.Enable(DialPadMenuItem, true);
+        b.Enable(HoldAgainstMenuItem, c && selectedUserBusy && !in.SelectedUserExtension.isEmpty() &&
                                             !in.SelectedUserDoNotDisturb && connected);
         if (c) {
             // In the order written, a later match overriding; cause 17 last.
@@ -137,63 +136,63 @@ TCallControlDecision DecideCallControls(const TCallControlInputs &in) {
                 hangup = false;
             if (in.Cause == 17)
                 hangup = true;
-            b.Enable("HangupMenuItem", hangup);
+            b.Enable(HangupMenuItem, hangup);
         } else {
-            b.Enable("HangupMenuItem", false);
+            b.Enable(HangupMenuItem, false);
         }
-        b.Enable("HoldCallMenuItem", c && connected);
-        b.Enable("HoldAutoAnswerMenuItem", c && connected);
-        b.Enable("IntrudeMenuItem", !c && in.CanIntrude && selectedUserBusy);
+        b.Enable(HoldCallMenuItem, c && connected);
+        b.Enable(HoldAutoAnswerMenuItem, c && connected);
+        b.Enable(IntrudeMenuItem, !c && in.CanIntrude && selectedUserBusy);
         if (c)
-            b.Set("PageMenuItem", Same);
+            b.Set(PageMenuItem, Same);
         else
-            b.Enable("PageMenuItem", !heldSelected129);
+            b.Enable(PageMenuItem, !heldSelected129);
         if (c && in.VoicemailRecord && in.MailvexSupport && !in.PagingCall && connected) {
-            TControlState &s = b.Enable("RecordCallMenuItem", true);
+            TControlState &s = b.Enable(RecordCallMenuItem, true);
             s.Checked = in.Recording;
         } else {
-            b.Enable("RecordCallMenuItem", false).Checked = false;
+            b.Enable(RecordCallMenuItem, false).Checked = false;
         }
-        b.Enable("SendMessageMenuItem", true);
-        b.Enable("TransferCallMenuItem", c ? !in.PagingCall : heldSelected129);
-        b.Enable("TransferCompleteMenuItem", c && (in.HeldSelected || in.HeldCount == 1));
-        b.Enable("ReattemptTransferMenuItem", c && !in.SavedTransferTarget.isEmpty() &&
+        b.Enable(SendMessageMenuItem, true);
+        b.Enable(TransferCallMenuItem, c ? !in.PagingCall : heldSelected129);
+        b.Enable(TransferCompleteMenuItem, c && (in.HeldSelected || in.HeldCount == 1));
+        b.Enable(ReattemptTransferMenuItem, c && !in.SavedTransferTarget.isEmpty() &&
                                                   IsReattemptCause(in.SavedRecallCause) && !in.TransferTargetBusy);
-        b.Enable("VMTransferMenuItem", c && in.VoicemailSupport);
-        b.Enable("AddToConfMenuItem", c && !in.PagingCall && connected && in.DirectoryViewMode == 0 &&
+        b.Enable(VMTransferMenuItem, c && in.VoicemailSupport);
+        b.Enable(AddToConfMenuItem, c && !in.PagingCall && connected && in.DirectoryViewMode == 0 &&
                                           in.ConferencesSelected == 1 && in.SelectedConferenceCanAddCall);
-        b.Enable("AddToConfRoom1MenuItem", c && !in.PagingCall && connected && !in.RoomName[0].isEmpty());
-        b.Enable("AddToConfRoom2MenuItem", c && !in.PagingCall && connected && !in.RoomName[1].isEmpty());
-        b.Enable("PickupLineMenuItem", !c && in.Mode == 1 && in.LineCount > 0);
+        b.Enable(AddToConfRoom1MenuItem, c && !in.PagingCall && connected && !in.RoomName[0].isEmpty());
+        b.Enable(AddToConfRoom2MenuItem, c && !in.PagingCall && connected && !in.RoomName[1].isEmpty());
+        b.Enable(PickupLineMenuItem, !c && in.Mode == 1 && in.LineCount > 0);
         bool anyQueue = false;
         for (int calls : in.CallsInQueue)
             anyQueue = anyQueue || calls > 0;
-        b.Enable("PickupQueueMenuItem", !c && in.Mode == 2 && anyQueue);
-        b.Enable("ParkMenuItem", c && freeSlots > 0 && connected);
-        b.Enable("UnparkMenuItem", parkedSlots > 0);
-        b.Enable("ConferenceCallMenuItem", in.HeldCount > 0 && in.HeldSelected && in.SelectedHeldCause != 129);
-        b.Enable("CallVoiceMailMenuItem", in.EngineVoicemail);
+        b.Enable(PickupQueueMenuItem, !c && in.Mode == 2 && anyQueue);
+        b.Enable(ParkMenuItem, c && freeSlots > 0 && connected);
+        b.Enable(UnparkMenuItem, parkedSlots > 0);
+        b.Enable(ConferenceCallMenuItem, in.HeldCount > 0 && in.HeldSelected && in.SelectedHeldCause != 129);
+        b.Enable(CallVoiceMailMenuItem, in.EngineVoicemail);
         const bool rooms = !in.RoomName[0].isEmpty() || !in.RoomName[1].isEmpty();
-        b.Enable("ConferenceRoomsMenuItem", rooms);
-        b.Enable("ConferenceRoom1MenuItem", rooms);
-        b.Enable("ConferenceRoom2MenuItem", rooms);
+        b.Enable(ConferenceRoomsMenuItem, rooms);
+        b.Enable(ConferenceRoom1MenuItem, rooms);
+        b.Enable(ConferenceRoom2MenuItem, rooms);
         bool anyDoor = false;
         for (int i = 0; i < 2; ++i) {
             const bool on = !in.DoorName[i].isEmpty() && !in.DoorEntryCode[i].isEmpty();
             anyDoor = anyDoor || on;
-            TControlState &s = b.Enable(i == 0 ? "ToolsDoorRelease1" : "ToolsDoorRelease2", on);
+            TControlState &s = b.Enable(i == 0 ? ToolsDoorRelease1 : ToolsDoorRelease2, on);
             s.Caption = on ? in.DoorName[i] : (i == 0 ? QStringLiteral("Door &1") : QStringLiteral("Door &2"));
             s.Literal = on;
         }
-        b.Enable("ToolsDoorRelease", anyDoor);
-        b.Follow("ConferenceRoom1Button", "ConferenceRoom1MenuItem");
-        b.Follow("ConferenceRoom2Button", "ConferenceRoom2MenuItem");
+        b.Enable(ToolsDoorRelease, anyDoor);
+        b.Follow(ConferenceRoom1Button, ConferenceRoom1MenuItem);
+        b.Follow(ConferenceRoom2Button, ConferenceRoom2MenuItem);
     }
 
     // Directory call.
-    b.Enable("DirectoryCallButton",
+    b.Enable(DirectoryCallButton,
              !a && in.DirectoryViewMode == 1 && (in.SearchTextPresent || !in.SelectedEntryNumber.isEmpty()));
-    b.Follow("DirectoryCallMenuItem", "DirectoryCallButton");
+    b.Follow(DirectoryCallMenuItem, DirectoryCallButton);
 
     // Park and Unpark sub-items and the park-slot buttons.
     const int slotCount = static_cast<int>(std::min(in.SlotFree.size(), in.SlotParked.size()));
@@ -239,38 +238,38 @@ TCallControlDecision DecideCallControls(const TCallControlInputs &in) {
     }
 
     // 4. Save commands.
-    b.Enable("FileSaveProfile", !(in.TemplateProfile && !in.AdminMode));
-    b.Enable("FileSaveProfileAs", true);
-    b.Follow("SaveProfileButton", "FileSaveProfile");
+    b.Enable(FileSaveProfile, !(in.TemplateProfile && !in.AdminMode));
+    b.Enable(FileSaveProfileAs, true);
+    b.Follow(SaveProfileButton, FileSaveProfile);
 
     // 5. Tool buttons after their menu items.
-    const std::pair<const char *, const char *> buttons[] = {
-        {"AnswerCallButton", "AnswerCallMenuItem"},   {"ConferenceButton", "ConferenceCallMenuItem"},
-        {"HangupButton", "HangupMenuItem"},           {"HoldCallButton", "HoldCallMenuItem"},
-        {"MakeCallButton", "MakeCallMenuItem"},       {"PageButton", "PageMenuItem"},
-        {"RecordCallButton", "RecordCallMenuItem"},   {"TransferButton", "TransferCallMenuItem"},
-        {"TransferCompleteButton", "TransferCompleteMenuItem"},
-        {"ReattemptTransferButton", "ReattemptTransferMenuItem"},
-        {"DialPadButton", "DialPadMenuItem"},
+    const std::pair<TControlId, TControlId> buttons[] = {
+        {AnswerCallButton, AnswerCallMenuItem},   {ConferenceButton, ConferenceCallMenuItem},
+        {HangupButton, HangupMenuItem},           {HoldCallButton, HoldCallMenuItem},
+        {MakeCallButton, MakeCallMenuItem},       {PageButton, PageMenuItem},
+        {RecordCallButton, RecordCallMenuItem},   {TransferButton, TransferCallMenuItem},
+        {TransferCompleteButton, TransferCompleteMenuItem},
+        {ReattemptTransferButton, ReattemptTransferMenuItem},
+        {DialPadButton, DialPadMenuItem},
     };
     for (const auto &[button, item] : buttons)
         b.Follow(button, item);
-    b.At("RecordCallButton").Down = b.At("RecordCallMenuItem").Checked;
+    b.At(RecordCallButton).Down = b.At(RecordCallMenuItem).Checked;
 
     // 6. Directory commands by the directory view mode.
     if (in.DirectoryViewMode == 0) {
-        for (const char *name : {"DirectorySearchMenuItem", "DirectoryProperties", "PropertiesButton",
-                                 "ItemDetailsMenuItem", "ShowDirectoryEntriesButton", "ShowGroupsButton",
-                                 "ShowUsersButton"})
-            b.Enable(name, false);
+        for (TControlId id : {DirectorySearchMenuItem, DirectoryProperties, PropertiesButton,
+                                 ItemDetailsMenuItem, ShowDirectoryEntriesButton, ShowGroupsButton,
+                                 ShowUsersButton})
+            b.Enable(id, false);
     } else if (in.DirectoryViewMode == 1) {
-        b.Enable("DirectorySearchMenuItem", true);
-        b.Enable("DirectoryProperties", in.EntrySelected);
-        b.Enable("ItemDetailsMenuItem", in.EntrySelected);
-        b.Follow("PropertiesButton", "DirectoryProperties");
-        b.Enable("ShowUsersButton", in.PhoneSystemDirectoryEnabled);
-        b.Enable("ShowGroupsButton", in.PhoneSystemDirectoryEnabled);
-        b.Enable("ShowDirectoryEntriesButton", true);
+        b.Enable(DirectorySearchMenuItem, true);
+        b.Enable(DirectoryProperties, in.EntrySelected);
+        b.Enable(ItemDetailsMenuItem, in.EntrySelected);
+        b.Follow(PropertiesButton, DirectoryProperties);
+        b.Enable(ShowUsersButton, in.PhoneSystemDirectoryEnabled);
+        b.Enable(ShowGroupsButton, in.PhoneSystemDirectoryEnabled);
+        b.Enable(ShowDirectoryEntriesButton, true);
     }
     return d;
 }
