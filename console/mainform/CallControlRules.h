@@ -2,6 +2,7 @@
 // Which call commands of the main window are enabled, checked, visible, pressed and how some are
 // captioned, decided from a record of everything they depend on. Pure: the main window fills the
 // record, applies the result and sends nothing to the phone system.
+#include "console/mainform/ControlIds.h"
 #include "engine/Call.h"
 
 #include <QString>
@@ -90,16 +91,16 @@ struct TControlState {
 
 struct TCallControlDecision {
     // Named controls, in the order they are applied: menu items before the tool buttons that follow them.
-    std::vector<std::pair<QString, TControlState>> Controls;
+    std::vector<std::pair<TControlId, TControlState>> Controls;
     // Per configured slot, per queue (queue mode only) and per line key (key mode only).
     std::vector<TControlState> ParkItems, UnparkItems, ParkSlotButtons;
     std::vector<TControlState> QueueItems, QueueButtons;
     std::vector<TControlState> LineItems, LineControls;
 
     // Null when the decision does not name the control.
-    const TControlState *Find(const QString &name) const;
+    const TControlState *Find(TControlId id) const;
     // Enabled of a named control; nullopt when unchanged or not named.
-    std::optional<bool> EnabledOf(const QString &name) const;
+    std::optional<bool> EnabledOf(TControlId id) const;
 };
 
 // 'A' not connected or administrator mode, 'B' connected without a current call, 'C' with one.

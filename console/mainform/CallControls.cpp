@@ -106,8 +106,9 @@ QAction *ActionOf(QObject *object) {
     return qobject_cast<QAction *>(object);
 }
 
-// One control's state; translated texts through the form's translator.
-void Apply(const TLanguage *lang, TComponent *component, QObject *object, const TControlState &s) {
+// One control's state; translated texts through the form's translator, and set through the control's
+// component in the form's when it has one.
+void Apply(const TLanguage *lang, const TComponent *form, QObject *object, const TControlState &s) {
     if (!object)
         return;
     const auto text = [&](const QString &english) {
@@ -126,6 +127,7 @@ void Apply(const TLanguage *lang, TComponent *component, QObject *object, const 
     if (s.ShortCut)
         if (QAction *action = ActionOf(object))
             SetMenuShortCut(action, *s.ShortCut);
+    TComponent *component = form && (s.Caption || s.Hint) ? form->FindComponent(object->objectName()) : nullptr;
     if (component) {
         if (s.Caption)
             component->SetText(TTextProperty::Caption, s.Literal ? *s.Caption : text(*s.Caption));
@@ -156,12 +158,11 @@ void ApplyEach(const TLanguage *lang, const std::vector<TControlState> &states, 
 } // namespace
 
 void TPultraForm::ApplyCallControls(const TCallControlDecision &decision) {
-    for (const auto &[name, state] : decision.Controls) {
+    for (const auto &[id, state] : decision.Controls) {
         if (state.Unchanged())
             continue;
-        TComponent *component = FormComponent->FindComponent(name);
-        Apply(MainFormLang, component, component ? component->Object() : nullptr, state);
-        if (name == QLatin1String("ParkMenuItem") && m_CurrentCall && state.Enabled)
+        Apply(MainFormLang, FormComponent, Control(id), state);
+        if (id == TControlId::ParkMenuItem && m_CurrentCall && state.Enabled)
             Trace("UpdateCallControls::ParkMenuItem  HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
                   "ConnectionState=%d,Enabled=%d",
                   static_cast<void *>(nullptr), gp_ParkSlot ? gp_ParkSlot->GetFreeSlotCount() : 0,

@@ -55,6 +55,13 @@ public:
         menu->addAction(action);
         return action;
     }
+    // A separator that code names (shown and hidden); others are the menu's own.
+    QAction *Separator(QMenu *menu, const char *name) {
+        auto *separator = Register(new QAction(menu), QString::fromUtf8(name));
+        separator->setSeparator(true);
+        menu->addAction(separator);
+        return separator;
+    }
     QToolButton *Tool(QToolBar *bar, const char *name, const char *caption, const char *hint) {
         auto *button = Register(new QToolButton(bar), QString::fromUtf8(name));
         button->setText(QString::fromUtf8(caption));
@@ -139,6 +146,7 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     FileLogin = b.Item(FileMenu, "FileLogin", "&Login...");
     FileSaveProfile = b.Item(FileMenu, "FileSaveProfile", "&Save Profile");
     FileSaveProfileAs = b.Item(FileMenu, "FileSaveProfileAs", "Save &Profile As...");
+    FileMenuSeparator3 = b.Separator(FileMenu, "FileMenuSeparator3");
     FileSaveTemplate = b.Item(FileMenu, "FileSaveTemplate", "&Save Template");
     FileSaveTemplateAs = b.Item(FileMenu, "FileSaveTemplateAs", "Save Tem&plate As...");
     FileSaveTemplateAsProfile = b.Item(FileMenu, "FileSaveTemplateAsProfile", "Save Tem&plate As Profile...");
@@ -439,6 +447,11 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     AwayMenuItem = b.Item(IMStatusChangePopupMenu, "AwayMenuItem", "Away");
     BusyMenuItem = b.Item(IMStatusChangePopupMenu, "BusyMenuItem", "Busy");
     OfflineMenuItem = b.Item(IMStatusChangePopupMenu, "OfflineMenuItem", "Offline");
+
+    // Each id's control is the member of the same name.
+#define PULTRA_CONTROL_ENTRY(name) m_Controls[static_cast<std::size_t>(TControlId::name)] = name;
+    PULTRA_CONTROL_IDS(PULTRA_CONTROL_ENTRY)
+#undef PULTRA_CONTROL_ENTRY
 }
 
 void SetMenuShortCut(QAction *item, unsigned short shortCut) {

@@ -2,6 +2,8 @@
 // The main window's named controls: menus, tool buttons, bands, status bar and pop-up menus,
 // each a Qt object whose objectName is the control's name and which the form's translator finds.
 // Built apart from the window's behaviour; the window connects the handlers.
+#include "console/mainform/ControlIds.h"
+
 #include <QString>
 #include <array>
 
@@ -12,6 +14,7 @@ class QLineEdit;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
+class QObject;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -26,6 +29,8 @@ class TComponent;
 struct TPultraFormControls {
     // Builds every control on the form and registers it with the form's component.
     void BuildControls(QMainWindow *form, TComponent *owner);
+    // The control of an id; null before BuildControls.
+    QObject *Control(TControlId id) const { return m_Controls[static_cast<std::size_t>(id)]; }
 
     // Main menu.
     QMenuBar *MainMenuBar = nullptr;
@@ -33,6 +38,7 @@ struct TPultraFormControls {
     QAction *FileLogin = nullptr;
     QAction *FileSaveProfile = nullptr;
     QAction *FileSaveProfileAs = nullptr;
+    QAction *FileMenuSeparator3 = nullptr; // before the template items, shown in administrator mode
     QAction *FileSaveTemplate = nullptr;
     QAction *FileSaveTemplateAs = nullptr;
     QAction *FileSaveTemplateAsProfile = nullptr;
@@ -226,6 +232,9 @@ struct TPultraFormControls {
     QAction *AwayMenuItem = nullptr;
     QAction *BusyMenuItem = nullptr;
     QAction *OfflineMenuItem = nullptr;
+
+private:
+    std::array<QObject *, ControlIdCount> m_Controls{};
 };
 
 // A menu item's short cut: shown in the menu, fired only by the main window's short-cut routing

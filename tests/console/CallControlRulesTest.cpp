@@ -9,19 +9,18 @@
 
 namespace {
 
-const char *const CallCommands[] = {
-    "ReclaimCallMenuItem",     "AlternateCallsMenuItem",    "AnswerCallMenuItem",      "AnnotateCallMenuItem",
-    "MakeCallMenuItem",        "DialPadMenuItem",           "HoldAgainstMenuItem",     "HangupMenuItem",
-    "HoldCallMenuItem",        "HoldAutoAnswerMenuItem",    "IntrudeMenuItem",         "PageMenuItem",
-    "RecordCallMenuItem",      "SendMessageMenuItem",       "TransferCallMenuItem",    "TransferCompleteMenuItem",
-    "ReattemptTransferMenuItem", "VMTransferMenuItem",      "AddToConfMenuItem",       "AddToConfRoom1MenuItem",
-    "AddToConfRoom2MenuItem",  "PickupLineMenuItem",        "PickupQueueMenuItem",     "ParkMenuItem",
-    "UnparkMenuItem",          "ConferenceCallMenuItem",    "CallVoiceMailMenuItem",   "ConferenceRoomsMenuItem",
-    "ConferenceRoom1MenuItem", "ConferenceRoom2MenuItem",   "ToolsDoorRelease1",       "ToolsDoorRelease2",
-    "ToolsDoorRelease",        "AnswerCallButton",          "ConferenceButton",        "HangupButton",
-    "HoldCallButton",          "MakeCallButton",            "PageButton",              "RecordCallButton",
-    "TransferButton",          "TransferCompleteButton",    "ReattemptTransferButton", "DialPadButton",
-    "DirectoryCallButton",     "DirectoryCallMenuItem",
+using enum TControlId;
+
+const TControlId CallCommands[] = {
+    ReclaimCallMenuItem, AlternateCallsMenuItem, AnswerCallMenuItem, AnnotateCallMenuItem, MakeCallMenuItem,
+    DialPadMenuItem, HoldAgainstMenuItem, HangupMenuItem, HoldCallMenuItem, HoldAutoAnswerMenuItem, IntrudeMenuItem,
+    PageMenuItem, RecordCallMenuItem, SendMessageMenuItem, TransferCallMenuItem, TransferCompleteMenuItem,
+    ReattemptTransferMenuItem, VMTransferMenuItem, AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem,
+    PickupLineMenuItem, PickupQueueMenuItem, ParkMenuItem, UnparkMenuItem, ConferenceCallMenuItem,
+    CallVoiceMailMenuItem, ConferenceRoomsMenuItem, ConferenceRoom1MenuItem, ConferenceRoom2MenuItem,
+    ToolsDoorRelease1, ToolsDoorRelease2, ToolsDoorRelease, AnswerCallButton, ConferenceButton, HangupButton,
+    HoldCallButton, MakeCallButton, PageButton, RecordCallButton, TransferButton, TransferCompleteButton,
+    ReattemptTransferButton, DialPadButton, DirectoryCallButton, DirectoryCallMenuItem,
 };
 
 // Everything there is to switch on, so that situation A has something to turn off.
@@ -56,17 +55,17 @@ TCallControlInputs WithCall(ConnState state, CallDirection direction = INCOMING_
     return in;
 }
 
-std::optional<bool> On(const TCallControlDecision &d, const char *name) {
-    return d.EnabledOf(QString::fromLatin1(name));
+std::optional<bool> On(const TCallControlDecision &d, TControlId id) {
+    return d.EnabledOf(id);
 }
 
-// Expected enabled states, by name; a name mapped to nullopt is "unchanged".
-using Expect = std::map<std::string, std::optional<bool>>;
+// Expected enabled states, by control; a control mapped to nullopt is "unchanged".
+using Expect = std::map<TControlId, std::optional<bool>>;
 
 void Check(const TCallControlInputs &in, const Expect &expect, const char *label) {
     const TCallControlDecision d = DecideCallControls(in);
-    for (const auto &[name, state] : expect)
-        EXPECT_EQ(On(d, name.c_str()), state) << label << ": " << name;
+    for (const auto &[id, state] : expect)
+        EXPECT_EQ(On(d, id), state) << label << ": " << ControlName(id);
 }
 
 } // namespace
@@ -83,21 +82,21 @@ TEST(CallControlRules, SituationAIsAllOffBeforeLoginAfterALostSessionAndInAdmini
                                     std::pair{"admin", admin}, std::pair{"lost with call", lostWithCall}}) {
         EXPECT_EQ(CallControlSituation(in), 'A') << label;
         const TCallControlDecision d = DecideCallControls(in);
-        for (const char *name : CallCommands)
-            EXPECT_EQ(On(d, name), false) << label << ": " << name;
-        EXPECT_EQ(d.Find(QStringLiteral("RecordCallMenuItem"))->Checked, false) << label;
+        for (TControlId id : CallCommands)
+            EXPECT_EQ(On(d, id), false) << label << ": " << ControlName(id);
+        EXPECT_EQ(d.Find(RecordCallMenuItem)->Checked, false) << label;
         // The conference-room buttons keep their state in A.
-        EXPECT_EQ(d.Find(QStringLiteral("ConferenceRoom1Button")), nullptr) << label;
+        EXPECT_EQ(d.Find(ConferenceRoom1Button), nullptr) << label;
         for (const auto &states : {d.ParkItems, d.UnparkItems, d.ParkSlotButtons})
             for (const TControlState &s : states)
                 EXPECT_EQ(s.Enabled, false) << label;
         // The save items follow the save step.
-        EXPECT_EQ(On(d, "FileSaveProfile"), true) << label;
-        EXPECT_EQ(On(d, "SaveProfileButton"), true) << label;
+        EXPECT_EQ(On(d, FileSaveProfile), true) << label;
+        EXPECT_EQ(On(d, SaveProfileButton), true) << label;
     }
     // Administrator mode shows the password item.
-    EXPECT_EQ(DecideCallControls(admin).Find(QStringLiteral("ChangePasswordMenuItem"))->Visible, true);
-    EXPECT_EQ(DecideCallControls(lost).Find(QStringLiteral("ChangePasswordMenuItem"))->Visible, false);
+    EXPECT_EQ(DecideCallControls(admin).Find(ChangePasswordMenuItem)->Visible, true);
+    EXPECT_EQ(DecideCallControls(lost).Find(ChangePasswordMenuItem)->Visible, false);
 }
 
 TEST(CallControlRules, ConnectedWithoutACall) {
@@ -105,44 +104,44 @@ TEST(CallControlRules, ConnectedWithoutACall) {
     in.Connected = true;
     EXPECT_EQ(CallControlSituation(in), 'B');
     Check(in,
-          {{"ReclaimCallMenuItem", true}, {"MakeCallMenuItem", true}, {"MakeCallButton", true},
-           {"DialPadMenuItem", true}, {"DialPadButton", true}, {"SendMessageMenuItem", true},
-           {"PageMenuItem", true}, {"TransferCallMenuItem", false}, {"AnswerCallMenuItem", false},
-           {"HangupMenuItem", false}, {"HoldCallMenuItem", false}, {"AnnotateCallMenuItem", false},
-           {"IntrudeMenuItem", false}, {"ConferenceCallMenuItem", false}, {"CallVoiceMailMenuItem", false},
-           {"ConferenceRoomsMenuItem", false}, {"ToolsDoorRelease", false}, {"DirectoryCallButton", false},
-           {"DirectoryCallMenuItem", false}},
+          {{ReclaimCallMenuItem, true}, {MakeCallMenuItem, true}, {MakeCallButton, true},
+           {DialPadMenuItem, true}, {DialPadButton, true}, {SendMessageMenuItem, true},
+           {PageMenuItem, true}, {TransferCallMenuItem, false}, {AnswerCallMenuItem, false},
+           {HangupMenuItem, false}, {HoldCallMenuItem, false}, {AnnotateCallMenuItem, false},
+           {IntrudeMenuItem, false}, {ConferenceCallMenuItem, false}, {CallVoiceMailMenuItem, false},
+           {ConferenceRoomsMenuItem, false}, {ToolsDoorRelease, false}, {DirectoryCallButton, false},
+           {DirectoryCallMenuItem, false}},
           "B");
     // A selected held call held for transfer makes Transfer on and Page off; another cause the reverse,
     // and Conference on.
     in.HeldCount = 1;
     in.HeldSelected = true;
     in.SelectedHeldCause = CallCauses::HeldForTransfer;
-    Check(in, {{"TransferCallMenuItem", true}, {"TransferButton", true}, {"PageMenuItem", false},
-               {"PageButton", false}, {"ConferenceCallMenuItem", false}}, "held for transfer");
+    Check(in, {{TransferCallMenuItem, true}, {TransferButton, true}, {PageMenuItem, false},
+               {PageButton, false}, {ConferenceCallMenuItem, false}}, "held for transfer");
     in.SelectedHeldCause = CallCauses::NewCall;
-    Check(in, {{"TransferCallMenuItem", false}, {"PageMenuItem", true}, {"ConferenceCallMenuItem", true},
-               {"ConferenceButton", true}}, "held 16");
+    Check(in, {{TransferCallMenuItem, false}, {PageMenuItem, true}, {ConferenceCallMenuItem, true},
+               {ConferenceButton, true}}, "held 16");
     // Intrude on a busy selected user while the engine allows it; the search text enables the directory call.
     in.CanIntrude = true;
     in.SelectedUserFound = in.SelectedUserBusy = true;
     in.SearchTextPresent = true;
     in.EngineVoicemail = true;
-    Check(in, {{"IntrudeMenuItem", true}, {"DirectoryCallButton", true}, {"DirectoryCallMenuItem", true},
-               {"CallVoiceMailMenuItem", true}}, "busy user");
+    Check(in, {{IntrudeMenuItem, true}, {DirectoryCallButton, true}, {DirectoryCallMenuItem, true},
+               {CallVoiceMailMenuItem, true}}, "busy user");
 }
 
 TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     TCallControlInputs ringing = WithCall(CSIncoming);
     EXPECT_EQ(CallControlSituation(ringing), 'C');
     Check(ringing,
-          {{"AnswerCallMenuItem", true}, {"AnswerCallButton", true}, {"HoldCallMenuItem", false},
-           {"HoldCallButton", false}, {"HangupMenuItem", true}, {"ReclaimCallMenuItem", false},
-           {"AnnotateCallMenuItem", true}, {"TransferCallMenuItem", true}, {"PageMenuItem", std::nullopt},
-           {"PageButton", std::nullopt}, {"RecordCallMenuItem", false}},
+          {{AnswerCallMenuItem, true}, {AnswerCallButton, true}, {HoldCallMenuItem, false},
+           {HoldCallButton, false}, {HangupMenuItem, true}, {ReclaimCallMenuItem, false},
+           {AnnotateCallMenuItem, true}, {TransferCallMenuItem, true}, {PageMenuItem, std::nullopt},
+           {PageButton, std::nullopt}, {RecordCallMenuItem, false}},
           "ringing");
     // An incoming call in state none is answered too, and is not hung up.
-    Check(WithCall(CSNone), {{"AnswerCallMenuItem", true}, {"HangupMenuItem", false}}, "none");
+    Check(WithCall(CSNone), {{AnswerCallMenuItem, true}, {HangupMenuItem, false}}, "none");
 
     TCallControlInputs connected = WithCall(CSConnected);
     connected.SlotFree = {true};
@@ -150,15 +149,15 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     connected.VoicemailRecord = connected.MailvexSupport = true;
     connected.Recording = true;
     Check(connected,
-          {{"HoldCallMenuItem", true}, {"HoldCallButton", true}, {"HoldAutoAnswerMenuItem", true},
-           {"ParkMenuItem", true}, {"RecordCallMenuItem", true}, {"RecordCallButton", true},
-           {"AnswerCallMenuItem", false}, {"AnswerCallButton", false}, {"UnparkMenuItem", false}},
+          {{HoldCallMenuItem, true}, {HoldCallButton, true}, {HoldAutoAnswerMenuItem, true},
+           {ParkMenuItem, true}, {RecordCallMenuItem, true}, {RecordCallButton, true},
+           {AnswerCallMenuItem, false}, {AnswerCallButton, false}, {UnparkMenuItem, false}},
           "connected");
     const TCallControlDecision d = DecideCallControls(connected);
-    EXPECT_EQ(d.Find(QStringLiteral("RecordCallMenuItem"))->Checked, true);
-    EXPECT_EQ(d.Find(QStringLiteral("RecordCallButton"))->Down, true);
+    EXPECT_EQ(d.Find(RecordCallMenuItem)->Checked, true);
+    EXPECT_EQ(d.Find(RecordCallButton)->Down, true);
     connected.MailvexSupport = false;
-    EXPECT_EQ(DecideCallControls(connected).Find(QStringLiteral("RecordCallMenuItem"))->Checked, false);
+    EXPECT_EQ(DecideCallControls(connected).Find(RecordCallMenuItem)->Checked, false);
 
     // Hang Up of a monitored call: off unless cause 17, which is applied last; a copied process call
     // matches no rule and stays as it was.
@@ -178,8 +177,8 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
         in.MsgType = h.type;
         in.Cause = h.cause;
         const TCallControlDecision hd = DecideCallControls(in);
-        EXPECT_EQ(On(hd, "HangupMenuItem"), h.hangup) << h.type << "/" << h.state << "/" << h.cause;
-        EXPECT_EQ(On(hd, "HangupButton"), h.hangup) << h.type << "/" << h.state << "/" << h.cause;
+        EXPECT_EQ(On(hd, HangupMenuItem), h.hangup) << h.type << "/" << h.state << "/" << h.cause;
+        EXPECT_EQ(On(hd, HangupButton), h.hangup) << h.type << "/" << h.state << "/" << h.cause;
     }
 
     // A paging call: no Transfer, Record or Add to Conference.
@@ -190,11 +189,11 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     paging.DirectoryViewMode = 0;
     paging.ConferencesSelected = 1;
     paging.SelectedConferenceCanAddCall = true;
-    Check(paging, {{"TransferCallMenuItem", false}, {"TransferButton", false}, {"RecordCallMenuItem", false},
-                   {"AddToConfMenuItem", false}, {"AddToConfRoom1MenuItem", false}}, "paging");
+    Check(paging, {{TransferCallMenuItem, false}, {TransferButton, false}, {RecordCallMenuItem, false},
+                   {AddToConfMenuItem, false}, {AddToConfRoom1MenuItem, false}}, "paging");
     paging.PagingCall = false;
-    Check(paging, {{"TransferCallMenuItem", true}, {"RecordCallMenuItem", true}, {"AddToConfMenuItem", true},
-                   {"AddToConfRoom1MenuItem", true}, {"AddToConfRoom2MenuItem", false}}, "not paging");
+    Check(paging, {{TransferCallMenuItem, true}, {RecordCallMenuItem, true}, {AddToConfMenuItem, true},
+                   {AddToConfRoom1MenuItem, true}, {AddToConfRoom2MenuItem, false}}, "not paging");
 }
 
 TEST(CallControlRules, HeldCallsTransferCompleteAndAlternate) {
@@ -208,14 +207,14 @@ TEST(CallControlRules, HeldCallsTransferCompleteAndAlternate) {
         TCallControlInputs in = WithCall(CSConnected);
         in.HeldCount = c.count;
         in.HeldSelected = c.selected;
-        Check(in, {{"TransferCompleteMenuItem", c.complete}, {"TransferCompleteButton", c.complete},
-                   {"AlternateCallsMenuItem", c.alternate}},
+        Check(in, {{TransferCompleteMenuItem, c.complete}, {TransferCompleteButton, c.complete},
+                   {AlternateCallsMenuItem, c.alternate}},
               (std::to_string(c.count) + (c.selected ? " selected" : "")).c_str());
     }
     // Alternate needs a connected or held current call.
     TCallControlInputs ringing = WithCall(CSIncoming);
     ringing.HeldCount = 1;
-    Check(ringing, {{"AlternateCallsMenuItem", false}}, "ringing");
+    Check(ringing, {{AlternateCallsMenuItem, false}}, "ringing");
 }
 
 TEST(CallControlRules, ReattemptTransferAndHoldAgainst) {
@@ -235,15 +234,15 @@ TEST(CallControlRules, ReattemptTransferAndHoldAgainst) {
         in.SavedRecallCause = c.saved;
         in.SavedTransferTarget = QString::fromLatin1(c.target);
         in.TransferTargetBusy = c.busy;
-        Check(in, {{"ReattemptTransferMenuItem", c.on}, {"ReattemptTransferButton", c.on}},
+        Check(in, {{ReattemptTransferMenuItem, c.on}, {ReattemptTransferButton, c.on}},
               (std::to_string(c.saved) + c.target).c_str());
     }
     TCallControlInputs in = WithCall(CSConnected);
     in.SelectedUserFound = in.SelectedUserBusy = true;
     in.SelectedUserExtension = QStringLiteral("202");
-    Check(in, {{"HoldAgainstMenuItem", true}}, "busy user");
+    Check(in, {{HoldAgainstMenuItem, true}}, "busy user");
     in.SelectedUserDoNotDisturb = true;
-    Check(in, {{"HoldAgainstMenuItem", false}}, "do not disturb");
+    Check(in, {{HoldAgainstMenuItem, false}}, "do not disturb");
 }
 
 TEST(CallControlRules, ParkSlotItemsAndButtons) {
@@ -271,8 +270,8 @@ TEST(CallControlRules, ParkSlotItemsAndButtons) {
     // The free slot's button waits for a connected call; the parked one's is on.
     EXPECT_EQ(inB.ParkSlotButtons[0].Enabled, false);
     EXPECT_EQ(inB.ParkSlotButtons[1].Enabled, true);
-    EXPECT_EQ(On(inB, "ParkMenuItem"), false);
-    EXPECT_EQ(On(inB, "UnparkMenuItem"), true);
+    EXPECT_EQ(On(inB, ParkMenuItem), false);
+    EXPECT_EQ(On(inB, UnparkMenuItem), true);
 
     const TCallControlDecision inC = with(WithCall(CSConnected));
     EXPECT_EQ(inC.ParkItems[0].Enabled, true);
@@ -280,12 +279,12 @@ TEST(CallControlRules, ParkSlotItemsAndButtons) {
     EXPECT_EQ(inC.ParkItems[0].ShortCut, 0x1001);
     EXPECT_EQ(inC.ParkItems[1].Visible, false);
     EXPECT_EQ(inC.ParkSlotButtons[0].Enabled, true);
-    EXPECT_EQ(On(inC, "ParkMenuItem"), true);
+    EXPECT_EQ(On(inC, ParkMenuItem), true);
 
     const TCallControlDecision ringing = with(WithCall(CSIncoming));
     EXPECT_EQ(ringing.ParkSlotButtons[0].Enabled, false);
     EXPECT_EQ(ringing.ParkSlotButtons[1].Enabled, true);
-    EXPECT_EQ(On(ringing, "ParkMenuItem"), false);
+    EXPECT_EQ(On(ringing, ParkMenuItem), false);
 }
 
 TEST(CallControlRules, QueueAndLinePickups) {
@@ -298,10 +297,10 @@ TEST(CallControlRules, QueueAndLinePickups) {
     EXPECT_EQ(d.QueueItems[0].Enabled, false);
     EXPECT_EQ(d.QueueItems[1].Enabled, true);
     EXPECT_EQ(d.QueueButtons[1].Enabled, true);
-    EXPECT_EQ(On(d, "PickupQueueMenuItem"), true);
+    EXPECT_EQ(On(d, PickupQueueMenuItem), true);
     EXPECT_TRUE(d.LineItems.empty());
     queues.CallsInQueue = {0, 0};
-    EXPECT_EQ(On(DecideCallControls(queues), "PickupQueueMenuItem"), false);
+    EXPECT_EQ(On(DecideCallControls(queues), PickupQueueMenuItem), false);
 
     // A connected call turns the queue pickups off; a ringing one leaves them by the queue.
     TCallControlInputs connected = WithCall(CSConnected);
@@ -309,7 +308,7 @@ TEST(CallControlRules, QueueAndLinePickups) {
     connected.CallsInQueue = {3};
     d = DecideCallControls(connected);
     EXPECT_EQ(d.QueueItems[0].Enabled, false);
-    EXPECT_EQ(On(d, "PickupQueueMenuItem"), false);
+    EXPECT_EQ(On(d, PickupQueueMenuItem), false);
     TCallControlInputs ringing = WithCall(CSIncoming);
     ringing.Mode = 2;
     ringing.CallsInQueue = {3};
@@ -323,12 +322,12 @@ TEST(CallControlRules, QueueAndLinePickups) {
     ASSERT_EQ(d.LineItems.size(), 2u);
     EXPECT_EQ(d.LineItems[1].Enabled, true);
     EXPECT_EQ(d.LineControls[1].Enabled, true);
-    EXPECT_EQ(On(d, "PickupLineMenuItem"), true);
+    EXPECT_EQ(On(d, PickupLineMenuItem), true);
     lines.HasCurrentCall = true;
     lines.State = CSConnected;
     d = DecideCallControls(lines);
     EXPECT_TRUE(d.LineItems[0].Unchanged());
-    EXPECT_EQ(On(d, "PickupLineMenuItem"), false);
+    EXPECT_EQ(On(d, PickupLineMenuItem), false);
     lines.Connected = false;
     EXPECT_EQ(DecideCallControls(lines).LineControls[0].Enabled, false);
 }
@@ -340,57 +339,57 @@ TEST(CallControlRules, DoorsAndConferenceItems) {
     in.DoorEntryCode[0] = QStringLiteral("1234");
     in.DoorName[1] = QStringLiteral("Yard");
     TCallControlDecision d = DecideCallControls(in);
-    const TControlState *door1 = d.Find(QStringLiteral("ToolsDoorRelease1"));
-    const TControlState *door2 = d.Find(QStringLiteral("ToolsDoorRelease2"));
+    const TControlState *door1 = d.Find(ToolsDoorRelease1);
+    const TControlState *door2 = d.Find(ToolsDoorRelease2);
     EXPECT_EQ(door1->Enabled, true);
     EXPECT_EQ(door1->Caption, QStringLiteral("Front & Back"));
     EXPECT_TRUE(door1->Literal);
     EXPECT_EQ(door2->Enabled, false);
     EXPECT_EQ(door2->Caption, QStringLiteral("Door &2"));
     EXPECT_FALSE(door2->Literal);
-    EXPECT_EQ(On(d, "ToolsDoorRelease"), true);
+    EXPECT_EQ(On(d, ToolsDoorRelease), true);
 
     // Rooms: one named room enables all three items and both buttons follow.
-    EXPECT_EQ(On(d, "ConferenceRoomsMenuItem"), false);
+    EXPECT_EQ(On(d, ConferenceRoomsMenuItem), false);
     in.RoomName[1] = QStringLiteral("Board");
     d = DecideCallControls(in);
-    for (const char *name : {"ConferenceRoomsMenuItem", "ConferenceRoom1MenuItem", "ConferenceRoom2MenuItem",
-                             "ConferenceRoom1Button", "ConferenceRoom2Button"})
-        EXPECT_EQ(On(d, name), true) << name;
+    for (TControlId id : {ConferenceRoomsMenuItem, ConferenceRoom1MenuItem, ConferenceRoom2MenuItem,
+                          ConferenceRoom1Button, ConferenceRoom2Button})
+        EXPECT_EQ(On(d, id), true) << ControlName(id);
 
     // Add to Conference needs the conference view with exactly one conference that takes a call.
     TCallControlInputs call = WithCall(CSConnected);
     call.DirectoryViewMode = 0;
     call.ConferencesSelected = 2;
     call.SelectedConferenceCanAddCall = true;
-    Check(call, {{"AddToConfMenuItem", false}}, "two selected");
+    Check(call, {{AddToConfMenuItem, false}}, "two selected");
     call.ConferencesSelected = 1;
-    Check(call, {{"AddToConfMenuItem", true}, {"DirectorySearchMenuItem", false}, {"ShowUsersButton", false}},
+    Check(call, {{AddToConfMenuItem, true}, {DirectorySearchMenuItem, false}, {ShowUsersButton, false}},
           "one selected");
     call.DirectoryViewMode = 1;
-    Check(call, {{"AddToConfMenuItem", false}, {"DirectorySearchMenuItem", true},
-                 {"ShowDirectoryEntriesButton", true}}, "directory view");
+    Check(call, {{AddToConfMenuItem, false}, {DirectorySearchMenuItem, true},
+                 {ShowDirectoryEntriesButton, true}}, "directory view");
 }
 
 TEST(CallControlRules, SaveCommandsFollowTheProfileKind) {
     TCallControlInputs in;
     in.TemplateProfile = true;
     TCallControlDecision d = DecideCallControls(in);
-    EXPECT_EQ(On(d, "FileSaveProfile"), false);
-    EXPECT_EQ(On(d, "SaveProfileButton"), false);
-    EXPECT_EQ(On(d, "FileSaveProfileAs"), true);
-    EXPECT_EQ(d.Find(QStringLiteral("FileSaveProfile"))->Caption, QStringLiteral("&Save Template"));
-    EXPECT_EQ(d.Find(QStringLiteral("FileSaveProfileAs"))->Caption, QStringLiteral("Save Tem&plate As Profile..."));
-    EXPECT_EQ(d.Find(QStringLiteral("SaveProfileButton"))->Hint,
+    EXPECT_EQ(On(d, FileSaveProfile), false);
+    EXPECT_EQ(On(d, SaveProfileButton), false);
+    EXPECT_EQ(On(d, FileSaveProfileAs), true);
+    EXPECT_EQ(d.Find(FileSaveProfile)->Caption, QStringLiteral("&Save Template"));
+    EXPECT_EQ(d.Find(FileSaveProfileAs)->Caption, QStringLiteral("Save Tem&plate As Profile..."));
+    EXPECT_EQ(d.Find(SaveProfileButton)->Hint,
               QStringLiteral("Save Template|Saves changes to the current Pultra profile"));
     in.AdminMode = true;
     d = DecideCallControls(in);
-    EXPECT_EQ(On(d, "FileSaveProfile"), true);
-    EXPECT_EQ(d.Find(QStringLiteral("FileSaveProfileAs"))->Caption, QStringLiteral("Save Tem&plate As..."));
+    EXPECT_EQ(On(d, FileSaveProfile), true);
+    EXPECT_EQ(d.Find(FileSaveProfileAs)->Caption, QStringLiteral("Save Tem&plate As..."));
     in.TemplateProfile = false;
     d = DecideCallControls(in);
-    EXPECT_EQ(d.Find(QStringLiteral("FileSaveProfile"))->Caption, QStringLiteral("&Save Profile"));
-    EXPECT_EQ(d.Find(QStringLiteral("FileSaveProfileAs"))->Caption, QStringLiteral("Save &Profile As..."));
+    EXPECT_EQ(d.Find(FileSaveProfile)->Caption, QStringLiteral("&Save Profile"));
+    EXPECT_EQ(d.Find(FileSaveProfileAs)->Caption, QStringLiteral("Save &Profile As..."));
 }
 
 namespace {
