@@ -2,6 +2,7 @@
 // the double clicks on the call information and the voicemail panel, and the typed-key shortcuts.
 // Every command that acts while another window is active would act on a call the operator does not
 // see, so most handlers return unless the main window is the active form.
+#include "console/mainform/CallCommands.h"
 #include "console/Localeutil.h"
 #include "console/Phonenumberutil.h"
 #include "console/calls/CallInfo.h"
@@ -10,7 +11,10 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/mainform/CallDialogs.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 #include "console/people/HuntList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/CallCauses.h"
@@ -58,11 +62,11 @@ struct TSelectedEntry {
     QString Extension;
 };
 
-TSelectedEntry SelectedEntry(const TPultraForm &form) {
+TSelectedEntry SelectedEntry(const TCallCommandsHost &host) {
     TSelectedEntry entry;
-    if (form.GetSelectedEntry()) {
-        entry.Number = form.GetSelectedEntryNumber();
-        entry.KeyName = form.GetSelectedEntryKeyName();
+    if (host.GetSelectedEntry()) {
+        entry.Number = host.GetSelectedEntryNumber();
+        entry.KeyName = host.GetSelectedEntryKeyName();
     }
     return entry;
 }
@@ -71,20 +75,21 @@ TSelectedEntry SelectedEntry(const TPultraForm &form) {
 // event: the key also reaches the focused control.
 class TCallCommandFilter : public QObject {
 public:
-    explicit TCallCommandFilter(TPultraForm *form) : QObject(form), m_Form(form) {}
+    TCallCommandFilter(TCallCommandsHost &host, TCallCommands &commands)
+        : QObject(host.Window()), m_Host(host), m_Commands(commands) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (watched == m_Form->VMStatusPanel)
-                m_Form->VMStatusPanelDblClick();
+            if (watched == m_Host.Controls().VMStatusPanel)
+                m_Commands.VMStatusPanelDblClick();
             else if (IsCallInfoList(watched))
-                m_Form->CallInfoListViewDblClick();
+                m_Commands.CallInfoListViewDblClick();
             return false;
         }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
             return false;
         auto *widget = static_cast<QWidget *>(watched);
-        if (widget->window() != m_Form)
+        if (widget->window() != m_Host.Window())
             return false;
         // Offered once, at the key's first stop.
         QWidget *focus = QApplication::focusWidget();
@@ -92,105 +97,120 @@ public:
             return false;
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.size() == 1 && text[0].isPrint())
-            m_Form->FormKeyPress(text[0]);
+            m_Commands.FormKeyPress(text[0]);
         return false;
     }
 
 private:
     bool IsCallInfoList(QObject *watched) const {
-        for (TCallInfoFrame *frame : {m_Form->AsideCallInfoFrame, m_Form->BsideCallInfoFrame})
+        for (TCallInfoFrame *frame :
+             {m_Host.Calls().AsideCallInfoFrame(), m_Host.Calls().BsideCallInfoFrame()})
             if (frame && watched == frame->CallInfoListView->viewport())
                 return true;
         return false;
     }
 
-    TPultraForm *m_Form;
+    TCallCommandsHost &m_Host;
+    TCallCommands &m_Commands;
 };
 
 } // namespace
 
-void TPultraForm::ConnectCallCommands() {
-    const auto bind = [this](QAction *item, void (TPultraForm::*handler)()) {
-        connect(item, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+void TCallCommands::ConnectCallCommands() {
+    const auto bind = [this](QAction *item, void (TCallCommands::*handler)()) {
+        QObject::connect(item, &QAction::triggered, item, [this, handler] { (this->*handler)(); });
     };
-    const auto bindButton = [this](QToolButton *button, void (TPultraForm::*handler)()) {
-        connect(button, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    const auto bindButton = [this](QToolButton *button, void (TCallCommands::*handler)()) {
+        QObject::connect(button, &QToolButton::clicked, button, [this, handler] { (this->*handler)(); });
     };
-    bind(MakeCallMenuItem, &TPultraForm::MakeCallMenuItemClick);
-    bindButton(MakeCallButton, &TPultraForm::MakeCallMenuItemClick);
-    bind(TransferCallMenuItem, &TPultraForm::TransferCallMenuItemClick);
-    bindButton(TransferButton, &TPultraForm::TransferCallMenuItemClick);
-    bind(VMTransferMenuItem, &TPultraForm::VMTransferMenuItemClick);
-    bind(AlternateCallsMenuItem, &TPultraForm::AlternateCallsMenuItemClick);
-    bind(AnswerCallMenuItem, &TPultraForm::AnswerCallMenuItemClick);
-    bindButton(AnswerCallButton, &TPultraForm::AnswerCallMenuItemClick);
-    bind(HangupMenuItem, &TPultraForm::HangupMenuItemClick);
-    bindButton(HangupButton, &TPultraForm::HangupMenuItemClick);
-    bind(TransferCompleteMenuItem, &TPultraForm::TransferCompleteMenuItemClick);
-    bindButton(TransferCompleteButton, &TPultraForm::TransferCompleteMenuItemClick);
-    bind(ReattemptTransferMenuItem, &TPultraForm::ReattemptTransferMenuItemClick);
-    bindButton(ReattemptTransferButton, &TPultraForm::ReattemptTransferMenuItemClick);
-    bind(HoldCallMenuItem, &TPultraForm::HoldCallMenuItemClick);
-    bindButton(HoldCallButton, &TPultraForm::HoldCallMenuItemClick);
-    bind(HoldAutoAnswerMenuItem, &TPultraForm::HoldAutoAnswerMenuItemClick);
-    bind(HoldAgainstMenuItem, &TPultraForm::HoldAgainstMenuItemClick);
-    bind(IntrudeMenuItem, &TPultraForm::IntrudeMenuItemClick);
-    bind(PageMenuItem, &TPultraForm::PageMenuItemClick);
-    bindButton(PageButton, &TPultraForm::PageMenuItemClick);
-    bind(ReclaimCallMenuItem, &TPultraForm::ReclaimCallMenuItemClick);
-    bind(SendMessageMenuItem, &TPultraForm::SendMessageMenuItemClick);
-    bind(DirectorySendMessageMenuItem, &TPultraForm::SendMessageMenuItemClick);
-    bind(UserSendMessageMenuItem, &TPultraForm::SendMessageMenuItemClick);
-    bind(ConferenceCallMenuItem, &TPultraForm::ConferenceCallMenuItemClick);
-    bindButton(ConferenceButton, &TPultraForm::ConferenceCallMenuItemClick);
-    bind(AnnotateCallMenuItem, &TPultraForm::AnnotateCallMenuItemClick);
-    bind(DialPadMenuItem, &TPultraForm::DialPadMenuItemClick);
-    bindButton(DialPadButton, &TPultraForm::DialPadMenuItemClick);
-    bind(ToolsDoorRelease1, &TPultraForm::ToolsDoorRelease1Click);
-    bind(ToolsDoorRelease2, &TPultraForm::ToolsDoorRelease2Click);
-    bind(RecordCallMenuItem, &TPultraForm::RecordCallMenuItemClick);
-    bindButton(RecordCallButton, &TPultraForm::RecordCallButtonClick);
-    bind(CallVoiceMailMenuItem, &TPultraForm::CallVoiceMailMenuItemClick);
-    bind(ItemDetailsMenuItem, &TPultraForm::ItemDetailsMenuItemClick);
+    bind(m_Host.Controls().MakeCallMenuItem, &TCallCommands::MakeCallMenuItemClick);
+    bindButton(m_Host.Controls().MakeCallButton, &TCallCommands::MakeCallMenuItemClick);
+    bind(m_Host.Controls().TransferCallMenuItem, &TCallCommands::TransferCallMenuItemClick);
+    bindButton(m_Host.Controls().TransferButton, &TCallCommands::TransferCallMenuItemClick);
+    bind(m_Host.Controls().VMTransferMenuItem, &TCallCommands::VMTransferMenuItemClick);
+    bind(m_Host.Controls().AlternateCallsMenuItem, &TCallCommands::AlternateCallsMenuItemClick);
+    bind(m_Host.Controls().AnswerCallMenuItem, &TCallCommands::AnswerCallMenuItemClick);
+    bindButton(m_Host.Controls().AnswerCallButton, &TCallCommands::AnswerCallMenuItemClick);
+    bind(m_Host.Controls().HangupMenuItem, &TCallCommands::HangupMenuItemClick);
+    bindButton(m_Host.Controls().HangupButton, &TCallCommands::HangupMenuItemClick);
+    bind(m_Host.Controls().TransferCompleteMenuItem, &TCallCommands::TransferCompleteMenuItemClick);
+    bindButton(m_Host.Controls().TransferCompleteButton, &TCallCommands::TransferCompleteMenuItemClick);
+    bind(m_Host.Controls().ReattemptTransferMenuItem, &TCallCommands::ReattemptTransferMenuItemClick);
+    bindButton(m_Host.Controls().ReattemptTransferButton, &TCallCommands::ReattemptTransferMenuItemClick);
+    bind(m_Host.Controls().HoldCallMenuItem, &TCallCommands::HoldCallMenuItemClick);
+    bindButton(m_Host.Controls().HoldCallButton, &TCallCommands::HoldCallMenuItemClick);
+    bind(m_Host.Controls().HoldAutoAnswerMenuItem, &TCallCommands::HoldAutoAnswerMenuItemClick);
+    bind(m_Host.Controls().HoldAgainstMenuItem, &TCallCommands::HoldAgainstMenuItemClick);
+    bind(m_Host.Controls().IntrudeMenuItem, &TCallCommands::IntrudeMenuItemClick);
+    bind(m_Host.Controls().PageMenuItem, &TCallCommands::PageMenuItemClick);
+    bindButton(m_Host.Controls().PageButton, &TCallCommands::PageMenuItemClick);
+    bind(m_Host.Controls().ReclaimCallMenuItem, &TCallCommands::ReclaimCallMenuItemClick);
+    bind(m_Host.Controls().SendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Host.Controls().DirectorySendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Host.Controls().UserSendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Host.Controls().ConferenceCallMenuItem, &TCallCommands::ConferenceCallMenuItemClick);
+    bindButton(m_Host.Controls().ConferenceButton, &TCallCommands::ConferenceCallMenuItemClick);
+    bind(m_Host.Controls().AnnotateCallMenuItem, &TCallCommands::AnnotateCallMenuItemClick);
+    bind(m_Host.Controls().DialPadMenuItem, &TCallCommands::DialPadMenuItemClick);
+    bindButton(m_Host.Controls().DialPadButton, &TCallCommands::DialPadMenuItemClick);
+    bind(m_Host.Controls().ToolsDoorRelease1, &TCallCommands::ToolsDoorRelease1Click);
+    bind(m_Host.Controls().ToolsDoorRelease2, &TCallCommands::ToolsDoorRelease2Click);
+    bind(m_Host.Controls().RecordCallMenuItem, &TCallCommands::RecordCallMenuItemClick);
+    bindButton(m_Host.Controls().RecordCallButton, &TCallCommands::RecordCallButtonClick);
+    bind(m_Host.Controls().CallVoiceMailMenuItem, &TCallCommands::CallVoiceMailMenuItemClick);
+    bind(m_Host.Controls().ItemDetailsMenuItem, &TCallCommands::ItemDetailsMenuItemClick);
     // The Park and Unpark sub-items are made per park slot by the layout.
-    connect(ParkMenuItem, &QMenu::triggered, this, [this](QAction *item) { ParkMenuItemClick(item); });
-    connect(UnparkMenuItem, &QMenu::triggered, this, [this](QAction *item) { UnparkMenuItemClick(item); });
+    QMenu *park = m_Host.Controls().ParkMenuItem;
+    QMenu *unpark = m_Host.Controls().UnparkMenuItem;
+    QObject::connect(park, &QMenu::triggered, park, [this](QAction *item) { ParkMenuItemClick(item); });
+    QObject::connect(unpark, &QMenu::triggered, unpark, [this](QAction *item) { UnparkMenuItemClick(item); });
 
-    auto *filter = new TCallCommandFilter(this);
-    VMStatusPanel->installEventFilter(filter);
-    for (TCallInfoFrame *frame : {AsideCallInfoFrame, BsideCallInfoFrame})
+    auto *filter = new TCallCommandFilter(m_Host, *this);
+    m_Filter = filter;
+    m_Host.Controls().VMStatusPanel->installEventFilter(filter);
+    for (TCallInfoFrame *frame : {m_Host.Calls().AsideCallInfoFrame(), m_Host.Calls().BsideCallInfoFrame()})
         if (frame)
             frame->CallInfoListView->viewport()->installEventFilter(filter);
     qApp->installEventFilter(filter);
 
-    TelephonyEngine->OnVoicemailStatus = [this](QObject *, const QString &mailbox, int count) {
+    Engine()->OnVoicemailStatus = [this](QObject *, const QString &mailbox, int count) {
         TelephonyEngineVoicemailStatus(mailbox, count);
     };
-    TelephonyEngine->OnCodeRequestToMakeCall = [this](QObject *, const QString &display, const QString &callId) {
+    Engine()->OnCodeRequestToMakeCall = [this](QObject *, const QString &display, const QString &callId) {
         TelephonyEngineCodeRequestToMakeCall(display, callId);
     };
 }
 
-void TPultraForm::MakeCallMenuItemClick() {
-    if (!IsMainFormActive())
+TCallCommands::TCallCommands(TCallCommandsHost &host) : m_Host(host) {}
+
+TCallCommands::~TCallCommands() {
+    delete m_Filter;
+}
+
+TCall *TCallCommands::CurrentCall() const {
+    return m_Host.Calls().GetCurrentCall();
+}
+
+void TCallCommands::MakeCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
         return;
     const auto holdCurrent = [this] {
-        if (m_CurrentCall && m_HeldCallsFrame)
-            m_HeldCallsFrame->AddHeldCall(m_CurrentCall);
+        if (CurrentCall() && m_Host.Calls().GetHeldCallsFrame())
+            m_Host.Calls().GetHeldCallsFrame()->AddHeldCall(CurrentCall());
     };
-    QString number = SelectedEntry(*this).Number;
+    QString number = SelectedEntry(m_Host).Number;
     if (!number.isEmpty()) {
         holdCurrent();
-        TelephonyEngine->MakeCall(number);
-        SearchEditBox->clear();
+        Engine()->MakeCall(number);
+        m_Host.Controls().SearchEditBox->clear();
         return;
     }
-    if (!SearchEditBox->text().isEmpty()) {
-        number = StripDialString(SearchEditBox->text());
+    if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
+        number = StripDialString(m_Host.Controls().SearchEditBox->text());
         if (!number.isEmpty()) {
             holdCurrent();
-            TelephonyEngine->MakeCall(number);
-            SearchEditBox->clear();
+            Engine()->MakeCall(number);
+            m_Host.Controls().SearchEditBox->clear();
             return;
         }
     }
@@ -203,16 +223,16 @@ void TPultraForm::MakeCallMenuItemClick() {
     info.TagMaxLength = NotesMaximumLength();
     const int result = RunMakeCall(info);
     if (result == DialogOK) {
-        if (m_CurrentCall) {
+        if (CurrentCall()) {
             holdCurrent();
-            TelephonyEngine->MakeCall(info.Number, info.Tag, FlagWhileHeld);
+            Engine()->MakeCall(info.Number, info.Tag, FlagWhileHeld);
         } else {
-            TelephonyEngine->MakeCall(info.Number, info.Tag);
+            Engine()->MakeCall(info.Number, info.Tag);
         }
     } else if (result == MakeCallVoicemail) {
-        TelephonyEngine->RequestVM(info.Number);
+        Engine()->RequestVM(info.Number);
     } else if (result == MakeCallRingBack) {
-        TelephonyEngine->RingBackWhenFree(info.Number);
+        Engine()->RingBackWhenFree(info.Number);
     }
     // The dialog's last filter choice becomes the setting.
     if (gp_TemplateSettings) {
@@ -222,42 +242,44 @@ void TPultraForm::MakeCallMenuItemClick() {
     }
 }
 
-void TPultraForm::TransferCallMenuItemClick() {
-    Trace("TransferCallMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
-    if (!IsMainFormActive())
+void TCallCommands::TransferCallMenuItemClick() {
+    m_Host.Trace("TransferCallMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
+    if (!m_Host.IsMainFormActive())
         return;
-    TCall *held = m_HeldCallsFrame ? m_HeldCallsFrame->GetSelectedHeldCall() : nullptr;
-    if (!m_CurrentCall && !(held && CallCauses::IsHeldForTransfer(held->Cause())))
+    TCall *held = m_Host.Calls().GetHeldCallsFrame()
+                      ? m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall()
+                      : nullptr;
+    if (!CurrentCall() && !(held && CallCauses::IsHeldForTransfer(held->Cause())))
         return;
-    if (!m_CurrentCall)
-        SetCurrentCall(held);
+    if (!CurrentCall())
+        m_Host.Calls().SetCurrentCall(held);
     // Marked transferred so that the history counts it neither missed nor unanswered; kept alive
     // through the dial pad, which may outlast the current call.
-    TCall::THold call(m_CurrentCall);
+    TCall::THold call(CurrentCall());
     call.get()->SetXferedCall(true);
     try {
-        const QString number = SelectedEntry(*this).Number;
+        const QString number = SelectedEntry(m_Host).Number;
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
-            SearchEditBox->clear();
-        } else if (!SearchEditBox->text().isEmpty()) {
+            m_Host.Controls().SearchEditBox->clear();
+        } else if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
             // As typed: the phone system may take more than digits here.
-            call.get()->Transfer(SearchEditBox->text(), QString());
-            SearchEditBox->clear();
+            call.get()->Transfer(m_Host.Controls().SearchEditBox->text(), QString());
+            m_Host.Controls().SearchEditBox->clear();
         } else {
             TransferCallWithDialPad(call.get());
         }
-        if (m_CallWaitList && m_CurrentCall)
-            m_CallWaitList->UDisplay(m_CurrentCall);
+        if (m_Host.Calls().CallWaitList() && CurrentCall())
+            m_Host.Calls().CallWaitList()->UDisplay(CurrentCall());
     } catch (const std::exception &e) {
-        Trace("TPultraForm::TransferCallMenuItemClick: Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::TransferCallMenuItemClick: Exception: %s", e.what());
     } catch (...) {
-        Trace("TPultraForm::TransferCallMenuItemClick: Exception");
+        m_Host.Trace("TPultraForm::TransferCallMenuItemClick: Exception");
     }
     call.get()->SetXferedCall(true);
 }
 
-void TPultraForm::TransferCallWithDialPad(TCall *call) {
+void TCallCommands::TransferCallWithDialPad(TCall *call) {
     if (!call)
         return;
     TCall::THold hold(call);
@@ -267,17 +289,17 @@ void TPultraForm::TransferCallWithDialPad(TCall *call) {
         call->Transfer(FromText8(info.Number), FromText8(info.Notes));
 }
 
-void TPultraForm::VMTransferMenuItemClick() {
-    Trace("VMTransferMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::VMTransferMenuItemClick() {
+    m_Host.Trace("VMTransferMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    const TSelectedEntry entry = SelectedEntry(*this);
+    const TSelectedEntry entry = SelectedEntry(m_Host);
     if ((entry.Type == 5 || entry.Type == 9) && !entry.KeyName.isEmpty()) {
         try {
-            m_CurrentCall->TransferToVM(entry.KeyName);
-            SearchEditBox->clear();
+            CurrentCall()->TransferToVM(entry.KeyName);
+            m_Host.Controls().SearchEditBox->clear();
         } catch (...) {
-            Trace("VMTransferMenuItemClick() - dirEntry - Exception");
+            m_Host.Trace("VMTransferMenuItemClick() - dirEntry - Exception");
         }
         return;
     }
@@ -287,31 +309,31 @@ void TPultraForm::VMTransferMenuItemClick() {
             info.ShowHuntGroups = gp_TemplateSettings->VMShowHuntgroups;
             info.ShowUsers = gp_TemplateSettings->VMShowUsers;
         }
-        if (RunVMTransfer(info) == DialogOK && m_CurrentCall) {
-            m_CurrentCall->TransferToVM(info.Mailbox);
-            m_CurrentCall->SetXferedCall(true);
+        if (RunVMTransfer(info) == DialogOK && CurrentCall()) {
+            CurrentCall()->TransferToVM(info.Mailbox);
+            CurrentCall()->SetXferedCall(true);
         }
         if (gp_TemplateSettings) {
             gp_TemplateSettings->VMShowHuntgroups = info.ShowHuntGroups;
             gp_TemplateSettings->VMShowUsers = info.ShowUsers;
         }
     } catch (...) {
-        Trace("VMTransferMenuItemClick - new TVMTransfer() - Exception");
+        m_Host.Trace("VMTransferMenuItemClick - new TVMTransfer() - Exception");
     }
 }
 
-void TPultraForm::AlternateCallsMenuItemClick() {
-    if (!IsMainFormActive() || !m_HeldCallsFrame)
+void TCallCommands::AlternateCallsMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !m_Host.Calls().GetHeldCallsFrame())
         return;
-    if (TCall *held = m_HeldCallsFrame->GetSelectedHeldCall())
+    if (TCall *held = m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall())
         held->Recall();
 }
 
-void TPultraForm::AnswerCallMenuItemClick() {
-    Trace("AnswerCallMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::AnswerCallMenuItemClick() {
+    m_Host.Trace("AnswerCallMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    TCall::THold hold(m_CurrentCall);
+    TCall::THold hold(CurrentCall());
     TCall *call = hold.get();
     const ConnState state = call->ConnectionState();
     if (state == CSIncoming) {
@@ -336,168 +358,169 @@ void TPultraForm::AnswerCallMenuItemClick() {
     }
 }
 
-void TPultraForm::CallInfoListViewDblClick() {
-    if (!m_CurrentCall)
+void TCallCommands::CallInfoListViewDblClick() {
+    if (!CurrentCall())
         return;
-    const ConnState state = m_CurrentCall->ConnectionState();
+    const ConnState state = CurrentCall()->ConnectionState();
     if (state == CSIncoming)
         AnswerCallMenuItemClick(); // NOLINT(bugprone-branch-clone): the rules apply in this order
     else if (state == CSConnected)
         HoldCallMenuItemClick();
     // An incoming call of cause SilentRelease is still alerting.
-    else if (m_CurrentCall->Direction() == INCOMING_CALL &&
-             m_CurrentCall->Cause() == CallCauses::SilentRelease)
+    else if (CurrentCall()->Direction() == INCOMING_CALL &&
+             CurrentCall()->Cause() == CallCauses::SilentRelease)
         AnswerCallMenuItemClick();
 }
 
-void TPultraForm::HangupMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::HangupMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    TCall::THold call(m_CurrentCall);
+    TCall::THold call(CurrentCall());
     // A failure while recording the history still hangs up.
     try {
         if (call.get()->Direction() == OUTGOING_CALL) {
-            AddCallToHistoryList(THistoryList::Out, call.get());
-            AddCallToHistoryList(THistoryList::All, call.get());
+            m_Host.AddCallToHistoryList(THistoryList::Out, call.get());
+            m_Host.AddCallToHistoryList(THistoryList::All, call.get());
         }
         call.get()->ReleaseCall();
     } catch (const std::exception &e) {
-        TelephonyEngine->Trace("TPultraForm::HangupMenuItemClick: Exception: %s", e.what());
+        Engine()->Trace("TPultraForm::HangupMenuItemClick: Exception: %s", e.what());
         call.get()->ReleaseCall();
     } catch (...) {
-        TelephonyEngine->Trace("TPultraForm::HangupMenuItemClick: Exception");
+        Engine()->Trace("TPultraForm::HangupMenuItemClick: Exception");
         call.get()->ReleaseCall();
     }
 }
 
-void TPultraForm::TransferCompleteMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall || !m_HeldCallsFrame)
+void TCallCommands::TransferCompleteMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall() || !m_Host.Calls().GetHeldCallsFrame())
         return;
-    TCall *held = m_HeldCallsFrame->GetSelectedHeldCall();
-    if (!held && m_HeldCallsFrame->GetHeldCallCount() == 1)
-        held = m_HeldCallsFrame->GetHeldCall(0);
+    TCall *held = m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall();
+    if (!held && m_Host.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 1)
+        held = m_Host.Calls().GetHeldCallsFrame()->GetHeldCall(0);
     if (held)
-        m_CurrentCall->TransferComplete(held->Id());
+        CurrentCall()->TransferComplete(held->Id());
 }
 
-void TPultraForm::ReattemptTransferMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall || !gp_CallList)
+void TCallCommands::ReattemptTransferMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall() || !gp_CallList)
         return;
-    const TCallListItem *item = gp_CallList->FindCallItemById(m_CurrentCall->Id());
+    const TCallListItem *item = gp_CallList->FindCallItemById(CurrentCall()->Id());
     if (!item || item->TransferTarget().isEmpty())
         return;
     const CallCause cause = item->RecallCause();
     if (CallCauses::IsReattemptCause(cause))
-        m_CurrentCall->Transfer(item->TransferTarget(), QString());
+        CurrentCall()->Transfer(item->TransferTarget(), QString());
 }
 
-void TPultraForm::HoldCallMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::HoldCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    m_CurrentCall->Hold();
+    CurrentCall()->Hold();
 }
 
-void TPultraForm::HoldAutoAnswerMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::HoldAutoAnswerMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    m_CurrentCall->Hold();
-    ArmHoldAutoAnswer();
+    CurrentCall()->Hold();
+    m_Host.Calls().ArmHoldAutoAnswer();
     // A call already waiting is taken at once.
     if (TCall *incoming = gp_CallList ? gp_CallList->FindIncomingCall() : nullptr) {
         if (incoming->MsgType() == MSG_CMMSG || incoming->MsgType() == MSG_COPYCALL)
             incoming->Recall();
-        DisarmHoldAutoAnswer();
+        m_Host.Calls().DisarmHoldAutoAnswer();
     }
 }
 
-void TPultraForm::HoldAgainstMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::HoldAgainstMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    const TSelectedEntry entry = SelectedEntry(*this);
+    const TSelectedEntry entry = SelectedEntry(m_Host);
     if (entry.Type != 5 || !entry.BusyUser)
         return;
-    m_CurrentCall->HoldAgainst(entry.Extension);
-    if (m_CallWaitList && m_CurrentCall)
-        m_CallWaitList->UDisplay(m_CurrentCall);
+    CurrentCall()->HoldAgainst(entry.Extension);
+    if (m_Host.Calls().CallWaitList() && CurrentCall())
+        m_Host.Calls().CallWaitList()->UDisplay(CurrentCall());
 }
 
-void TPultraForm::IntrudeMenuItemClick() {
-    if (!IsMainFormActive())
+void TCallCommands::IntrudeMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(*this);
+    const TSelectedEntry entry = SelectedEntry(m_Host);
     if (entry.Type == 5 && entry.BusyUser)
-        TelephonyEngine->CallIntrude(entry.Extension);
+        Engine()->CallIntrude(entry.Extension);
 }
 
-void TPultraForm::PageMenuItemClick() {
-    if (!IsMainFormActive())
+void TCallCommands::PageMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(*this);
+    const TSelectedEntry entry = SelectedEntry(m_Host);
     if (entry.Type == 9) {
-        TelephonyEngine->Page(entry.KeyName);
+        Engine()->Page(entry.KeyName);
         return;
     }
     if (!gp_HuntList || gp_HuntList->Count() == 0)
         return;
     GroupPageInfo_t info;
     if (RunGroupPage(info) == DialogOK)
-        TelephonyEngine->Page(info.GroupName);
+        Engine()->Page(info.GroupName);
 }
 
-void TPultraForm::ReclaimCallMenuItemClick() {
-    if (!IsMainFormActive() || m_CurrentCall)
+void TCallCommands::ReclaimCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || CurrentCall())
         return;
-    TelephonyEngine->Reclaim();
+    Engine()->Reclaim();
 }
 
-void TPultraForm::ParkMenuItemClick(QObject *sender) {
+void TCallCommands::ParkMenuItemClick(QObject *sender) {
     auto *item = qobject_cast<QAction *>(sender);
-    if (!IsMainFormActive() || !m_CurrentCall || !item || !gp_ParkSlot)
+    if (!m_Host.IsMainFormActive() || !CurrentCall() || !item || !gp_ParkSlot)
         return;
-    m_CurrentCall->Park(gp_ParkSlot->GetSlotID(item->data().toInt()));
+    CurrentCall()->Park(gp_ParkSlot->GetSlotID(item->data().toInt()));
 }
 
-void TPultraForm::UnparkMenuItemClick(QObject *sender) {
+void TCallCommands::UnparkMenuItemClick(QObject *sender) {
     auto *item = qobject_cast<QAction *>(sender);
-    if (!IsMainFormActive() || !item || !gp_ParkSlot)
+    if (!m_Host.IsMainFormActive() || !item || !gp_ParkSlot)
         return;
-    TelephonyEngine->UnPark(gp_ParkSlot->GetSlotID(item->data().toInt()));
+    Engine()->UnPark(gp_ParkSlot->GetSlotID(item->data().toInt()));
 }
 
-void TPultraForm::SendMessageMenuItemClick() {
-    if (!IsMainFormActive())
+void TCallCommands::SendMessageMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(*this);
+    const TSelectedEntry entry = SelectedEntry(m_Host);
     SendMessageInfo_t info;
     if (entry.Type == 5)
         info.User = Text8(entry.KeyName);
     info.MaxLength = NotesMaximumLength();
     if (RunSendMessage(info) == DialogOK)
-        TelephonyEngine->DisplayMessage(FromText8(info.User), FromText8(info.Message));
+        Engine()->DisplayMessage(FromText8(info.User), FromText8(info.Message));
 }
 
-void TPultraForm::ConferenceCallMenuItemClick() {
-    if (!IsMainFormActive() || !m_HeldCallsFrame || m_HeldCallsFrame->GetHeldCallCount() == 0)
+void TCallCommands::ConferenceCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !m_Host.Calls().GetHeldCallsFrame() ||
+        m_Host.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0)
         return;
-    TelephonyEngine->Conference();
+    Engine()->Conference();
 }
 
-void TPultraForm::AnnotateCallMenuItemClick() {
-    if (!IsMainFormActive() || !m_CurrentCall)
+void TCallCommands::AnnotateCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
     AnnotationInfo_t info;
-    info.Notes = Text8(m_CurrentCall->Tag());
+    info.Notes = Text8(CurrentCall()->Tag());
     info.MaxLength = NotesMaximumLength();
     info.CaretAtEnd = false;
-    if (RunAnnotation(info) == DialogOK && m_CurrentCall) {
-        m_CurrentCall->SetTag(FromText8(info.Notes));
-        NeighbourNotThere("TCallHistory::UpdateCallTag");
+    if (RunAnnotation(info) == DialogOK && CurrentCall()) {
+        CurrentCall()->SetTag(FromText8(info.Notes));
+        m_Host.NeighbourNotThere("TCallHistory::UpdateCallTag");
     }
 }
 
-void TPultraForm::DialPadMenuItemClick() {
-    Trace("DialPadMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
-    if (!IsMainFormActive())
+void TCallCommands::DialPadMenuItemClick() {
+    m_Host.Trace("DialPadMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
+    if (!m_Host.IsMainFormActive())
         return;
     DialPadInfo_t info;
     info.NotesMaxLength = NotesMaximumLength();
@@ -505,112 +528,109 @@ void TPultraForm::DialPadMenuItemClick() {
         return;
     const QString number = FromText8(info.Number);
     const QString notes = FromText8(info.Notes);
-    if (m_CurrentCall) {
-        if (m_HeldCallsFrame)
-            m_HeldCallsFrame->AddHeldCall(m_CurrentCall);
-        m_CurrentCall->SetXferedCall(true);
-        TelephonyEngine->MakeCall(number, notes, FlagWhileHeld);
+    if (CurrentCall()) {
+        if (m_Host.Calls().GetHeldCallsFrame())
+            m_Host.Calls().GetHeldCallsFrame()->AddHeldCall(CurrentCall());
+        CurrentCall()->SetXferedCall(true);
+        Engine()->MakeCall(number, notes, FlagWhileHeld);
     } else {
-        TelephonyEngine->MakeCall(number, notes);
+        Engine()->MakeCall(number, notes);
     }
 }
 
-void TPultraForm::ToolsDoorRelease1Click() {
-    if (!IsMainFormActive())
+void TCallCommands::ToolsDoorRelease1Click() {
+    if (!m_Host.IsMainFormActive())
         return;
-    NeighbourNotThere("TDoorEntry::GetEntryCode (door 1)");
+    m_Host.NeighbourNotThere("TDoorEntry::GetEntryCode (door 1)");
 }
 
-void TPultraForm::ToolsDoorRelease2Click() {
-    if (!IsMainFormActive())
+void TCallCommands::ToolsDoorRelease2Click() {
+    if (!m_Host.IsMainFormActive())
         return;
-    NeighbourNotThere("TDoorEntry::GetEntryCode (door 2)");
+    m_Host.NeighbourNotThere("TDoorEntry::GetEntryCode (door 2)");
 }
 
-namespace {
-
-bool RecordingPossible(const TPultraForm &form) {
-    const TCall *call = form.m_CurrentCall;
-    return form.Session().SystemInfo().VoicemailRecord && form.Session().SystemInfo().MailvexSupport && call && !call->PagingCall() &&
-           call->ConnectionState() == CSConnected;
+bool TCallCommands::RecordingPossible() const {
+    const TCall *call = CurrentCall();
+    return m_Host.SystemInfo().VoicemailRecord && m_Host.SystemInfo().MailvexSupport && call &&
+           !call->PagingCall() && call->ConnectionState() == CSConnected;
 }
 
-} // namespace
-
-void TPultraForm::RecordCallMenuItemClick() {
-    if (!IsMainFormActive() || !RecordingPossible(*this))
+void TCallCommands::RecordCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !RecordingPossible())
         return;
     // The item has checked itself already.
-    const bool checked = RecordCallMenuItem->isChecked();
-    if (checked != m_Recording) {
-        m_Recording = checked;
-        m_CurrentCall->Record();
+    const bool checked = m_Host.Controls().RecordCallMenuItem->isChecked();
+    if (checked != m_Host.Calls().Recording()) {
+        m_Host.Calls().SetRecording(checked);
+        CurrentCall()->Record();
     }
-    UpdateCallControls();
+    m_Host.Calls().UpdateCallControls();
 }
 
-void TPultraForm::RecordCallButtonClick() {
-    if (!RecordingPossible(*this))
+void TCallCommands::RecordCallButtonClick() {
+    if (!RecordingPossible())
         return;
-    m_Recording = !m_Recording;
-    m_CurrentCall->Record();
-    RecordCallButton->setChecked(m_Recording);
-    UpdateCallControls();
+    m_Host.Calls().SetRecording(!m_Host.Calls().Recording());
+    CurrentCall()->Record();
+    m_Host.Controls().RecordCallButton->setChecked(m_Host.Calls().Recording());
+    m_Host.Calls().UpdateCallControls();
 }
 
-void TPultraForm::CallVoiceMailMenuItemClick() {
-    if (!IsMainFormActive())
+void TCallCommands::CallVoiceMailMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
         return;
     ShowVoicemailBoxes();
 }
 
-void TPultraForm::VMStatusPanelDblClick() {
+void TCallCommands::VMStatusPanelDblClick() {
     ShowVoicemailBoxes();
 }
 
-void TPultraForm::ItemDetailsMenuItemClick() {
-    NeighbourNotThere("SearchItemsListViewDblClick");
+void TCallCommands::ItemDetailsMenuItemClick() {
+    m_Host.NeighbourNotThere("SearchItemsListViewDblClick");
 }
 
-void TPultraForm::FormKeyPress(QChar key) {
+void TCallCommands::FormKeyPress(QChar key) {
     m_ClearSearchOnChange = false;
     const int actionAlpha = gp_TemplateSettings ? gp_TemplateSettings->AlphabeticKeyAction : 2;
     const int actionNumeric = gp_TemplateSettings ? gp_TemplateSettings->NumericKeyAction : 2;
-    const bool searchFocused = QApplication::focusWidget() == SearchEditBox;
+    const bool searchFocused = QApplication::focusWidget() == m_Host.Controls().SearchEditBox;
     // Into the search box: it takes the focus, drops what it held, and gets the character.
     const auto typeIntoSearch = [&] {
-        if (m_BsidePanelMode != 0 || searchFocused)
+        if (m_Host.Calls().BsidePanelMode() != 0 || searchFocused)
             return;
-        SearchEditBox->setFocus();
-        if (!SearchEditBox->text().isEmpty())
-            SearchEditBox->clear();
-        SearchEditBox->insert(QString(key));
+        m_Host.Controls().SearchEditBox->setFocus();
+        if (!m_Host.Controls().SearchEditBox->text().isEmpty())
+            m_Host.Controls().SearchEditBox->clear();
+        m_Host.Controls().SearchEditBox->insert(QString(key));
     };
     const auto afterDialog = [&] {
-        if (QApplication::focusWidget() == SearchEditBox)
+        if (QApplication::focusWidget() == m_Host.Controls().SearchEditBox)
             m_ClearSearchOnChange = true;
     };
     const unsigned char low = static_cast<unsigned char>(key.unicode() & 0xFF);
     if (std::isalpha(low) || key == QLatin1Char(' ')) {
-        if (actionAlpha == 1 && m_CurrentCall) {
+        if (actionAlpha == 1 && CurrentCall()) {
             AnnotationInfo_t info;
-            info.Notes = Text8(m_CurrentCall->Tag() + key);
+            info.Notes = Text8(CurrentCall()->Tag() + key);
             info.MaxLength = NotesMaximumLength();
             info.CaretAtEnd = true;
-            if (RunAnnotation(info) == DialogOK && m_CurrentCall)
-                m_CurrentCall->SetTag(FromText8(info.Notes));
+            if (RunAnnotation(info) == DialogOK && CurrentCall())
+                CurrentCall()->SetTag(FromText8(info.Notes));
             afterDialog();
         } else if (actionAlpha == 1 || actionAlpha == 2) {
             typeIntoSearch();
         }
-    } else if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('*') || key == QLatin1Char('#')) {
+    } else if ((key >= QLatin1Char('0') && key <= QLatin1Char('9')) || key == QLatin1Char('*') ||
+               key == QLatin1Char('#')) {
         if (actionNumeric == 1) {
             DialPadInfo_t info;
             info.Number = Text8(QString(key));
             info.NotesMaxLength = NotesMaximumLength();
             info.CaretAtEnd = true;
             if (RunDialPad(info, TranslateMessage(QStringLiteral("Dial Pad"))) == DialogOK)
-                TelephonyEngine->MakeCall(FromText8(info.Number), FromText8(info.Notes));
+                Engine()->MakeCall(FromText8(info.Number), FromText8(info.Notes));
             afterDialog();
         } else if (actionNumeric == 2) {
             typeIntoSearch();

@@ -1,6 +1,10 @@
 // The call commands' enabling: the table's inputs as they are now, and the thin step that applies
 // its decision to the menus, the tool buttons and the held-calls frame.
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 
 #include "console/calls/Calllist.h"
 #include "console/calls/LineControlFrame.h"
@@ -23,11 +27,11 @@
 #include <QPushButton>
 #include <QToolButton>
 
-TCallControlInputs TPultraForm::CallControlInputs() const {
+TCallControlInputs TCallPresenter::CallControlInputs() const {
     TCallControlInputs in;
-    in.Connected = TelephonyEngine && TelephonyEngine->Connected();
-    in.AdminMode = m_Session->AdminMode();
-    in.TemplateProfile = m_Session->TemplateProfile();
+    in.Connected = Engine() && Engine()->Connected();
+    in.AdminMode = m_Host.AdminMode();
+    in.TemplateProfile = m_Host.TemplateProfile();
     if (TCall *call = m_CurrentCall) {
         in.HasCurrentCall = true;
         in.State = call->ConnectionState();
@@ -45,7 +49,7 @@ TCallControlInputs TPultraForm::CallControlInputs() const {
             }
     }
     // The selected directory entry comes with the directory view.
-    in.SearchTextPresent = !SearchEditBox->text().isEmpty();
+    in.SearchTextPresent = !m_Host.Controls().SearchEditBox->text().isEmpty();
     if (m_HeldCallsFrame) {
         in.HeldCount = m_HeldCallsFrame->GetHeldCallCount();
         if (TCall *held = m_HeldCallsFrame->GetSelectedHeldCall()) {
@@ -58,7 +62,8 @@ TCallControlInputs TPultraForm::CallControlInputs() const {
         for (int i = 0; i < parkSlots->Count(); ++i) {
             in.SlotFree.push_back(parkSlots->IsSlotFree(i));
             in.SlotParked.push_back(parkSlots->IsSlotParked(i));
-            in.ParkSlotShortCuts.push_back(keys ? static_cast<unsigned short>(keys->GetParkSlotShortCut(i)) : 0);
+            in.ParkSlotShortCuts.push_back(keys ? static_cast<unsigned short>(keys->GetParkSlotShortCut(i))
+                                                : 0);
         }
     }
     in.Mode = gp_TemplateSettings ? gp_TemplateSettings->Mode : 1;
@@ -68,11 +73,11 @@ TCallControlInputs TPultraForm::CallControlInputs() const {
     in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
     // The directory settings come with the directory view.
     in.DirectoryViewMode = 1;
-    in.VoicemailSupport = m_Session->SystemInfo().VoicemailSupport;
-    in.MailvexSupport = m_Session->SystemInfo().MailvexSupport;
-    in.VoicemailRecord = m_Session->SystemInfo().VoicemailRecord;
-    in.CanIntrude = TelephonyEngine && TelephonyEngine->CanIntrude();
-    in.EngineVoicemail = TelephonyEngine && TelephonyEngine->Voicemail();
+    in.VoicemailSupport = m_Host.SystemInfo().VoicemailSupport;
+    in.MailvexSupport = m_Host.SystemInfo().MailvexSupport;
+    in.VoicemailRecord = m_Host.SystemInfo().VoicemailRecord;
+    in.CanIntrude = Engine() && Engine()->CanIntrude();
+    in.EngineVoicemail = Engine() && Engine()->Voicemail();
     in.Recording = m_Recording;
     if (const TConferencing *rooms = ConferencingSettings())
         for (int r = 0; r < 2; ++r)
@@ -127,7 +132,8 @@ void Apply(const TLanguage *lang, const TComponent *form, QObject *object, const
     if (s.ShortCut)
         if (QAction *action = ActionOf(object))
             SetMenuShortCut(action, *s.ShortCut);
-    TComponent *component = form && (s.Caption || s.Hint) ? form->FindComponent(object->objectName()) : nullptr;
+    TComponent *component =
+        form && (s.Caption || s.Hint) ? form->FindComponent(object->objectName()) : nullptr;
     if (component) {
         if (s.Caption)
             component->SetText(TTextProperty::Caption, s.Literal ? *s.Caption : text(*s.Caption));
@@ -157,32 +163,33 @@ void ApplyEach(const TLanguage *lang, const std::vector<TControlState> &states, 
 
 } // namespace
 
-void TPultraForm::ApplyCallControls(const TCallControlDecision &decision) {
+void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
     for (const auto &[id, state] : decision.Controls) {
         if (state.Unchanged())
             continue;
-        Apply(MainFormLang, FormComponent, Control(id), state);
+        Apply(m_Host.FormLanguage(), m_Host.WindowComponent(), m_Host.Controls().Control(id), state);
         if (id == TControlId::ParkMenuItem && m_CurrentCall && state.Enabled)
-            Trace("UpdateCallControls::ParkMenuItem  HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
-                  "ConnectionState=%d,Enabled=%d",
-                  static_cast<void *>(nullptr), gp_ParkSlot ? gp_ParkSlot->GetFreeSlotCount() : 0,
-                  gp_ParkSlot ? gp_ParkSlot->Count() : 0, static_cast<int>(m_CurrentCall->ConnectionState()),
-                  *state.Enabled ? 1 : 0);
+            m_Host.Trace("UpdateCallControls::ParkMenuItem  "
+                         "HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
+                         "ConnectionState=%d,Enabled=%d",
+                         static_cast<void *>(nullptr), gp_ParkSlot ? gp_ParkSlot->GetFreeSlotCount() : 0,
+                         gp_ParkSlot ? gp_ParkSlot->Count() : 0,
+                         static_cast<int>(m_CurrentCall->ConnectionState()), *state.Enabled ? 1 : 0);
     }
-    ApplyEach(MainFormLang, decision.ParkItems, SubItems(ParkMenuItem));
-    ApplyEach(MainFormLang, decision.UnparkItems, SubItems(UnparkMenuItem));
-    ApplyEach(MainFormLang, decision.ParkSlotButtons, ParkSlotButton);
-    ApplyEach(MainFormLang, decision.QueueItems, SubItems(PickupQueueMenuItem));
-    ApplyEach(MainFormLang, decision.QueueButtons, QueueButton);
-    ApplyEach(MainFormLang, decision.LineItems, SubItems(PickupLineMenuItem));
-    ApplyEach(MainFormLang, decision.LineControls, LineControl);
+    ApplyEach(m_Host.FormLanguage(), decision.ParkItems, SubItems(m_Host.Controls().ParkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.UnparkItems, SubItems(m_Host.Controls().UnparkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.ParkSlotButtons, m_Host.Controls().ParkSlotButton);
+    ApplyEach(m_Host.FormLanguage(), decision.QueueItems, SubItems(m_Host.Controls().PickupQueueMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.QueueButtons, m_Host.Controls().QueueButton);
+    ApplyEach(m_Host.FormLanguage(), decision.LineItems, SubItems(m_Host.Controls().PickupLineMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.LineControls, m_LineControl);
     if (m_HeldCallsFrame)
         m_HeldCallsFrame->UpdateButtons();
-    MainMenuBar->update();
+    m_Host.Controls().MainMenuBar->update();
 }
 
-void TPultraForm::UpdateCallControls() {
-    if (m_Terminating)
+void TCallPresenter::UpdateCallControls() {
+    if (m_Host.Terminating())
         return;
     ApplyCallControls(DecideCallControls(CallControlInputs()));
 }

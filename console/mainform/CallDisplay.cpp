@@ -1,6 +1,10 @@
 // The display of the current call: its frame, the wait list, the script panel and the per-call
 // sound of an incoming call, the one-second tick, the B-side panel's modes and the call history.
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 
 #include "console/Listviewutil.h"
 #include "console/calls/CallInfo.h"
@@ -25,7 +29,7 @@
 namespace {
 
 // The shell's platform player.
-class TPlatformCallSound : public TPultraForm::TCallSoundPlayer {
+class TPlatformCallSound : public TCallPresenter::TCallSoundPlayer {
 public:
     explicit TPlatformCallSound(TMediaPlayer *player) : m_Player(player) {
         m_Player->OnNotify = [this](QObject *) {
@@ -47,52 +51,48 @@ private:
 
 } // namespace
 
-void TPultraForm::SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player) {
+void TCallPresenter::SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player) {
     if (m_CallSound && m_CallMediaPlaying)
         m_CallSound->Close();
     m_CallMediaPlaying = false;
-    m_CallSound = player ? std::move(player) : std::make_unique<TPlatformCallSound>(MediaPlayer);
+    m_CallSound = player ? std::move(player) : std::make_unique<TPlatformCallSound>(m_Host.FormMediaPlayer());
     m_CallSound->OnNotify = [this] { MediaPlayerNotify(); };
 }
 
 // ---- The five display steps ----
 
-void TPultraForm::UpdateCallDisplay() {
-    const std::pair<const char *, void (TPultraForm::*)()> steps[] = {
-        {"UpdateCurrentCallDisplay", &TPultraForm::UpdateCurrentCallDisplay},
-        {"UpdateCallControls", &TPultraForm::UpdateCallControls},
-        {"UpdateCallWaitListDisplay", &TPultraForm::UpdateCallWaitListDisplay},
-        {"UpdateSystemTray", &TPultraForm::UpdateSystemTray},
-        {"UpdateAppSize", &TPultraForm::UpdateAppSize},
+void TCallPresenter::UpdateCallDisplay() {
+    const std::pair<const char *, std::function<void()>> steps[] = {
+        {"UpdateCurrentCallDisplay", [this] { UpdateCurrentCallDisplay(); }},
+        {"UpdateCallControls", [this] { UpdateCallControls(); }},
+        {"UpdateCallWaitListDisplay", [this] { UpdateCallWaitListDisplay(); }},
+        {"UpdateSystemTray", [this] { m_Host.UpdateSystemTray(); }},
+        {"UpdateAppSize", [this] { m_Host.UpdateAppSize(); }},
     };
     // Each step in a guard of its own, so that a failing one does not stop the later ones.
     for (const auto &[name, step] : steps) {
         try {
-            (this->*step)();
+            step();
         } catch (const std::exception &e) {
-            Trace("TPultraForm::UpdateCallDisplay - %s: Exception: %s", name, e.what());
+            m_Host.Trace("TPultraForm::UpdateCallDisplay - %s: Exception: %s", name, e.what());
         } catch (...) {
-            Trace("TPultraForm::UpdateCallDisplay - %s: Exception", name);
+            m_Host.Trace("TPultraForm::UpdateCallDisplay - %s: Exception", name);
         }
     }
-    ThrottledRepaint();
+    m_Host.ThrottledRepaint();
 }
 
-namespace {
-
-void StopCallSound(TPultraForm &form) {
-    if (form.m_CallSound)
-        form.m_CallSound->Close();
-    form.m_CallMediaPlaying = false;
+void TCallPresenter::StopCallSound() {
+    if (m_CallSound)
+        m_CallSound->Close();
+    m_CallMediaPlaying = false;
 }
 
-} // namespace
-
-void TPultraForm::UpdateCurrentCallDisplay() {
+void TCallPresenter::UpdateCurrentCallDisplay() {
     if (m_CurrentCall) {
         TCall::THold hold(m_CurrentCall);
-        if (AsideCallInfoFrame)
-            AsideCallInfoFrame->UpdateDisplay(m_CurrentCall);
+        if (m_AsideCallInfoFrame)
+            m_AsideCallInfoFrame->UpdateDisplay(m_CurrentCall);
         if (!m_CurrentCall)
             return;
         if (m_CurrentCall->ConnectionState() == CSIncoming || m_CurrentCall->Direction() == INCOMING_CALL) {
@@ -100,7 +100,7 @@ void TPultraForm::UpdateCurrentCallDisplay() {
         } else if (m_CallMediaPlaying && gp_CallList) {
             TCallListItem *item = gp_CallList->FindCallItem(m_CurrentCall, false);
             if (item && item->MediaPlaying) {
-                StopCallSound(*this);
+                StopCallSound();
                 item->MediaPlaying = false;
             }
         }
@@ -108,24 +108,24 @@ void TPultraForm::UpdateCurrentCallDisplay() {
             m_ShownCallState = m_CurrentCall->ConnectionState();
         return;
     }
-    if (AsideCallInfoFrame)
-        AsideCallInfoFrame->Clear();
-    StopCallSound(*this);
+    if (m_AsideCallInfoFrame)
+        m_AsideCallInfoFrame->Clear();
+    StopCallSound();
     m_ShownCallState = CSNone;
 }
 
-void TPultraForm::UpdateCallWaitListDisplay() {
+void TCallPresenter::UpdateCallWaitListDisplay() {
     if (m_CurrentCall && m_CallWaitList)
         m_CallWaitList->UDisplay(m_CurrentCall);
 }
 
-void TPultraForm::UpdateControls() {
+void TCallPresenter::UpdateControls() {
     UpdateCallControls();
 }
 
 // ---- Script panel and per-call sound ----
 
-void TPultraForm::ShowIncomingCallScript(TCall *call) {
+void TCallPresenter::ShowIncomingCallScript(TCall *call) {
     if (!call || !gp_CallList)
         return;
     if (m_CallWaitList)
@@ -136,7 +136,7 @@ void TPultraForm::ShowIncomingCallScript(TCall *call) {
         return;
     // The local directory's match comes with the directory sources; until then every call is one of
     // the "Other Incoming Calls".
-    OtherIncomingCallsFiles(item->ScriptFile, item->MediaFile);
+    m_Host.OtherIncomingCallsFiles(item->ScriptFile, item->MediaFile);
     if (!item->ScriptFile.isEmpty())
         ShowScriptFile(item->ScriptFile, call->Id());
     else
@@ -147,42 +147,42 @@ void TPultraForm::ShowIncomingCallScript(TCall *call) {
         PlayCallMediaFile(item);
     } else if (answered && m_CallMediaPlaying) {
         // Also when the file is no longer named: the sound never outlasts the ringing.
-        StopCallSound(*this);
+        StopCallSound();
         item->MediaPlaying = false;
     }
 }
 
-void TPultraForm::ShowScriptFile(const QString &fileName, const QString &callId) {
+void TCallPresenter::ShowScriptFile(const QString &fileName, const QString &callId) {
     if (!QFileInfo(fileName).isFile())
         return;
     QString text;
     if (!ReadTextFile(fileName, text))
         return;
     // Plain text, never markup.
-    ScriptMemo->setPlainText(text);
+    m_Host.Controls().ScriptMemo->setPlainText(text);
     m_ScriptCallId = callId;
     SetBsidePanelMode(1);
 }
 
-void TPultraForm::CloseScriptPanelButtonClick() {
+void TCallPresenter::CloseScriptPanelButtonClick() {
     m_ScriptCallId.clear();
     SetBsidePanelMode(0);
 }
 
-void TPultraForm::CloseScriptPanel() {
+void TCallPresenter::CloseScriptPanel() {
     CloseScriptPanelButtonClick();
 }
 
-bool TPultraForm::ScriptPanelShown() const {
+bool TCallPresenter::ScriptPanelShown() const {
     return m_BsidePanelMode == 1;
 }
 
-void TPultraForm::PlayCallMediaFile(TCallListItem *item) {
+void TCallPresenter::PlayCallMediaFile(TCallListItem *item) {
     if (!item || !m_CallSound)
         return;
     try {
         if (m_CallMediaPlaying)
-            StopCallSound(*this);
+            StopCallSound();
         if (!QFileInfo(item->MediaFile).isFile())
             return;
         if (!m_CallSound->Open(item->MediaFile))
@@ -191,52 +191,52 @@ void TPultraForm::PlayCallMediaFile(TCallListItem *item) {
         m_CallMediaPlaying = true;
         item->MediaPlaying = true;
     } catch (const std::exception &e) {
-        Trace("TPultraForm::PlayCallMediaFile(): Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::PlayCallMediaFile(): Exception: %s", e.what());
     }
 }
 
-void TPultraForm::MediaPlayerNotify() {
+void TCallPresenter::MediaPlayerNotify() {
     if (!m_CallMediaPlaying || !m_CallSound)
         return;
     try {
         // Loops until stopped.
         m_CallSound->Play();
     } catch (const std::exception &e) {
-        Trace("TPultraForm::MediaPlayerNotify(): Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::MediaPlayerNotify(): Exception: %s", e.what());
     }
 }
 
-void TPultraForm::SetBsidePanelMode(int mode) {
+void TCallPresenter::SetBsidePanelMode(int mode) {
     m_BsidePanelMode = mode;
     if (mode == 1) {
-        DirectoryViewPanel->hide();
-        if (BsideCallInfoFrame)
-            BsideCallInfoFrame->hide();
-        ScriptFilePanel->show();
-        CloseScriptPanelButton->setFocus();
+        m_Host.Controls().DirectoryViewPanel->hide();
+        if (m_BsideCallInfoFrame)
+            m_BsideCallInfoFrame->hide();
+        m_Host.Controls().ScriptFilePanel->show();
+        m_Host.Controls().CloseScriptPanelButton->setFocus();
     } else if (mode == 2) {
-        DirectoryViewPanel->hide();
-        ScriptFilePanel->hide();
-        if (BsideCallInfoFrame) {
-            BsideCallInfoFrame->show();
-            FitListViewLastColumn(BsideCallInfoFrame->CallInfoListView);
-            BsideCallInfoFrame->setFocus();
+        m_Host.Controls().DirectoryViewPanel->hide();
+        m_Host.Controls().ScriptFilePanel->hide();
+        if (m_BsideCallInfoFrame) {
+            m_BsideCallInfoFrame->show();
+            FitListViewLastColumn(m_BsideCallInfoFrame->CallInfoListView);
+            m_BsideCallInfoFrame->setFocus();
         }
     } else {
-        ScriptFilePanel->hide();
-        if (BsideCallInfoFrame)
-            BsideCallInfoFrame->hide();
-        DirectoryViewPanel->show();
-        SearchEditBox->setFocus();
+        m_Host.Controls().ScriptFilePanel->hide();
+        if (m_BsideCallInfoFrame)
+            m_BsideCallInfoFrame->hide();
+        m_Host.Controls().DirectoryViewPanel->show();
+        m_Host.Controls().SearchEditBox->setFocus();
     }
 }
 
 // ---- Durations ----
 
-void TPultraForm::UpdateCurrentCallDuration() {
+void TCallPresenter::UpdateCurrentCallDuration() {
     try {
-        if (AsideCallInfoFrame)
-            AsideCallInfoFrame->UpdateDuration();
+        if (m_AsideCallInfoFrame)
+            m_AsideCallInfoFrame->UpdateDuration();
         if (!m_CallWaitList)
             return;
         if (m_CallWaitList->GetCount() < 2) {
@@ -246,38 +246,38 @@ void TPultraForm::UpdateCurrentCallDuration() {
             ShowCallInfoPanel(false);
         }
     } catch (...) {
-        Trace("UpdateCurrentCallDuration() - Exception");
+        m_Host.Trace("UpdateCurrentCallDuration() - Exception");
     }
 }
 
-void TPultraForm::Timer1SecondTimer() {
+void TCallPresenter::Timer1SecondTimer() {
     UpdateCurrentCallDuration();
     if (m_HeldCallsFrame)
         m_HeldCallsFrame->UpdateHoldTimes();
     if (gp_TemplateSettings && gp_TemplateSettings->Mode == 1)
-        for (TLineControl *line : LineControl)
+        for (TLineControl *line : m_LineControl)
             if (line)
                 line->UpdateDuration();
 }
 
 // ---- Call history ----
 
-void TPultraForm::ApplyHistoryChange(const THistoryChange &change, TCall *call) {
+void TCallPresenter::ApplyHistoryChange(const THistoryChange &change, TCall *call) {
     if (!call || (change.Remove.empty() && change.Add.empty()))
         return;
     try {
         for (THistoryList list : change.Remove)
-            RemoveCallFromHistoryList(list, call);
+            m_Host.RemoveCallFromHistoryList(list, call);
         for (THistoryList list : change.Add)
-            AddCallToHistoryList(list, call);
+            m_Host.AddCallToHistoryList(list, call);
     } catch (const std::exception &e) {
-        Trace("TPultraForm::UpdateCallHistory: Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::UpdateCallHistory: Exception: %s", e.what());
     } catch (...) {
-        Trace("TPultraForm::UpdateCallHistory: Exception");
+        m_Host.Trace("TPultraForm::UpdateCallHistory: Exception");
     }
 }
 
-void TPultraForm::UpdateCallHistory(TCall *call) {
+void TCallPresenter::UpdateCallHistory(TCall *call) {
     if (!call)
         return;
     THistoryChange change;
@@ -285,40 +285,27 @@ void TPultraForm::UpdateCallHistory(TCall *call) {
     ApplyHistoryChange(change, call);
 }
 
-void TPultraForm::UpdateCallHistoryPanel() {
-    m_ShowCallHistory = ViewHistory->isChecked();
+void TCallPresenter::UpdateCallHistoryPanel() {
+    m_ShowCallHistory = m_Host.Controls().ViewHistory->isChecked();
     if (gp_TemplateSettings)
         gp_TemplateSettings->ShowCallHistory = m_ShowCallHistory;
     if (!m_ShowCallHistory) {
-        ArrangeHeldCallsBLFPanel();
+        m_Host.ArrangeHeldCallsBLFPanel();
         return;
     }
-    BLFPanel->hide();
-    HeldCallsBLFSplitter->hide();
-    HeldCallsBLFPanel->show();
-    HeldCallsPanel->show();
-    Splitter2->show();
-    HeldCallsBLFSplitter->move(width(), HeldCallsBLFSplitter->y());
+    m_Host.Controls().BLFPanel->hide();
+    m_Host.Controls().HeldCallsBLFSplitter->hide();
+    m_Host.Controls().HeldCallsBLFPanel->show();
+    m_Host.Controls().HeldCallsPanel->show();
+    m_Host.Controls().Splitter2->show();
+    m_Host.Controls().HeldCallsBLFSplitter->move(m_Host.Window()->width(),
+                                                 m_Host.Controls().HeldCallsBLFSplitter->y());
 }
 
-void TPultraForm::ViewHistoryClick() {
-    if (m_Session->AdminMode()) {
-        ViewBLF->setEnabled(!ViewHistory->isChecked());
-        ViewHeldCalls->setEnabled(!ViewHistory->isChecked());
+void TCallPresenter::ViewHistoryClick() {
+    if (m_Host.AdminMode()) {
+        m_Host.Controls().ViewBLF->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
+        m_Host.Controls().ViewHeldCalls->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
     }
     UpdateCallHistoryPanel();
-}
-
-// ---- The directory view's selection ----
-
-TDirectoryEntry *TPultraForm::GetSelectedEntry() const {
-    return nullptr;
-}
-
-QString TPultraForm::GetSelectedEntryNumber() const {
-    return {};
-}
-
-QString TPultraForm::GetSelectedEntryKeyName() const {
-    return {};
 }

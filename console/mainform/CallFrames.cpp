@@ -4,31 +4,38 @@
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/DisplayName.h"
 #include "console/calls/OnHoldFrame.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QLayout>
 #include <QTreeWidget>
 
-void TPultraForm::CreateCallFrames() {
-    m_HeldCallsFrame = new TOnHold(FormComponent, HeldCallsPanel, *this);
-    HeldCallsPanel->layout()->addWidget(m_HeldCallsFrame);
-    AsideCallInfoFrame = new TCallInfoFrame(AsidePanel, FormComponent, QStringLiteral("AsideCallInfoFrame"), *this,
-                                            gp_CallList, gp_UserList);
-    AsidePanel->layout()->addWidget(AsideCallInfoFrame);
+void TCallPresenter::CreateCallFrames() {
+    m_HeldCallsFrame = new TOnHold(m_Host.WindowComponent(), m_Host.Controls().HeldCallsPanel, *this);
+    m_Host.Controls().HeldCallsPanel->layout()->addWidget(m_HeldCallsFrame);
+    m_AsideCallInfoFrame =
+        new TCallInfoFrame(m_Host.Controls().AsidePanel, m_Host.WindowComponent(),
+                           QStringLiteral("AsideCallInfoFrame"), *this, gp_CallList, gp_UserList);
+    m_Host.Controls().AsidePanel->layout()->addWidget(m_AsideCallInfoFrame);
     // The wait list alternates with the current call's frame on the A-side panel.
-    m_CallWaitList = new TCallWaitList(FormComponent, AsidePanel, *this, gp_CallList);
-    AsidePanel->layout()->addWidget(m_CallWaitList);
+    m_CallWaitList =
+        new TCallWaitList(m_Host.WindowComponent(), m_Host.Controls().AsidePanel, *this, gp_CallList);
+    m_Host.Controls().AsidePanel->layout()->addWidget(m_CallWaitList);
     m_CallWaitList->hide();
     m_bCallWaitlistViewFlag = false;
     // Shown only in one of the right-hand panel modes, never given a call.
-    BsideCallInfoFrame = new TCallInfoFrame(BsidePanel, FormComponent, QStringLiteral("BsideCallInfoFrame"), *this,
-                                            gp_CallList, gp_UserList);
-    BsidePanel->layout()->addWidget(BsideCallInfoFrame);
-    BsideCallInfoFrame->hide();
+    m_BsideCallInfoFrame =
+        new TCallInfoFrame(m_Host.Controls().BsidePanel, m_Host.WindowComponent(),
+                           QStringLiteral("BsideCallInfoFrame"), *this, gp_CallList, gp_UserList);
+    m_Host.Controls().BsidePanel->layout()->addWidget(m_BsideCallInfoFrame);
+    m_BsideCallInfoFrame->hide();
 }
 
-void TPultraForm::FreeCallFrames() {
+void TCallPresenter::FreeCallFrames() {
     // Before the lists they read; each frame releases the calls its rows hold.
     m_DraggingWaitingCall = false;
     m_DraggedCall = nullptr;
@@ -36,31 +43,31 @@ void TPultraForm::FreeCallFrames() {
     m_CallWaitList = nullptr;
     delete m_HeldCallsFrame;
     m_HeldCallsFrame = nullptr;
-    delete AsideCallInfoFrame;
-    AsideCallInfoFrame = nullptr;
-    delete BsideCallInfoFrame;
-    BsideCallInfoFrame = nullptr;
+    delete m_AsideCallInfoFrame;
+    m_AsideCallInfoFrame = nullptr;
+    delete m_BsideCallInfoFrame;
+    m_BsideCallInfoFrame = nullptr;
     SetCurrentCall(nullptr);
 }
 
-void TPultraForm::ShowCallInfoPanel(bool showFrame) {
-    if (!AsideCallInfoFrame || !m_CallWaitList)
+void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
+    if (!m_AsideCallInfoFrame || !m_CallWaitList)
         return;
     QTreeWidget *shown = nullptr;
     if (showFrame) {
         m_CallWaitList->hide();
-        if (AsideCallInfoFrame->CallInfoListView->topLevelItemCount() == 0) {
+        if (m_AsideCallInfoFrame->CallInfoListView->topLevelItemCount() == 0) {
             if (TCall *single = m_CallWaitList->GetSingleCall()) {
                 SetCurrentCall(single);
-                AsideCallInfoFrame->UpdateDisplay(single);
+                m_AsideCallInfoFrame->UpdateDisplay(single);
             }
         }
         m_bCallWaitlistViewFlag = m_WaitListVisible = false;
-        AsideCallInfoFrame->show();
-        shown = AsideCallInfoFrame->CallInfoListView;
+        m_AsideCallInfoFrame->show();
+        shown = m_AsideCallInfoFrame->CallInfoListView;
     } else {
-        AsideCallInfoFrame->hide();
-        m_CallWaitList->setGeometry(AsidePanel->rect());
+        m_AsideCallInfoFrame->hide();
+        m_CallWaitList->setGeometry(m_Host.Controls().AsidePanel->rect());
         m_CallWaitList->show();
         m_bCallWaitlistViewFlag = m_WaitListVisible = true;
         shown = m_CallWaitList->CallsWaitListView;
@@ -68,7 +75,7 @@ void TPultraForm::ShowCallInfoPanel(bool showFrame) {
     shown->viewport()->update();
 }
 
-QString TPultraForm::LookupDisplayName(const QString &name, const QString &number) const {
+QString TCallPresenter::LookupDisplayName(const QString &name, const QString &number) const {
     // The directory sources join as their area registers them.
     TDisplayNameSources sources;
     sources.Users = gp_UserList;
@@ -76,20 +83,20 @@ QString TPultraForm::LookupDisplayName(const QString &name, const QString &numbe
     return ::LookupDisplayName(sources, name, number);
 }
 
-int TPultraForm::ClearWaitListHighlight() {
+int TCallPresenter::ClearWaitListHighlight() {
     return m_CallWaitList ? m_CallWaitList->ClearItemStates() : 0;
 }
 
-QTreeWidget *TPultraForm::GetCallInfoListView() const {
-    return AsideCallInfoFrame ? AsideCallInfoFrame->CallInfoListView : nullptr;
+QTreeWidget *TCallPresenter::GetCallInfoListView() const {
+    return m_AsideCallInfoFrame ? m_AsideCallInfoFrame->CallInfoListView : nullptr;
 }
 
-void TPultraForm::SetDraggedCall(TCall *call) {
+void TCallPresenter::SetDraggedCall(TCall *call) {
     m_DraggingWaitingCall = call != nullptr;
     m_DraggedCall = call;
 }
 
-void TPultraForm::Trace(const std::string &text) {
-    if (TTelephonyEngine *engine = TelephonyEngine)
+void TCallPresenter::Trace(const std::string &text) {
+    if (TTelephonyEngine *engine = Engine())
         engine->Trace("%s", text.c_str());
 }

@@ -2,15 +2,20 @@
 // that its modal dial pad opens after the engine's event has returned. No code digit is traced or
 // kept: each key goes out as DTMF at once and the dial pad's number is emptied when a prompt ends.
 #include "console/Localeutil.h"
+#include "console/mainform/CallCommands.h"
 #include "console/mainform/CallDialogs.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 #include "engine/TelephonyEngine.h"
+#include "engine/WindowMessages.h"
 
-void TPultraForm::TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId) {
-    Trace("TelephonyEngineCodeRequestToMakeCall - Display String: %s, Call id:%s", qUtf8Printable(displayText),
-          qUtf8Printable(callId));
+void TCallCommands::TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId) {
+    m_Host.Trace("TelephonyEngineCodeRequestToMakeCall - Display String: %s, Call id:%s",
+                 qUtf8Printable(displayText), qUtf8Printable(callId));
     m_CodeDialPadCallId = callId;
-    UINT message = 0;
+    unsigned message = 0;
     if (displayText == QLatin1String("ENTER AUTHCODE"))
         message = WM_ENTER_AUTH_CODE;
     else if (displayText == QLatin1String("ENTER ACCOUNT"))
@@ -18,47 +23,43 @@ void TPultraForm::TelephonyEngineCodeRequestToMakeCall(const QString &displayTex
     else if (displayText == QLatin1String("PROGRESSING"))
         message = WM_CLOSE_CODE_PROMPT;
     if (message != 0)
-        PostMessage(Handle(), message, 0, 0);
+        m_Host.PostToWindow(message);
 }
 
-namespace {
-
-void ShowCodeDialPad(TPultraForm &form, const char *caption) {
-    if (!form.IsMainFormActive() || form.m_CodeDialPadShown)
+void TCallCommands::ShowCodeDialPad(const char *caption) {
+    if (!m_Host.IsMainFormActive() || m_CodeDialPadShown)
         return;
-    form.m_CodeDialPadData = DialPadInfo_t();
-    form.m_CodeDialPadShown = true;
-    RunCodeDialPad(form.m_CodeDialPadData, TranslateMessage(QString::fromLatin1(caption)));
-    form.m_CodeDialPadShown = false;
-    form.m_CodeDialPadData = DialPadInfo_t();
+    m_CodeDialPadData = DialPadInfo_t();
+    m_CodeDialPadShown = true;
+    RunCodeDialPad(m_CodeDialPadData, TranslateMessage(QString::fromLatin1(caption)));
+    m_CodeDialPadShown = false;
+    m_CodeDialPadData = DialPadInfo_t();
 }
 
-} // namespace
-
-void TPultraForm::OnEnterAuthCode(TMessage &) {
-    ShowCodeDialPad(*this, "Enter Authorization Code");
+void TCallCommands::OnEnterAuthCode() {
+    ShowCodeDialPad("Enter Authorization Code");
 }
 
-void TPultraForm::OnEnterAccountCode(TMessage &) {
-    ShowCodeDialPad(*this, "Enter Account Code");
+void TCallCommands::OnEnterAccountCode() {
+    ShowCodeDialPad("Enter Account Code");
 }
 
-void TPultraForm::OnCloseCodePrompt(TMessage &) {
+void TCallCommands::OnCloseCodePrompt() {
     CloseCodeDialPadPrompt();
 }
 
-void TPultraForm::CloseCodeDialPadPrompt() {
+void TCallCommands::CloseCodeDialPadPrompt() {
     m_CodeDialPadData = DialPadInfo_t();
     if (m_CodeDialPadShown)
         CloseCodeDialPad();
 }
 
-void TPultraForm::CodeDialPadKey(const QString &digit) {
-    if (m_CurrentCall)
-        TelephonyEngine->SendDTMFKey(digit);
+void TCallCommands::CodeDialPadKey(const QString &digit) {
+    if (CurrentCall())
+        Engine()->SendDTMFKey(digit);
 }
 
-void TPultraForm::CloseCodePromptOf(TCall *call) {
+void TCallCommands::CloseCodePromptOf(TCall *call) {
     if (call && m_CodeDialPadShown && call->Id() == m_CodeDialPadCallId)
         CloseCodeDialPadPrompt();
 }

@@ -216,3 +216,17 @@ void TPultraForm::RemoveCallFromHistoryList(THistoryList, TCall *) {}
 void TPultraForm::ArrangeHeldCallsBLFPanel() {
     NeighbourNotThere("ArrangeHeldCallsBLFPanel");
 }
+
+// ---- The directory view's selection ----
+
+TDirectoryEntry *TPultraForm::GetSelectedEntry() const {
+    return nullptr;
+}
+
+QString TPultraForm::GetSelectedEntryNumber() const {
+    return {};
+}
+
+QString TPultraForm::GetSelectedEntryKeyName() const {
+    return {};
+}

@@ -8,9 +8,9 @@
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/people/UserList.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/people/UserList.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -131,7 +131,8 @@ void TProfileController::UpdateCaption() {
         if (!own)
             own = gp_UserList->FindByExtension(user);
         if (own) {
-            caption += QStringLiteral(" / ") + (own->FullName().isEmpty() ? own->UserName() : own->FullName());
+            caption +=
+                QStringLiteral(" / ") + (own->FullName().isEmpty() ? own->UserName() : own->FullName());
             m_OwnUserName = own->UserName();
         }
     }
@@ -188,7 +189,8 @@ void TProfileController::WriteLanguageToRegistry() {
 
 void TProfileController::ShowProfileStatus() {
     m_Host.Controls().ProfileStatusPanel->setText(
-        TranslateMessage(m_Host.TemplateProfile() ? QStringLiteral("Template:") : QStringLiteral("Profile:")) +
+        TranslateMessage(m_Host.TemplateProfile() ? QStringLiteral("Template:")
+                                                  : QStringLiteral("Profile:")) +
         QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() + QLatin1Char(' '));
 }
 
@@ -201,19 +203,24 @@ void TProfileController::ShowProfileStatus() {
 std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     std::vector<TSettingsObject> table;
     if (TTemplateSettings *settings = gp_TemplateSettings)
-        table.push_back({TProfileSections::TemplateSettings, [settings](const TStringList *list) { settings->Load(list); },
+        table.push_back({TProfileSections::TemplateSettings,
+                         [settings](const TStringList *list) { settings->Load(list); },
                          [settings](TStringList *list) { settings->Save(list); }});
     if (TKeyMode *keyMode = gp_KeyMode)
-        table.push_back({TProfileSections::KeyMode, [keyMode](const TStringList *list) { keyMode->Load(list); },
+        table.push_back({TProfileSections::KeyMode,
+                         [keyMode](const TStringList *list) { keyMode->Load(list); },
                          [keyMode](TStringList *list) { keyMode->Save(list); }});
     TKeyMapping *keyMapping = GetKeyMapping();
-    table.push_back({TProfileSections::KeyboardMapping, [keyMapping](const TStringList *list) { keyMapping->Load(list); },
+    table.push_back({TProfileSections::KeyboardMapping,
+                     [keyMapping](const TStringList *list) { keyMapping->Load(list); },
                      [keyMapping](TStringList *list) { keyMapping->Save(list); }});
     if (TQueueMode *queueMode = gp_QueueMode)
-        table.push_back({TProfileSections::QueueMode, [queueMode](const TStringList *list) { queueMode->Load(list); },
+        table.push_back({TProfileSections::QueueMode,
+                         [queueMode](const TStringList *list) { queueMode->Load(list); },
                          [queueMode](TStringList *list) { queueMode->Save(list); }});
     if (TParkSlot *parkSlot = gp_ParkSlot)
-        table.push_back({TProfileSections::ParkSlots, [parkSlot](const TStringList *list) { parkSlot->Load(list); },
+        table.push_back({TProfileSections::ParkSlots,
+                         [parkSlot](const TStringList *list) { parkSlot->Load(list); },
                          [parkSlot](TStringList *list) { parkSlot->Save(list); }});
     // Busy-lamp groups, door entry, conferencing, directories and voicemail transfer join with their
     // areas.

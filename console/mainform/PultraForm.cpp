@@ -40,9 +40,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QLabel>
-#include <QToolButton>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -50,8 +49,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
-
 
 TPultraForm *PultraForm = nullptr;
 TUserList *gp_UserList = nullptr;
@@ -78,8 +77,8 @@ public:
             return false;
         // A key press travels up from the focused control; it is offered once, at its first stop.
         QWidget *focus = QApplication::focusWidget();
-        const bool first = focus ? watched == focus
-                                 : watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow();
+        const bool first =
+            focus ? watched == focus : watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow();
         if (!first || QApplication::activePopupWidget())
             return false;
         const TShortCutEvent shortCut = ApplicationShortCut();
@@ -128,7 +127,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     LoadLanguage();
     CreateDemoEngine();
     CreateSharedObjects();
-    ConnectCallCommands();
+    m_Commands->ConnectCallCommands();
     InstallShortCuts();
     m_Session->ResetLoginRecord();
     m_LastStringList = std::make_unique<TStringList>();
@@ -144,7 +143,7 @@ void TPultraForm::Start() {
     bsTrayIcon->Show(windowIcon(), windowTitle());
     RunFirstLogin();
     m_FormShown = false;
-    UpdateCallHistoryPanel();
+    m_Calls->UpdateCallHistoryPanel();
     ResetViewState();
     if (m_Session->LoginCancelled()) {
         // An error path's Cancel may have ended the program already.
@@ -167,6 +166,8 @@ void TPultraForm::BuildForm() {
     CreateComponents();
     m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this));
+    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this));
+    m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -233,11 +234,11 @@ void TPultraForm::FinishStartUp() {
 }
 
 void TPultraForm::ResetSessionAreas() {
-    m_NewMessages = 0;
+    m_Commands->ResetNewMessages();
     m_Profile->UpdateCaption();
     Timer1Second->stop();
     LedTimer->stop();
-    ClearCallState();
+    m_Calls->ClearCallState();
     for (auto &list : m_SessionLists)
         if (list)
             list->Clear();
@@ -268,7 +269,6 @@ void TPultraForm::ShowMainWindow() {
         SearchEditBox->setFocus();
     QApplication::restoreOverrideCursor();
 }
-
 
 TPultraForm::~TPultraForm() {
     FormDestroy();
@@ -311,7 +311,6 @@ void TPultraForm::CreateTimers() {
     Timer1Second = MakeTimer(this, "Timer1Second", 1000);
     LedTimer = MakeTimer(this, "LedTimer", 50);
     AutoScrollTimer = MakeTimer(this, "AutoScrollTimer", 90);
-    AutoAnswerTimer = MakeTimer(this, "AutoAnswerTimer", 1000);
     UserPropertiesTimer = MakeTimer(this, "UserPropertiesTimer", 250);
     RefreshStatusTimer = MakeTimer(this, "RefreshStatusTimer", 1000);
     RefreshConfListViewTimer = MakeTimer(this, "RefreshConfListViewTimer", 5000);
@@ -333,8 +332,8 @@ void TPultraForm::ConnectHandlers() {
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
     m_Session->BindEngineEvents();
-    BindCallEvents();
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { CloseScriptPanel(); });
+    m_Calls->BindCallEvents(Timer1Second);
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanel(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -353,7 +352,7 @@ void TPultraForm::CreateSharedObjects() {
         list = std::make_unique<TStringList>();
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
-    CreateCallFrames();
+    m_Calls->CreateCallFrames();
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -376,7 +375,8 @@ void TPultraForm::ParseCommandLine() {
         m_TraceLevel = line.TraceLevel;
     if (line.ProfileName.isEmpty())
         return;
-    const QString file = CommandLineProfileFile(GetUserDataPath(QStringLiteral("/Profiles/")), line.ProfileName);
+    const QString file =
+        CommandLineProfileFile(GetUserDataPath(QStringLiteral("/Profiles/")), line.ProfileName);
     if (file.isEmpty()) {
         Trace("ParseCommandLine: profile name refused: %s", qUtf8Printable(line.ProfileName));
         return;
@@ -391,9 +391,9 @@ bool TPultraForm::CheckDisplaySize() {
         return true;
     MessageBoxInfo_t info;
     info.Owner = this;
-    info.Text = TranslateMessage(QStringLiteral(
-        "This application requires the display adapter for your computer to be configured with a resolution of at "
-        "least 800 by 600 pixels."));
+    info.Text = TranslateMessage(QStringLiteral("This application requires the display adapter for your "
+                                                "computer to be configured with a resolution of at "
+                                                "least 800 by 600 pixels."));
     info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
     info.Flags = MB_OK | MB_ICONSTOP;
     ShowMessageBox(info);
@@ -407,8 +407,8 @@ bool TPultraForm::CheckColourDepth() {
     // A plain message dialog; it goes through the program's box so that tests see it.
     MessageBoxInfo_t info;
     info.Owner = this;
-    info.Text = TranslateMessage(QStringLiteral(
-        "This application requires the display adapter for your computer to be configured for High Color (16 bit)."));
+    info.Text = TranslateMessage(QStringLiteral("This application requires the display adapter for your "
+                                                "computer to be configured for High Color (16 bit)."));
     info.Caption = QCoreApplication::applicationName();
     info.Flags = MB_OK;
     ShowMessageBox(info);
@@ -432,8 +432,8 @@ void TPultraForm::InitLanguage() {
         useLanguage(QStringLiteral("enu"));
     const auto helpFileOf = [](const QString &code) {
         const QString folder = LanguageFolderFor(code);
-        return ProgramFolder() + QStringLiteral("/Langs/") + folder + QStringLiteral("/Help/Pultra_") + folder +
-               QStringLiteral(".chm");
+        return ProgramFolder() + QStringLiteral("/Langs/") + folder + QStringLiteral("/Help/Pultra_") +
+               folder + QStringLiteral(".chm");
     };
     g_HelpFile = helpFileOf(g_LocaleExt);
     if (!QFile::exists(g_HelpFile))
@@ -446,10 +446,18 @@ void TPultraForm::BindKorvoEvents() {
     TKorvo *korvo = gp_Korvo;
     if (!korvo)
         return;
-    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPUser8List(data, len); };
-    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPHuntList(data, len); };
-    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPDirList(data, len); };
-    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoBLFBroadcast(data, len); };
+    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPUser8List(data, len);
+    };
+    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPHuntList(data, len);
+    };
+    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPDirList(data, len);
+    };
+    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoBLFBroadcast(data, len);
+    };
     korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
         KorvoTFTPError(cmd, reason);
     };
@@ -521,7 +529,7 @@ void TPultraForm::FormDestroy() {
     m_Session->FreeLoginForm();
     delete gp_KeyMode;
     gp_KeyMode = nullptr;
-    FreeCallFrames();
+    m_Calls->FreeCallFrames();
     delete gp_QueueMode;
     gp_QueueMode = nullptr;
     delete gp_ParkSlot;
@@ -593,9 +601,9 @@ bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
 
 void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     handled = false;
-    if (ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
-        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !CurrentCallIncoming()) {
-        CloseScriptPanel();
+    if (m_Calls->ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
+        (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_Calls->CurrentCallIncoming()) {
+        m_Calls->CloseScriptPanel();
         handled = true;
         return;
     }
@@ -652,6 +660,26 @@ void TPultraForm::Dispatch(TMessage &msg) {
     }
     // The inherited dispatch: nothing of the window's own handles other numbers.
     msg.Result = 0;
+}
+
+void TPultraForm::OnEnterAuthCode(TMessage &) {
+    m_Commands->OnEnterAuthCode();
+}
+
+void TPultraForm::OnEnterAccountCode(TMessage &) {
+    m_Commands->OnEnterAccountCode();
+}
+
+void TPultraForm::OnCloseCodePrompt(TMessage &) {
+    m_Commands->OnCloseCodePrompt();
+}
+
+void TPultraForm::PostToWindow(unsigned message) {
+    PostMessage(Handle(), message, 0, 0);
+}
+
+void TPultraForm::UpdateCallControls() {
+    m_Calls->UpdateCallControls();
 }
 
 void TPultraForm::OnEngineConnectionLost(TMessage &) {

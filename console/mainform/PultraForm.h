@@ -1,17 +1,15 @@
 #pragma once
-// The console's main window: it performs the start-up (the first login among it) in its
-// constructor, owns every shared object of the program until FormDestroy, carries the engine
-// components the rest of the console reaches through the global PultraForm, and dispatches the
-// program's window messages. One class over several files: this header, the widget tree
-// (PultraFormControls), one .cpp per area, the seams to neighbours not built yet (Neighbours.cpp)
-// and the table of settings objects (SettingsObjects.cpp).
-#include "console/calls/CallFrameHost.h"
-#include "console/calls/Dialpad.h"
-#include "console/mainform/CallControlRules.h"
+// The console's main window, a shell over its area controllers: it builds the widget tree
+// (PultraFormControls), the engine components and the shared objects, makes one controller per area
+// (session, profile, call presenter, call commands, data-file router), wires the engine's events
+// to them and serves each as its host, runs the start-up from Start() and dispatches the program's
+// window messages. The seams to neighbours not built yet are in Neighbours.cpp.
+#include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryRules.h"
+#include "console/mainform/CallPresenter.h"
+#include "console/mainform/ProfileController.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
-#include "console/mainform/ProfileController.h"
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
@@ -58,14 +56,7 @@ class TUserProfile;
 // Objects of neighbours not built yet: their members stay null and every use is skipped.
 class TBLFManager;
 class TCallHistory;
-class TCallWaitList;
-class TConferenceList;
 class TDialPadForm;
-class TDirectory;
-class TDirectoryList;
-class TLoginForm;
-class TOnHold;
-
 
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
@@ -85,9 +76,10 @@ TStartUpSeams &StartUpSeams();
 class TPultraForm : public QMainWindow,
                     public TMessageReceiver,
                     public TPultraFormControls,
-                    public TCallFrameHost,
                     private TSessionHost,
-                    private TProfileHost {
+                    private TProfileHost,
+                    private TCallPresenterHost,
+                    private TCallCommandsHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -96,10 +88,15 @@ public:
     // The start-up once the event loop runs: the splash, the display checks and the first login.
     void Start();
 
+    // The areas.
     TSessionController &Session() { return *m_Session; }
     const TSessionController &Session() const { return *m_Session; }
     TProfileController &Profile() { return *m_Profile; }
     const TProfileController &Profile() const { return *m_Profile; }
+    TCallPresenter &Calls() override { return *m_Calls; }
+    const TCallPresenter &Calls() const { return *m_Calls; }
+    TCallCommands &Commands() { return *m_Commands; }
+    const TCallCommands &Commands() const { return *m_Commands; }
     using TAreaHost::Trace;
 
     // Components.
@@ -119,7 +116,6 @@ public:
     QTimer *Timer1Second = nullptr;
     QTimer *LedTimer = nullptr;
     QTimer *AutoScrollTimer = nullptr;
-    QTimer *AutoAnswerTimer = nullptr;
     QTimer *UserPropertiesTimer = nullptr;
     QTimer *RefreshStatusTimer = nullptr;
     QTimer *RefreshConfListViewTimer = nullptr;
@@ -138,9 +134,9 @@ public:
     void FormShortCut(QKeyEvent *key, bool &handled);
     void Dispatch(TMessage &msg);
     void WndProc(TMessage &msg) override { Dispatch(msg); }
-    // Whether the start-up or an orderly end asked the application to end; a quit before the event
-    // loop runs would be lost, so the main routine asks this.
+    // Whether the start-up or an orderly end asked the application to end.
     bool TerminateRequested() const { return m_TerminateRequested; }
+    bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
     void InitLanguage();
 
@@ -151,26 +147,7 @@ public:
     void HelpVideoTutorialsClick() {}
     void ViewPreferencesClick();
 
-    // Accessors.
-    TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
-
-    // What the call frames use of the main window (CallFrames.cpp; UpdateControls,
-    // ShowIncomingCallScript and TransferCallWithDialPad in Neighbours.cpp).
-    TTelephonyEngine *GetTelephonyEngine() const override { return TelephonyEngine; }
-    TCall *GetCurrentCall() const override { return m_CurrentCall; }
-    void UpdateControls() override;
-    void ShowCallInfoPanel(bool showFrame) override;
-    bool IsWaitListShown() const override { return m_bCallWaitlistViewFlag; }
-    QString LookupDisplayName(const QString &name, const QString &number) const override;
-    void ShowIncomingCallScript(TCall *call) override;
-    void TransferCallWithDialPad(TCall *call) override;
-    int ClearWaitListHighlight() override;
-    QTreeWidget *GetCallInfoListView() const override;
-    void SetDraggedCall(TCall *call) override;
-    // The call frames' trace: the engine's, written while its Debug is on.
-    void Trace(const std::string &text) override;
-    // Replaces the current call, holding one reference on it.
-    void SetCurrentCall(TCall *call);
+    // The shared lists, as the dialogs reach them.
     TDirectoryList *GetDirectoryList() const;
     TUserList *GetUserList() const;
     THuntList *GetHuntList() const;
@@ -178,16 +155,14 @@ public:
     // The next field of a comma-separated UTF-16 text; see the definition.
     static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
 
-
-    // Members other areas read or write.
+    // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
     bool m_OnCall = false;
-    int m_NewMessages = 0;
+    // State the areas still to come take over.
     bool m_ServerAddressesPending = true;
     bool m_AppMinimized = false;
     bool m_FormShown = false;
-    bool m_Terminating = false;
     double m_DpiScale = 1.0;
     QDateTime m_LastUserListTime;
     QDateTime m_LastPresenceRefresh;
@@ -200,13 +175,6 @@ public:
     std::unique_ptr<TStringList> m_ConfigLists;
     std::unique_ptr<TStringList> m_LastStringList;
     TBLFManager *m_BLFManager = nullptr;
-    TOnHold *m_HeldCallsFrame = nullptr;
-    TCallWaitList *m_CallWaitList = nullptr;
-    TCallInfoFrame *AsideCallInfoFrame = nullptr;
-    TCallInfoFrame *BsideCallInfoFrame = nullptr;
-    // The dragged-call slot: set while a waiting call is dragged out of the wait list.
-    bool m_DraggingWaitingCall = false;
-    TCall *m_DraggedCall = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
     TCallHistory *m_CallHistory = nullptr;
@@ -214,9 +182,6 @@ public:
     int m_LocalDirIndex = -1;
     int m_HollexDirIndex = -1;
     int m_OutlookDirIndex = -1;
-    TCall *m_CurrentCall = nullptr;
-    bool m_bCallWaitlistViewFlag = false;
-
 
     // Message handlers.
     void OnIMMessageReceived(TMessage &msg);
@@ -237,73 +202,10 @@ public:
     using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
     static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
 
-    // ---- Call commands, typed keys, voicemail and code prompts (CallCommands.cpp, Voicemail.cpp,
-    // CodePrompts.cpp); the dialogs they open go through CallDialogs ----
-    void ConnectCallCommands();
-    void MakeCallMenuItemClick();
-    void TransferCallMenuItemClick();
-    void VMTransferMenuItemClick();
-    void AlternateCallsMenuItemClick();
-    void AnswerCallMenuItemClick();
-    void CallInfoListViewDblClick();
-    void HangupMenuItemClick();
-    void TransferCompleteMenuItemClick();
-    void ReattemptTransferMenuItemClick();
-    void HoldCallMenuItemClick();
-    void HoldAutoAnswerMenuItemClick();
-    void HoldAgainstMenuItemClick();
-    void IntrudeMenuItemClick();
-    void PageMenuItemClick();
-    void ReclaimCallMenuItemClick();
-    // The sender is the Park (Unpark) sub-item; its data is the park slot's index.
-    void ParkMenuItemClick(QObject *sender);
-    void UnparkMenuItemClick(QObject *sender);
-    void SendMessageMenuItemClick();
-    void ConferenceCallMenuItemClick();
-    void AnnotateCallMenuItemClick();
-    void DialPadMenuItemClick();
-    void ToolsDoorRelease1Click();
-    void ToolsDoorRelease2Click();
-    void RecordCallMenuItemClick();
-    void RecordCallButtonClick();
-    void CallVoiceMailMenuItemClick();
-    void VMStatusPanelDblClick();
-    void ItemDetailsMenuItemClick();
-    // A typed character the main window previews; it also reaches the focused control.
-    void FormKeyPress(QChar key);
-    // Voicemail.
-    void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);
-    void UpdateVoicemailStatus();
-    bool ShowVoicemailBoxes();
-    // left: the text before the first ","; right: the text after the comma and the blank behind it.
-    static void SplitCommaPair(const QString &text, QString &left, QString &right);
-    // Code prompts.
-    void TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId);
-    // A key of the code dial pad: sent at once as DTMF on the current call, never traced.
-    void CodeDialPadKey(const QString &digit);
-    bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
-    // Ends a showing code dial pad; its number and notes are emptied.
-    void CloseCodeDialPadPrompt();
-
-    bool m_ClearSearchOnChange = false;
-    // One line per mailbox: "name, count".
-    QStringList m_VoicemailBoxes;
-    bool m_OtherMailboxHasMessages = false;
-    // The mailbox list has been shown once (it is kept, modeless).
-    bool m_VoicemailBoxShown = false;
-    DialPadInfo_t m_CodeDialPadData;
-    // The call whose set-up asked for a code.
-    QString m_CodeDialPadCallId;
-    bool m_CodeDialPadShown = false;
-
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
-    void UpdateCallHistoryPanel();
     void ResetViewState();
     void ShowBrowseDialog();
-    void CloseScriptPanel();
-    bool ScriptPanelShown() const;
-    bool CurrentCallIncoming() const;
     int DirectoryViewMode() const;
     TEntryKind SelectedSearchItemKind() const;
     QMenu *HeldCallsPopupMenu() const;
@@ -324,141 +226,30 @@ public:
     void KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len);
     void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
     void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
-    void NeighbourNotThere(const char *what);
+    void NeighbourNotThere(const char *what) override;
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
     void ApplyLayoutSettings();
-    void UpdateCallControls() override;
     void StartDirectorySources();
-    void ClearCallState();
-
-    // ---- Engine call events, the current call and the call display (CallEvents.cpp,
-    // CallDisplay.cpp, CallControls.cpp) ----
-    void BindCallEvents();
-    void TelephonyEngineCallSetup(TCall *call);
-    void TelephonyEngineCallSetupAck(TCall *call);
-    void TelephonyEngineCallAlerting(TCall *call);
-    void TelephonyEngineCallStatus(TCall *call);
-    void TelephonyEnginePartialConnect(TCall *call);
-    void TelephonyEngineCallInfoChanged(TCall *call);
-    void TelephonyEngineCallConnected(TCall *call);
-    void TelephonyEngineCallReleaseComp(TCall *call);
-    void TelephonyEngineCallHeld(TCall *call);
-    void TelephonyEngineCallInformation(TCall *call);
-    void TelephonyEngineCallRelease(TCall *call);
-    void TelephonyEngineCallRecall(TCall *call);
-    void TelephonyEngineCallParked(TCall *call);
-    void TelephonyEngineExtnStatusUpdate();
-    void TelephonyEngineMonitorUserChanged(const QString &user, int reason);
-    void TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
-                                               const QString &callId, bool added, bool recall);
-    void TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call);
-    void TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call);
-    void TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call);
-    void TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller, const QString &tag);
-    void TelephonyEngineParkSlotUnParked(const QString &slotId);
-
-    // The slot holds one reference; the new call's is taken before the old one's is released.
-    static void AssignCallRef(TCall *&slot, TCall *call);
-    void ClearCurrentCall();
-    // "(null)" without a current call.
-    QString GetCurrentCallId() const;
-    void ResetCallDuration();
-    void ArmHoldAutoAnswer();
-    void DisarmHoldAutoAnswer();
-    void AutoAnswerTimerTimer();
-
-    void UpdateCallDisplay();
-    void UpdateCurrentCallDisplay();
-    void UpdateCallWaitListDisplay();
-    void UpdateCurrentCallDuration();
-    void ShowScriptFile(const QString &fileName, const QString &callId);
-    void CloseScriptPanelButtonClick();
-    void PlayCallMediaFile(TCallListItem *item);
-    void MediaPlayerNotify();
-    void SetBsidePanelMode(int mode);
-    void Timer1SecondTimer();
-
-    void UpdateCallHistory(TCall *call);
-    void ApplyHistoryChange(const THistoryChange &change, TCall *call);
-    void ViewHistoryClick();
-
-    // The directory view's selection; null and empty until the directory view exists.
-    TDirectoryEntry *GetSelectedEntry() const;
-    QString GetSelectedEntryNumber() const;
-    QString GetSelectedEntryKeyName() const;
-
-    // The enabling table's inputs as they are now, and the step that applies its decision.
-    TCallControlInputs CallControlInputs() const;
-    void ApplyCallControls(const TCallControlDecision &decision);
-
-    // The per-call sound's player: the platform player, or what a test puts in its place.
-    class TCallSoundPlayer {
-    public:
-        virtual ~TCallSoundPlayer() = default;
-        // False when the file cannot be opened; nothing plays then.
-        virtual bool Open(const QString &fileName) = 0;
-        virtual void Play() = 0;
-        virtual void Close() = 0;
-        // Raised when playing has ended.
-        std::function<void()> OnNotify;
-    };
-    void SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player);
-    TCallSoundPlayer *CallSoundPlayer() const { return m_CallSound.get(); }
-
-    ConnState m_ShownCallState = CSNone;
-    bool m_HoldAutoAnswerArmed = false;
-    bool m_Recording = false;
-    bool m_CallMediaPlaying = false;
-    QString m_ScriptCallId;
-    // Set together with m_bCallWaitlistViewFlag.
-    bool m_WaitListVisible = false;
-    bool m_ShowCallHistory = false;
-    int m_BsidePanelMode = 0;
-    // The line keys of the operator panel; null until the panel makes them.
-    std::array<TLineControl *, 8> LineControl{};
-    std::unique_ptr<TCallSoundPlayer> m_CallSound;
-
-    // Seams of this area to neighbours not built yet (Neighbours.cpp).
-    void UpdateSystemTray();
-    void UpdateAppSize();
-    void ThrottledRepaint();
-    void UpdateParkSlotButton(int index);
-    void UpdateQueueStatus(int index);
-    void PlayQueueMediaFile(int index);
-    void NotifyQueueAlarm();
-    void RefreshDirectoryView();
-    void RemoveUserFromPhoneSystemDirectory(const QString &extension);
-    void CloseCodePromptOf(TCall *call);
-    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const;
-    void AddCallToHistoryList(THistoryList list, TCall *call);
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call);
-    void ArrangeHeldCallsBLFPanel();
-
-    // The session's host.
-    TPultraFormControls &Controls() override { return *this; }
-    const TPultraFormControls &Controls() const override { return *this; }
-    QWidget *Window() override { return this; }
-    TTelephonyEngine *Engine() const override { return TelephonyEngine; }
-    bool Terminating() const override { return m_Terminating; }
-    int TraceLevel() const override { return m_TraceLevel; }
-    bool DemoMode() const override { return m_DemoMode; }
-    THollexConfig *Config() const override { return HollexConfig; }
-    TSkinData &MainSkinData() override { return SkinData; }
-    TSkinData &ChildSkinData() override { return bsChildSkinData; }
-    void RequestTerminate(const char *location) override;
-    void ReadSettingsValue(const QString &key, QString &value) override { m_Profile->ReadSettingsValue(key, value); }
-    TLoginProfileHost &LoginProfile() override { return *m_Profile; }
-    // The profile's host.
-    bool AdminMode() const override { return m_Session->AdminMode(); }
-    bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
-    QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
-    void SetLastProfileUsed(const QString &path) override { m_Session->SetLastProfileUsed(path); }
     void FileSaveProfileAsClick() override;
     void SaveCallHistory() override;
-    void ResetSessionAreas() override;
-    void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
-    void ShowMainWindow() override;
+    void UpdateSystemTray() override;
+    void UpdateAppSize() override;
+    void ThrottledRepaint() override;
+    void UpdateParkSlotButton(int index) override;
+    void UpdateQueueStatus(int index) override;
+    void PlayQueueMediaFile(int index) override;
+    void NotifyQueueAlarm() override;
+    void RefreshDirectoryView() override;
+    void RemoveUserFromPhoneSystemDirectory(const QString &extension) override;
+    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const override;
+    void AddCallToHistoryList(THistoryList list, TCall *call) override;
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override;
+    void ArrangeHeldCallsBLFPanel() override;
+    // The directory view's selection; null and empty until the directory view exists.
+    TDirectoryEntry *GetSelectedEntry() const override;
+    QString GetSelectedEntryNumber() const override;
+    QString GetSelectedEntryKeyName() const override;
 
 protected:
     void WriteTrace(const std::string &text) const override;
@@ -479,14 +270,48 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void CreateSharedObjects();
-    void CreateCallFrames();
-    void FreeCallFrames();
     bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
     void InstallShortCutFilter();
 
+    // What every area sees of the window.
+    TPultraFormControls &Controls() override { return *this; }
+    const TPultraFormControls &Controls() const override { return *this; }
+    QWidget *Window() override { return this; }
+    TTelephonyEngine *Engine() const override { return TelephonyEngine; }
+    // The session's host.
+    int TraceLevel() const override { return m_TraceLevel; }
+    bool DemoMode() const override { return m_DemoMode; }
+    THollexConfig *Config() const override { return HollexConfig; }
+    TSkinData &MainSkinData() override { return SkinData; }
+    TSkinData &ChildSkinData() override { return bsChildSkinData; }
+    void RequestTerminate(const char *location) override;
+    void ResetSessionAreas() override;
+    void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
+    void ShowMainWindow() override;
+    void UpdateCallControls() override;
+    void ReadSettingsValue(const QString &key, QString &value) override {
+        m_Profile->ReadSettingsValue(key, value);
+    }
+    TLoginProfileHost &LoginProfile() override { return *m_Profile; }
+    // The profile's, the call presenter's and the call commands' hosts.
+    bool AdminMode() const override { return m_Session->AdminMode(); }
+    bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
+    const TSystemInfo &SystemInfo() const override { return m_Session->SystemInfo(); }
+    QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
+    void SetLastProfileUsed(const QString &path) override { m_Session->SetLastProfileUsed(path); }
+    TComponent *WindowComponent() const override { return FormComponent; }
+    TLanguage *FormLanguage() const override { return MainFormLang; }
+    TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
+    void TransferCallWithDialPad(TCall *call) override { m_Commands->TransferCallWithDialPad(call); }
+    void CloseCodePromptOf(TCall *call) override { m_Commands->CloseCodePromptOf(call); }
+    void PostToWindow(unsigned message) override;
+
     bool m_TerminateRequested = false;
+    bool m_Terminating = false;
     std::unique_ptr<TSessionController> m_Session;
     std::unique_ptr<TProfileController> m_Profile;
+    std::unique_ptr<TCallPresenter> m_Calls;
+    std::unique_ptr<TCallCommands> m_Commands;
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };

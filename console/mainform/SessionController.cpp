@@ -83,7 +83,8 @@ void TSessionController::LoginTrace(const std::string &text) {
 
 void TSessionController::ReadOldTlsSetting() {
     const TMemIniFile ini(GetUserDataPath(QStringLiteral("/Data/Services.ini")));
-    TSocketTransport::SetAllowOldTls(ini.ReadInteger(QStringLiteral("Security"), QStringLiteral("Allow Old TLS"), 0) != 0);
+    TSocketTransport::SetAllowOldTls(
+        ini.ReadInteger(QStringLiteral("Security"), QStringLiteral("Allow Old TLS"), 0) != 0);
 }
 
 void TSessionController::BindEngineEvents() {
@@ -93,7 +94,7 @@ void TSessionController::BindEngineEvents() {
     Engine()->OnDisconnected = [this](QObject *, int reason) { TelephonyEngineDisconnected(reason); };
     Engine()->OnStatusChanged = [this](QObject *, std::int32_t item) { TelephonyEngineStatusChanged(item); };
     Engine()->OnSystemInfo = [this](QObject *, const QString &version, bool conference, bool voicemail,
-                                           bool mailvex, bool record, int accounts) {
+                                    bool mailvex, bool record, int accounts) {
         TelephonyEngineSystemInfo(version, conference, voicemail, mailvex, record, accounts);
     };
 }
@@ -107,8 +108,8 @@ bool TSessionController::EndsProgramOnCancel(const char *location) {
     return true;
 }
 
-void TSessionController::ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
-                                              const char *location) {
+void TSessionController::ShowLoginFormEndingOnCancel(const QString &address, bool enableControls,
+                                                     int reconnectInterval, const char *location) {
     if (m_LoginForm && m_LoginForm->isVisible()) {
         // The dialog's modal loop runs further out (this login came from it): its Cancel ends the
         // program when that loop returns.
@@ -319,7 +320,8 @@ void TSessionController::StartSession() {
             bool ok = false;
             const int seconds = value.trimmed().toInt(&ok);
             if (!ok)
-                m_Host.Trace("Error reading timeout from Settings.txt. Using default timeout value of 5 seconds");
+                m_Host.Trace(
+                    "Error reading timeout from Settings.txt. Using default timeout value of 5 seconds");
             else if (seconds > 5)
                 timeout = seconds;
         }
@@ -420,7 +422,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_Host.LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Host.Controls().InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
-                                             m_ServerAddresses.CloudAccountEnabled);
+                                                               m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
     m_SessionStarted = false;
@@ -478,8 +480,9 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
 void TSessionController::SwitchServerAddress() {
     if (!m_ServerAddresses.FallbackKnown)
         return;
-    const QString next = m_LoginInfo.Address == m_ServerAddresses.PrimaryAddress ? m_ServerAddresses.FallbackAddress
-                                                                                 : m_ServerAddresses.PrimaryAddress;
+    const QString next = m_LoginInfo.Address == m_ServerAddresses.PrimaryAddress
+                             ? m_ServerAddresses.FallbackAddress
+                             : m_ServerAddresses.PrimaryAddress;
     m_LoginInfo.Address = next;
     // The dialog refills its address box from the typed address: the switched host goes there too,
     // the instance path kept.
@@ -533,13 +536,15 @@ void TSessionController::TelephonyEngineStatusChanged(std::int32_t item) {
     m_Host.Trace("TelephonyEngineStatusChanged(): Item=%ld", static_cast<long>(item));
 }
 
-void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
-                                            bool mailvex, bool voicemailRecord, int numAccountCode) {
+void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport,
+                                                   bool voicemailSupport, bool mailvex, bool voicemailRecord,
+                                                   int numAccountCode) {
     const auto yn = [](bool b) { return b ? "y" : "n"; };
-    m_Host.Trace("TelephonyEngineSystemInfo(): Ver=%s, ConferenceSupport=%s, VoicemailSupport=%s, Mailvex=%s, "
-          "VoicemailRecord=%s, NumAccountCode=%d",
-          qUtf8Printable(version), yn(conferenceSupport), yn(voicemailSupport), yn(mailvex), yn(voicemailRecord),
-          numAccountCode);
+    m_Host.Trace(
+        "TelephonyEngineSystemInfo(): Ver=%s, ConferenceSupport=%s, VoicemailSupport=%s, Mailvex=%s, "
+        "VoicemailRecord=%s, NumAccountCode=%d",
+        qUtf8Printable(version), yn(conferenceSupport), yn(voicemailSupport), yn(mailvex),
+        yn(voicemailRecord), numAccountCode);
     if (m_Host.Terminating())
         return;
     if (!IsSystemVersionSupported(version)) {

@@ -1,15 +1,19 @@
 // The voicemail message count: one line per mailbox, their sum on the status bar, and the mailbox
 // list or the operator's own voicemail on a double click.
 #include "console/Localeutil.h"
+#include "console/mainform/CallCommands.h"
 #include "console/mainform/CallDialogs.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QLabel>
 
-void TPultraForm::SplitCommaPair(const QString &text, QString &left, QString &right) {
+void TCallCommands::SplitCommaPair(const QString &text, QString &left, QString &right) {
     const int comma = static_cast<int>(text.indexOf(QLatin1Char(',')));
     left = text.left(comma < 0 ? 0 : comma);
     // Behind the comma and the one blank that follows it.
@@ -17,8 +21,8 @@ void TPultraForm::SplitCommaPair(const QString &text, QString &left, QString &ri
     right = count > 0 ? text.right(count) : QString();
 }
 
-void TPultraForm::TelephonyEngineVoicemailStatus(const QString &mailbox, int count) {
-    Trace("TelephonyEngineVoiceMailStatus(): Extn=%s, Msgs=%d", qUtf8Printable(mailbox), count);
+void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int count) {
+    m_Host.Trace("TelephonyEngineVoiceMailStatus(): Extn=%s, Msgs=%d", qUtf8Printable(mailbox), count);
     const QString line = mailbox + QStringLiteral(", ") + QString::number(count);
     bool replaced = false;
     for (QString &box : m_VoicemailBoxes) {
@@ -43,36 +47,38 @@ void TPultraForm::TelephonyEngineVoicemailStatus(const QString &mailbox, int cou
         RunMailboxList(m_VoicemailBoxes, true);
     UpdateVoicemailStatus();
     if (gp_HuntList && gp_HuntList->FindByName(mailbox))
-        NeighbourNotThere("TBLFManager::UpdateVoicemailStatus");
+        m_Host.NeighbourNotThere("TBLFManager::UpdateVoicemailStatus");
 }
 
-void TPultraForm::UpdateVoicemailStatus() {
-    if (m_Terminating)
+void TCallCommands::UpdateVoicemailStatus() {
+    if (m_Host.Terminating())
         return;
-    if (TelephonyEngine->Connected() && TelephonyEngine->Voicemail()) {
+    if (Engine()->Connected() && Engine()->Voicemail()) {
         if (m_NewMessages != 0) {
-            VMStatusPanel->setEnabled(true);
-            VMStatusPanel->setText(QStringLiteral(" ") + TranslateMessage(QStringLiteral("New Messages:")) +
-                                   QStringLiteral(" ") + QString::number(m_NewMessages));
+            m_Host.Controls().VMStatusPanel->setEnabled(true);
+            m_Host.Controls().VMStatusPanel->setText(QStringLiteral(" ") +
+                                                     TranslateMessage(QStringLiteral("New Messages:")) +
+                                                     QStringLiteral(" ") + QString::number(m_NewMessages));
         } else {
-            VMStatusPanel->setEnabled(false);
-            VMStatusPanel->setText(QStringLiteral(" ") + TranslateMessage(QStringLiteral("No New Messages")));
+            m_Host.Controls().VMStatusPanel->setEnabled(false);
+            m_Host.Controls().VMStatusPanel->setText(QStringLiteral(" ") +
+                                                     TranslateMessage(QStringLiteral("No New Messages")));
         }
     } else {
-        VMStatusPanel->setEnabled(false);
-        VMStatusPanel->setText(QString());
+        m_Host.Controls().VMStatusPanel->setEnabled(false);
+        m_Host.Controls().VMStatusPanel->setText(QString());
     }
 }
 
-bool TPultraForm::ShowVoicemailBoxes() {
-    if (!TelephonyEngine->Connected() || !TelephonyEngine->Voicemail())
+bool TCallCommands::ShowVoicemailBoxes() {
+    if (!Engine()->Connected() || !Engine()->Voicemail())
         return false;
     m_OtherMailboxHasMessages = false;
     QString ownName;
     if (gp_UserList) {
-        const TUserListEntry *own = gp_UserList->FindByName(m_Session->LoginInfo().UserName);
+        const TUserListEntry *own = gp_UserList->FindByName(m_Host.LoginUserName());
         if (!own)
-            own = gp_UserList->FindByExtension(m_Session->LoginInfo().UserName);
+            own = gp_UserList->FindByExtension(m_Host.LoginUserName());
         if (own)
             ownName = own->GetDisplayName();
     }
@@ -86,7 +92,7 @@ bool TPultraForm::ShowVoicemailBoxes() {
         RunMailboxList(m_VoicemailBoxes, false);
         m_VoicemailBoxShown = true;
     } else {
-        TelephonyEngine->GetVMMessages();
+        Engine()->GetVMMessages();
     }
     return true;
 }

@@ -114,7 +114,7 @@ TEST_F(CallCommandsTable, NewCall) {
     // Search text of digits with blanks and dashes dials the digits alone.
     Clear();
     form->SearchEditBox->setText(Q("20 1-2"));
-    form->MakeCallMenuItemClick();
+    form->Commands().MakeCallMenuItemClick();
     EXPECT_EQ(Sent(2), (std::vector<TSent>{Req(CMSetup, kDial, {}, 0), Req(CMInformation, kDial, Q("2012"))}));
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
 
@@ -129,25 +129,25 @@ TEST_F(CallCommandsTable, NewCall) {
         return DialogOK;
     };
     Clear();
-    form->MakeCallMenuItemClick();
+    form->Commands().MakeCallMenuItemClick();
     EXPECT_EQ(Sent(2), (std::vector<TSent>{Req(CMSetup, kDial, {}, 0), Req(CMInformation, kDial, Q("205"))}));
     EXPECT_EQ(seen.TagMaxLength, gp_TemplateSettings->CallNotesMaximumLength);
     EXPECT_TRUE(gp_TemplateSettings->MakeCallShowUsers);
 
     // With a current call: that call shows as held at once and the set-up carries flag 126.
     auto call = Connected({12, 34, 5}, "202");
-    ASSERT_NE(form->m_CurrentCall, nullptr);
+    ASSERT_NE(form->Calls().GetCurrentCall(), nullptr);
     Clear();
-    form->MakeCallMenuItemClick();
+    form->Commands().MakeCallMenuItemClick();
     EXPECT_EQ(Sent(2), (std::vector<TSent>{Req(CMSetup, kDial, {}, 126), Req(CMInformation, kDial, Q("205"))}));
-    EXPECT_EQ(form->GetHeldCallsFrame()->FindHeldCall(call.IdText()), 0);
+    EXPECT_EQ(form->Calls().GetHeldCallsFrame()->FindHeldCall(call.IdText()), 0);
     // Voicemail and ring back of the dialog.
     CallDialogs().MakeCall = [&](MakeCallInfo_t &record) {
         record.Number = Q("203");
         return MakeCallRingBack;
     };
     Clear();
-    form->MakeCallMenuItemClick();
+    form->Commands().MakeCallMenuItemClick();
     ASSERT_EQ(Sent(1).size(), 1u);
     const TSent ringBack = Sent(1)[0];
     EXPECT_EQ(ringBack.Text, Q("203")) << ringBack;
@@ -164,7 +164,7 @@ TEST_F(CallCommandsTable, AnswerReleasesTheOwnRingingOutCallFirst) {
     ASSERT_EQ(Find(out1)->ConnectionState(), CSOutRing);
     ASSERT_EQ(Find(ringing)->ConnectionState(), CSIncoming);
     // The ringing call chosen, as from the wait list.
-    form->SetCurrentCall(Find(ringing));
+    form->Calls().SetCurrentCall(Find(ringing));
     Clear();
     form->AnswerCallMenuItem->setEnabled(true);
     form->AnswerCallMenuItem->trigger();
@@ -176,26 +176,26 @@ TEST_F(CallCommandsTable, AnswerRecallsAHeldCurrentCall) {
     auto call = Connected({21, 1, 1}, "202");
     ASSERT_TRUE(call.Hold());
     ASSERT_EQ(Find(call)->ConnectionState(), CSOnHold);
-    form->SetCurrentCall(Find(call));
+    form->Calls().SetCurrentCall(Find(call));
     Clear();
-    form->AnswerCallMenuItemClick();
+    form->Commands().AnswerCallMenuItemClick();
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMRecall, 0, call.IdText())}));
     // A ringing call is answered.
     MainWindowCallPlayer::Call ringing(*player, {21, 2, 1});
     ASSERT_TRUE(ringing.Ringing(Q("205")));
-    form->SetCurrentCall(Find(ringing));
+    form->Calls().SetCurrentCall(Find(ringing));
     Clear();
-    form->AnswerCallMenuItemClick();
+    form->Commands().AnswerCallMenuItemClick();
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMConnect, 0)}));
 }
 
 TEST_F(CallCommandsTable, Transfer) {
     auto call = Connected({22, 1, 1}, "202");
-    ASSERT_EQ(form->m_CurrentCall, Find(call));
+    ASSERT_EQ(form->Calls().GetCurrentCall(), Find(call));
     // The search text as typed.
     form->SearchEditBox->setText(Q("20 3"));
     Clear();
-    form->TransferCallMenuItemClick();
+    form->Commands().TransferCallMenuItemClick();
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("20 3"))}));
     EXPECT_TRUE(Find(call)->XferedCall());
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
@@ -207,7 +207,7 @@ TEST_F(CallCommandsTable, Transfer) {
         return DialogOK;
     };
     Clear();
-    form->TransferCallMenuItemClick();
+    form->Commands().TransferCallMenuItemClick();
     EXPECT_EQ(title, Q("Transfer"));
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("204"))}));
     // Voicemail transfer through its dialog.
@@ -216,30 +216,30 @@ TEST_F(CallCommandsTable, Transfer) {
         return DialogOK;
     };
     Clear();
-    form->VMTransferMenuItemClick();
+    form->Commands().VMTransferMenuItemClick();
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, 102, Q("#Sales"))}));
 }
 
 TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {
     auto call = Connected({23, 1, 1}, "202");
     ASSERT_TRUE(call.Play(call.Own(CMLocalHold).Cause(128)));
-    ASSERT_EQ(form->m_CurrentCall, nullptr);
-    TOnHold *held = form->GetHeldCallsFrame();
+    ASSERT_EQ(form->Calls().GetCurrentCall(), nullptr);
+    TOnHold *held = form->Calls().GetHeldCallsFrame();
     ASSERT_EQ(held->GetHeldCallCount(), 1);
     held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
     ASSERT_EQ(held->GetSelectedHeldCall(), Find(call));
     form->SearchEditBox->setText(Q("205"));
     Clear();
-    form->TransferCallMenuItemClick();
+    form->Commands().TransferCallMenuItemClick();
     EXPECT_TRUE(Sent(0).empty()) << "cause 128";
-    EXPECT_EQ(form->m_CurrentCall, nullptr);
+    EXPECT_EQ(form->Calls().GetCurrentCall(), nullptr);
 
     ASSERT_TRUE(call.Play(call.Own(CMLocalHold).Cause(CallCauses::HeldForTransfer)));
     ASSERT_EQ(Find(call)->Cause(), CallCauses::HeldForTransfer);
     held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
     Clear();
-    form->TransferCallMenuItemClick();
-    EXPECT_EQ(form->m_CurrentCall, Find(call));
+    form->Commands().TransferCallMenuItemClick();
+    EXPECT_EQ(form->Calls().GetCurrentCall(), Find(call));
     const std::vector<TSent> sent = Sent(1);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].Command, CMTransfer);
@@ -249,7 +249,7 @@ TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {
 TEST_F(CallCommandsTable, HangUpOfAnOutgoingCall) {
     MainWindowCallPlayer::Call out(*player, {24, 1, 1});
     ASSERT_TRUE(out.Dialled(Q("202")));
-    ASSERT_EQ(form->m_CurrentCall, Find(out));
+    ASSERT_EQ(form->Calls().GetCurrentCall(), Find(out));
     Clear();
     form->HangupButton->setEnabled(true);
     form->HangupButton->click();
@@ -282,7 +282,7 @@ TEST_F(CallCommandsTable, LetterOpensTheNoteWithTheLetterAndDigitsOfACodeGoOutAs
 
     // The code dial pad's keys: each at once, never traced.
     Clear();
-    form->CodeDialPadKey(Q("7"));
+    form->Commands().CodeDialPadKey(Q("7"));
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMInformation, kDial, Q("7"))}));
     EXPECT_FALSE(MainWindowSandbox::TraceText().contains(Q("Digits=7")));
 }
@@ -291,16 +291,16 @@ TEST_F(CallCommandsTable, VoicemailThreeThenNoneLeavesTheCountZeroAndThePanelOff
     if (!engine->Voicemail())
         engine->SetVoicemail(true);
     ASSERT_TRUE(engine->Voicemail());
-    form->TelephonyEngineVoicemailStatus(Q("Extn201"), 3);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("Extn201"), 3);
     EXPECT_TRUE(form->VMStatusPanel->isEnabled());
     EXPECT_EQ(form->VMStatusPanel->text(), Q(" New Messages: 3"));
-    form->TelephonyEngineVoicemailStatus(Q("Extn201"), 0);
-    EXPECT_EQ(form->m_VoicemailBoxes, QStringList{Q("Extn201, 0")});
-    EXPECT_EQ(form->m_NewMessages, 0);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("Extn201"), 0);
+    EXPECT_EQ(form->Commands().VoicemailBoxes(), QStringList{Q("Extn201, 0")});
+    EXPECT_EQ(form->Commands().NewMessages(), 0);
     EXPECT_FALSE(form->VMStatusPanel->isEnabled());
     EXPECT_EQ(form->VMStatusPanel->text(), Q(" No New Messages"));
     // Only the own mailbox: Call Voice Mail calls it.
     Clear();
-    EXPECT_TRUE(form->ShowVoicemailBoxes());
+    EXPECT_TRUE(form->Commands().ShowVoicemailBoxes());
     EXPECT_EQ(Sent(1).size(), 1u);
 }

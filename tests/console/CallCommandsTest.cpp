@@ -89,26 +89,26 @@ TEST(SplitCommaPair, LeftBeforeTheFirstCommaRightBehindTheBlank) {
     };
     for (const auto &c : cases) {
         QString left, right;
-        TPultraForm::SplitCommaPair(Q(c.Text), left, right);
+        TCallCommands::SplitCommaPair(Q(c.Text), left, right);
         EXPECT_EQ(left, Q(c.Left)) << c.Text;
         EXPECT_EQ(right, Q(c.Right)) << c.Text;
     }
 }
 
 TEST_F(CallCommandsTest, VoicemailCountKeepsOneLinePerMailboxAndTheSum) {
-    form->TelephonyEngineVoicemailStatus(Q("201"), 3);
-    form->TelephonyEngineVoicemailStatus(Q("Sales"), 2);
-    EXPECT_EQ(form->m_VoicemailBoxes, (QStringList{Q("201, 3"), Q("Sales, 2")}));
-    EXPECT_EQ(form->m_NewMessages, 5);
-    form->TelephonyEngineVoicemailStatus(Q("201"), 0);
-    EXPECT_EQ(form->m_VoicemailBoxes, (QStringList{Q("201, 0"), Q("Sales, 2")}));
-    EXPECT_EQ(form->m_NewMessages, 2);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("201"), 3);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("Sales"), 2);
+    EXPECT_EQ(form->Commands().VoicemailBoxes(), (QStringList{Q("201, 3"), Q("Sales, 2")}));
+    EXPECT_EQ(form->Commands().NewMessages(), 5);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("201"), 0);
+    EXPECT_EQ(form->Commands().VoicemailBoxes(), (QStringList{Q("201, 0"), Q("Sales, 2")}));
+    EXPECT_EQ(form->Commands().NewMessages(), 2);
     EXPECT_TRUE(TraceText().contains(Q("TelephonyEngineVoiceMailStatus(): Extn=201, Msgs=0")));
     // Not connected: the panel is off and empty.
     EXPECT_FALSE(form->VMStatusPanel->isEnabled());
     EXPECT_TRUE(form->VMStatusPanel->text().isEmpty());
     // Nor is there a mailbox list to show.
-    EXPECT_FALSE(form->ShowVoicemailBoxes());
+    EXPECT_FALSE(form->Commands().ShowVoicemailBoxes());
 }
 
 TEST_F(CallCommandsTest, EmptySlotActsAsCancelAndTraces) {
@@ -131,7 +131,7 @@ TEST_F(CallCommandsTest, CodePromptOpensOnlyWhileTheMainWindowIsActiveAndProgres
         shown = &record;
         record.Number = "4711";
         // While it is up the phone system reports the set-up progressing.
-        form->TelephonyEngineCodeRequestToMakeCall(Q("PROGRESSING"), Q("1.2.3"));
+        form->Commands().TelephonyEngineCodeRequestToMakeCall(Q("PROGRESSING"), Q("1.2.3"));
         QEventLoop loop;
         CallDialogs().CloseCodeDialPad = [&] {
             closedByPrompt = true;
@@ -144,20 +144,20 @@ TEST_F(CallCommandsTest, CodePromptOpensOnlyWhileTheMainWindowIsActiveAndProgres
     };
 
     ActivateOtherWindow();
-    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
+    form->Commands().TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
     PumpEventsFor(100);
     EXPECT_EQ(opened, 0) << "another window is active";
-    EXPECT_EQ(form->m_CodeDialPadCallId, Q("1.2.3"));
+    EXPECT_EQ(form->Commands().CodeDialPadCallId(), Q("1.2.3"));
 
     ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
-    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
-    ASSERT_TRUE(PumpEventsUntil([&] { return opened == 1 && !form->CodeDialPadVisible(); }, 8000));
+    form->Commands().TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE"), Q("1.2.3"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return opened == 1 && !form->Commands().CodeDialPadVisible(); }, 8000));
     EXPECT_EQ(caption, Q("Enter Authorization Code"));
     EXPECT_TRUE(closedByPrompt);
     ASSERT_NE(shown, nullptr);
-    EXPECT_TRUE(form->m_CodeDialPadData.Number.empty()) << "the code is not kept";
+    EXPECT_TRUE(form->Commands().CodeDialPadData().Number.empty()) << "the code is not kept";
 
-    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER ACCOUNT"), Q("1.2.4"));
+    form->Commands().TelephonyEngineCodeRequestToMakeCall(Q("ENTER ACCOUNT"), Q("1.2.4"));
     CallDialogs().CodeDialPad = [&](DialPadInfo_t &, const QString &title) {
         ++opened;
         caption = title;
@@ -166,7 +166,7 @@ TEST_F(CallCommandsTest, CodePromptOpensOnlyWhileTheMainWindowIsActiveAndProgres
     ASSERT_TRUE(PumpEventsUntil([&] { return opened == 2; }, 5000));
     EXPECT_EQ(caption, Q("Enter Account Code"));
     // Any other display text prompts nothing.
-    form->TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE "), Q("1.2.5"));
+    form->Commands().TelephonyEngineCodeRequestToMakeCall(Q("ENTER AUTHCODE "), Q("1.2.5"));
     PumpEventsFor(100);
     EXPECT_EQ(opened, 2);
     EXPECT_FALSE(TraceText().contains(Q("4711")));
@@ -247,7 +247,7 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     QApplication::sendEvent(form->SearchEditBox, &digit);
     EXPECT_EQ(seen.Number, "7");
     EXPECT_TRUE(seen.CaretAtEnd);
-    EXPECT_TRUE(form->m_ClearSearchOnChange) << "the dialog opened while the search box was focused";
+    EXPECT_TRUE(form->Commands().ClearSearchOnChange()) << "the dialog opened while the search box was focused";
     // "Alphabetic Key Action" 1 without a current call acts as 2.
     gp_TemplateSettings->AlphabeticKeyAction = 1;
     form->SearchItemsListView->setFocus();
@@ -255,5 +255,5 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     QKeyEvent blank(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, Q("d"));
     QApplication::sendEvent(form->SearchItemsListView, &blank);
     EXPECT_EQ(form->SearchEditBox->text(), Q("d"));
-    EXPECT_FALSE(form->m_ClearSearchOnChange);
+    EXPECT_FALSE(form->Commands().ClearSearchOnChange());
 }

@@ -30,7 +30,7 @@ QString Q(const char *text) {
 }
 
 // A player that records what the window asks of it.
-class RecordingPlayer : public TPultraForm::TCallSoundPlayer {
+class RecordingPlayer : public TCallPresenter::TCallSoundPlayer {
 public:
     bool Open(const QString &fileName) override {
         Opened.push_back(fileName);
@@ -59,10 +59,10 @@ protected:
         ASSERT_TRUE(PumpEventsUntil([&] { return Form().Session().ConnectionState() == CS_SESSION_CLOSED; }, kWaitMs));
         for (const QPointer<TCall> &call : calls)
             EXPECT_TRUE(PumpEventsUntil([&] { return call.isNull(); }, kWaitMs)) << "a call outlived the reset";
-        EXPECT_EQ(Form().m_CurrentCall, nullptr);
+        EXPECT_EQ(Form().Calls().GetCurrentCall(), nullptr);
         EXPECT_EQ(gp_CallList->Count(), 0);
-        EXPECT_EQ(Form().m_CallWaitList->GetCount(), 0);
-        EXPECT_FALSE(Form().m_HoldAutoAnswerArmed);
+        EXPECT_EQ(Form().Calls().CallWaitList()->GetCount(), 0);
+        EXPECT_FALSE(Form().Calls().HoldAutoAnswerArmed());
         EXPECT_FALSE(Form().Timer1Second->isActive());
         // The enabling table has turned the call commands off.
         for (QAction *item : {Form().AnswerCallMenuItem, Form().MakeCallMenuItem, Form().HangupMenuItem,
@@ -85,12 +85,12 @@ TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDo
     auto first = window.Call({12, 34, 1});
     ASSERT_TRUE(first.Ringing(Q("301")));
     Track(first.Id());
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.1"));
-    EXPECT_EQ(Form().m_ShownCallState, CSIncoming);
-    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("12.34.1"));
+    EXPECT_EQ(Form().Calls().ShownCallState(), CSIncoming);
+    EXPECT_EQ(Form().Calls().AsideCallInfoFrame()->Call(), Form().Calls().GetCurrentCall());
     // The information record arrived: the call knows its caller and is incoming.
-    EXPECT_EQ(Form().m_CurrentCall->Direction(), INCOMING_CALL);
-    EXPECT_EQ(Form().m_CurrentCall->CallingNumber(), Q("301"));
+    EXPECT_EQ(Form().Calls().GetCurrentCall()->Direction(), INCOMING_CALL);
+    EXPECT_EQ(Form().Calls().GetCurrentCall()->CallingNumber(), Q("301"));
     EXPECT_TRUE(Form().AnswerCallMenuItem->isEnabled());
     EXPECT_TRUE(Form().AnswerCallButton->isEnabled());
     EXPECT_FALSE(Form().HoldCallMenuItem->isEnabled());
@@ -99,45 +99,45 @@ TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDo
     auto second = window.Call({12, 34, 2});
     ASSERT_TRUE(second.Ringing(Q("302")));
     Track(second.Id());
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.1"));
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("12.34.1"));
     EXPECT_EQ(gp_CallList->Count(), 2);
 
     auto outgoing = window.Call({12, 34, 3});
     ASSERT_TRUE(outgoing.Dialled(Q("2005")));
     Track(outgoing.Id());
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("12.34.3"));
-    EXPECT_EQ(Form().m_CurrentCall->Direction(), OUTGOING_CALL);
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("12.34.3"));
+    EXPECT_EQ(Form().Calls().GetCurrentCall()->Direction(), OUTGOING_CALL);
     EXPECT_EQ(gp_CallList->Count(), 3);
 
     ExpectResetFreesEveryCall();
 }
 
 TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
-    EXPECT_EQ(Form().AutoAnswerTimer->interval(), 1000);
+    EXPECT_EQ(Form().Calls().AutoAnswerTimer()->interval(), 1000);
     // After the second nothing is answered.
-    Form().ArmHoldAutoAnswer();
-    EXPECT_TRUE(Form().m_HoldAutoAnswerArmed);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().m_HoldAutoAnswerArmed; }, kWaitMs));
+    Form().Calls().ArmHoldAutoAnswer();
+    EXPECT_TRUE(Form().Calls().HoldAutoAnswerArmed());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().Calls().HoldAutoAnswerArmed(); }, kWaitMs));
     auto late = window.Call({20, 1, 1});
     ASSERT_TRUE(late.Ringing(Q("301")));
     Track(late.Id());
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("20.1.1"));
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("20.1.1"));
     ASSERT_TRUE(window.Barrier());
     // The answer request carries no call identifier: the phone system answers the ringing call.
     EXPECT_EQ(window.RequestCount(CMConnect), 0);
     ASSERT_TRUE(late.ReleaseComplete(CallCauses::NewCall));
-    EXPECT_EQ(Form().m_CurrentCall, nullptr);
+    EXPECT_EQ(Form().Calls().GetCurrentCall(), nullptr);
 
     // Within the second (held open here, so that a loaded machine cannot end it first) the call that
     // becomes current is answered and the command disarmed.
-    Form().AutoAnswerTimer->setInterval(60000);
-    Form().ArmHoldAutoAnswer();
+    Form().Calls().AutoAnswerTimer()->setInterval(60000);
+    Form().Calls().ArmHoldAutoAnswer();
     auto next = window.Call({20, 1, 2});
     ASSERT_TRUE(next.Ringing(Q("302")));
     Track(next.Id());
     EXPECT_TRUE(window.WaitForRequests(CMConnect, 1));
-    EXPECT_FALSE(Form().m_HoldAutoAnswerArmed);
-    EXPECT_FALSE(Form().AutoAnswerTimer->isActive());
+    EXPECT_FALSE(Form().Calls().HoldAutoAnswerArmed());
+    EXPECT_FALSE(Form().Calls().AutoAnswerTimer()->isActive());
 
     ExpectResetFreesEveryCall();
 }
@@ -149,18 +149,18 @@ TEST_F(CallEventsTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmpti
     Track(first.Id());
     ASSERT_TRUE(second.Ringing(Q("302")));
     Track(second.Id());
-    ASSERT_EQ(Form().GetCurrentCallId(), Q("30.1.1"));
+    ASSERT_EQ(Form().Calls().GetCurrentCallId(), Q("30.1.1"));
 
     ASSERT_TRUE(first.ReleaseComplete(CallCauses::NewCall));
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("30.1.2"));
-    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("30.1.2"));
+    EXPECT_EQ(Form().Calls().AsideCallInfoFrame()->Call(), Form().Calls().GetCurrentCall());
     EXPECT_EQ(gp_CallList->FindCallItemById(Q("30.1.1")), nullptr);
 
     ASSERT_TRUE(second.ReleaseComplete(CallCauses::NewCall));
-    EXPECT_EQ(Form().m_CurrentCall, nullptr);
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("(null)"));
-    EXPECT_EQ(Form().m_ShownCallState, CSNone);
-    EXPECT_EQ(Form().AsideCallInfoFrame->CallInfoListView->topLevelItemCount(), 0);
+    EXPECT_EQ(Form().Calls().GetCurrentCall(), nullptr);
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("(null)"));
+    EXPECT_EQ(Form().Calls().ShownCallState(), CSNone);
+    EXPECT_EQ(Form().Calls().AsideCallInfoFrame()->CallInfoListView->topLevelItemCount(), 0);
     EXPECT_EQ(gp_CallList->Count(), 0);
 
     ExpectResetFreesEveryCall();
@@ -173,18 +173,18 @@ TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAg
     Track(first.Id());
     ASSERT_TRUE(second.Ringing(Q("302")));
     Track(second.Id());
-    ASSERT_TRUE(PumpEventsUntil([&] { return Form().m_CallWaitList->GetCount() == 2; }, kWaitMs));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().Calls().CallWaitList()->GetCount() == 2; }, kWaitMs));
     // Within a second of the one-second tick.
-    ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsWaitListShown() && Form().m_WaitListVisible; }, kWaitMs));
-    EXPECT_TRUE(Form().m_CallWaitList->isVisibleTo(&Form()));
-    EXPECT_FALSE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().Calls().IsWaitListShown() && Form().Calls().WaitListVisible(); }, kWaitMs));
+    EXPECT_TRUE(Form().Calls().CallWaitList()->isVisibleTo(&Form()));
+    EXPECT_FALSE(Form().Calls().AsideCallInfoFrame()->isVisibleTo(&Form()));
 
     ASSERT_TRUE(first.ReleaseComplete(CallCauses::NewCall));
-    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().IsWaitListShown(); }, kWaitMs));
-    EXPECT_FALSE(Form().m_WaitListVisible);
-    EXPECT_TRUE(Form().AsideCallInfoFrame->isVisibleTo(&Form()));
-    EXPECT_EQ(Form().GetCurrentCallId(), Q("40.1.2"));
-    EXPECT_EQ(Form().AsideCallInfoFrame->Call(), Form().m_CurrentCall);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().Calls().IsWaitListShown(); }, kWaitMs));
+    EXPECT_FALSE(Form().Calls().WaitListVisible());
+    EXPECT_TRUE(Form().Calls().AsideCallInfoFrame()->isVisibleTo(&Form()));
+    EXPECT_EQ(Form().Calls().GetCurrentCallId(), Q("40.1.2"));
+    EXPECT_EQ(Form().Calls().AsideCallInfoFrame()->Call(), Form().Calls().GetCurrentCall());
 
     ExpectResetFreesEveryCall();
 }
@@ -249,7 +249,7 @@ TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls
         EXPECT_EQ(seen[i].change.Add, expected[i].add) << i;
     }
     // None of them is left in the window's lists.
-    EXPECT_EQ(Form().m_CurrentCall, nullptr);
+    EXPECT_EQ(Form().Calls().GetCurrentCall(), nullptr);
     EXPECT_EQ(gp_CallList->Count(), 0);
 }
 
@@ -266,23 +266,23 @@ TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
 
 TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConnects) {
     auto *player = new RecordingPlayer;
-    Form().SetCallSoundPlayer(std::unique_ptr<TPultraForm::TCallSoundPlayer>(player));
+    Form().Calls().SetCallSoundPlayer(std::unique_ptr<TCallPresenter::TCallSoundPlayer>(player));
     auto call = window.Call({60, 1, 1});
     ASSERT_TRUE(call.Ringing(Q("301")));
     Track(call.Id());
 
     // A missing script leaves the panel as it is.
-    Form().ShowScriptFile(window.Path(Q("documents/none.txt")), call.IdText());
-    EXPECT_EQ(Form().m_BsidePanelMode, 0);
+    Form().Calls().ShowScriptFile(window.Path(Q("documents/none.txt")), call.IdText());
+    EXPECT_EQ(Form().Calls().BsidePanelMode(), 0);
     const QString script = window.Path(Q("documents/Greeting.txt"));
     {
         QFile file(script);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("<b>Good morning</b>, &amp; welcome\n");
     }
-    Form().ShowScriptFile(script, call.IdText());
-    EXPECT_EQ(Form().m_BsidePanelMode, 1);
-    EXPECT_EQ(Form().m_ScriptCallId, call.IdText());
+    Form().Calls().ShowScriptFile(script, call.IdText());
+    EXPECT_EQ(Form().Calls().BsidePanelMode(), 1);
+    EXPECT_EQ(Form().Calls().ScriptCallId(), call.IdText());
     EXPECT_TRUE(Form().ScriptFilePanel->isVisibleTo(&Form()));
     EXPECT_FALSE(Form().DirectoryViewPanel->isVisibleTo(&Form()));
     EXPECT_EQ(Form().ScriptMemo->toPlainText(), Q("<b>Good morning</b>, &amp; welcome\n"));
@@ -291,9 +291,9 @@ TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConn
     TCallListItem *item = gp_CallList->FindCallItemById(call.IdText());
     ASSERT_NE(item, nullptr);
     item->MediaFile = window.Path(Q("documents/none.wav"));
-    Form().PlayCallMediaFile(item);
+    Form().Calls().PlayCallMediaFile(item);
     EXPECT_TRUE(player->Opened.empty());
-    EXPECT_FALSE(Form().m_CallMediaPlaying);
+    EXPECT_FALSE(Form().Calls().CallMediaPlaying());
 
     const QString sound = window.Path(Q("documents/Ring.wav"));
     {
@@ -302,10 +302,10 @@ TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConn
         file.write("RIFF");
     }
     item->MediaFile = sound;
-    Form().PlayCallMediaFile(item);
+    Form().Calls().PlayCallMediaFile(item);
     EXPECT_EQ(player->Opened, std::vector<QString>{sound});
     EXPECT_EQ(player->Plays, 1);
-    EXPECT_TRUE(Form().m_CallMediaPlaying);
+    EXPECT_TRUE(Form().Calls().CallMediaPlaying());
     EXPECT_TRUE(item->MediaPlaying);
     // Each end of the sound plays it again.
     player->OnNotify();
@@ -314,8 +314,8 @@ TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConn
 
     const int closes = player->Closes;
     ASSERT_TRUE(call.ConnectWithInfo());
-    EXPECT_EQ(Form().m_ShownCallState, CSConnected);
-    EXPECT_FALSE(Form().m_CallMediaPlaying);
+    EXPECT_EQ(Form().Calls().ShownCallState(), CSConnected);
+    EXPECT_FALSE(Form().Calls().CallMediaPlaying());
     EXPECT_GT(player->Closes, closes);
     player->OnNotify();
     EXPECT_EQ(player->Plays, 3);
@@ -325,10 +325,10 @@ TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConn
     EXPECT_FALSE(Form().AnswerCallMenuItem->isEnabled());
 
     // Closing the script panel shows the directory view again.
-    Form().ShowScriptFile(script, call.IdText());
-    Form().CloseScriptPanelButtonClick();
-    EXPECT_EQ(Form().m_BsidePanelMode, 0);
-    EXPECT_TRUE(Form().m_ScriptCallId.isEmpty());
+    Form().Calls().ShowScriptFile(script, call.IdText());
+    Form().Calls().CloseScriptPanelButtonClick();
+    EXPECT_EQ(Form().Calls().BsidePanelMode(), 0);
+    EXPECT_TRUE(Form().Calls().ScriptCallId().isEmpty());
     EXPECT_TRUE(Form().DirectoryViewPanel->isVisibleTo(&Form()));
 
     ExpectResetFreesEveryCall();

@@ -37,7 +37,7 @@ QString SourceRoot() {
 }
 
 bool FrameShows(TPultraForm &form, const QString &text) {
-    QTreeWidget *list = form.AsideCallInfoFrame->CallInfoListView;
+    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         for (int c = 0; c < list->columnCount(); ++c)
             if (list->topLevelItem(i)->text(c) == text)
@@ -46,14 +46,14 @@ bool FrameShows(TPultraForm &form, const QString &text) {
 }
 
 bool FrameEmpty(TPultraForm &form) {
-    return form.AsideCallInfoFrame->CallInfoListView->topLevelItemCount() == 0;
+    return form.Calls().AsideCallInfoFrame()->CallInfoListView->topLevelItemCount() == 0;
 }
 
 std::string Left(TPultraForm &form) {
     return "engine calls " + std::to_string(form.TelephonyEngine->CallCount()) + ", call list " +
-           std::to_string(gp_CallList->Count()) + ", current " + (form.m_CurrentCall ? "set" : "none") + ", held " +
-           std::to_string(form.GetHeldCallsFrame()->GetHeldCallCount()) + ", frame rows " +
-           std::to_string(form.AsideCallInfoFrame->CallInfoListView->topLevelItemCount());
+           std::to_string(gp_CallList->Count()) + ", current " + (form.Calls().GetCurrentCall() ? "set" : "none") + ", held " +
+           std::to_string(form.Calls().GetHeldCallsFrame()->GetHeldCallCount()) + ", frame rows " +
+           std::to_string(form.Calls().AsideCallInfoFrame()->CallInfoListView->topLevelItemCount());
 }
 
 // The console holds no call: the call list, the current call, the held list. The engine's own list
@@ -63,7 +63,7 @@ bool NoCallLeft(TPultraForm &form) {
     for (int i = 0; i < form.TelephonyEngine->CallCount(); ++i)
         if (form.TelephonyEngine->Calls(i)->RefCount() != 1)
             return false;
-    return gp_CallList->Count() == 0 && !form.m_CurrentCall && form.GetHeldCallsFrame()->GetHeldCallCount() == 0;
+    return gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() && form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0;
 }
 
 } // namespace
@@ -103,7 +103,7 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         };
         const auto connected = [&] {
             return PumpEventsUntil(
-                [&] { return form.m_CurrentCall && form.m_CurrentCall->ConnectionState() == CSConnected; }, kWaitMs);
+                [&] { return form.Calls().GetCurrentCall() && form.Calls().GetCurrentCall()->ConnectionState() == CSConnected; }, kWaitMs);
         };
 
         ASSERT_TRUE(ring());
@@ -115,7 +115,7 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
 
         ASSERT_TRUE(activate());
         form.HoldCallButton->click();
-        TOnHold *held = form.GetHeldCallsFrame();
+        TOnHold *held = form.Calls().GetHeldCallsFrame();
         ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs));
         held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
         ASSERT_TRUE(activate());

@@ -237,33 +237,33 @@ TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) 
 
 TEST_F(PultraFormTest, CallFramesSitOnTheirPanels) {
     form = std::make_unique<TPultraForm>();
-    ASSERT_NE(form->GetHeldCallsFrame(), nullptr);
-    ASSERT_NE(form->AsideCallInfoFrame, nullptr);
-    ASSERT_NE(form->m_CallWaitList, nullptr);
-    EXPECT_EQ(form->GetHeldCallsFrame()->parentWidget(), form->HeldCallsPanel);
-    EXPECT_EQ(form->AsideCallInfoFrame->parentWidget(), form->AsidePanel);
-    EXPECT_EQ(form->m_CallWaitList->parentWidget(), form->AsidePanel);
-    EXPECT_EQ(form->BsideCallInfoFrame->parentWidget(), form->BsidePanel);
-    EXPECT_TRUE(form->m_CallWaitList->isHidden()) << "the wait list is hidden at first";
-    EXPECT_FALSE(form->IsWaitListShown());
-    EXPECT_EQ(form->GetCallInfoListView(), form->AsideCallInfoFrame->CallInfoListView);
+    ASSERT_NE(form->Calls().GetHeldCallsFrame(), nullptr);
+    ASSERT_NE(form->Calls().AsideCallInfoFrame(), nullptr);
+    ASSERT_NE(form->Calls().CallWaitList(), nullptr);
+    EXPECT_EQ(form->Calls().GetHeldCallsFrame()->parentWidget(), form->HeldCallsPanel);
+    EXPECT_EQ(form->Calls().AsideCallInfoFrame()->parentWidget(), form->AsidePanel);
+    EXPECT_EQ(form->Calls().CallWaitList()->parentWidget(), form->AsidePanel);
+    EXPECT_EQ(form->Calls().BsideCallInfoFrame()->parentWidget(), form->BsidePanel);
+    EXPECT_TRUE(form->Calls().CallWaitList()->isHidden()) << "the wait list is hidden at first";
+    EXPECT_FALSE(form->Calls().IsWaitListShown());
+    EXPECT_EQ(form->Calls().GetCallInfoListView(), form->Calls().AsideCallInfoFrame()->CallInfoListView);
 
-    form->ShowCallInfoPanel(false);
-    EXPECT_TRUE(form->IsWaitListShown());
-    EXPECT_FALSE(form->m_CallWaitList->isHidden());
-    EXPECT_TRUE(form->AsideCallInfoFrame->isHidden());
-    form->ShowCallInfoPanel(true);
-    EXPECT_FALSE(form->IsWaitListShown());
-    EXPECT_TRUE(form->m_CallWaitList->isHidden());
-    EXPECT_FALSE(form->AsideCallInfoFrame->isHidden());
-    EXPECT_EQ(form->GetCurrentCall(), nullptr) << "no waiting call to take";
-    EXPECT_EQ(form->ClearWaitListHighlight(), 0);
+    form->Calls().ShowCallInfoPanel(false);
+    EXPECT_TRUE(form->Calls().IsWaitListShown());
+    EXPECT_FALSE(form->Calls().CallWaitList()->isHidden());
+    EXPECT_TRUE(form->Calls().AsideCallInfoFrame()->isHidden());
+    form->Calls().ShowCallInfoPanel(true);
+    EXPECT_FALSE(form->Calls().IsWaitListShown());
+    EXPECT_TRUE(form->Calls().CallWaitList()->isHidden());
+    EXPECT_FALSE(form->Calls().AsideCallInfoFrame()->isHidden());
+    EXPECT_EQ(form->Calls().GetCurrentCall(), nullptr) << "no waiting call to take";
+    EXPECT_EQ(form->Calls().ClearWaitListHighlight(), 0);
 
     gp_UserList->AddUser(Q("anna"), Q("205"), Q("Anna Berg"), {}, {}, {}, false);
     gp_HuntList->AddEntry(Q("Sales"), Q("400"), 0, 1, 0, 0, 0, true);
-    EXPECT_EQ(form->LookupDisplayName(Q("anna"), Q("400")), Q("Sales"));
-    EXPECT_EQ(form->LookupDisplayName(QString(), Q("205@pbx")), Q("Anna Berg"));
-    EXPECT_EQ(form->LookupDisplayName(Q("anna"), QString()), Q("Anna Berg"));
+    EXPECT_EQ(form->Calls().LookupDisplayName(Q("anna"), Q("400")), Q("Sales"));
+    EXPECT_EQ(form->Calls().LookupDisplayName(QString(), Q("205@pbx")), Q("Anna Berg"));
+    EXPECT_EQ(form->Calls().LookupDisplayName(Q("anna"), QString()), Q("Anna Berg"));
     form.reset();
 }
 

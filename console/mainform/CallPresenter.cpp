@@ -1,5 +1,9 @@
 // The engine's call events in the main window, the one current call and hold-and-answer-next.
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/CallPresenter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
 
 #include "console/Localeutil.h"
 #include "console/calls/CallInfo.h"
@@ -35,8 +39,22 @@ QString IdOf(const TCall *call) {
 
 // ---- Binding and the common frame ----
 
-void TPultraForm::BindCallEvents() {
-    TTelephonyEngine *e = TelephonyEngine;
+TCallPresenter::TCallPresenter(TCallPresenterHost &host) : m_Host(host) {
+    m_AutoAnswerTimer = new QTimer();
+    m_AutoAnswerTimer->setObjectName(QStringLiteral("AutoAnswerTimer"));
+    m_AutoAnswerTimer->setInterval(1000);
+    QObject::connect(m_AutoAnswerTimer, &QTimer::timeout, m_AutoAnswerTimer,
+                     [this] { AutoAnswerTimerTimer(); });
+}
+
+TCallPresenter::~TCallPresenter() {
+    FreeCallFrames();
+    m_CallSound.reset();
+    delete m_AutoAnswerTimer;
+}
+
+void TCallPresenter::BindCallEvents(QTimer *secondTimer) {
+    TTelephonyEngine *e = Engine();
     e->OnCallSetup = [this](QObject *, TCall *c) { TelephonyEngineCallSetup(c); };
     e->OnCallSetupAck = [this](QObject *, TCall *c) { TelephonyEngineCallSetupAck(c); };
     e->OnCallAlerting = [this](QObject *, TCall *c) { TelephonyEngineCallAlerting(c); };
@@ -54,8 +72,8 @@ void TPultraForm::BindCallEvents() {
     e->OnMonitorUserChanged = [this](QObject *, const QString &user, int reason) {
         TelephonyEngineMonitorUserChanged(user, reason);
     };
-    e->OnMonitorQueueChangedEx2 = [this](QObject *, const QString &name, const QString &extn, const QString &id,
-                                         bool added, bool recall) {
+    e->OnMonitorQueueChangedEx2 = [this](QObject *, const QString &name, const QString &extn,
+                                         const QString &id, bool added, bool recall) {
         TelephonyEngineMonitorQueueChangedEx2(name, extn, id, added, recall);
     };
     e->OnConferenceCallInitiated = [this](QObject *, const QString &extn, TCall *c) {
@@ -72,57 +90,51 @@ void TPultraForm::BindCallEvents() {
     };
     e->OnParkSlotUnParked = [this](QObject *, const QString &slot) { TelephonyEngineParkSlotUnParked(slot); };
     SetCallSoundPlayer(nullptr);
-    connect(ViewHistory, &QAction::triggered, this, [this] { ViewHistoryClick(); });
-    connect(AutoAnswerTimer, &QTimer::timeout, this, [this] { AutoAnswerTimerTimer(); });
-    connect(Timer1Second, &QTimer::timeout, this, [this] { Timer1SecondTimer(); });
+    QAction *viewHistory = m_Host.Controls().ViewHistory;
+    QObject::connect(viewHistory, &QAction::triggered, viewHistory, [this] { ViewHistoryClick(); });
+    QObject::connect(secondTimer, &QTimer::timeout, secondTimer, [this] { Timer1SecondTimer(); });
 }
 
-namespace {
-
-// The handler's trace on entry; true when the handler goes on (not terminating).
-bool Enter(TPultraForm &form, const char *handler, const TCall *call) {
-    form.Trace("%s(): CallId=%s, CurrentCallId=%s", handler, Utf8(IdOf(call)).c_str(),
-               Utf8(form.GetCurrentCallId()).c_str());
-    return !form.m_Terminating && call;
+bool TCallPresenter::Enter(const char *handler, const TCall *call) {
+    m_Host.Trace("%s(): CallId=%s, CurrentCallId=%s", handler, Utf8(IdOf(call)).c_str(),
+                 Utf8(GetCurrentCallId()).c_str());
+    return !m_Host.Terminating() && call;
 }
 
-// Runs a handler's steps; an exception is written to the engine's trace with the handler's name.
-template <class Steps> void EngineGuarded(TPultraForm &form, const char *handler, Steps steps) {
+void TCallPresenter::EngineGuarded(const char *handler, const std::function<void()> &steps) {
     try {
         steps();
     } catch (const std::exception &e) {
-        if (TTelephonyEngine *engine = form.TelephonyEngine)
+        if (TTelephonyEngine *engine = Engine())
             engine->Trace("TPultraForm::%s: Exception: %s", handler, e.what());
     } catch (...) {
-        if (TTelephonyEngine *engine = form.TelephonyEngine)
+        if (TTelephonyEngine *engine = Engine())
             engine->Trace("TPultraForm::%s: Exception", handler);
     }
 }
 
-} // namespace
-
 // ---- The current call ----
 
-void TPultraForm::AssignCallRef(TCall *&slot, TCall *call) {
+void TCallPresenter::AssignCallRef(TCall *&slot, TCall *call) {
     ReplaceHeldCall(slot, call);
 }
 
-void TPultraForm::SetCurrentCall(TCall *call) {
+void TCallPresenter::SetCurrentCall(TCall *call) {
     AssignCallRef(m_CurrentCall, call);
     if (!m_CurrentCall)
         m_ShownCallState = CSNone;
 }
 
-QString TPultraForm::GetCurrentCallId() const {
+QString TCallPresenter::GetCurrentCallId() const {
     return IdOf(m_CurrentCall);
 }
 
-void TPultraForm::ResetCallDuration() {
-    if (AsideCallInfoFrame)
-        AsideCallInfoFrame->ResetDuration();
+void TCallPresenter::ResetCallDuration() {
+    if (m_AsideCallInfoFrame)
+        m_AsideCallInfoFrame->ResetDuration();
 }
 
-void TPultraForm::ClearCurrentCall() {
+void TCallPresenter::ClearCurrentCall() {
     try {
         if (m_CurrentCall) {
             if (gp_CallList)
@@ -132,30 +144,30 @@ void TPultraForm::ClearCurrentCall() {
                 CloseScriptPanelButtonClick();
             SetCurrentCall(nullptr);
         }
-        if (AsideCallInfoFrame)
-            AsideCallInfoFrame->Clear();
+        if (m_AsideCallInfoFrame)
+            m_AsideCallInfoFrame->Clear();
         m_Recording = false;
         SetCurrentCall(gp_CallList ? gp_CallList->FindIncomingCall() : nullptr);
     } catch (...) {
-        Trace("TPultraForm::ClearCurrentCall: Exception");
+        m_Host.Trace("TPultraForm::ClearCurrentCall: Exception");
     }
 }
 
-void TPultraForm::ArmHoldAutoAnswer() {
+void TCallPresenter::ArmHoldAutoAnswer() {
     m_HoldAutoAnswerArmed = true;
-    AutoAnswerTimer->start();
+    m_AutoAnswerTimer->start();
 }
 
-void TPultraForm::DisarmHoldAutoAnswer() {
-    AutoAnswerTimer->stop();
+void TCallPresenter::DisarmHoldAutoAnswer() {
+    m_AutoAnswerTimer->stop();
     m_HoldAutoAnswerArmed = false;
 }
 
-void TPultraForm::AutoAnswerTimerTimer() {
+void TCallPresenter::AutoAnswerTimerTimer() {
     DisarmHoldAutoAnswer();
 }
 
-void TPultraForm::ClearCallState() {
+void TCallPresenter::ClearCallState() {
     DisarmHoldAutoAnswer();
     ClearCurrentCall();
     // Whatever ClearCurrentCall promoted goes with the list.
@@ -169,7 +181,7 @@ void TPultraForm::ClearCallState() {
     UpdateCallDisplay();
 }
 
-bool TPultraForm::CurrentCallIncoming() const {
+bool TCallPresenter::CurrentCallIncoming() const {
     return m_CurrentCall && m_CurrentCall->ConnectionState() == CSIncoming;
 }
 
@@ -183,10 +195,10 @@ bool SameAsCurrent(const TCall *current, const TCall *call) {
 
 } // namespace
 
-void TPultraForm::TelephonyEngineCallSetup(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallSetup", call))
+void TCallPresenter::TelephonyEngineCallSetup(TCall *call) {
+    if (!Enter("TelephonyEngineCallSetup", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallSetup", [&] {
+    EngineGuarded("TelephonyEngineCallSetup", [&] {
         if (!m_CurrentCall)
             SetCurrentCall(call);
         gp_CallList->AddCallItem(call);
@@ -198,10 +210,10 @@ void TPultraForm::TelephonyEngineCallSetup(TCall *call) {
     });
 }
 
-void TPultraForm::TelephonyEngineCallSetupAck(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallSetupAck", call))
+void TCallPresenter::TelephonyEngineCallSetupAck(TCall *call) {
+    if (!Enter("TelephonyEngineCallSetupAck", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallSetupAck", [&] {
+    EngineGuarded("TelephonyEngineCallSetupAck", [&] {
         if (!m_CurrentCall) {
             SetCurrentCall(call);
             ResetCallDuration();
@@ -213,8 +225,8 @@ void TPultraForm::TelephonyEngineCallSetupAck(TCall *call) {
     });
 }
 
-void TPultraForm::TelephonyEngineCallAlerting(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallAlerting", call))
+void TCallPresenter::TelephonyEngineCallAlerting(TCall *call) {
+    if (!Enter("TelephonyEngineCallAlerting", call))
         return;
     try {
         m_HeldCallsFrame->RemoveHeldCall(call->Id());
@@ -229,12 +241,12 @@ void TPultraForm::TelephonyEngineCallAlerting(TCall *call) {
         }
         UpdateCallDisplay();
     } catch (const std::exception &e) {
-        Trace("TPultraForm::TelephonyEngineCallAlerting(): Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::TelephonyEngineCallAlerting(): Exception: %s", e.what());
     }
 }
 
-void TPultraForm::TelephonyEngineCallStatus(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallStatus", call))
+void TCallPresenter::TelephonyEngineCallStatus(TCall *call) {
+    if (!Enter("TelephonyEngineCallStatus", call))
         return;
     try {
         const ConnState state = call->ConnectionState();
@@ -256,16 +268,16 @@ void TPultraForm::TelephonyEngineCallStatus(TCall *call) {
         gp_CallList->AddCallItem(call);
         UpdateCallDisplay();
     } catch (const std::exception &e) {
-        Trace("TPultraForm::TelephonyEngineCallStatus: Exception: %s", e.what());
+        m_Host.Trace("TPultraForm::TelephonyEngineCallStatus: Exception: %s", e.what());
     } catch (...) {
-        Trace("TPultraForm::TelephonyEngineCallStatus: Exception");
+        m_Host.Trace("TPultraForm::TelephonyEngineCallStatus: Exception");
     }
 }
 
-void TPultraForm::TelephonyEnginePartialConnect(TCall *call) {
-    if (!Enter(*this, "TelephonyEnginePartialConnect", call))
+void TCallPresenter::TelephonyEnginePartialConnect(TCall *call) {
+    if (!Enter("TelephonyEnginePartialConnect", call))
         return;
-    EngineGuarded(*this, "TelephonyEnginePartialConnect", [&] {
+    EngineGuarded("TelephonyEnginePartialConnect", [&] {
         m_HeldCallsFrame->AddHeldCall(call);
         if (SameAsCurrent(m_CurrentCall, call)) {
             ClearCurrentCall();
@@ -274,10 +286,10 @@ void TPultraForm::TelephonyEnginePartialConnect(TCall *call) {
     });
 }
 
-void TPultraForm::TelephonyEngineCallInfoChanged(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallInfoChanged", call))
+void TCallPresenter::TelephonyEngineCallInfoChanged(TCall *call) {
+    if (!Enter("TelephonyEngineCallInfoChanged", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallInfoChanged", [&] {
+    EngineGuarded("TelephonyEngineCallInfoChanged", [&] {
         const QString unknown = QStringLiteral("(Unknown)");
         if (call->Direction() == INCOMING_CALL && call->CallingNumber() == unknown)
             call->SetCallingNumber(TranslateMessage(unknown));
@@ -308,10 +320,10 @@ void TPultraForm::TelephonyEngineCallInfoChanged(TCall *call) {
     });
 }
 
-void TPultraForm::TelephonyEngineCallConnected(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallConnected", call))
+void TCallPresenter::TelephonyEngineCallConnected(TCall *call) {
+    if (!Enter("TelephonyEngineCallConnected", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallConnected", [&] {
+    EngineGuarded("TelephonyEngineCallConnected", [&] {
         call->SetWasConnected(true);
         m_HeldCallsFrame->RemoveHeldCall(call->Id());
         m_CallWaitList->UDisplay(call);
@@ -321,19 +333,19 @@ void TPultraForm::TelephonyEngineCallConnected(TCall *call) {
             ResetCallDuration();
         gp_CallList->AddCallItem(call);
         if (m_BsidePanelMode == 0)
-            SearchEditBox->setFocus();
+            m_Host.Controls().SearchEditBox->setFocus();
         else if (m_BsidePanelMode == 1)
-            CloseScriptPanelButton->setFocus();
+            m_Host.Controls().CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();
         ApplyHistoryChange(CallHistoryChange(THistoryEvent::Connected, THistoryCall::Of(*call)), call);
     });
 }
 
-void TPultraForm::TelephonyEngineCallReleaseComp(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallReleaseComp", call))
+void TCallPresenter::TelephonyEngineCallReleaseComp(TCall *call) {
+    if (!Enter("TelephonyEngineCallReleaseComp", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallReleaseComp", [&] {
-        CloseCodePromptOf(call);
+    EngineGuarded("TelephonyEngineCallReleaseComp", [&] {
+        m_Host.CloseCodePromptOf(call);
         if (SameAsCurrent(m_CurrentCall, call)) {
             ClearCurrentCall();
             m_CallWaitList->RemoveCallById(call->Id());
@@ -345,18 +357,18 @@ void TPultraForm::TelephonyEngineCallReleaseComp(TCall *call) {
             gp_CallList->RemoveCallItem(call);
         }
         if (m_BsidePanelMode == 0)
-            SearchEditBox->setFocus();
+            m_Host.Controls().SearchEditBox->setFocus();
         else if (m_BsidePanelMode == 1)
-            CloseScriptPanelButton->setFocus();
+            m_Host.Controls().CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();
         ApplyHistoryChange(CallHistoryChange(THistoryEvent::ReleaseComplete, THistoryCall::Of(*call)), call);
     });
 }
 
-void TPultraForm::TelephonyEngineCallHeld(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallHeld", call))
+void TCallPresenter::TelephonyEngineCallHeld(TCall *call) {
+    if (!Enter("TelephonyEngineCallHeld", call))
         return;
-    EngineGuarded(*this, "TelephonyEngineCallHeld", [&] {
+    EngineGuarded("TelephonyEngineCallHeld", [&] {
         m_HeldCallsFrame->AddHeldCall(call);
         m_CallWaitList->RemoveCallById(call->Id());
         if (SameAsCurrent(m_CurrentCall, call))
@@ -364,15 +376,15 @@ void TPultraForm::TelephonyEngineCallHeld(TCall *call) {
     });
 }
 
-void TPultraForm::TelephonyEngineCallInformation(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallInformation", call))
+void TCallPresenter::TelephonyEngineCallInformation(TCall *call) {
+    if (!Enter("TelephonyEngineCallInformation", call))
         return;
     gp_CallList->AddCallItem(call);
     UpdateCallDisplay();
 }
 
-void TPultraForm::TelephonyEngineCallRelease(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallRelease", call))
+void TCallPresenter::TelephonyEngineCallRelease(TCall *call) {
+    if (!Enter("TelephonyEngineCallRelease", call))
         return;
     // The call-list item may hold the last reference but the engine's.
     TCall::THold hold(call);
@@ -383,8 +395,8 @@ void TPultraForm::TelephonyEngineCallRelease(TCall *call) {
     ApplyHistoryChange(CallHistoryChange(THistoryEvent::Release, THistoryCall::Of(*call)), call);
 }
 
-void TPultraForm::TelephonyEngineCallRecall(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallRecall", call))
+void TCallPresenter::TelephonyEngineCallRecall(TCall *call) {
+    if (!Enter("TelephonyEngineCallRecall", call))
         return;
     m_HeldCallsFrame->RemoveHeldCall(call->Id());
     if (!m_CurrentCall) {
@@ -399,8 +411,8 @@ void TPultraForm::TelephonyEngineCallRecall(TCall *call) {
     UpdateCallDisplay();
 }
 
-void TPultraForm::TelephonyEngineCallParked(TCall *call) {
-    if (!Enter(*this, "TelephonyEngineCallParked", call))
+void TCallPresenter::TelephonyEngineCallParked(TCall *call) {
+    if (!Enter("TelephonyEngineCallParked", call))
         return;
     if (SameAsCurrent(m_CurrentCall, call)) {
         ClearCurrentCall();
@@ -409,10 +421,10 @@ void TPultraForm::TelephonyEngineCallParked(TCall *call) {
     UpdateCallDisplay();
 }
 
-void TPultraForm::TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call) {
-    Trace("TelephonyEngineConferenceCallInitiated(): Extn=%s, CallId=%s", Utf8(extn).c_str(),
-          Utf8(IdOf(call)).c_str());
-    if (m_Terminating || !call)
+void TCallPresenter::TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call) {
+    m_Host.Trace("TelephonyEngineConferenceCallInitiated(): Extn=%s, CallId=%s", Utf8(extn).c_str(),
+                 Utf8(IdOf(call)).c_str());
+    if (m_Host.Terminating() || !call)
         return;
     SetCurrentCall(call);
     m_HeldCallsFrame->RemoveHeldCall(call->Id());
@@ -421,19 +433,21 @@ void TPultraForm::TelephonyEngineConferenceCallInitiated(const QString &extn, TC
     UpdateCallDisplay();
 }
 
-void TPultraForm::TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call) {
-    Trace("TelephonyEngineConferenceCallAdd(): Extn=%s, CallId=%s", Utf8(extn).c_str(), Utf8(IdOf(call)).c_str());
+void TCallPresenter::TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call) {
+    m_Host.Trace("TelephonyEngineConferenceCallAdd(): Extn=%s, CallId=%s", Utf8(extn).c_str(),
+                 Utf8(IdOf(call)).c_str());
 }
 
-void TPultraForm::TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call) {
-    Trace("TelephonyEngineConferenceCallDrop(): Extn=%s, CallId=%s", Utf8(extn).c_str(), Utf8(IdOf(call)).c_str());
+void TCallPresenter::TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call) {
+    m_Host.Trace("TelephonyEngineConferenceCallDrop(): Extn=%s, CallId=%s", Utf8(extn).c_str(),
+                 Utf8(IdOf(call)).c_str());
 }
 
-void TPultraForm::TelephonyEngineExtnStatusUpdate() {
-    Trace("TelephonyEngineExtnStatusUpdate()");
+void TCallPresenter::TelephonyEngineExtnStatusUpdate() {
+    m_Host.Trace("TelephonyEngineExtnStatusUpdate()");
 }
 
-void TPultraForm::TelephonyEngineMonitorUserChanged(const QString &user, int reason) {
+void TCallPresenter::TelephonyEngineMonitorUserChanged(const QString &user, int reason) {
     if (reason != 6 || !gp_UserList)
         return;
     const TUserListEntry *entry = gp_UserList->FindByName(user);
@@ -441,16 +455,17 @@ void TPultraForm::TelephonyEngineMonitorUserChanged(const QString &user, int rea
         return;
     // The user stays in the list: the busy-lamp broadcast addresses users by their position in it,
     // and the next user list settles it.
-    RemoveUserFromPhoneSystemDirectory(entry->Extension());
-    RefreshDirectoryView();
+    m_Host.RemoveUserFromPhoneSystemDirectory(entry->Extension());
+    m_Host.RefreshDirectoryView();
 }
 
-void TPultraForm::TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
-                                                        const QString &callId, bool added, bool recall) {
-    Trace("TelephonyEngineMonitorQueueChangedEx2(): QName=%s, QExtn=%s, CallId=%s, IsAdded=%s, IsRecall=%s",
-          Utf8(queueName).c_str(), Utf8(queueExtn).c_str(), Utf8(callId).c_str(), added ? "true" : "false",
-          recall ? "true" : "false");
-    if (m_Terminating || !gp_QueueMode)
+void TCallPresenter::TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
+                                                           const QString &callId, bool added, bool recall) {
+    m_Host.Trace(
+        "TelephonyEngineMonitorQueueChangedEx2(): QName=%s, QExtn=%s, CallId=%s, IsAdded=%s, IsRecall=%s",
+        Utf8(queueName).c_str(), Utf8(queueExtn).c_str(), Utf8(callId).c_str(), added ? "true" : "false",
+        recall ? "true" : "false");
+    if (m_Host.Terminating() || !gp_QueueMode)
         return;
     TQueueMode *queues = gp_QueueMode;
     const int q = recall && queues->RecallQueueIndex() != -1 ? queues->RecallQueueIndex()
@@ -465,38 +480,40 @@ void TPultraForm::TelephonyEngineMonitorQueueChangedEx2(const QString &queueName
     } else if (queue->List()->RemoveCall(callId, recall) == -1) {
         // The list did not know the call: ask for the queue's whole list again.
         if (TKorvo *korvo = gp_Korvo)
-            korvo->TFTPUserDefine("HuntCallList:" + Utf8(queueName), "nasystemw/hunt_call_list", Utf8(queueName));
+            korvo->TFTPUserDefine("HuntCallList:" + Utf8(queueName), "nasystemw/hunt_call_list",
+                                  Utf8(queueName));
     }
     const bool alarm = queues->CheckAlarm(q);
-    UpdateQueueStatus(q);
+    m_Host.UpdateQueueStatus(q);
     UpdateCallControls();
     if (alarm) {
-        PlayQueueMediaFile(q);
-        NotifyQueueAlarm();
+        m_Host.PlayQueueMediaFile(q);
+        m_Host.NotifyQueueAlarm();
     }
 }
 
-void TPultraForm::TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller, const QString &tag) {
-    Trace("TelephonyEngineParkSlotParked(): ParkSlot=%s, CLI=\"%s\", Tag=\"%s\"", Utf8(slotId).c_str(),
-          Utf8(caller).c_str(), Utf8(tag).c_str());
-    if (m_Terminating || !gp_ParkSlot)
+void TCallPresenter::TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller,
+                                                   const QString &tag) {
+    m_Host.Trace("TelephonyEngineParkSlotParked(): ParkSlot=%s, CLI=\"%s\", Tag=\"%s\"", Utf8(slotId).c_str(),
+                 Utf8(caller).c_str(), Utf8(tag).c_str());
+    if (m_Host.Terminating() || !gp_ParkSlot)
         return;
     const int index = gp_ParkSlot->FindSlot(slotId);
     if (index < 0)
         return;
     gp_ParkSlot->SetParked(index, tag, caller);
-    UpdateParkSlotButton(index);
+    m_Host.UpdateParkSlotButton(index);
     UpdateCallControls();
 }
 
-void TPultraForm::TelephonyEngineParkSlotUnParked(const QString &slotId) {
-    Trace("TelephonyEngineParkSlotUnParked(): ParkSlot=%s", Utf8(slotId).c_str());
-    if (m_Terminating || !gp_ParkSlot)
+void TCallPresenter::TelephonyEngineParkSlotUnParked(const QString &slotId) {
+    m_Host.Trace("TelephonyEngineParkSlotUnParked(): ParkSlot=%s", Utf8(slotId).c_str());
+    if (m_Host.Terminating() || !gp_ParkSlot)
         return;
     const int index = gp_ParkSlot->FindSlot(slotId);
     if (index < 0)
         return;
     gp_ParkSlot->SetUnParked(slotId);
-    UpdateParkSlotButton(index);
+    m_Host.UpdateParkSlotButton(index);
     UpdateCallControls();
 }
