@@ -75,51 +75,6 @@ void TPultraForm::DisconnectOutlook() {
     NeighbourNotThere("DisconnectOutlook");
 }
 
-// Data-file replies.
-void TPultraForm::KorvoTFTPUser8List(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPUser8List");
-}
-
-void TPultraForm::KorvoTFTPHuntList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPHuntList");
-}
-
-void TPultraForm::KorvoTFTPDirList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPDirList");
-}
-
-void TPultraForm::KorvoBLFBroadcast(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoBLFBroadcast");
-}
-
-void TPultraForm::KorvoTFTPError(const std::string &cmd, const std::string &) {
-    Trace("KorvoTFTPError: %s: not there yet", cmd.c_str());
-}
-
-void TPultraForm::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *, int) {
-    Trace("KorvoTFTPUserDefine: %s: not there yet", cmd.c_str());
-}
-
-void TPultraForm::KorvoSimpleConfList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoSimpleConfList");
-}
-
-void TPultraForm::KorvoEnhancedConfList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoEnhancedConfList");
-}
-
-void TPultraForm::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPEnhancedConfURL");
-}
-
-void TPultraForm::KorvoTFTPPultraAddresses(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPPultraAddresses");
-}
-
-void TPultraForm::KorvoTFTPLoginHistory(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPLoginHistory");
-}
-
 // Window messages of areas not built yet.
 void TPultraForm::OnIMMessageReceived(TMessage &) {
     NeighbourNotThere("OnIMMessageReceived");

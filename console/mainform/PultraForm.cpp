@@ -167,6 +167,7 @@ void TPultraForm::BuildForm() {
     CreateComponents();
     m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this));
+    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -224,7 +225,7 @@ void TPultraForm::RunFirstLogin() {
 }
 
 void TPultraForm::FinishStartUp() {
-    BindKorvoEvents();
+    m_DataFiles->BindKorvoEvents();
     CreateCodeDialPad();
     lblLastLogin->hide();
     lblFailedAttempt->hide();
@@ -442,37 +443,6 @@ void TPultraForm::InitLanguage() {
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 
-void TPultraForm::BindKorvoEvents() {
-    TKorvo *korvo = gp_Korvo;
-    if (!korvo)
-        return;
-    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPUser8List(data, len); };
-    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPHuntList(data, len); };
-    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPDirList(data, len); };
-    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoBLFBroadcast(data, len); };
-    korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
-        KorvoTFTPError(cmd, reason);
-    };
-    korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
-        KorvoTFTPUserDefine(cmd, data, len);
-    };
-    korvo->OnTFTPSimpleConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoSimpleConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoEnhancedConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfURL = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPEnhancedConfURL(data, len);
-    };
-    korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPPultraAddresses(data, len);
-    };
-    korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPLoginHistory(data, len);
-    };
-}
-
 void TPultraForm::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     FormShow();
@@ -504,6 +474,8 @@ void TPultraForm::FormDestroy() {
     setEnabled(false);
     Timer1Second->stop();
     LedTimer->stop();
+    // No data-file reply reaches the lists freed below or a freed window.
+    m_DataFiles->UnbindKorvoEvents();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     DisconnectOutlook();

@@ -9,6 +9,7 @@
 #include "console/calls/Dialpad.h"
 #include "console/mainform/CallControlRules.h"
 #include "console/mainform/CallHistoryRules.h"
+#include "console/mainform/DataFileRouter.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/ProfileController.h"
@@ -87,7 +88,8 @@ class TPultraForm : public QMainWindow,
                     public TPultraFormControls,
                     public TCallFrameHost,
                     private TSessionHost,
-                    private TProfileHost {
+                    private TProfileHost,
+                    private TDataFileRouterHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -100,6 +102,7 @@ public:
     const TSessionController &Session() const { return *m_Session; }
     TProfileController &Profile() { return *m_Profile; }
     const TProfileController &Profile() const { return *m_Profile; }
+    TDataFileRouter &DataFiles() { return *m_DataFiles; }
     using TAreaHost::Trace;
 
     // Components.
@@ -132,7 +135,6 @@ public:
     void ParseCommandLine();
     bool CheckDisplaySize();
     bool CheckColourDepth();
-    void BindKorvoEvents();
     void FormShow();
     void FormDestroy();
     void FormShortCut(QKeyEvent *key, bool &handled);
@@ -313,17 +315,6 @@ public:
     void DisconnectOutlook();
     void CreateCodeDialPad();
     void FreeNeighbourObjects();
-    void KorvoTFTPUser8List(const std::uint8_t *pData, int len);
-    void KorvoTFTPHuntList(const std::uint8_t *pData, int len);
-    void KorvoTFTPDirList(const std::uint8_t *pData, int len);
-    void KorvoBLFBroadcast(const std::uint8_t *pData, int len);
-    void KorvoTFTPError(const std::string &cmd, const std::string &reason);
-    void KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *pData, int len);
-    void KorvoSimpleConfList(const std::uint8_t *pData, int len);
-    void KorvoEnhancedConfList(const std::uint8_t *pData, int len);
-    void KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len);
-    void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
-    void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
     void NeighbourNotThere(const char *what);
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
@@ -487,6 +478,7 @@ private:
     bool m_TerminateRequested = false;
     std::unique_ptr<TSessionController> m_Session;
     std::unique_ptr<TProfileController> m_Profile;
+    std::unique_ptr<TDataFileRouter> m_DataFiles;
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };
