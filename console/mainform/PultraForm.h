@@ -315,7 +315,7 @@ public:
     void DisconnectOutlook();
     void CreateCodeDialPad();
     void FreeNeighbourObjects();
-    void NeighbourNotThere(const char *what);
+    void NeighbourNotThere(const char *what) const;
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
     void ApplyLayoutSettings();
