@@ -595,30 +595,36 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     }
 }
 
-const std::vector<std::pair<UINT, TPultraForm::TMessageHandler>> &TPultraForm::MessageMap() {
-    static const std::vector<std::pair<UINT, TMessageHandler>> map = {
-        {WM_IM_MESSAGE_RECEIVED, &TPultraForm::OnIMMessageReceived},
-        {WM_IM_LINK_DOWN, &TPultraForm::OnIMLinkDown},
-        {WM_IM_LOGGED_IN, &TPultraForm::OnLoggedInSuccess},
-        {WM_IM_LOGGED_OUT, &TPultraForm::OnLoggedOutSuccess},
-        {WM_IM_LOGIN_FAILED, &TPultraForm::OnIMLoginFailed},
-        {WM_ENGINE_CONNECTION_LOST, &TPultraForm::OnEngineConnectionLost},
-        {WM_SHOW_USER_FORWARDING, &TPultraForm::OnShowUserForwarding},
-        {WM_IM_RELOAD_SERVERS, &TPultraForm::OnIMReloadServers},
-        {WM_IM_PRESENCE_REFRESH, &TPultraForm::OnIMPresenceRefresh},
-        {WM_ENTER_AUTH_CODE, &TPultraForm::OnEnterAuthCode},
-        {WM_ENTER_ACCOUNT_CODE, &TPultraForm::OnEnterAccountCode},
-        {WM_CLOSE_CODE_PROMPT, &TPultraForm::OnCloseCodePrompt},
-        {WM_UPDATE_AVAILABLE, &TPultraForm::OnUpdateAvailable},
-        {WM_TRAY_NOTIFY, &TPultraForm::OnTrayNotify},
+// Each handler named once: its address for the call, its name for Dispatch's record.
+#define PULTRA_MESSAGE(number, handler) {number, &TPultraForm::handler, #handler}
+
+const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
+    static const std::vector<TMessageMapEntry> map = {
+        PULTRA_MESSAGE(WM_IM_MESSAGE_RECEIVED, OnIMMessageReceived),
+        PULTRA_MESSAGE(WM_IM_LINK_DOWN, OnIMLinkDown),
+        PULTRA_MESSAGE(WM_IM_LOGGED_IN, OnLoggedInSuccess),
+        PULTRA_MESSAGE(WM_IM_LOGGED_OUT, OnLoggedOutSuccess),
+        PULTRA_MESSAGE(WM_IM_LOGIN_FAILED, OnIMLoginFailed),
+        PULTRA_MESSAGE(WM_ENGINE_CONNECTION_LOST, OnEngineConnectionLost),
+        PULTRA_MESSAGE(WM_SHOW_USER_FORWARDING, OnShowUserForwarding),
+        PULTRA_MESSAGE(WM_IM_RELOAD_SERVERS, OnIMReloadServers),
+        PULTRA_MESSAGE(WM_IM_PRESENCE_REFRESH, OnIMPresenceRefresh),
+        PULTRA_MESSAGE(WM_ENTER_AUTH_CODE, OnEnterAuthCode),
+        PULTRA_MESSAGE(WM_ENTER_ACCOUNT_CODE, OnEnterAccountCode),
+        PULTRA_MESSAGE(WM_CLOSE_CODE_PROMPT, OnCloseCodePrompt),
+        PULTRA_MESSAGE(WM_UPDATE_AVAILABLE, OnUpdateAvailable),
+        PULTRA_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify),
     };
     return map;
 }
 
+#undef PULTRA_MESSAGE
+
 void TPultraForm::Dispatch(TMessage &msg) {
-    for (const auto &[number, handler] : MessageMap()) {
-        if (number == msg.Msg) {
-            (this->*handler)(msg);
+    for (const TMessageMapEntry &entry : MessageMap()) {
+        if (entry.Number == msg.Msg) {
+            m_LastDispatchedHandler = entry.Name;
+            (this->*entry.Handler)(msg);
             return;
         }
     }

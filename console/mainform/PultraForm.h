@@ -235,9 +235,16 @@ public:
     void OnCloseCodePrompt(TMessage &msg);
     void OnUpdateAvailable(TMessage &msg);
     void OnTrayNotify(TMessage &msg);
-    // The message handler table.
+    // The message handler table, each handler with its name.
     using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
-    static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
+    struct TMessageMapEntry {
+        UINT Number;
+        TMessageHandler Handler;
+        const char *Name;
+    };
+    static const std::vector<TMessageMapEntry> &MessageMap();
+    // The name of the handler Dispatch called last; empty before the first (for tests).
+    const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
     // ---- Call commands, typed keys, voicemail and code prompts (CallCommands.cpp, Voicemail.cpp,
     // CodePrompts.cpp); the dialogs they open go through CallDialogs ----
@@ -479,6 +486,7 @@ private:
     std::unique_ptr<TSessionController> m_Session;
     std::unique_ptr<TProfileController> m_Profile;
     std::unique_ptr<TDataFileRouter> m_DataFiles;
+    const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };
