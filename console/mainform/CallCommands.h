@@ -28,7 +28,7 @@ public:
     virtual QString LoginUserName() const = 0;
     // Posted to the window's message map, handled once the current event has returned.
     virtual void PostToWindow(unsigned message) = 0;
-    virtual void NeighbourNotThere(const char *what) = 0;
+    virtual void NeighbourNotThere(const char *what) const = 0;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     // The directory view's selection; null and empty until the directory view exists.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;

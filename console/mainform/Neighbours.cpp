@@ -4,7 +4,7 @@
 #include "console/mainform/PultraForm.h"
 
 
-void TPultraForm::NeighbourNotThere(const char *what) {
+void TPultraForm::NeighbourNotThere(const char *what) const {
     Trace("%s: not there yet", what);
 }
 
@@ -28,29 +28,35 @@ void TPultraForm::CreateCodeDialPad() {
 }
 
 void TPultraForm::FreeNeighbourObjects() {
+    NeighbourNotThere("FreeNeighbourObjects");
     // Directory manager and sources, busy-lamp field, held-calls, calls-waiting and call-history
     // frames, property panels, conferencing client, voicemail box.
 }
 
 // Short-cut routing.
 int TPultraForm::DirectoryViewMode() const {
+    NeighbourNotThere("DirectoryViewMode");
     return 0;
 }
 
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
+    NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
 }
 
 QMenu *TPultraForm::HeldCallsPopupMenu() const {
+    NeighbourNotThere("HeldCallsPopupMenu");
     return nullptr;
 }
 
 QMenu *TPultraForm::BLFPopupMenu() const {
+    NeighbourNotThere("BLFPopupMenu");
     return nullptr;
 }
 
 // Help and commands.
 bool TPultraForm::ConferenceRoomActive() const {
+    NeighbourNotThere("ConferenceRoomActive");
     return false;
 }
 
@@ -73,51 +79,6 @@ void TPultraForm::SaveCallHistory() {
 
 void TPultraForm::DisconnectOutlook() {
     NeighbourNotThere("DisconnectOutlook");
-}
-
-// Data-file replies.
-void TPultraForm::KorvoTFTPUser8List(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPUser8List");
-}
-
-void TPultraForm::KorvoTFTPHuntList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPHuntList");
-}
-
-void TPultraForm::KorvoTFTPDirList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPDirList");
-}
-
-void TPultraForm::KorvoBLFBroadcast(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoBLFBroadcast");
-}
-
-void TPultraForm::KorvoTFTPError(const std::string &cmd, const std::string &) {
-    Trace("KorvoTFTPError: %s: not there yet", cmd.c_str());
-}
-
-void TPultraForm::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *, int) {
-    Trace("KorvoTFTPUserDefine: %s: not there yet", cmd.c_str());
-}
-
-void TPultraForm::KorvoSimpleConfList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoSimpleConfList");
-}
-
-void TPultraForm::KorvoEnhancedConfList(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoEnhancedConfList");
-}
-
-void TPultraForm::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPEnhancedConfURL");
-}
-
-void TPultraForm::KorvoTFTPPultraAddresses(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPPultraAddresses");
-}
-
-void TPultraForm::KorvoTFTPLoginHistory(const std::uint8_t *, int) {
-    NeighbourNotThere("KorvoTFTPLoginHistory");
 }
 
 // Window messages of areas not built yet.
@@ -181,19 +142,33 @@ void TPultraForm::StartDirectorySources() {
 
 
 // The call display's neighbours.
-void TPultraForm::UpdateSystemTray() {}
+void TPultraForm::UpdateSystemTray() {
+    NeighbourNotThere("UpdateSystemTray");
+}
 
-void TPultraForm::UpdateAppSize() {}
+void TPultraForm::UpdateAppSize() {
+    NeighbourNotThere("UpdateAppSize");
+}
 
-void TPultraForm::ThrottledRepaint() {}
+void TPultraForm::ThrottledRepaint() {
+    NeighbourNotThere("ThrottledRepaint");
+}
 
-void TPultraForm::UpdateParkSlotButton(int) {}
+void TPultraForm::UpdateParkSlotButton(int) {
+    NeighbourNotThere("UpdateParkSlotButton");
+}
 
-void TPultraForm::UpdateQueueStatus(int) {}
+void TPultraForm::UpdateQueueStatus(int) {
+    NeighbourNotThere("UpdateQueueStatus");
+}
 
-void TPultraForm::PlayQueueMediaFile(int) {}
+void TPultraForm::PlayQueueMediaFile(int) {
+    NeighbourNotThere("PlayQueueMediaFile");
+}
 
-void TPultraForm::NotifyQueueAlarm() {}
+void TPultraForm::NotifyQueueAlarm() {
+    NeighbourNotThere("NotifyQueueAlarm");
+}
 
 void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
@@ -205,13 +180,18 @@ void TPultraForm::RemoveUserFromPhoneSystemDirectory(const QString &) {
 
 void TPultraForm::OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const {
     // "Other Incoming Calls Script File" and "Other Incoming Calls Media File" of the directory settings.
+    NeighbourNotThere("OtherIncomingCallsFiles");
     scriptFile.clear();
     mediaFile.clear();
 }
 
-void TPultraForm::AddCallToHistoryList(THistoryList, TCall *) {}
+void TPultraForm::AddCallToHistoryList(THistoryList, TCall *) {
+    NeighbourNotThere("AddCallToHistoryList");
+}
 
-void TPultraForm::RemoveCallFromHistoryList(THistoryList, TCall *) {}
+void TPultraForm::RemoveCallFromHistoryList(THistoryList, TCall *) {
+    NeighbourNotThere("RemoveCallFromHistoryList");
+}
 
 void TPultraForm::ArrangeHeldCallsBLFPanel() {
     NeighbourNotThere("ArrangeHeldCallsBLFPanel");

@@ -168,6 +168,7 @@ void TPultraForm::BuildForm() {
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this));
     m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this));
     m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
+    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -225,7 +226,7 @@ void TPultraForm::RunFirstLogin() {
 }
 
 void TPultraForm::FinishStartUp() {
-    BindKorvoEvents();
+    m_DataFiles->BindKorvoEvents();
     CreateCodeDialPad();
     lblLastLogin->hide();
     lblFailedAttempt->hide();
@@ -442,45 +443,6 @@ void TPultraForm::InitLanguage() {
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 
-void TPultraForm::BindKorvoEvents() {
-    TKorvo *korvo = gp_Korvo;
-    if (!korvo)
-        return;
-    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPUser8List(data, len);
-    };
-    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPHuntList(data, len);
-    };
-    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPDirList(data, len);
-    };
-    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoBLFBroadcast(data, len);
-    };
-    korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
-        KorvoTFTPError(cmd, reason);
-    };
-    korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
-        KorvoTFTPUserDefine(cmd, data, len);
-    };
-    korvo->OnTFTPSimpleConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoSimpleConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoEnhancedConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfURL = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPEnhancedConfURL(data, len);
-    };
-    korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPPultraAddresses(data, len);
-    };
-    korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPLoginHistory(data, len);
-    };
-}
-
 void TPultraForm::showEvent(QShowEvent *event) {
     QMainWindow::showEvent(event);
     FormShow();
@@ -512,6 +474,8 @@ void TPultraForm::FormDestroy() {
     setEnabled(false);
     Timer1Second->stop();
     LedTimer->stop();
+    // No data-file reply reaches the lists freed below or a freed window.
+    m_DataFiles->UnbindKorvoEvents();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     DisconnectOutlook();
@@ -631,30 +595,36 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     }
 }
 
-const std::vector<std::pair<UINT, TPultraForm::TMessageHandler>> &TPultraForm::MessageMap() {
-    static const std::vector<std::pair<UINT, TMessageHandler>> map = {
-        {WM_IM_MESSAGE_RECEIVED, &TPultraForm::OnIMMessageReceived},
-        {WM_IM_LINK_DOWN, &TPultraForm::OnIMLinkDown},
-        {WM_IM_LOGGED_IN, &TPultraForm::OnLoggedInSuccess},
-        {WM_IM_LOGGED_OUT, &TPultraForm::OnLoggedOutSuccess},
-        {WM_IM_LOGIN_FAILED, &TPultraForm::OnIMLoginFailed},
-        {WM_ENGINE_CONNECTION_LOST, &TPultraForm::OnEngineConnectionLost},
-        {WM_SHOW_USER_FORWARDING, &TPultraForm::OnShowUserForwarding},
-        {WM_IM_RELOAD_SERVERS, &TPultraForm::OnIMReloadServers},
-        {WM_IM_PRESENCE_REFRESH, &TPultraForm::OnIMPresenceRefresh},
-        {WM_ENTER_AUTH_CODE, &TPultraForm::OnEnterAuthCode},
-        {WM_ENTER_ACCOUNT_CODE, &TPultraForm::OnEnterAccountCode},
-        {WM_CLOSE_CODE_PROMPT, &TPultraForm::OnCloseCodePrompt},
-        {WM_UPDATE_AVAILABLE, &TPultraForm::OnUpdateAvailable},
-        {WM_TRAY_NOTIFY, &TPultraForm::OnTrayNotify},
+// Each handler named once: its address for the call, its name for Dispatch's record.
+#define PULTRA_MESSAGE(number, handler) {number, &TPultraForm::handler, #handler}
+
+const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
+    static const std::vector<TMessageMapEntry> map = {
+        PULTRA_MESSAGE(WM_IM_MESSAGE_RECEIVED, OnIMMessageReceived),
+        PULTRA_MESSAGE(WM_IM_LINK_DOWN, OnIMLinkDown),
+        PULTRA_MESSAGE(WM_IM_LOGGED_IN, OnLoggedInSuccess),
+        PULTRA_MESSAGE(WM_IM_LOGGED_OUT, OnLoggedOutSuccess),
+        PULTRA_MESSAGE(WM_IM_LOGIN_FAILED, OnIMLoginFailed),
+        PULTRA_MESSAGE(WM_ENGINE_CONNECTION_LOST, OnEngineConnectionLost),
+        PULTRA_MESSAGE(WM_SHOW_USER_FORWARDING, OnShowUserForwarding),
+        PULTRA_MESSAGE(WM_IM_RELOAD_SERVERS, OnIMReloadServers),
+        PULTRA_MESSAGE(WM_IM_PRESENCE_REFRESH, OnIMPresenceRefresh),
+        PULTRA_MESSAGE(WM_ENTER_AUTH_CODE, OnEnterAuthCode),
+        PULTRA_MESSAGE(WM_ENTER_ACCOUNT_CODE, OnEnterAccountCode),
+        PULTRA_MESSAGE(WM_CLOSE_CODE_PROMPT, OnCloseCodePrompt),
+        PULTRA_MESSAGE(WM_UPDATE_AVAILABLE, OnUpdateAvailable),
+        PULTRA_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify),
     };
     return map;
 }
 
+#undef PULTRA_MESSAGE
+
 void TPultraForm::Dispatch(TMessage &msg) {
-    for (const auto &[number, handler] : MessageMap()) {
-        if (number == msg.Msg) {
-            (this->*handler)(msg);
+    for (const TMessageMapEntry &entry : MessageMap()) {
+        if (entry.Number == msg.Msg) {
+            m_LastDispatchedHandler = entry.Name;
+            (this->*entry.Handler)(msg);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
+#include "console/mainform/DataFileRouter.h"
 #include "console/mainform/ProfileController.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
@@ -79,7 +80,8 @@ class TPultraForm : public QMainWindow,
                     private TSessionHost,
                     private TProfileHost,
                     private TCallPresenterHost,
-                    private TCallCommandsHost {
+                    private TCallCommandsHost,
+                    private TDataFileRouterHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -97,6 +99,7 @@ public:
     const TCallPresenter &Calls() const { return *m_Calls; }
     TCallCommands &Commands() { return *m_Commands; }
     const TCallCommands &Commands() const { return *m_Commands; }
+    TDataFileRouter &DataFiles() { return *m_DataFiles; }
     using TAreaHost::Trace;
 
     // Components.
@@ -128,7 +131,6 @@ public:
     void ParseCommandLine();
     bool CheckDisplaySize();
     bool CheckColourDepth();
-    void BindKorvoEvents();
     void FormShow();
     void FormDestroy();
     void FormShortCut(QKeyEvent *key, bool &handled);
@@ -198,9 +200,16 @@ public:
     void OnCloseCodePrompt(TMessage &msg);
     void OnUpdateAvailable(TMessage &msg);
     void OnTrayNotify(TMessage &msg);
-    // The message handler table.
+    // The message handler table, each handler with its name.
     using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
-    static const std::vector<std::pair<UINT, TMessageHandler>> &MessageMap();
+    struct TMessageMapEntry {
+        UINT Number;
+        TMessageHandler Handler;
+        const char *Name;
+    };
+    static const std::vector<TMessageMapEntry> &MessageMap();
+    // The name of the handler Dispatch called last; empty before the first (for tests).
+    const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
@@ -215,18 +224,7 @@ public:
     void DisconnectOutlook();
     void CreateCodeDialPad();
     void FreeNeighbourObjects();
-    void KorvoTFTPUser8List(const std::uint8_t *pData, int len);
-    void KorvoTFTPHuntList(const std::uint8_t *pData, int len);
-    void KorvoTFTPDirList(const std::uint8_t *pData, int len);
-    void KorvoBLFBroadcast(const std::uint8_t *pData, int len);
-    void KorvoTFTPError(const std::string &cmd, const std::string &reason);
-    void KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *pData, int len);
-    void KorvoSimpleConfList(const std::uint8_t *pData, int len);
-    void KorvoEnhancedConfList(const std::uint8_t *pData, int len);
-    void KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len);
-    void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
-    void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
-    void NeighbourNotThere(const char *what) override;
+    void NeighbourNotThere(const char *what) const override;
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
     void ApplyLayoutSettings();
@@ -312,6 +310,8 @@ private:
     std::unique_ptr<TProfileController> m_Profile;
     std::unique_ptr<TCallPresenter> m_Calls;
     std::unique_ptr<TCallCommands> m_Commands;
+    std::unique_ptr<TDataFileRouter> m_DataFiles;
+    const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
 };

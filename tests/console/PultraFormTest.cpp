@@ -296,32 +296,38 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         UINT Number;
         const char *Handler;
     } table[] = {
-        {1025, "OnIMMessageReceived"}, {1026, "OnIMLinkDown"},       {1028, "OnLoggedInSuccess"},
-        {1029, "OnLoggedOutSuccess"},  {1030, "OnIMLoginFailed"},    {1031, "TelephonyEngineSessionClosed(): Reason=3"},
+        {1025, "OnIMMessageReceived"},  {1026, "OnIMLinkDown"},      {1028, "OnLoggedInSuccess"},
+        {1029, "OnLoggedOutSuccess"},   {1030, "OnIMLoginFailed"},   {1031, "OnEngineConnectionLost"},
         {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"}, {1035, "OnIMPresenceRefresh"},
-        {1036, "OnEnterAuthCode"},     {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
-        {1039, "OnUpdateAvailable"},   {33269, "OnTrayNotify"},
+        {1036, "OnEnterAuthCode"},      {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
+        {1039, "OnUpdateAvailable"},    {33269, "OnTrayNotify"},
+    };
+    const auto mapped = [](UINT number) -> std::string {
+        for (const auto &entry : TPultraForm::MessageMap())
+            if (entry.Number == number)
+                return entry.Name;
+        return {};
     };
     ASSERT_EQ(TPultraForm::MessageMap().size(), std::size(table));
+    EXPECT_STREQ(form->LastDispatchedHandler(), "");
+    const QString sessionClosed = Q("TelephonyEngineSessionClosed(): Reason=3");
     for (const auto &row : table) {
-        bool found = false;
-        for (const auto &[number, handler] : TPultraForm::MessageMap())
-            found = found || number == row.Number;
-        EXPECT_TRUE(found) << row.Number;
+        EXPECT_EQ(mapped(row.Number), row.Handler) << row.Number;
         // The code prompts have tests of their own.
         if (row.Number >= 1036 && row.Number <= 1038)
             continue;
-        // A lost link is a session close with reason 3; the other handlers' areas are not there yet.
-        const QString marker = row.Number == 1031 ? Q(row.Handler) : Q(row.Handler) + Q(": not there yet");
-        const int before = static_cast<int>(TraceText().count(marker));
+        const int closedBefore = static_cast<int>(TraceText().count(sessionClosed));
         ASSERT_TRUE(PostMessage(form->Handle(), row.Number, 0, 0));
-        EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(marker) > before; }, 5000)) << row.Handler;
+        // The rows' handlers differ, so the record changes with every row.
+        EXPECT_TRUE(PumpEventsUntil([&] { return std::string(form->LastDispatchedHandler()) == row.Handler; }, 5000))
+            << row.Handler << " reached " << form->LastDispatchedHandler();
+        // A lost link is a session close with reason 3.
+        if (row.Number == 1031) {
+            EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(sessionClosed) > closedBefore; }, 5000));
+        }
     }
     for (UINT chat : {1027u, 1034u}) {
-        bool found = false;
-        for (const auto &[number, handler] : TPultraForm::MessageMap())
-            found = found || number == chat;
-        EXPECT_FALSE(found) << chat;
+        EXPECT_EQ(mapped(chat), "") << chat;
         TMessage msg;
         msg.Msg = chat;
         form->Dispatch(msg);

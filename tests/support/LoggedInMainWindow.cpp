@@ -1,6 +1,9 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SessionRules.h"
+#include "console/settings/AdminPassword.h"
+#include "console/settings/Login.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/PhoneSystemFixtures.h"
@@ -9,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRandomGenerator>
 
 namespace {
@@ -73,5 +77,21 @@ void LoggedInMainWindow::StartPhoneSystem() {
                          kLoginWaitMs))
         return ::testing::AssertionFailure()
                << "the status bar shows \"" << Form().ConnectionStatusPanel->text().toStdString() << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult LoggedInMainWindow::LogInAsAdministrator() {
+    const std::string password = "admin-" + m_Password;
+    // Few iterations: the stored password's strength is not what these tests look at.
+    if (!WriteAdminPassword(password, 1000))
+        return ::testing::AssertionFailure() << "the administrator password was not stored";
+    MakeForm({}, [&](TLoginForm *dialog) {
+        dialog->UserNameEdit->setText(AdminUserName);
+        return TypePasswordAndLogIn(dialog, QString::fromStdString(password));
+    });
+    if (Form().TerminateRequested())
+        return ::testing::AssertionFailure() << "the start-up login ended the program";
+    if (!Form().Session().AdminMode())
+        return ::testing::AssertionFailure() << "not in administrator mode";
     return ::testing::AssertionSuccess();
 }

@@ -26,6 +26,9 @@ public:
 
     // Makes the window and logs in through the start-up dialog; fails unless "Connected" shows.
     ::testing::AssertionResult LogIn();
+    // Makes the window and logs in as the administrator, which opens no connection; fails unless
+    // the start-up got through in administrator mode.
+    ::testing::AssertionResult LogInAsAdministrator();
 
     SmallPhoneSystem &Phone() const { return *m_Phone; }
     // The operator's credentials the phone system takes, and the profile file in use.
