@@ -157,33 +157,10 @@ public:
     // The next field of a comma-separated UTF-16 text; see the definition.
     static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
 
-    // The command line's choices.
-    int m_TraceLevel = 0;
-    bool m_DemoMode = false;
-    bool m_OnCall = false;
-    // State the areas still to come take over.
-    bool m_ServerAddressesPending = true;
-    bool m_AppMinimized = false;
-    bool m_FormShown = false;
-    double m_DpiScale = 1.0;
-    QDateTime m_LastUserListTime;
-    QDateTime m_LastPresenceRefresh;
-
-    // Shared objects; null while their area is not built.
-    TDemoEngine *m_DemoEngine = nullptr;
-    THuntList *TmpHuntList = nullptr;
-    std::array<std::unique_ptr<TStringList>, 4> m_SessionLists;
-    std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
-    std::unique_ptr<TStringList> m_ConfigLists;
-    std::unique_ptr<TStringList> m_LastStringList;
-    TBLFManager *m_BLFManager = nullptr;
-    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
-    TDialPadForm *m_CodeDialPad = nullptr;
-    TCallHistory *m_CallHistory = nullptr;
-    QWidget *_chatForm = nullptr;
-    int m_LocalDirIndex = -1;
-    int m_HollexDirIndex = -1;
-    int m_OutlookDirIndex = -1;
+    // The command line's choices, and the demo engine that serves demo mode.
+    int TraceLevel() const override { return m_TraceLevel; }
+    bool DemoMode() const override { return m_DemoMode; }
+    TDemoEngine *DemoEngine() const { return m_DemoEngine; }
 
     // Message handlers.
     void OnIMMessageReceived(TMessage &msg);
@@ -277,8 +254,6 @@ private:
     QWidget *Window() override { return this; }
     TTelephonyEngine *Engine() const override { return TelephonyEngine; }
     // The session's host.
-    int TraceLevel() const override { return m_TraceLevel; }
-    bool DemoMode() const override { return m_DemoMode; }
     THollexConfig *Config() const override { return HollexConfig; }
     TSkinData &MainSkinData() override { return SkinData; }
     TSkinData &ChildSkinData() override { return bsChildSkinData; }
@@ -303,6 +278,34 @@ private:
     void TransferCallWithDialPad(TCall *call) override { m_Commands->TransferCallWithDialPad(call); }
     void CloseCodePromptOf(TCall *call) override { m_Commands->CloseCodePromptOf(call); }
     void PostToWindow(unsigned message) override;
+
+    // The command line's choices.
+    int m_TraceLevel = 0;
+    bool m_DemoMode = false;
+    bool m_OnCall = false;
+    // State the areas still to come take over.
+    bool m_ServerAddressesPending = true;
+    bool m_AppMinimized = false;
+    bool m_FormShown = false;
+    double m_DpiScale = 1.0;
+    QDateTime m_LastUserListTime;
+    QDateTime m_LastPresenceRefresh;
+
+    // Shared objects; null while their area is not built.
+    TDemoEngine *m_DemoEngine = nullptr;
+    THuntList *TmpHuntList = nullptr;
+    std::array<std::unique_ptr<TStringList>, 4> m_SessionLists;
+    std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
+    std::unique_ptr<TStringList> m_ConfigLists;
+    std::unique_ptr<TStringList> m_LastStringList;
+    TBLFManager *m_BLFManager = nullptr;
+    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
+    TDialPadForm *m_CodeDialPad = nullptr;
+    TCallHistory *m_CallHistory = nullptr;
+    QWidget *_chatForm = nullptr;
+    int m_LocalDirIndex = -1;
+    int m_HollexDirIndex = -1;
+    int m_OutlookDirIndex = -1;
 
     bool m_TerminateRequested = false;
     bool m_Terminating = false;

@@ -1,4 +1,4 @@
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/AboutFormUnit.h"
 #include "console/AboutFrameUnit.h"
 #include "console/Dialogutilunit.h"

@@ -1,6 +1,6 @@
 #include "console/MessageBox.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The small helpers every form uses: edit filters, list-view columns, dial strings, version texts,
 // the data folder and the browse dialogs.
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/Editutil.h"
 #include "console/Listviewutil.h"

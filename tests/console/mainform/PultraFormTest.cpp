@@ -1,6 +1,6 @@
 #include "console/mainform/PultraForm.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/calls/CallInfo.h"

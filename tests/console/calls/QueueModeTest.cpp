@@ -1,5 +1,5 @@
 #include "console/calls/Queuemode.h"
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuesettingslist.h"

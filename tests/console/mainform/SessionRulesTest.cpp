@@ -1,6 +1,6 @@
 #include "console/mainform/SessionRules.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/StoredPassword.h"
 #include "engine/WebSocketConnection.h"

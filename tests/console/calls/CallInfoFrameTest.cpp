@@ -2,7 +2,7 @@
 #include "console/calls/CallInfo.h"
 #include "console/calls/OnHoldFrame.h"
 #include "engine/CallCauses.h"
-#include "tests/console/CallFramesRig.h"
+#include "tests/console/calls/CallFramesRig.h"
 
 #include <QTreeWidget>
 

@@ -1,6 +1,6 @@
 #include "console/settings/Templatesettings.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/UserProfile.h"
 #include "platform/Registry.h"
 #include "platform/SkinData.h"

@@ -1,6 +1,6 @@
 #include "console/settings/UserProfile.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/StoredPassword.h"
 #include "platform/TextEncoding.h"
 

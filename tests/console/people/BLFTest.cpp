@@ -3,7 +3,7 @@
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFMonitor.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Localeutil.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"

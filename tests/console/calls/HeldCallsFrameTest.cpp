@@ -1,7 +1,7 @@
 #include "console/calls/OnHoldFrame.h"
 #include "engine/CallCauses.h"
 #include "engine/Lang.h"
-#include "tests/console/CallFramesRig.h"
+#include "tests/console/calls/CallFramesRig.h"
 
 #include <QAction>
 #include <QToolButton>

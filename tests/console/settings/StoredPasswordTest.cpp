@@ -1,6 +1,6 @@
 #include "console/settings/StoredPassword.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "console/settings/Login.h"
 
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"

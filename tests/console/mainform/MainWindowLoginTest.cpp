@@ -210,7 +210,7 @@ TEST(MainWindowLogin, DemoStartedAsTheRunScriptStartsItLogsInAsExtn201) {
     });
     TPultraForm &form = sandbox.Form();
     EXPECT_EQ(userName, Q("Extn201"));
-    EXPECT_TRUE(form.m_DemoMode);
+    EXPECT_TRUE(form.DemoMode());
     EXPECT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Connected"); }, kWaitMs));
     EXPECT_EQ(form.Session().LoginInfo().UserName, Q("Extn201"));
     EXPECT_EQ(form.ProfileStatusPanel->text(), Q("Profile: Demo "));

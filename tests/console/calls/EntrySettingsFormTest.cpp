@@ -1,4 +1,4 @@
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/calls/Parkslotsettings.h"

@@ -85,8 +85,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         ASSERT_FALSE(form.TerminateRequested());
         ASSERT_TRUE(PumpEventsUntil([&] { return form.ConnectionStatusPanel->text() == Q("Connected"); }, kWaitMs))
             << form.ConnectionStatusPanel->text().toStdString();
-        ASSERT_TRUE(form.m_DemoMode);
-        TDemoEngine *demo = form.m_DemoEngine;
+        ASSERT_TRUE(form.DemoMode());
+        TDemoEngine *demo = form.DemoEngine();
         ASSERT_NE(demo, nullptr);
         // Offscreen there is no notification area: the panel comes up with the session.
         ASSERT_TRUE(PumpEventsUntil([&] { return demo->Panel() && demo->Panel()->isVisible(); }, kWaitMs));

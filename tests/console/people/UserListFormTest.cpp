@@ -1,5 +1,5 @@
 #include "console/people/UserListForm.h"
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"

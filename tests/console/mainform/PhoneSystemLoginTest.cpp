@@ -108,7 +108,7 @@ TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAndAWrongPasswordIsRefused) {
 TEST_F(PhoneSystemLogin, RightPasswordConnectsWithTheProfileAndTracesNoPassword) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     TPultraForm &form = sandbox.Form();
-    EXPECT_FALSE(form.m_DemoMode);
+    EXPECT_FALSE(form.DemoMode());
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.ProfileStatusPanel->text(), Q("Profile: FakePhoneSystem "));
     // The caption names the operator once the user list is applied; until then it is the program's.

@@ -1,6 +1,6 @@
 #include "console/calls/CallWaitListFrame.h"
 #include "engine/CallCauses.h"
-#include "tests/console/CallFramesRig.h"
+#include "tests/console/calls/CallFramesRig.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // The main window's call commands, typed keys, voicemail count and code prompts, without call
 // traffic: the dialogs answer through their slots.
-#include "ConsoleTestEnvironment.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/CallDialogs.h"
