@@ -1,5 +1,5 @@
-// The main window's call frames: the current call's information frame and the B-side one, the
-// held-calls frame and the wait list, and what those frames use of the main window.
+// The call presenter's frames: the current call's information frame and the B-side one, the
+// held-calls frame and the wait list, and what those frames use of the presenter as their host.
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/DisplayName.h"

@@ -1,4 +1,4 @@
-// The engine's call events in the main window, the one current call and hold-and-answer-next.
+// The engine's call events, the one current call and hold-and-answer-next.
 #include "console/mainform/CallPresenter.h"
 
 #include "console/mainform/PultraFormControls.h"
