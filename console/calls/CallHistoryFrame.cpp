@@ -24,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -157,7 +158,7 @@ void TCallHistory::UpdateLanguage() {
     CallHistLang->SetLanguageFile(g_LanguageFile);
     CallHistLang->Translate();
     for (QTreeView *view : m_Views)
-        for (int c = 0; c < 5; ++c)
+        for (int c = 0; c < static_cast<int>(std::size(ColumnCaptions)); ++c)
             TranslateListViewColumn(view, TCallHistoryListModel::NumberColumn + c,
                                     QString::fromLatin1(ColumnCaptions[c]));
     RefreshTabCaptions();
