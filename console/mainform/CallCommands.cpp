@@ -514,7 +514,7 @@ void TCallCommands::AnnotateCallMenuItemClick() {
     info.CaretAtEnd = false;
     if (RunAnnotation(info) == DialogOK && CurrentCall()) {
         CurrentCall()->SetTag(FromText8(info.Notes));
-        m_Host.NeighbourNotThere("TCallHistory::UpdateCallTag");
+        m_Host.UpdateCallTag(CurrentCall());
     }
 }
 

@@ -30,6 +30,8 @@ public:
     virtual void PostToWindow(unsigned message) = 0;
     virtual void NeighbourNotThere(const char *what) const = 0;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
+    // The call's new note into its history rows.
+    virtual void UpdateCallTag(TCall *call) = 0;
     // The directory view's selection; null and empty until the directory view exists.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;

@@ -289,7 +289,9 @@ void TCallPresenter::UpdateCallHistoryPanel() {
     m_ShowCallHistory = m_Host.Controls().ViewHistory->isChecked();
     if (gp_TemplateSettings)
         gp_TemplateSettings->ShowCallHistory = m_ShowCallHistory;
+    // Made whether History is checked or not, so that the lists record calls while hidden.
     if (!m_ShowCallHistory) {
+        m_Host.ShowCallHistoryFrame(false);
         m_Host.ArrangeHeldCallsBLFPanel();
         return;
     }
@@ -300,6 +302,7 @@ void TCallPresenter::UpdateCallHistoryPanel() {
     m_Host.Controls().Splitter2->show();
     m_Host.Controls().HeldCallsBLFSplitter->move(m_Host.Window()->width(),
                                                  m_Host.Controls().HeldCallsBLFSplitter->y());
+    m_Host.ShowCallHistoryFrame(true);
 }
 
 void TCallPresenter::ViewHistoryClick() {

@@ -55,6 +55,8 @@ public:
     virtual void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const = 0;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
+    // Makes the history frame when it does not exist yet, then shows or hides it.
+    virtual void ShowCallHistoryFrame(bool shown) = 0;
     virtual void ArrangeHeldCallsBLFPanel() = 0;
 };
 

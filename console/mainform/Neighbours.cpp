@@ -28,9 +28,10 @@ void TPultraForm::CreateCodeDialPad() {
 }
 
 void TPultraForm::FreeNeighbourObjects() {
+    m_History->FreeFrame();
     NeighbourNotThere("FreeNeighbourObjects");
-    // Directory manager and sources, busy-lamp field, held-calls, calls-waiting and call-history
-    // frames, property panels, conferencing client, voicemail box.
+    // Directory manager and sources, busy-lamp field, property panels, conferencing client,
+    // voicemail box.
 }
 
 // Short-cut routing.
@@ -70,11 +71,6 @@ void TPultraForm::ViewPreferencesClick() {
 
 void TPultraForm::FileSaveProfileAsClick() {
     NeighbourNotThere("FileSaveProfileAsClick");
-}
-
-void TPultraForm::SaveCallHistory() {
-    if (m_CallHistory)
-        NeighbourNotThere("TCallHistory::SaveHistory");
 }
 
 void TPultraForm::DisconnectOutlook() {
@@ -183,14 +179,6 @@ void TPultraForm::OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFil
     NeighbourNotThere("OtherIncomingCallsFiles");
     scriptFile.clear();
     mediaFile.clear();
-}
-
-void TPultraForm::AddCallToHistoryList(THistoryList, TCall *) {
-    NeighbourNotThere("AddCallToHistoryList");
-}
-
-void TPultraForm::RemoveCallFromHistoryList(THistoryList, TCall *) {
-    NeighbourNotThere("RemoveCallFromHistoryList");
 }
 
 void TPultraForm::ArrangeHeldCallsBLFPanel() {

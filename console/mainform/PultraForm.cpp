@@ -169,6 +169,7 @@ void TPultraForm::BuildForm() {
     m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this));
     m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
+    m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -257,11 +258,16 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     if (gp_HuntList)
         gp_HuntList->Clear();
     StartDirectorySources();
+    m_History->LoadCallHistory();
     ApplyLayoutSettings();
     m_Profile->WriteLanguageToRegistry();
     m_Profile->ShowProfileStatus();
     if (!adminMode)
         Timer1Second->start();
+}
+
+void TPultraForm::ShowStatusMessage(const QString &text) {
+    MessagePanel->setText(text);
 }
 
 void TPultraForm::ShowMainWindow() {

@@ -1,10 +1,11 @@
 #pragma once
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
-// (session, profile, call presenter, call commands, data-file router), wires the engine's events
-// to them and serves each as its host, runs the start-up from Start() and dispatches the program's
+// (session, profile, call presenter, call commands, data-file router, call history), wires the
+// engine's events to them and serves each as its host, runs the start-up from Start() and dispatches the program's
 // window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
+#include "console/mainform/CallHistoryController.h"
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/DataFileRouter.h"
@@ -56,7 +57,6 @@ class TUserProfile;
 
 // Objects of neighbours not built yet: their members stay null and every use is skipped.
 class TBLFManager;
-class TCallHistory;
 class TDialPadForm;
 
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
@@ -81,7 +81,8 @@ class TPultraForm : public QMainWindow,
                     private TProfileHost,
                     private TCallPresenterHost,
                     private TCallCommandsHost,
-                    private TDataFileRouterHost {
+                    private TDataFileRouterHost,
+                    private TCallHistoryControllerHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -100,6 +101,7 @@ public:
     TCallCommands &Commands() { return *m_Commands; }
     const TCallCommands &Commands() const { return *m_Commands; }
     TDataFileRouter &DataFiles() { return *m_DataFiles; }
+    TCallHistoryController &History() { return *m_History; }
     using TAreaHost::Trace;
 
     // Components.
@@ -141,6 +143,8 @@ public:
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
     void InitLanguage();
+    // The status bar's message panel.
+    void ShowStatusMessage(const QString &text) override;
 
     // Help.
     void HelpContentsActionExecute();
@@ -207,7 +211,6 @@ public:
     void ApplyLayoutSettings();
     void StartDirectorySources();
     void FileSaveProfileAsClick() override;
-    void SaveCallHistory() override;
     void UpdateSystemTray() override;
     void UpdateAppSize() override;
     void ThrottledRepaint() override;
@@ -218,8 +221,6 @@ public:
     void RefreshDirectoryView() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override;
     void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const override;
-    void AddCallToHistoryList(THistoryList list, TCall *call) override;
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override;
     void ArrangeHeldCallsBLFPanel() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
@@ -278,6 +279,16 @@ private:
     void TransferCallWithDialPad(TCall *call) override { m_Commands->TransferCallWithDialPad(call); }
     void CloseCodePromptOf(TCall *call) override { m_Commands->CloseCodePromptOf(call); }
     void PostToWindow(unsigned message) override;
+    // The history's host, and the other areas' steps into the history.
+    QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
+    TCallFrameHost &CallFrameHost() override { return *m_Calls; }
+    void SaveCallHistory() override { m_History->SaveCallHistory(); }
+    void AddCallToHistoryList(THistoryList list, TCall *call) override { m_History->AddCallToHistoryList(list, call); }
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
+        m_History->RemoveCallFromHistoryList(list, call);
+    }
+    void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
+    void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -301,7 +312,6 @@ private:
     TBLFManager *m_BLFManager = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     TDialPadForm *m_CodeDialPad = nullptr;
-    TCallHistory *m_CallHistory = nullptr;
     QWidget *_chatForm = nullptr;
     int m_LocalDirIndex = -1;
     int m_HollexDirIndex = -1;
@@ -314,6 +324,7 @@ private:
     std::unique_ptr<TCallPresenter> m_Calls;
     std::unique_ptr<TCallCommands> m_Commands;
     std::unique_ptr<TDataFileRouter> m_DataFiles;
+    std::unique_ptr<TCallHistoryController> m_History;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

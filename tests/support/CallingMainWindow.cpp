@@ -15,7 +15,14 @@ ScriptedEngine &CallingMainWindow::Engine() const {
     return static_cast<ScriptedEngine &>(*Form().TelephonyEngine);
 }
 
+void CallingMainWindow::FreeForm() {
+    m_Player.reset();
+    MainWindowSandbox::FreeForm();
+}
+
 ::testing::AssertionResult CallingMainWindow::LogIn() {
+    // The player of a window before goes with it.
+    FreeForm();
     ::testing::AssertionResult result = LoggedInMainWindow::LogIn();
     if (!result)
         return result;

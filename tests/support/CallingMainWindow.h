@@ -18,7 +18,10 @@ public:
     // The player goes before the window it plays to.
     ~CallingMainWindow() override;
 
+    // Logs in again after FreeForm, as the next program start does.
     ::testing::AssertionResult LogIn();
+    // Frees the window as closing the program does, the player first.
+    void FreeForm();
 
     ScriptedEngine &Engine() const;
     MainWindowCallPlayer &Player() const { return *m_Player; }

@@ -30,6 +30,11 @@ int FakeCallFrameHost::ClearWaitListHighlight() {
     return OnClearWaitListHighlight ? OnClearWaitListHighlight() : 0;
 }
 
+void FakeCallFrameHost::ShowStatusMessage(const QString &text) {
+    StatusMessage = text;
+    StatusMessages.push_back(text);
+}
+
 void FakeCallFrameHost::SetDraggedCall(TCall *call) {
     DraggedCalls.push_back(call);
     DraggedCall = call;

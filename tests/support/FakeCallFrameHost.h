@@ -1,15 +1,17 @@
 #pragma once
 // The main window as the call frames see it: it records what the frames ask of it (controls,
-// panel switches, scripts, transfers, dragged calls, traces) and names parties from lists the test
-// fills. Holds a reference on its current call, as the main window does.
+// panel switches, scripts, transfers, dragged calls, traces, status messages) and names parties from
+// lists the test fills; the call history finds its files in ProfileDir. Holds a reference on its
+// current call, as the main window does.
 #include "console/calls/CallFrameHost.h"
+#include "console/calls/CallHistoryFrame.h"
 #include "console/calls/DisplayName.h"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-class FakeCallFrameHost : public TCallFrameHost {
+class FakeCallFrameHost : public TCallFrameHost, public TCallHistoryFrameHost {
 public:
     FakeCallFrameHost() = default;
     ~FakeCallFrameHost() override;
@@ -36,6 +38,10 @@ public:
     std::vector<TCall *> DraggedCalls;
     TCall *DraggedCall = nullptr;
     std::vector<std::string> Traces;
+    // What the message panel shows, and every text it was given.
+    QString StatusMessage;
+    std::vector<QString> StatusMessages;
+    QString ProfileDir;
 
     bool Traced(const std::string &text) const;
 
@@ -52,6 +58,8 @@ public:
     QTreeWidget *GetCallInfoListView() const override { return CallInfoListView; }
     void SetDraggedCall(TCall *call) override;
     void Trace(const std::string &text) override { Traces.push_back(text); }
+    void ShowStatusMessage(const QString &text) override;
+    QString GetProfileDirPath() override { return ProfileDir; }
 
 private:
     TCall *m_CurrentCall = nullptr;

@@ -17,6 +17,7 @@
 #include <QPointer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -86,6 +87,13 @@ protected:
 
     // The requests the engine sent since the last clear; waits for `count` of them.
     std::vector<std::vector<std::uint8_t>> Requests(std::size_t count) { return rig.Requests(count); }
+    // Whether a request carries the text (a call's identifier, a number) in UTF-16 big-endian.
+    static bool Names(const std::vector<std::uint8_t> &packet, const QString &text) {
+        std::vector<std::uint8_t> bytes;
+        for (QChar c : text)
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c.unicode() >> 8), static_cast<std::uint8_t>(c.unicode())});
+        return std::search(packet.begin(), packet.end(), bytes.begin(), bytes.end()) != packet.end();
+    }
     static std::uint8_t Command(const std::vector<std::uint8_t> &packet) {
         return packet.size() > 4 ? packet[4] : 0;
     }

@@ -14,14 +14,6 @@ QString S(const char *text) {
     return QString::fromUtf8(text);
 }
 
-// Whether a request names the call (its identifier in UTF-16 big-endian).
-bool Names(const std::vector<std::uint8_t> &packet, const QString &id) {
-    std::vector<std::uint8_t> text;
-    for (QChar c : id)
-        text.insert(text.end(), {static_cast<std::uint8_t>(c.unicode() >> 8), static_cast<std::uint8_t>(c.unicode())});
-    return std::search(packet.begin(), packet.end(), text.begin(), text.end()) != packet.end();
-}
-
 class HeldCallsFrameTest : public CallFramesTest {
 protected:
     void SetUp() override {

@@ -1,0 +1,94 @@
+#include "console/mainform/CallHistoryController.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/Call.h"
+
+#include <QTreeView>
+
+TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host) : m_Host(host) {}
+
+TCallHistoryController::~TCallHistoryController() {
+    FreeFrame();
+}
+
+void TCallHistoryController::MakeFrame() {
+    if (m_CallHistory)
+        return;
+    QWidget *panel = m_Host.Controls().HeldCallsPanel;
+    m_CallHistory = new TCallHistory(m_Host.WindowComponent(), panel, m_Host.CallFrameHost(), m_Host);
+    m_CallHistory->hide();
+}
+
+void TCallHistoryController::ShowFrame(bool shown) {
+    MakeFrame();
+    if (shown) {
+        m_CallHistory->setGeometry(m_CallHistory->parentWidget()->rect());
+        m_CallHistory->raise();
+    }
+    m_CallHistory->setVisible(shown);
+}
+
+void TCallHistoryController::FreeFrame() {
+    delete m_CallHistory.data();
+    m_CallHistory = nullptr;
+}
+
+void TCallHistoryController::LoadCallHistory() {
+    // The start-up login runs before the window's start-up makes the frame: without it here the first
+    // session would never read the stored lists, and its first save would overwrite them.
+    MakeFrame();
+    if (gp_TemplateSettings)
+        m_CallHistory->SetRetentionDays(gp_TemplateSettings->RetentionPeriod);
+    // After a lost link the lists hold the calls since the last save, which the files do not.
+    const QString folder = m_Host.GetProfileDirPath();
+    if (m_Loaded && folder == m_LoadedFolder)
+        return;
+    m_CallHistory->LoadHistory();
+    m_Loaded = true;
+    m_LoadedFolder = folder;
+}
+
+void TCallHistoryController::SaveCallHistory() {
+    if (m_CallHistory)
+        m_CallHistory->SaveHistory();
+}
+
+QTreeView *TCallHistoryController::ListView(THistoryList list) const {
+    switch (list) {
+    case THistoryList::In:
+        return m_CallHistory->InLstView;
+    case THistoryList::Out:
+        return m_CallHistory->OutLstView;
+    case THistoryList::Missed:
+        return m_CallHistory->MissedLstView;
+    case THistoryList::All:
+        return m_CallHistory->AllLstView;
+    }
+    return nullptr;
+}
+
+void TCallHistoryController::AddCallToHistoryList(THistoryList list, TCall *call) {
+    if (m_CallHistory && call)
+        m_CallHistory->AddCallToList(ListView(list), call);
+}
+
+void TCallHistoryController::RemoveCallFromHistoryList(THistoryList list, TCall *call) {
+    if (m_CallHistory && call)
+        m_CallHistory->RemoveHistoryItem(call->Id(), ListView(list));
+}
+
+void TCallHistoryController::UpdateCallTag(TCall *call) {
+    if (m_CallHistory)
+        m_CallHistory->UpdateCallTag(call);
+}
+
+void TCallHistoryController::UpdateLanguage() {
+    if (m_CallHistory)
+        m_CallHistory->UpdateLanguage();
+}
+
+void TCallHistoryController::ShowMissedCallCount() {
+    if (m_CallHistory)
+        m_CallHistory->ShowMissedCallCount();
+}
