@@ -11,6 +11,7 @@
     X(FileSaveProfile)                                                                                       \
     X(FileSaveProfileAs)                                                                                     \
     X(FileMenuSeparator3)                                                                                    \
+    X(ChangePasswordMenuItem)                                                                                \
     /* Actions menu. */                                                                                      \
     X(MakeCallMenuItem)                                                                                      \
     X(AnswerCallMenuItem)                                                                                    \
@@ -51,7 +52,6 @@
     X(ToolsDoorRelease)                                                                                      \
     X(ToolsDoorRelease1)                                                                                     \
     X(ToolsDoorRelease2)                                                                                     \
-    X(ChangePasswordMenuItem)                                                                                \
     /* Tool bar. */                                                                                          \
     X(SaveProfileButton)                                                                                     \
     X(MakeCallButton)                                                                                        \

@@ -17,12 +17,6 @@ void TPultraForm::ResetViewState() {
     NeighbourNotThere("ResetViewState");
 }
 
-void TPultraForm::ShowBrowseDialog() {
-    // Until the phone-system browse dialog exists, the first-login dialog with an empty address.
-    NeighbourNotThere("THollexBrowseForm");
-    m_Session->ShowFirstLoginForm(QString());
-}
-
 void TPultraForm::CreateCodeDialPad() {
     NeighbourNotThere("TDialPadForm");
 }

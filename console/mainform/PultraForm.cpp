@@ -15,6 +15,7 @@
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
+#include "console/settings/HollexBrowseForm.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Login.h"
 #include "console/settings/ShortCutText.h"
@@ -226,6 +227,15 @@ void TPultraForm::RunFirstLogin() {
         ShowBrowseDialog();
 }
 
+void TPultraForm::ShowBrowseDialog() {
+    // OK and Cancel open the login dialog from within the browse dialog.
+    HollexBrowseInfo_t info;
+    info.BroadcastAddress = StartUpSeams().DiscoveryAddress.toStdString();
+    info.HollexBrowse = HollexBrowse;
+    THollexBrowseForm form(this, &info, &SkinData, m_Session.get());
+    ShowModalNoShortCut(&form);
+}
+
 void TPultraForm::FinishStartUp() {
     m_DataFiles->BindKorvoEvents();
     CreateCodeDialPad();
@@ -338,6 +348,7 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanel(); });

@@ -195,7 +195,6 @@ public:
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
     void ResetViewState();
-    void ShowBrowseDialog();
     int DirectoryViewMode() const;
     TEntryKind SelectedSearchItemKind() const;
     QMenu *HeldCallsPopupMenu() const;
@@ -241,6 +240,7 @@ private:
     void InstallShortCuts();
     void ShowSplash();
     void RunFirstLogin();
+    void ShowBrowseDialog();
     void FinishStartUp();
     void CreateComponents();
     void CreateTimers();

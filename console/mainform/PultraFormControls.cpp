@@ -150,6 +150,7 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     FileSaveTemplate = b.Item(FileMenu, "FileSaveTemplate", "&Save Template");
     FileSaveTemplateAs = b.Item(FileMenu, "FileSaveTemplateAs", "Save Tem&plate As...");
     FileSaveTemplateAsProfile = b.Item(FileMenu, "FileSaveTemplateAsProfile", "Save Tem&plate As Profile...");
+    ChangePasswordMenuItem = b.Item(FileMenu, "ChangePasswordMenuItem", "Change Administrator Pass&word...");
     FileMenu->addSeparator();
     FileExit = b.Item(FileMenu, "FileExit", "E&xit");
 
@@ -239,7 +240,6 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     AppearanceOptionsMenuItem = b.Item(ToolsOptions, "AppearanceOptionsMenuItem", "Appea&rance...");
     KeyboardMappingOptionsMenuItem = b.Item(ToolsOptions, "KeyboardMappingOptionsMenuItem", "Keyboard &Mapping...");
     KeyboardActionsOptionsMenuItem = b.Item(ToolsOptions, "KeyboardActionsOptionsMenuItem", "Keyboard A&ctions...");
-    ChangePasswordMenuItem = b.Item(ToolsMenu, "ChangePasswordMenuItem", "Change &Password...");
 
     HelpMenu = b.Menu(MainMenuBar, "HelpMenu", "&Help");
     HelpContents = b.Item(HelpMenu, "HelpContents", "&Contents");

@@ -42,6 +42,7 @@ struct TPultraFormControls {
     QAction *FileSaveTemplate = nullptr;
     QAction *FileSaveTemplateAs = nullptr;
     QAction *FileSaveTemplateAsProfile = nullptr;
+    QAction *ChangePasswordMenuItem = nullptr; // shown in administrator mode
     QAction *FileExit = nullptr;
 
     QMenu *ViewMenu = nullptr;
@@ -109,7 +110,6 @@ struct TPultraFormControls {
     QAction *ToolsSendMail = nullptr;
     QAction *NewSpeedDialMenuItem = nullptr;
     QAction *NewBLFGroupMenuItem = nullptr;
-    QAction *ChangePasswordMenuItem = nullptr;
     QMenu *ToolsOptions = nullptr;
     QAction *IncomingCallsOptionsMenuItem = nullptr;
     QAction *QueueModeOptionsMenuItem = nullptr;

@@ -9,6 +9,7 @@
 #include "console/MessageBox.h"
 #include "console/mainform/SessionRules.h"
 #include "console/settings/AdminPassword.h"
+#include "console/settings/ChangePassword.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
@@ -188,6 +189,22 @@ void TSessionController::FileLoginClick() {
     ShowLoginForm(QString(), true, 3000);
     // Cancel here leaves the running session as it is.
     m_LoginCancelled = false;
+}
+
+void TSessionController::ChangePasswordMenuItemClick() {
+    ChangePasswordInfo_t info;
+    TChangePasswordForm form(m_Host.Window(), &info, &m_Host.ChildSkinData());
+    if (ShowModalNoShortCut(&form) != 1)
+        return;
+    if (WriteAdminPassword(info.NewPassword))
+        return;
+    // Without rights to the machine-wide key the old password stays in force: the operator must know.
+    MessageBoxInfo_t box;
+    box.Owner = m_Host.Window();
+    box.Text = TranslateMessage(QStringLiteral("The administrator password could not be saved."));
+    box.Caption = TranslateMessage(QStringLiteral("Change Administrator Password"));
+    box.Flags = MB_OK | MB_ICONEXCLAMATION;
+    ShowMessageBox(box);
 }
 
 QString TSessionController::GetProfileDirPath() {

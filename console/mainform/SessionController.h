@@ -1,9 +1,11 @@
 #pragma once
 // The session area of the main window: the login dialog, the connect, the engine's session events,
-// the reconnect and the phone system's own facts (version, what it supports). It owns the login
-// record and the dialog; the dialog reaches it as its login host.
+// the reconnect, the phone system's own facts (version, what it supports) and the administrator
+// password. It owns the login record and the dialog; the dialog reaches it as its login host, the
+// browse dialog as its host.
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/ServerAddresses.h"
+#include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
 #include "engine/TelephonyEngine.h"
@@ -56,7 +58,7 @@ public:
     virtual TLoginProfileHost &LoginProfile() = 0;
 };
 
-class TSessionController : public TLoginHost {
+class TSessionController : public TLoginHost, public THollexBrowseHost {
 public:
     explicit TSessionController(TSessionHost &host);
     ~TSessionController() override;
@@ -76,7 +78,8 @@ public:
     void FreeLoginForm();
 
     // Connect, session events and reconnect.
-    void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval);
+    void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval) override;
+    bool HasLoginForm() const override { return m_LoginForm != nullptr; }
     void ShowFirstLoginForm(const QString &address);
     void Connect(int notAuthorised) override;
     void FileLoginClick();
@@ -96,6 +99,8 @@ public:
     void SetConnectionState(int state);
     void UpdateConnectionStatus();
     QString GetProfileDirPath() override;
+    // File > Change Administrator Password, offered in administrator mode.
+    void ChangePasswordMenuItemClick();
 
     // The state others read.
     const LoginInfo_t &LoginInfo() const { return m_LoginInfo; }

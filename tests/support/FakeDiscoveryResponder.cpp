@@ -55,6 +55,17 @@ FakeDiscoveryAnswer FakeDiscoveryResponder::Answer(const std::string &text, cons
     return {std::vector<std::uint8_t>(text.begin(), text.end()), from};
 }
 
+FakeDiscoveryAnswer FakeDiscoveryResponder::ControlUnit(const std::string &name, const std::string &type,
+                                                        const std::string &from, const std::string &version) {
+    return Answer("<unit class=\"CPU\" name=\"" + name + "\" ver=\"" + version + "\" type=\"" + type + "\"/>",
+                  from);
+}
+
+std::vector<FakeDiscoveryAnswer> FakeDiscoveryResponder::ThreeControlUnits() {
+    return {ControlUnit("Main", "HX500", "127.0.0.2"), ControlUnit("Branch", "HX50", "127.0.0.3"),
+            ControlUnit("Annex", "HX500", "127.0.0.4")};
+}
+
 void FakeDiscoveryResponder::SetAnswers(std::vector<FakeDiscoveryAnswer> answers) {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Answers = std::move(answers);

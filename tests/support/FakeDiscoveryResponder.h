@@ -27,6 +27,12 @@ public:
     std::uint16_t Port() const { return m_Port; }
 
     static FakeDiscoveryAnswer Answer(const std::string &text, const std::string &from = "127.0.0.1");
+    // A control unit's answer (class "CPU") with this name, type and version, from that address.
+    static FakeDiscoveryAnswer ControlUnit(const std::string &name, const std::string &type,
+                                           const std::string &from, const std::string &version = "11.0.2");
+    // Three control units of two types: "Main" (HX500) from 127.0.0.2, "Branch" (HX50) from
+    // 127.0.0.3 and "Annex" (HX500) from 127.0.0.4.
+    static std::vector<FakeDiscoveryAnswer> ThreeControlUnits();
     // Sent, in this order, to every request that comes.
     void SetAnswers(std::vector<FakeDiscoveryAnswer> answers);
 

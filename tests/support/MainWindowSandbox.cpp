@@ -81,19 +81,29 @@ MainWindowSandbox::~MainWindowSandbox() {
 
 void MainWindowSandbox::MakeForm(const QStringList &arguments,
                                  const std::function<int(TLoginForm *dialog)> &startUpDialog) {
-    FreeForm();
-    StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
     bool asked = false;
-    SetModalRunner([&](QDialog *dialog) {
+    MakeFormWithDialogs(arguments, [&](QDialog *dialog) {
         auto *login = qobject_cast<TLoginForm *>(dialog);
         if (asked || !login)
             return kCancel;
         asked = true;
         return startUpDialog(login);
     });
+}
+
+void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
+                                            const std::function<int(QDialog *dialog)> &dialogs) {
+    FreeForm();
+    StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
+    SetModalRunner(dialogs);
     m_Form = std::make_unique<TPultraForm>();
     m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
+}
+
+void MainWindowSandbox::ForgetProgramKey() {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    registry.DeleteKey(QStringLiteral("Software\\Ovarn\\Korvo\\Pultra"));
 }
 
 void MainWindowSandbox::FreeForm() {
@@ -117,7 +127,11 @@ QString MainWindowSandbox::TraceText() {
 }
 
 int MainWindowSandbox::RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script) {
-    QTimer::singleShot(0, dialog, [dialog, script] { script(dialog); });
+    return RunDialog(dialog, [dialog, script] { script(dialog); });
+}
+
+int MainWindowSandbox::RunDialog(QDialog *dialog, const std::function<void()> &script) {
+    QTimer::singleShot(0, dialog, script);
     QTimer::singleShot(kLoginWaitMs, dialog, [dialog] {
         if (dialog->isVisible())
             dialog->done(kCancel);

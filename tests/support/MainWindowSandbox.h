@@ -2,8 +2,9 @@
 // The console's main window in a sandbox of its own for one test: the registry, key store,
 // Documents and program folders in a temporary folder, the splash and the connect pause off, the
 // window tracing ("-trace"), every message box recorded and answered OK. MakeForm makes TPultraForm
-// and runs its start-up with a runner of the test's for the start-up login dialog; every later modal
-// dialog is answered Cancel unless the test sets its own runner (SetModalRunner). The destructor frees the window and
+// and runs its start-up with a runner of the test's for the start-up login dialog (MakeFormWithDialogs:
+// for every dialog of the start-up); every later modal dialog is answered Cancel unless the test sets
+// its own runner (SetModalRunner). The destructor frees the window and
 // fails the test when a thread that came after the sandbox is still running.
 #include "tests/support/EnvGuard.h"
 
@@ -15,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+class QDialog;
 class TLoginForm;
 class TPultraForm;
 
@@ -28,6 +30,11 @@ public:
     // Makes the window with these arguments; the start-up login dialog goes to startUpDialog, whose
     // result is the dialog's modal result. Returns once the start-up (Start) has.
     void MakeForm(const QStringList &arguments, const std::function<int(TLoginForm *dialog)> &startUpDialog);
+    // The same with every modal dialog of the start-up (browse dialog, login dialog, ...) going to
+    // `dialogs`, whose result is the dialog's modal result.
+    void MakeFormWithDialogs(const QStringList &arguments, const std::function<int(QDialog *dialog)> &dialogs);
+    // A first run on this machine: the program's key goes from the current-user hive.
+    void ForgetProgramKey();
     // Frees the window (as closing the program does).
     void FreeForm();
 
@@ -46,6 +53,8 @@ public:
     // or lets the session end it. A dialog still up after the time-out is cancelled, so that a test
     // fails instead of hanging. Returns the modal result.
     static int RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script);
+    // The same for any dialog.
+    static int RunDialog(QDialog *dialog, const std::function<void()> &script);
     // A login dialog's answer: type the password and press OK inside the dialog's modal loop.
     static int TypePasswordAndLogIn(TLoginForm *dialog, const QString &password);
     // Every login dialog shown modally from now on runs `script` (RunLoginDialog); others are cancelled.

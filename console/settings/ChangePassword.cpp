@@ -1,0 +1,134 @@
+#include "console/settings/ChangePassword.h"
+
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/mainform/SessionRules.h"
+#include "console/settings/AdminPassword.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/HHComp.h"
+#include "engine/Lang.h"
+#include "platform/Component.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+constexpr int OkResult = 1;
+constexpr int CancelResult = 2;
+const QString OldPasswordTail = QString(20, QLatin1Char(' '));
+
+} // namespace
+
+TChangePasswordForm::TChangePasswordForm(QWidget *owner, ChangePasswordInfo_t *info,
+                                         const TSkinData *skinData)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_Component(new TComponent(TComponent::Application(), QStringLiteral("ChangePasswordForm"), this)),
+      m_Info(info) {
+    setWindowTitle(QStringLiteral("Change Administrator Password"));
+    setFixedSize(382, 181);
+    PasswordLang = new TLanguage(m_Component, QStringLiteral("PasswordLang"));
+    HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
+
+    const auto edit = [this](const char *name, const char *label, int top, QLabel *&labelOut) {
+        auto *line = new QLineEdit(this);
+        new TComponent(m_Component, QString::fromUtf8(name), line);
+        line->setEchoMode(QLineEdit::Password);
+        line->setGeometry(168, top, 200, 22);
+        labelOut = new QLabel(QString::fromUtf8(label), this);
+        labelOut->setTextFormat(Qt::PlainText);
+        labelOut->setGeometry(12, top, 150, 22);
+        labelOut->setBuddy(line);
+        m_Component->FindComponent(QString::fromUtf8(name))->AddEditLabel(labelOut);
+        return line;
+    };
+    OldPasswordEdit = edit("OldPasswordEdit", "&Old Password:", 16, OldPasswordLabel);
+    NewPasswordEdit = edit("NewPasswordEdit", "&New Password:", 52, NewPasswordLabel);
+    ConfirmPasswordEdit = edit("ConfirmPasswordEdit", "&Confirm New Password:", 88, ConfirmPasswordLabel);
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    new TComponent(m_Component, QStringLiteral("OKButton"), OKButton);
+    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    new TComponent(m_Component, QStringLiteral("CancelButton"), CancelButton);
+    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
+    new TComponent(m_Component, QStringLiteral("HelpButton"), HelpButton);
+    OKButton->setGeometry(131, 144, 75, 25);
+    CancelButton->setGeometry(212, 144, 75, 25);
+    HelpButton->setGeometry(293, 144, 75, 25);
+    // Enter presses OK only once it is the default button, never because a button has the focus.
+    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
+        button->setAutoDefault(false);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { done(CancelResult); });
+    connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
+
+    PasswordLang->SetLanguageFile(g_LanguageFile);
+    PasswordLang->Translate();
+    OKButton->setDefault(!OldPasswordEdit->text().isEmpty());
+    const TTemplateSettings *settings = gp_TemplateSettings;
+    if (settings && settings->IsCustomSkinUsable())
+        settings->ApplyAppearance(this, &SkinForm, skinData);
+    else if (settings)
+        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+}
+
+TChangePasswordForm::~TChangePasswordForm() = default;
+
+void TChangePasswordForm::reject() {
+    done(CancelResult);
+}
+
+void TChangePasswordForm::OldPasswordEditChange() {
+    OKButton->setDefault(!OldPasswordEdit->text().isEmpty());
+}
+
+void TChangePasswordForm::HelpButtonClick() {
+    HHComp->HelpContext(HelpContextNumber);
+}
+
+void TChangePasswordForm::Refuse(const QString &english, bool oldPasswordToo) {
+    MessageBoxInfo_t box;
+    box.Owner = this;
+    box.Text = PasswordLang->TranslateUserMessage(english);
+    if (oldPasswordToo)
+        box.Text += OldPasswordTail;
+    box.Caption = PasswordLang->TranslateUserMessage(QStringLiteral("Change Password"));
+    box.Flags = MB_OK | MB_ICONEXCLAMATION;
+    ShowMessageBox(box);
+    if (oldPasswordToo)
+        OldPasswordEdit->clear();
+    NewPasswordEdit->clear();
+    ConfirmPasswordEdit->clear();
+    (oldPasswordToo ? OldPasswordEdit : NewPasswordEdit)->setFocus();
+}
+
+void TChangePasswordForm::OKButtonClick() {
+    const QString oldPassword = OldPasswordEdit->text();
+    const QString newPassword = NewPasswordEdit->text();
+    if (!CheckAdminPassword(oldPassword.toStdString())) {
+        Refuse(QStringLiteral("The old password is incorrect."), true);
+        return;
+    }
+    if (newPassword.size() <= MinimumLengthExclusive) {
+        Refuse(QStringLiteral("Length of Password cannot be less than 9."), false);
+        return;
+    }
+    if (newPassword.contains(AdminUserName, Qt::CaseInsensitive)) {
+        Refuse(QStringLiteral("New Password cannot contain user name string."), false);
+        return;
+    }
+    if (ConfirmPasswordEdit->text() != newPassword) {
+        Refuse(
+            QStringLiteral("The passwords you typed do not match. Type the new password in both text boxes."),
+            false);
+        return;
+    }
+    if (m_Info) {
+        m_Info->OldPassword = oldPassword.toStdString();
+        m_Info->NewPassword = newPassword.toStdString();
+    }
+    done(OkResult);
+}
