@@ -4,7 +4,30 @@
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
 
+#include <QEvent>
 #include <QTreeView>
+
+namespace {
+
+// Keeps the frame over the whole held-calls panel as the panel is resized; the panel's layout holds
+// the held calls, which the frame covers while it shows.
+class TCoverPanel : public QObject {
+public:
+    TCoverPanel(QWidget *panel, QWidget *cover) : QObject(cover), m_Panel(panel), m_Cover(cover) {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_Panel && event->type() == QEvent::Resize)
+            m_Cover->setGeometry(m_Panel->rect());
+        return false;
+    }
+
+private:
+    QWidget *m_Panel;
+    QWidget *m_Cover;
+};
+
+} // namespace
 
 TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host) : m_Host(host) {}
 
@@ -17,6 +40,9 @@ void TCallHistoryController::MakeFrame() {
         return;
     QWidget *panel = m_Host.Controls().HeldCallsPanel;
     m_CallHistory = new TCallHistory(m_Host.WindowComponent(), panel, m_Host.CallFrameHost(), m_Host);
+    // Opaque, so that none of the held calls shows through beside the tabs.
+    m_CallHistory->setAutoFillBackground(true);
+    new TCoverPanel(panel, m_CallHistory);
     m_CallHistory->hide();
 }
 
