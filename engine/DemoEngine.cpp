@@ -1,6 +1,7 @@
 #include "engine/DemoEngine.h"
 
 #include "engine/BusyLampStatus.h"
+#include "engine/DataFileWriter.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
 #include "engine/TraceLog.h"
@@ -96,6 +97,51 @@ CMCallId GetCallid(const QString &text) {
 
 QString CallIdText(int number) {
     return QStringLiteral("0.%1.0").arg(number);
+}
+
+// The user's byte of the busy-lamp broadcast.
+std::uint8_t StatusByte(const TDemoUser &user) {
+    std::uint8_t bits = 0;
+    if (user.Busy)
+        bits |= UserStatusBusy;
+    if (user.DND)
+        bits |= UserStatusDoNotDisturb;
+    if (user.DivertAll)
+        bits |= UserStatusForwardAll;
+    // Message waiting only: UserStatusLoggedOut would report the user logged out.
+    if (user.Voicemail)
+        bits |= UserStatusMessageWaiting;
+    return bits;
+}
+
+DataFile::TUserInfo UserInfoOf(const TDemoUser &user) {
+    DataFile::TUserInfo info;
+    info.UserName = user.UserName;
+    info.FullName = user.FullName;
+    info.Extension = user.Number;
+    info.ForwardUnconditional = user.DivertAll;
+    info.DoNotDisturb = user.DND;
+    info.NewMessages = user.Voicemail ? 1 : 0;
+    return info;
+}
+
+// Both ends of a simulated call. The console's call is the called end of a call offered from the
+// panel and the calling end of its own; the other end is the call's internal identifier.
+DataFile::TCallInfo CallInfoOf(const TDEMOCALL &call) {
+    DataFile::TCallInfo info;
+    info.CallingUser = call.CallerUserName;
+    info.CallingCallId = call.FromOperator ? call.CallId : call.InternalId;
+    info.CalledUser = call.CalledName;
+    info.CalledCallId = call.FromOperator ? call.InternalId : call.CallId;
+    info.DialledNumber = call.CalledNumber;
+    info.CalledNumber = call.CalledNumber;
+    info.CallingNumber = call.CallerNumber;
+    info.UserName = call.CalledName;
+    info.StartTime = DataFile::CallTime(call.Created);
+    info.RecordTime = DataFile::CallTime(QDateTime::currentDateTime());
+    info.Tag = call.Tag;
+    info.Internal = true;
+    return info;
 }
 
 } // namespace
@@ -343,31 +389,130 @@ void TDemoEngine::RegisterKorvo(TKorvo *client) {
         m_Clients.emplace_back(client);
 }
 
-void TDemoEngine::HandleTFTPRequest(const std::string &, std::vector<uint8_t> &reply, uint32_t &sourceAddress,
-                                    bool &notFound) {
+void TDemoEngine::HandleTFTPRequest(const std::string &fileName, std::vector<uint8_t> &reply,
+                                    uint32_t &sourceAddress, bool &notFound) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
-    reply.assign(kNotFound, kNotFound + sizeof kNotFound - 1);
     sourceAddress = m_Data.SourceAddress;
-    notFound = true;
+    notFound = !ServeDataFile(fileName, reply);
+    if (notFound)
+        reply.assign(kNotFound, kNotFound + sizeof kNotFound - 1);
+}
+
+const TDemoGroup *TDemoEngine::FindGroup(const QString &nameOrNumber) const {
+    for (const TDemoGroup &group : m_Data.Groups)
+        if (group.Name == nameOrNumber || group.Number == nameOrNumber)
+            return &group;
+    return nullptr;
+}
+
+bool TDemoEngine::ServeDataFile(const std::string &fileName, std::vector<std::uint8_t> &file) const {
+    static const std::string kPrefix = "nasystemw/";
+    if (fileName.compare(0, kPrefix.size(), kPrefix) != 0)
+        return false;
+    const std::string rest = fileName.substr(kPrefix.size());
+    const std::size_t slash = rest.find('/');
+    const std::string kind = rest.substr(0, slash);
+
+    if (slash == std::string::npos) {
+        if (kind == "user_list8" || kind == "user_list" || kind == "user_list2") {
+            std::vector<DataFile::TUser> users;
+            for (const TDemoUser &u : m_Data.Users) {
+                DataFile::TUser user;
+                user.UserName = u.UserName;
+                user.Extension = u.Number;
+                user.FullName = u.FullName;
+                user.Status = QString::number(StatusByte(u));
+                users.push_back(user);
+            }
+            file = kind == "user_list2" ? DataFile::UserList2(users) : DataFile::UserList(users);
+            return true;
+        }
+        if (kind == "hunt_list") {
+            std::vector<DataFile::THuntGroup> groups;
+            for (const TDemoGroup &g : m_Data.Groups) {
+                DataFile::THuntGroup group;
+                group.Name = g.Name;
+                group.Number = g.Number;
+                // Simulated calls queue in every group.
+                group.Queue = true;
+                groups.push_back(group);
+            }
+            file = DataFile::HuntList(groups);
+            return true;
+        }
+        if (kind == "dir_list") {
+            std::vector<DataFile::TDirectoryEntry> entries;
+            for (const TDemoUser &u : m_Data.Users)
+                entries.push_back({u.FullName, u.Number});
+            file = DataFile::DirList(entries);
+            return true;
+        }
+        if (kind == "AccountCode") {
+            file = DataFile::AccountCodes(m_Data.AccountCodes);
+            return true;
+        }
+        if (kind == "who_is") {
+            file = DataFile::WhoIs({m_Data.SystemName, m_Data.Version, QString()});
+            return true;
+        }
+        return false;
+    }
+
+    const std::string rawArgument = rest.substr(slash + 1);
+    const QString argument =
+        QString::fromUtf8(rawArgument.data(), static_cast<qsizetype>(rawArgument.size()));
+    if (kind == "hunt_info" || kind == "hunt_call_list") {
+        const TDemoGroup *group = FindGroup(argument);
+        if (group == nullptr)
+            return false;
+        if (kind == "hunt_info") {
+            std::vector<DataFile::THuntMember> members;
+            for (const QString &member : group->Members) {
+                const int user = LocateUser(member);
+                if (user >= 0)
+                    members.push_back({m_Data.Users[static_cast<std::size_t>(user)].Number, false});
+            }
+            file = DataFile::HuntInfo(members);
+        } else {
+            std::vector<DataFile::TQueuedCall> calls;
+            for (const QString &id : group->Queue)
+                if (const TDEMOCALL *call = FindCall(id))
+                    calls.push_back({call->CallerNumber, call->CallId, call->CallerUserName, false});
+            file = DataFile::HuntCallList(calls);
+        }
+        return true;
+    }
+    if (kind == "MemberOf" || kind == "user_info" || kind == "user_info2" || kind == "user_info3") {
+        const int index = LocateUser(argument);
+        if (index < 0)
+            return false;
+        const TDemoUser &user = m_Data.Users[static_cast<std::size_t>(index)];
+        if (kind == "MemberOf") {
+            std::vector<DataFile::TMembership> groups;
+            for (const TDemoGroup &g : m_Data.Groups)
+                groups.push_back({g.Name, g.Number, g.Members.contains(user.UserName)});
+            file = DataFile::MemberOf(groups);
+        } else {
+            file = DataFile::UserInfo(UserInfoOf(user), kind == "user_info3");
+        }
+        return true;
+    }
+    if (kind == "call_info") {
+        const TDEMOCALL *call = argument.isEmpty() ? nullptr : FindCall(argument);
+        if (call == nullptr)
+            return false;
+        file = DataFile::CallInfo(CallInfoOf(*call));
+        return true;
+    }
+    return false;
 }
 
 std::vector<std::uint8_t> TDemoEngine::BLFStatus() const {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     std::vector<std::uint8_t> status;
     status.reserve(m_Data.Users.size());
-    for (const TDemoUser &user : m_Data.Users) {
-        std::uint8_t bits = 0;
-        if (user.Busy)
-            bits |= UserStatusBusy;
-        if (user.DND)
-            bits |= UserStatusDoNotDisturb;
-        if (user.DivertAll)
-            bits |= UserStatusForwardAll;
-        // Message waiting only: UserStatusLoggedOut would report the user logged out.
-        if (user.Voicemail)
-            bits |= UserStatusMessageWaiting;
-        status.push_back(bits);
-    }
+    for (const TDemoUser &user : m_Data.Users)
+        status.push_back(StatusByte(user));
     return status;
 }
 
@@ -527,6 +672,7 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         TDEMOCALL *call = CreateCall(session.User, QString(), QString(), QString());
         call->CalledNumber.clear();
         call->CalledName.clear();
+        call->FromOperator = true;
         if (session.Current != nullptr)
             session.Second = session.Current;
         session.Current = call;
@@ -678,7 +824,13 @@ void TDemoEngine::OfferCall(TDEMOCALL *call) {
     m_Session->Current = call;
     call->State = TDEMOCALL::InRinging;
     call->Announced = true;
-    Announce(CMSetup, *call);
+    // As a phone system's set-up: the called number in the first block, the calling number in the
+    // second, the caller's name as the display text.
+    TTexts texts;
+    texts.Info1 = call->CalledNumber;
+    texts.Info2 = call->CallerNumber;
+    texts.WideText = call->CallerUserName;
+    Announce(CMSetup, *call, texts);
     if (call->Group >= 0)
         LeaveQueue(call);
 }
@@ -743,8 +895,7 @@ void TDemoEngine::SendQueueMsg(const TDEMOCALL &call, bool joins) {
     SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, call.CallId, texts);
 }
 
-void TDemoEngine::Announce(CMCommand command, const TDEMOCALL &call) {
-    TTexts texts;
+void TDemoEngine::Announce(CMCommand command, const TDEMOCALL &call, TTexts texts) {
     texts.Trailer = Utf16LE(call.Tag);
     SendMsg(CMVeskoPktSeqCopyCallCM, command, 0, 0, call.CallId, texts);
     SendMsg(CMVeskoPktSeqCM, command, 0, 0, call.CallId, texts);

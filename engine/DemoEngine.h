@@ -2,7 +2,8 @@
 // The simulated phone system of demo mode: seven users, four hunt groups and eight account codes.
 // It answers the call-control session in place of the phone system (request packets in, answer
 // packets out), plays the outside world for the control panel (calls towards the operator, users'
-// busy-lamp states) and answers the data-file client's requests.
+// busy-lamp states) and answers the data-file client's requests with files built from its data, in
+// the phone system's layouts (engine/DataFileWriter.h).
 #include "engine/CallControlPackets.h"
 #include "engine/DemoCallControlHooks.h"
 #include "engine/DemoEngineHooks.h"
@@ -81,6 +82,8 @@ struct TDEMOCALL {
     QDateTime Created;
     // The console has been told of the call, so ending it must be reported.
     bool Announced = false;
+    // The operator's own call (set up from the console), not one offered by the panel.
+    bool FromOperator = false;
 };
 
 class TDemoEngine : public TComponent, public TDemoEngineHooks, public TDemoCallControlHooks {
@@ -99,6 +102,12 @@ public:
 
     // TDemoEngineHooks (GUI thread).
     void RegisterKorvo(TKorvo *client) override;
+    // The data-file client's own names ("nasystemw/..."): the user lists (user_list8, user_list,
+    // user_list2), hunt_list, dir_list (the users as entries), AccountCode and who_is; with an
+    // argument, hunt_info and hunt_call_list (the calls queued in the group now) of a group by name or
+    // number, MemberOf, user_info, user_info2 and user_info3 of a demo user by number or user name,
+    // and call_info of a call in the call list. Any other name, or an argument that names nothing, is
+    // answered "NOT FOUND" with the not-found flag set.
     void HandleTFTPRequest(const std::string &fileName, std::vector<uint8_t> &reply, uint32_t &sourceAddress,
                            bool &notFound) override;
 
@@ -164,6 +173,10 @@ private:
     void LoadDemoData();
     void ShowPanel();
 
+    // The data files (under m_Lock): false for a name the simulator does not serve.
+    bool ServeDataFile(const std::string &fileName, std::vector<std::uint8_t> &file) const;
+    const TDemoGroup *FindGroup(const QString &nameOrNumber) const;
+
     // Everything below runs under m_Lock.
     TDEMOCALL *CreateCall(int callerUser, const QString &tag, const QString &calledNumber,
                           const QString &calledName);
@@ -184,7 +197,9 @@ private:
     void JoinQueue(TDEMOCALL *call);
     void LeaveQueue(TDEMOCALL *call);
     void SendQueueMsg(const TDEMOCALL &call, bool joins);
-    void Announce(CMCommand command, const TDEMOCALL &call);
+    // The copy-call message, then the call-control message, with the call's identifier and its tag
+    // as the trailing text, and the texts given.
+    void Announce(CMCommand command, const TDEMOCALL &call, TTexts texts = {});
     void DoGetSystemInfoReply();
 
     void SendMsg(std::uint8_t packetType, CMCommand command, int shortCode, int value, const QString &callId,

@@ -1,6 +1,7 @@
 // Demo mode as the console runs it: the engine opens its link to the fake phone system program, the
 // simulated phone system answers the session, and a call made from the control panel rings, is
 // answered, held, taken back and released.
+#include "engine/CommaFieldReader.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
@@ -120,10 +121,12 @@ TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
         << "the session does not hand its user name and channel-1 event to the simulated phone system";
     ASSERT_EQ(engine->SessionOpens(), 1);
     EXPECT_EQ(demo.SessionUser(), 0);
-    ASSERT_TRUE(PumpEventsUntil([&] { return !systemInfo.isEmpty() && !fileErrors.empty(); }, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return !systemInfo.isEmpty() && engine->ExtnConfigLoaded(); }, kWaitMs));
     EXPECT_EQ(systemInfo, QStringLiteral("2.0/8"));
     EXPECT_EQ(voicemail, QStringLiteral("Extn201/0"));
-    EXPECT_EQ(fileErrors[0], "TFTP_USERINFO3:NOT FOUND");
+    // The own record came from the simulated phone system's user_info3.
+    EXPECT_EQ(engine->ExtnNumber(), QStringLiteral("201"));
     EXPECT_NE(demo.TrayIcon(), nullptr) << "demo mode asked for the engine";
 
     // No notification area offscreen: the panel comes up with the session.
@@ -136,6 +139,13 @@ TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
     ASSERT_EQ(demo.Calls().size(), 1u);
     EXPECT_EQ(ringing->Id(), demo.Calls()[0].CallId);
     EXPECT_EQ(ringing->ConnectionState(), CSIncoming);
+    // Who calls: the set-up's display and the call information that the engine asked for.
+    EXPECT_EQ(ringing->Display(), QStringLiteral("Extn202"));
+    EXPECT_EQ(ringing->Direction(), INCOMING_CALL);
+    EXPECT_EQ(ringing->CallingNumber(), QStringLiteral("202"));
+    EXPECT_EQ(ringing->CallingUser(), QStringLiteral("Extn202"));
+    EXPECT_EQ(ringing->CalledNumber(), QStringLiteral("201"));
+    EXPECT_EQ(ringing->CalledUser(), QStringLiteral("Extn201"));
 
     ASSERT_TRUE(ringing->Answer());
     ASSERT_TRUE(PumpEventsUntil([&] { return ringing->ConnectionState() == CSConnected; }, kWaitMs));
@@ -172,8 +182,32 @@ TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
     ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
     EXPECT_EQ(demo.SessionUser(), 2);
     EXPECT_EQ(sessionErrors, 0);
-    for (const std::string &error : fileErrors)
-        EXPECT_EQ(error.find("not in the GUI thread"), std::string::npos) << error;
+    EXPECT_TRUE(fileErrors.empty()) << "every file the engine asked for is served: " << fileErrors.front();
+}
+
+TEST_F(DemoEndToEnd, DataFileClientGetsTheListsAndNotFoundForTheRest) {
+    ASSERT_NO_FATAL_FAILURE(Connect("Extn201"));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    TKorvo *korvo = engine->Korvo();
+    std::vector<std::string> replies;
+    korvo->OnTFTPUserList8 = [&](TKorvo *, const std::uint8_t *data, int len) {
+        const QString text = TCommaFieldReader::FromUtf16BE(data, len);
+        replies.push_back("user_list8:" + std::to_string(text.count(QStringLiteral("\r\n"))) +
+                          (IsGuiThread() ? "" : " (not in the GUI thread)"));
+    };
+    korvo->OnTFTPHuntList = [&](TKorvo *, const std::uint8_t *data, int len) {
+        const QString text = TCommaFieldReader::FromUtf16BE(data, len);
+        replies.push_back("hunt_list:" + std::to_string(text.count(QStringLiteral("\r\n"))));
+    };
+    fileErrors.clear();
+    ASSERT_TRUE(korvo->TFTPUserList8());
+    ASSERT_TRUE(korvo->TFTPHuntList());
+    ASSERT_TRUE(korvo->TFTPPultraAddresses());
+    ASSERT_TRUE(korvo->TFTPUserInfo3(QStringLiteral("nobody")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return replies.size() == 2 && fileErrors.size() == 2; }, kWaitMs));
+    EXPECT_EQ(replies, (std::vector<std::string>{"user_list8:7", "hunt_list:4"}));
+    EXPECT_EQ(fileErrors,
+              (std::vector<std::string>{"TFTP_PULTRA_ADDRESSES:NOT FOUND", "TFTP_USERINFO3:NOT FOUND"}));
 }
 
 TEST_F(DemoEndToEnd, LoginOfAnotherUserIsRefused) {

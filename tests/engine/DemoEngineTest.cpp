@@ -356,6 +356,13 @@ TEST(DemoEngine, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
     ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMSetup, id}, {CMVeskoPktSeqCM, CMSetup, id}});
     EXPECT_EQ(answers[1].Msg.TrailerString(), QStringLiteral("t1"));
     EXPECT_EQ(answers[1].Msg.cause, 0) << "one set-up event, from the copy";
+    for (const Answer &setup : answers) {
+        // Who calls whom, as a phone system's set-up says it.
+        EXPECT_EQ(setup.Msg.info1.text, QStringLiteral("201")) << "called number";
+        EXPECT_EQ(setup.Msg.info2.text, QStringLiteral("202")) << "calling number";
+        EXPECT_EQ(setup.Msg.wideText, QStringLiteral("Extn202")) << "the caller's name as display";
+        EXPECT_TRUE(setup.Msg.info3.text.isEmpty()) << "no reminder number";
+    }
 
     ASSERT_TRUE(d.Request(CMConnect));
     ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMConnectAck, id},
@@ -590,19 +597,6 @@ TEST(DemoEngine, BroadcastReachesEachRegisteredClientOnce) {
     ASSERT_EQ(listening.broadcasts.size(), 1u);
     EXPECT_EQ(listening.broadcasts[0], (Bytes{0, 0x02, 0, 0, 0, 0, 0}));
     EXPECT_TRUE(deaf.broadcasts.empty());
-}
-
-TEST(DemoEngine, DataFileRequestsAreNotFound) {
-    TDemoEngine demo;
-    for (const char *file : {"nasystemw/user_list8", "nasystem/user_list", "nasystemw/call_info/0.1.0"}) {
-        std::vector<uint8_t> reply{1, 2, 3};
-        uint32_t source = 77;
-        bool notFound = false;
-        demo.HandleTFTPRequest(file, reply, source, notFound);
-        EXPECT_TRUE(notFound);
-        EXPECT_EQ(std::string(reply.begin(), reply.end()), "NOT FOUND");
-        EXPECT_EQ(source, 0u);
-    }
 }
 
 TEST(DemoEngine, DemoData) {

@@ -69,8 +69,16 @@ void LoggedInMainWindow::StartPhoneSystem() {
 }
 
 ::testing::AssertionResult LoggedInMainWindow::LogIn() {
+    return LogInWith({});
+}
+
+::testing::AssertionResult LoggedInMainWindow::LogInDemo() {
+    return LogInWith({QStringLiteral("-demo")});
+}
+
+::testing::AssertionResult LoggedInMainWindow::LogInWith(const QStringList &arguments) {
     const QString password = QString::fromStdString(m_Password);
-    MakeForm({}, [&](TLoginForm *dialog) { return TypePasswordAndLogIn(dialog, password); });
+    MakeForm(arguments, [&](TLoginForm *dialog) { return TypePasswordAndLogIn(dialog, password); });
     if (Form().TerminateRequested())
         return ::testing::AssertionFailure() << "the start-up login ended the program";
     if (!PumpEventsUntil([this] { return Form().ConnectionStatusPanel->text() == QStringLiteral("Connected"); },

@@ -26,6 +26,9 @@ public:
 
     // Makes the window and logs in through the start-up dialog; fails unless "Connected" shows.
     ::testing::AssertionResult LogIn();
+    // The same in demo mode ("-demo"): the link still opens to the phone system, but the demo engine
+    // answers the session and the data files.
+    ::testing::AssertionResult LogInDemo();
     // Makes the window and logs in as the administrator, which opens no connection; fails unless
     // the start-up got through in administrator mode.
     ::testing::AssertionResult LogInAsAdministrator();
@@ -41,6 +44,8 @@ public:
     void StartPhoneSystem();
 
 private:
+    ::testing::AssertionResult LogInWith(const QStringList &arguments);
+
     std::string m_Password;
     std::uint16_t m_Port = 0;
     std::unique_ptr<SmallPhoneSystem> m_Phone;

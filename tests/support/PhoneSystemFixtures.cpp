@@ -1,5 +1,6 @@
 #include "tests/support/PhoneSystemFixtures.h"
 
+#include "engine/DataFileWriter.h"
 #include "tests/support/FakeRecords.h"
 
 namespace {
@@ -29,28 +30,26 @@ const std::vector<FixtureUser> &PhoneSystemFixtures::Users() {
 }
 
 std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
-    std::string userList8;
-    std::string userList2;
+    std::vector<DataFile::TUser> users;
     for (const FixtureUser &u : Users()) {
-        // User name, extension, full name, two unused fields, messaging flag, messaging id, e-mail,
-        // cloud address.
-        userList8 += u.UserName + "," + u.Extension + "," + u.FullName + ",,,0," + u.UserName + "," +
-                     u.Email + ",\r\n";
-        userList2 += u.UserName + "," + u.Extension + "," + u.FullName + "\r\n";
+        DataFile::TUser user;
+        user.UserName = QString::fromStdString(u.UserName);
+        user.Extension = QString::fromStdString(u.Extension);
+        user.FullName = QString::fromStdString(u.FullName);
+        user.MessagingId = user.UserName;
+        user.Email = QString::fromStdString(u.Email);
+        users.push_back(user);
     }
-    FakeRecords::Fields own = FakeRecords::OperatorUserInfo3();
-    own[0] = QString::fromLatin1(Operator);
+    DataFile::TUserInfo own = FakeRecords::OperatorUserInfo();
+    own.UserName = QString::fromLatin1(Operator);
 
     std::map<std::string, std::vector<std::uint8_t>> files;
-    files["nasystemw/user_list8"] = Utf16BE(userList8);
-    // Read by the login dialog as 8-bit text up to its first zero byte.
-    files["nasystemw/user_list2"] = Latin1(userList2);
-    // Name, number, queue flag, value 4, service state, value 6, value 7, new messages.
-    files["nasystemw/hunt_list"] = Utf16BE("Main,200,1,0,1,0,0,0\r\n"
-                                           "Support,110,0,0,1,0,0,0\r\n");
-    files["nasystemw/dir_list"] = Utf16BE("Reception,100\r\n"
-                                          "Taxi,01632960999\r\n");
-    files["nasystemw/user_info3/" + std::string(Operator)] = FakeRecords::Utf16BE(FakeRecords::Line(own));
+    files["nasystemw/user_list8"] = DataFile::UserList(users);
+    files["nasystemw/user_list2"] = DataFile::UserList2(users);
+    files["nasystemw/hunt_list"] =
+        DataFile::HuntList({{"Main", "200", true, 0, 1, 0, 0, 0}, {"Support", "110", false, 0, 1, 0, 0, 0}});
+    files["nasystemw/dir_list"] = DataFile::DirList({{"Reception", "100"}, {"Taxi", "01632960999"}});
+    files["nasystemw/user_info3/" + std::string(Operator)] = DataFile::UserInfo(own, true);
     // XML elements without a root, 8-bit.
     files["nasystemw/pultra_addresses"] = Latin1("<hollex><ipaddr>127.0.0.1</ipaddr></hollex>");
     // Failed attempts since the last login, and that login's time in Unix seconds.

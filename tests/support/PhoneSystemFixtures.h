@@ -2,7 +2,8 @@
 // The small phone system that the fake phone system program serves in its phone-system mode and the
 // in-process tests serve too: the operator Extn201 and four users, hunt groups, a directory, the
 // operator's own record, the product addresses, the operator's login history, the system information
-// and the busy lamps. A served file is changed here and nowhere else.
+// and the busy lamps. A served file's content is changed here and nowhere else; its layout is the
+// data-file writer's (engine/DataFileWriter.h), which the demo engine's files share.
 #include "tests/support/CMMessageBuilder.h"
 #include "tests/support/FakeDataFiles.h"
 

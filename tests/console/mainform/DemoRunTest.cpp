@@ -45,6 +45,15 @@ bool FrameShows(TPultraForm &form, const QString &text) {
     return false;
 }
 
+// The value of the current-call frame's row with that caption; empty when there is none.
+QString FrameRow(TPultraForm &form, const QString &caption) {
+    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == caption)
+            return list->topLevelItem(i)->text(1);
+    return QString();
+}
+
 bool FrameEmpty(TPultraForm &form) {
     return form.Calls().AsideCallInfoFrame()->CallInfoListView->topLevelItemCount() == 0;
 }
@@ -109,14 +118,23 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         ASSERT_TRUE(ring());
         EXPECT_TRUE(form.AnswerCallButton->isEnabled());
         EXPECT_FALSE(form.HoldCallButton->isEnabled());
+        // Who calls, from the demo's set-up and call information (the name is the user name while the
+        // main window does not yet fill its user list).
+        EXPECT_TRUE(PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
+            << FrameRow(form, Q("Calling Number:")).toStdString();
+        EXPECT_EQ(FrameRow(form, Q("Calling Name:")), Q("Extn202"));
+        EXPECT_EQ(FrameRow(form, Q("Called Number:")), Q("201"));
         ASSERT_TRUE(activate());
         form.AnswerCallButton->click();
         ASSERT_TRUE(connected());
+        EXPECT_EQ(form.Calls().GetCurrentCall()->CallingNumber(), Q("202"));
 
         ASSERT_TRUE(activate());
         form.HoldCallButton->click();
         TOnHold *held = form.Calls().GetHeldCallsFrame();
         ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn), Q("Extn202 (202)"));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::ToColumn), Q("Extn201 (201)"));
         held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
         ASSERT_TRUE(activate());
         held->AnswerHeldCallButton->click();
