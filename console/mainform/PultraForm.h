@@ -1,9 +1,9 @@
 #pragma once
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
-// (session, profile, call presenter, call commands, data-file router, call history), wires the
-// engine's events to them and serves each as its host, runs the start-up from Start() and dispatches the program's
-// window messages. The seams to neighbours not built yet are in Neighbours.cpp.
+// (session, profile, call presenter, call commands, call history, data-file router), wires the
+// engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
+// the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryController.h"
 #include "console/mainform/CallHistoryRules.h"
