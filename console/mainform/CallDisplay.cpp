@@ -169,10 +169,6 @@ void TCallPresenter::CloseScriptPanelButtonClick() {
     SetBsidePanelMode(0);
 }
 
-void TCallPresenter::CloseScriptPanel() {
-    CloseScriptPanelButtonClick();
-}
-
 bool TCallPresenter::ScriptPanelShown() const {
     return m_BsidePanelMode == 1;
 }

@@ -62,14 +62,14 @@ void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
                 m_AsideCallInfoFrame->UpdateDisplay(single);
             }
         }
-        m_bCallWaitlistViewFlag = m_WaitListVisible = false;
+        m_bCallWaitlistViewFlag = false;
         m_AsideCallInfoFrame->show();
         shown = m_AsideCallInfoFrame->CallInfoListView;
     } else {
         m_AsideCallInfoFrame->hide();
         m_CallWaitList->setGeometry(m_Host.Controls().AsidePanel->rect());
         m_CallWaitList->show();
-        m_bCallWaitlistViewFlag = m_WaitListVisible = true;
+        m_bCallWaitlistViewFlag = true;
         shown = m_CallWaitList->CallsWaitListView;
     }
     shown->viewport()->update();

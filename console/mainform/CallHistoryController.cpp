@@ -68,10 +68,9 @@ void TCallHistoryController::LoadCallHistory() {
         m_CallHistory->SetRetentionDays(gp_TemplateSettings->RetentionPeriod);
     // After a lost link the lists hold the calls since the last save, which the files do not.
     const QString folder = m_Host.GetProfileDirPath();
-    if (m_Loaded && folder == m_LoadedFolder)
+    if (m_LoadedFolder == folder)
         return;
     m_CallHistory->LoadHistory();
-    m_Loaded = true;
     m_LoadedFolder = folder;
 }
 

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <optional>
+
 class QTreeView;
 class TCall;
 class TCallFrameHost;
@@ -55,6 +57,6 @@ private:
     TCallHistoryControllerHost &m_Host;
     QPointer<TCallHistory> m_CallHistory;
     // The folder whose files the lists hold; a new session on the same folder keeps the lists.
-    bool m_Loaded = false;
-    QString m_LoadedFolder;
+    // The profile folder whose lists were read; none before the first read.
+    std::optional<QString> m_LoadedFolder;
 };

@@ -124,7 +124,6 @@ public:
     void UpdateCallControls();
     void ShowScriptFile(const QString &fileName, const QString &callId);
     void CloseScriptPanelButtonClick();
-    void CloseScriptPanel();
     bool ScriptPanelShown() const;
     void PlayCallMediaFile(TCallListItem *item);
     void MediaPlayerNotify();
@@ -133,7 +132,7 @@ public:
     // The call whose script the panel shows; empty when none.
     const QString &ScriptCallId() const { return m_ScriptCallId; }
     bool CallMediaPlaying() const { return m_CallMediaPlaying; }
-    bool WaitListVisible() const { return m_WaitListVisible; }
+    bool WaitListVisible() const { return m_bCallWaitlistViewFlag; }
     void Timer1SecondTimer();
     void UpdateCallHistory(TCall *call);
     void ApplyHistoryChange(const THistoryChange &change, TCall *call);
@@ -199,9 +198,8 @@ private:
     bool m_Recording = false;
     bool m_CallMediaPlaying = false;
     QString m_ScriptCallId;
-    // The A-side panel shows the wait list; the second flag is set together with it.
+    // The A-side panel shows the wait list.
     bool m_bCallWaitlistViewFlag = false;
-    bool m_WaitListVisible = false;
     bool m_ShowCallHistory = false;
     int m_BsidePanelMode = 0;
     // The dragged-call slot: set while a waiting call is dragged out of the wait list.

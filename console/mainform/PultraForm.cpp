@@ -351,7 +351,7 @@ void TPultraForm::ConnectHandlers() {
     connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanel(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanelButtonClick(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -584,7 +584,7 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     handled = false;
     if (m_Calls->ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_Calls->CurrentCallIncoming()) {
-        m_Calls->CloseScriptPanel();
+        m_Calls->CloseScriptPanelButtonClick();
         handled = true;
         return;
     }
