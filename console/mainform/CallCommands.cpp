@@ -8,6 +8,7 @@
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/Doorentry.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/mainform/CallDialogs.h"
@@ -539,15 +540,19 @@ void TCallCommands::DialPadMenuItemClick() {
 }
 
 void TCallCommands::ToolsDoorRelease1Click() {
-    if (!m_Host.IsMainFormActive())
-        return;
-    m_Host.NeighbourNotThere("TDoorEntry::GetEntryCode (door 1)");
+    ReleaseDoor(0);
 }
 
 void TCallCommands::ToolsDoorRelease2Click() {
-    if (!m_Host.IsMainFormActive())
+    ReleaseDoor(1);
+}
+
+void TCallCommands::ReleaseDoor(int door) {
+    // The item is off for an unusable door; a short cut must not pulse an empty code either.
+    const TDoorEntry *doors = GetDoorEntry();
+    if (!m_Host.IsMainFormActive() || !doors->IsUsable(door))
         return;
-    m_Host.NeighbourNotThere("TDoorEntry::GetEntryCode (door 2)");
+    Engine()->PulseRelay(doors->GetEntryCode(door));
 }
 
 bool TCallCommands::RecordingPossible() const {

@@ -2,6 +2,7 @@
 // The operator's call commands: the handlers of the Actions and Tools menu items and tool buttons,
 // the typed-key shortcuts, the voicemail count and the code prompts of a call set-up. They act on
 // the call presenter's calls; the dialogs they open go through CallDialogs.
+#include "console/calls/CallDialogHost.h"
 #include "console/calls/Dialpad.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/CallHistoryRules.h"
@@ -10,12 +11,17 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class QChar;
 class QObject;
 class TCall;
 class TCallPresenter;
 class TDirectoryEntry;
+class THuntList;
+class TMakeCallForm;
+class TSkinData;
 struct TSystemInfo;
 
 // What the call commands need of the window and of the other areas.
@@ -36,6 +42,11 @@ public:
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
     virtual QString GetSelectedEntryKeyName() const = 0;
+    // What the dialogs show: the child-dialog skin, the second hunt-group list and the directory's
+    // entries (false while there is no directory list).
+    virtual TSkinData &ChildSkinData() = 0;
+    virtual THuntList *GetTmpHuntList() const = 0;
+    virtual bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const = 0;
 };
 
 class TCallCommands {
@@ -48,6 +59,14 @@ public:
     // Binds the menu items, tool buttons, typed keys and the engine's voicemail and code events;
     // once, after the call frames exist.
     void ConnectCallCommands();
+    // The dialog slots get the program's forms (the main window's constructor), and lose them
+    // before the window goes.
+    void FillCallDialogs();
+    void EmptyCallDialogs();
+    // The kept dial pad for codes, DTMF dialling on and locked; it fills the code slots.
+    void CreateCodeDialPad();
+    // The make-call dialog while it is shown, so that user-information replies reach it.
+    TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
 
     void MakeCallMenuItemClick();
     void TransferCallMenuItemClick();
@@ -114,6 +133,7 @@ public:
 
 private:
     void ShowCodeDialPad(const char *caption);
+    void ReleaseDoor(int door);
     bool RecordingPossible() const;
     TTelephonyEngine *Engine() const { return m_Host.Engine(); }
     TCall *CurrentCall() const;
@@ -130,4 +150,7 @@ private:
     bool m_CodeDialPadShown = false;
     // Hands typed keys and double clicks to the commands; it goes before they do.
     QObject *m_Filter = nullptr;
+    std::unique_ptr<TCallDialogHost> m_DialogHost;
+    TMakeCallForm *m_MakeCallForm = nullptr;
+    TDialPadForm *m_CodeDialPad = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "console/mainform/SharedLists.h"
 
 #include "console/calls/Calllist.h"
+#include "console/calls/Doorentry.h"
 #include "console/calls/LineControlFrame.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
@@ -79,6 +80,10 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
     in.CanIntrude = Engine() && Engine()->CanIntrude();
     in.EngineVoicemail = Engine() && Engine()->Voicemail();
     in.Recording = m_Recording;
+    for (int door = 0; door < 2; ++door) {
+        in.DoorName[door] = GetDoorEntry()->GetName(door);
+        in.DoorEntryCode[door] = GetDoorEntry()->GetEntryCode(door);
+    }
     if (const TConferencing *rooms = ConferencingSettings())
         for (int r = 0; r < 2; ++r)
             in.RoomName[r] = rooms->GetRoomName(r);

@@ -1,6 +1,10 @@
 #include "console/mainform/DataFileRouter.h"
 
+#include "console/calls/Makecall.h"
+#include "engine/CommaFieldReader.h"
 #include "engine/Korvo.h"
+
+#include <set>
 
 TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
 
@@ -84,8 +88,24 @@ void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &
     m_Host.Trace("KorvoTFTPError: %s: not there yet", cmd.c_str());
 }
 
-void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *, int) {
+void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *pData, int len) {
+    if (ProcessUserInfo2Reply(cmd, pData, len))
+        return;
     m_Host.Trace("KorvoTFTPUserDefine: %s: not there yet", cmd.c_str());
+}
+
+bool TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const std::uint8_t *pData, int len) {
+    static const std::set<std::string> userInfoTags = {
+        "UserInfo2|BLFBroadcast:GetStatus",  "UserInfo2|UserEntry:GetStatus",
+        "UserInfo2|UserEntry:RefreshStatus", "UserInfo2|DirectoryForm:GetStatus",
+        "UserInfo3|BLFBroadcast:GetStatus",  "UserInfo3|UserEntry:GetStatus",
+        "UserInfo3|UserEntry:RefreshStatus", "UserInfo3|DirectoryForm:GetStatus"};
+    TMakeCallForm *makeCall = m_Host.MakeCallForm();
+    if (!makeCall || !userInfoTags.count(cmd))
+        return false;
+    const QString text = TCommaFieldReader::FromUtf16BE(pData, len > 0 ? len : 0);
+    makeCall->ProcessUserInfo2Reply(QString::fromStdString(cmd), text, len);
+    return true;
 }
 
 void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *, int) {

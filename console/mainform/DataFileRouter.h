@@ -10,9 +10,14 @@
 #include <string>
 
 class TKorvo;
+class TMakeCallForm;
 
 // What the router needs of the window; the lists' owners are added here as they are built.
-class TDataFileRouterHost : public virtual TAreaHost {};
+class TDataFileRouterHost : public virtual TAreaHost {
+public:
+    // The make-call dialog while it is shown; null otherwise.
+    virtual TMakeCallForm *MakeCallForm() const = 0;
+};
 
 class TDataFileRouter {
 public:
@@ -42,6 +47,9 @@ public:
     void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
 
 private:
+    // The user-information replies, as far as their readers are built: the make-call dialog takes
+    // each while it is shown.
+    bool ProcessUserInfo2Reply(const std::string &cmd, const std::uint8_t *pData, int len);
     // The trace of a reply whose owner is not built yet.
     void OwnerNotThere(const char *what) const;
 

@@ -17,10 +17,6 @@ void TPultraForm::ResetViewState() {
     NeighbourNotThere("ResetViewState");
 }
 
-void TPultraForm::CreateCodeDialPad() {
-    NeighbourNotThere("TDialPadForm");
-}
-
 void TPultraForm::FreeNeighbourObjects() {
     m_History->FreeFrame();
     NeighbourNotThere("FreeNeighbourObjects");
@@ -191,4 +187,9 @@ QString TPultraForm::GetSelectedEntryNumber() const {
 
 QString TPultraForm::GetSelectedEntryKeyName() const {
     return {};
+}
+
+bool TPultraForm::GetDirectoryEntries(std::vector<TDialogEntry> &) const {
+    NeighbourNotThere("GetDirectoryList");
+    return false;
 }

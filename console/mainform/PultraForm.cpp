@@ -129,6 +129,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     CreateDemoEngine();
     CreateSharedObjects();
     m_Commands->ConnectCallCommands();
+    m_Commands->FillCallDialogs();
     InstallShortCuts();
     m_Session->ResetLoginRecord();
     m_LastStringList = std::make_unique<TStringList>();
@@ -238,7 +239,7 @@ void TPultraForm::ShowBrowseDialog() {
 
 void TPultraForm::FinishStartUp() {
     m_DataFiles->BindKorvoEvents();
-    CreateCodeDialPad();
+    m_Commands->CreateCodeDialPad();
     lblLastLogin->hide();
     lblFailedAttempt->hide();
     lblLoginDetails->hide();
@@ -493,6 +494,7 @@ void TPultraForm::FormDestroy() {
     LedTimer->stop();
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();
+    m_Commands->EmptyCallDialogs();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     DisconnectOutlook();

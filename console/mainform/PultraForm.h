@@ -57,7 +57,6 @@ class TUserProfile;
 
 // Objects of neighbours not built yet: their members stay null and every use is skipped.
 class TBLFManager;
-class TDialPadForm;
 
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
@@ -157,7 +156,7 @@ public:
     TDirectoryList *GetDirectoryList() const;
     TUserList *GetUserList() const;
     THuntList *GetHuntList() const;
-    THuntList *GetTmpHuntList() const { return TmpHuntList; }
+    THuntList *GetTmpHuntList() const override { return TmpHuntList; }
     // The next field of a comma-separated UTF-16 text; see the definition.
     static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
 
@@ -202,7 +201,6 @@ public:
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
     void DisconnectOutlook();
-    void CreateCodeDialPad();
     void FreeNeighbourObjects();
     void NeighbourNotThere(const char *what) const override;
     void DeInitIMAdaptor(bool blocking) override;
@@ -225,6 +223,8 @@ public:
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
     QString GetSelectedEntryKeyName() const override;
+    // The directory list's entries for the dialogs; false until the directory list exists.
+    bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
 
 protected:
     void WriteTrace(const std::string &text) const override;
@@ -289,6 +289,7 @@ private:
     }
     void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
     void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
+    TMakeCallForm *MakeCallForm() const override { return m_Commands->MakeCallForm(); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -311,7 +312,6 @@ private:
     std::unique_ptr<TStringList> m_LastStringList;
     TBLFManager *m_BLFManager = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
-    TDialPadForm *m_CodeDialPad = nullptr;
     QWidget *_chatForm = nullptr;
     int m_LocalDirIndex = -1;
     int m_HollexDirIndex = -1;

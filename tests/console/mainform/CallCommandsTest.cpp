@@ -112,6 +112,10 @@ TEST_F(CallCommandsTest, VoicemailCountKeepsOneLinePerMailboxAndTheSum) {
 }
 
 TEST_F(CallCommandsTest, EmptySlotActsAsCancelAndTraces) {
+    // The window filled them with its forms.
+    ASSERT_TRUE(CallDialogs().DialPad && CallDialogs().MakeCall);
+    CallDialogs().DialPad = nullptr;
+    CallDialogs().MakeCall = nullptr;
     DialPadInfo_t pad;
     EXPECT_EQ(RunDialPad(pad, Q("Dial Pad")), DialogCancel);
     MakeCallInfo_t call;
@@ -218,7 +222,6 @@ TEST_F(CallCommandsTest, CommandsDoNothingWhileAnotherWindowIsActive) {
     triggerAll();
     EXPECT_EQ(opened, (std::vector<std::string>{"make call", "group page", "send message", "send message",
                                                 "send message", "dial pad"}));
-    EXPECT_TRUE(TraceText().contains(Q("TDoorEntry::GetEntryCode (door 1): not there yet")));
 }
 
 TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {

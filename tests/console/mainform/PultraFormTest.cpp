@@ -433,10 +433,10 @@ TEST_F(PultraFormTest, CaptionWithoutUserList) {
 TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
     form = std::make_unique<TPultraForm>();
     const QString profile = Path(Q("profile.pfs"));
-    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
+    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Voicemail Transfer]\r\nMailbox=100\r\nOdd Line=1\r\n");
     form->Profile().SetUserProfile(std::make_unique<TUserProfile>(form->Profile().ProfileSections(), profile));
     form->Profile().SetCurrentProfilePath(profile);
-    const QByteArray unownedSection = QByteArray("[Door Entry]\r\nDoor 1 Name=Front\r\nOdd Line=1\r\n");
+    const QByteArray unownedSection = QByteArray("[Voicemail Transfer]\r\nMailbox=100\r\nOdd Line=1\r\n");
     form->Profile().SaveProfile();
     EXPECT_TRUE(boxes.empty());
     const QByteArray saved = ReadBytes(profile);

@@ -1,0 +1,60 @@
+#include "console/calls/CallDialogForm.h"
+
+#include "console/Localeutil.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/HHComp.h"
+#include "engine/Lang.h"
+#include "platform/Component.h"
+
+#include <QPushButton>
+
+TCallDialogForm::TCallDialogForm(QWidget *owner, const QString &formName, const QString &languageName,
+                                 int helpContext)
+    : QDialog(owner), m_Component(new TComponent(TComponent::Application(), formName, this)),
+      m_HelpContext(helpContext) {
+    setObjectName(formName);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    Lang = new TLanguage(m_Component, languageName);
+    HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
+}
+
+TCallDialogForm::~TCallDialogForm() = default;
+
+void TCallDialogForm::AddControl(const char *name, QObject *object) {
+    object->setObjectName(QString::fromLatin1(name));
+    new TComponent(m_Component, QString::fromLatin1(name), object);
+}
+
+void TCallDialogForm::Translate() {
+    Lang->SetLanguageFile(g_LanguageFile);
+    Lang->Translate();
+}
+
+void TCallDialogForm::ApplyAppearance(const TSkinData *skinData, const QList<QAbstractButton *> &skinned,
+                                      const QString &element) {
+    const TTemplateSettings *settings = gp_TemplateSettings;
+    if (settings && settings->IsCustomSkinUsable()) {
+        for (QAbstractButton *button : skinned)
+            button->setProperty("SkinDataName", element);
+        settings->ApplyAppearance(this, &SkinForm, skinData);
+    } else if (settings) {
+        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    }
+    HHComp->SetHelpFile(g_HelpFile.toStdString());
+}
+
+void TCallDialogForm::SetDefaultWhileEnabled(QAbstractButton *button, bool enabled, QAbstractButton *other) {
+    button->setEnabled(enabled);
+    if (auto *push = qobject_cast<QPushButton *>(button))
+        push->setDefault(enabled);
+    if (auto *push = qobject_cast<QPushButton *>(other))
+        push->setDefault(!enabled);
+}
+
+void TCallDialogForm::OpenHelp() {
+    HHComp->HelpContext(m_HelpContext);
+}
+
+void TCallDialogForm::reject() {
+    done(2);
+}

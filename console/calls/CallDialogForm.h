@@ -1,0 +1,50 @@
+#pragma once
+// What the call dialogs share: their translator and help component named after the form, the
+// template appearance (the opener's skin when a custom skin is usable, else the form's own) and the
+// help file in use.
+#include "platform/SkinData.h"
+#include "platform/SkinForm.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <QList>
+
+class QAbstractButton;
+class TComponent;
+class THHComp;
+class TLanguage;
+
+class TCallDialogForm : public QDialog {
+    Q_OBJECT
+public:
+    TSkinForm SkinForm;
+    TSkinData SkinData; // the form's own look
+    TLanguage *Lang;
+    THHComp *HHComp;
+
+    int HelpContext() const { return m_HelpContext; }
+    void OpenHelp();
+    // Escape answers Cancel (2).
+    void reject() override;
+
+protected:
+    // The form's name is its translator's section.
+    TCallDialogForm(QWidget *owner, const QString &formName, const QString &languageName, int helpContext);
+    ~TCallDialogForm() override;
+
+    // Registers a control under its name, so that the translator finds it.
+    void AddControl(const char *name, QObject *object);
+    // Loads the current language file and translates the form.
+    void Translate();
+    // With a usable custom skin the opener's skin, the listed buttons wearing the skin element;
+    // else the form's own. Then the help file.
+    void ApplyAppearance(const TSkinData *skinData, const QList<QAbstractButton *> &skinned = {},
+                         const QString &element = QString());
+    // The button is the default exactly while it is enabled; the other one otherwise.
+    static void SetDefaultWhileEnabled(QAbstractButton *button, bool enabled, QAbstractButton *other);
+
+private:
+    TComponent *m_Component;
+    int m_HelpContext;
+};

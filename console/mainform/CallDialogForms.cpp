@@ -1,0 +1,96 @@
+// The call commands' dialogs: the program's forms in the dialog slots, the kept dial pad for codes,
+// and what the dialogs reach of the window through their host.
+#include "console/Dialogutilunit.h"
+#include "console/calls/Annotation.h"
+#include "console/calls/Dialpad.h"
+#include "console/calls/Makecall.h"
+#include "console/calls/Sendmsgext.h"
+#include "console/mainform/CallCommands.h"
+#include "console/mainform/CallDialogs.h"
+#include "console/mainform/CallPresenter.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SharedLists.h"
+#include "engine/Korvo.h"
+
+namespace {
+
+class TCallDialogLink : public TCallDialogHost {
+public:
+    explicit TCallDialogLink(TCallCommandsHost &host) : m_Host(host) {}
+    TTelephonyEngine *Engine() const override { return m_Host.Engine(); }
+    TCall *CurrentCall() const override { return m_Host.Calls().GetCurrentCall(); }
+    bool VoicemailSupport() const override { return m_Host.SystemInfo().VoicemailSupport; }
+    TUserList *Users() const override { return gp_UserList; }
+    THuntList *HuntGroups() const override { return m_Host.GetTmpHuntList(); }
+    bool DirectoryEntries(std::vector<TDialogEntry> &entries) const override {
+        return m_Host.GetDirectoryEntries(entries);
+    }
+    TKorvo *Korvo() const override { return gp_Korvo; }
+
+private:
+    TCallCommandsHost &m_Host;
+};
+
+// Clears the make-call pointer however the dialog ends.
+class TShownMakeCallForm {
+public:
+    TShownMakeCallForm(TMakeCallForm *&slot, TMakeCallForm *form) : m_Slot(slot) { m_Slot = form; }
+    ~TShownMakeCallForm() { m_Slot = nullptr; }
+    TShownMakeCallForm(const TShownMakeCallForm &) = delete;
+    TShownMakeCallForm &operator=(const TShownMakeCallForm &) = delete;
+
+private:
+    TMakeCallForm *&m_Slot;
+};
+
+} // namespace
+
+void TCallCommands::FillCallDialogs() {
+    m_DialogHost = std::make_unique<TCallDialogLink>(m_Host);
+    TCallDialogs &dialogs = CallDialogs();
+    dialogs.DialPad = [this](DialPadInfo_t &record, const QString &caption) {
+        TDialPadForm form(m_Host.Window(), &m_Host.ChildSkinData(), &record, *m_DialogHost, caption);
+        return ShowModalNoShortCut(&form);
+    };
+    dialogs.Annotation = [this](AnnotationInfo_t &record) {
+        TAnnotationForm form(m_Host.Window(), &m_Host.ChildSkinData(), &record);
+        return ShowModalNoShortCut(&form);
+    };
+    dialogs.MakeCall = [this](MakeCallInfo_t &record) {
+        TMakeCallForm form(m_Host.Window(), &m_Host.ChildSkinData(), &record, *m_DialogHost);
+        const TShownMakeCallForm shown(m_MakeCallForm, &form);
+        return ShowModalNoShortCut(&form);
+    };
+    dialogs.SendMessage = [this](SendMessageInfo_t &record) {
+        TSendMessageFormExt form(m_Host.Window(), &m_Host.ChildSkinData(), &record);
+        return ShowModalNoShortCut(&form);
+    };
+}
+
+void TCallCommands::CreateCodeDialPad() {
+    if (m_CodeDialPad || !m_DialogHost)
+        return;
+    m_CodeDialPad =
+        new TDialPadForm(m_Host.Window(), &m_Host.ChildSkinData(), nullptr, *m_DialogHost, QString());
+    m_CodeDialPad->LockDTMF([this](const QString &key) { CodeDialPadKey(key); });
+    CallDialogs().CodeDialPad = [this](DialPadInfo_t &record, const QString &caption) {
+        m_CodeDialPad->Reset(&record, caption);
+        return ShowModalNoShortCut(m_CodeDialPad);
+    };
+    CallDialogs().CloseCodeDialPad = [this] {
+        if (m_CodeDialPad->isVisible())
+            m_CodeDialPad->done(DialogCancel);
+    };
+}
+
+void TCallCommands::EmptyCallDialogs() {
+    TCallDialogs &dialogs = CallDialogs();
+    dialogs.DialPad = nullptr;
+    dialogs.Annotation = nullptr;
+    dialogs.MakeCall = nullptr;
+    dialogs.SendMessage = nullptr;
+    dialogs.CodeDialPad = nullptr;
+    dialogs.CloseCodeDialPad = nullptr;
+    delete m_CodeDialPad;
+    m_CodeDialPad = nullptr;
+}
