@@ -5,6 +5,7 @@
 #include "console/calls/Sendmsgext.h"
 #include "console/calls/Speeddial.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/CMRequestSummary.h"
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallDialogHost.h"
@@ -20,23 +21,6 @@ namespace {
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
-}
-
-// Command and first text of a call-control request.
-struct TRequest {
-    int Command = -1;
-    QString Text;
-};
-
-TRequest Decode(const std::vector<std::uint8_t> &p) {
-    TRequest r;
-    if (p.size() < 12)
-        return r;
-    r.Command = p[4];
-    const std::size_t length = p[11];
-    for (std::size_t i = 0; i + 1 < length && 13 + i < p.size(); i += 2)
-        r.Text += QChar(static_cast<char16_t>(p[12 + i] << 8 | p[13 + i]));
-    return r;
 }
 
 using CallDialogFormsTest = ConsoleTest;
@@ -179,8 +163,8 @@ TEST_F(CallDialogFormsTest, DialPadDtmfKeysGoOutOnTheCurrentCallOnly) {
     form.Dial5Button->click();
     const auto sent = loop.Requests(1);
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(Decode(sent[0]).Command, CMInformation);
-    EXPECT_EQ(Decode(sent[0]).Text, Q("5"));
+    EXPECT_EQ(SummarizeRequest(sent[0]).Command, CMInformation);
+    EXPECT_EQ(SummarizeRequest(sent[0]).Text, Q("5"));
     EXPECT_TRUE(form.NumberEdit->text().isEmpty()) << "the number is left as it was";
 
     // Unchecked with an empty number: the edits are back, Dial stays off.

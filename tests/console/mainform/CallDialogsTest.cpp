@@ -1,0 +1,171 @@
+// The call commands' dialogs in the logged-in main window, against the in-process phone system: each
+// dialog is answered from inside its own modal loop, as the operator would.
+#include "console/Dialogutilunit.h"
+#include "console/calls/Annotation.h"
+#include "console/calls/Dialpad.h"
+#include "console/calls/Makecall.h"
+#include "console/mainform/PultraForm.h"
+#include "console/people/UserList.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/TelephonyEngine.h"
+#include "tests/support/CMRequestSummary.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakeCallMessage.h"
+#include "tests/support/FakeRecords.h"
+#include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TypeKeys.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+class CallDialogsTest : public ::testing::Test {
+protected:
+    void LogIn() {
+        ASSERT_TRUE(window.LogIn());
+        Form().activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+    }
+    void TearDown() override {
+        SetModalRunner([](QDialog *) { return 2; });
+    }
+    TPultraForm &Form() { return window.Form(); }
+    // Dialogs of that form run the script inside their modal loop; any other is cancelled.
+    template <typename Form> void Answer(const std::function<void(Form *)> &script) {
+        SetModalRunner([script](QDialog *dialog) {
+            auto *form = qobject_cast<Form *>(dialog);
+            if (!form)
+                return 2;
+            return MainWindowSandbox::RunDialog(dialog, [form, script] { script(form); });
+        });
+    }
+    // The request with that first text, waiting for it.
+    bool Sent(int command, const QString &text) {
+        return PumpEventsUntil(
+            [&] {
+                for (const auto &packet : window.Phone().CallControl().Packets()) {
+                    const CMRequestSummary sent = SummarizeRequest(packet);
+                    if (sent.Command == command && sent.Text == text)
+                        return true;
+                }
+                return false;
+            },
+            kWaitMs);
+    }
+
+    CallingMainWindow window;
+};
+
+} // namespace
+
+TEST_F(CallDialogsTest, DialPadRefusesALetterAndCallsTheNumber) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    QString caption;
+    Answer<TDialPadForm>([&](TDialPadForm *pad) {
+        caption = pad->windowTitle();
+        TypeKeys(pad->NumberEdit, Q("2a03"));
+        pad->DialButton->click();
+    });
+    window.Phone().CallControl().ClearRecords();
+    ASSERT_TRUE(Form().DialPadMenuItem->isEnabled());
+    Form().DialPadMenuItem->trigger();
+    EXPECT_EQ(caption, Q("Dial Pad"));
+    EXPECT_TRUE(Sent(CMInformation, Q("203")));
+}
+
+TEST_F(CallDialogsTest, CodePromptTakesDtmfKeysUntilTheSetUpProgresses) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    auto call = window.Call({12, 34, 7});
+    ASSERT_TRUE(call.Dialled(Q("2005")));
+    ASSERT_NE(Form().Calls().GetCurrentCall(), nullptr);
+    bool shown = false;
+    bool locked = false;
+    QString caption;
+    Answer<TDialPadForm>([&](TDialPadForm *pad) {
+        shown = true;
+        caption = pad->windowTitle();
+        locked = pad->checkBoxDTMF->isChecked() && !pad->checkBoxDTMF->isEnabled();
+        window.Phone().CallControl().ClearRecords();
+        pad->Dial5Button->click();
+        if (!Sent(CMInformation, Q("5")))
+            return;
+        // The phone system takes the code: the prompt closes itself.
+        call.Play(FakeCallMessage::CopyCall(CMProgress, call.Id()).Display(Q("PROGRESSING")));
+    });
+    ASSERT_TRUE(call.Play(FakeCallMessage::CopyCall(CMProgress, call.Id()).Display(Q("ENTER AUTHCODE"))));
+    ASSERT_TRUE(PumpEventsUntil([&] { return shown && !Form().Commands().CodeDialPadVisible(); }, kWaitMs));
+    EXPECT_EQ(caption, Q("Enter Authorization Code"));
+    EXPECT_TRUE(locked);
+    EXPECT_TRUE(Sent(CMInformation, Q("5")));
+}
+
+TEST_F(CallDialogsTest, NewCallNamesTheUserAndHerReplyOffersVoicemail) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    // Until the user-list reply fills it, the test does.
+    for (const FixtureUser &u : PhoneSystemFixtures::Users())
+        gp_UserList->AddUser(QString::fromStdString(u.UserName), QString::fromStdString(u.Extension),
+                             QString::fromStdString(u.FullName), QString(), QString(), QString(), false);
+    gp_TemplateSettings->MakeCallShowUsers = true;
+    window.Phone().Files().SetFile("nasystemw/user_info2/Extn202",
+                                   FakeRecords::Utf16BE(Q("Extn202,Anna Berg,202,0,0,0,,,0,,0,1")));
+    QString name;
+    bool voicemail = false;
+    Answer<TMakeCallForm>([&](TMakeCallForm *dialog) {
+        EXPECT_EQ(Form().Commands().MakeCallForm(), dialog);
+        TypeKeys(dialog->NumberEdit, Q("202"));
+        name = dialog->NameEdit->text();
+        voicemail = PumpEventsUntil([&] { return dialog->VoicemailBtn->isEnabled(); }, kWaitMs);
+        dialog->CancelBtn->click();
+    });
+    window.Phone().Files().ClearRequests();
+    Form().Commands().MakeCallMenuItemClick();
+    EXPECT_EQ(name, Q("Anna Berg"));
+    EXPECT_TRUE(voicemail);
+    const std::vector<std::string> requests = window.Phone().Files().Requests();
+    EXPECT_NE(std::find(requests.begin(), requests.end(), "nasystemw/user_info2/Extn202"), requests.end());
+    EXPECT_EQ(Form().Commands().MakeCallForm(), nullptr);
+    EXPECT_TRUE(gp_TemplateSettings->MakeCallShowUsers);
+}
+
+TEST_F(CallDialogsTest, AnnotateCallWritesTheNoteIntoTheCall) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    auto call = window.Call({12, 34, 8});
+    ASSERT_TRUE(call.Ringing(Q("202")));
+    ASSERT_TRUE(call.ConnectWithInfo());
+    Answer<TAnnotationForm>([](TAnnotationForm *dialog) {
+        dialog->NotesEdit->setText(Q(" VIP "));
+        dialog->OKButton->click();
+    });
+    Form().Commands().AnnotateCallMenuItemClick();
+    ASSERT_NE(Form().Calls().GetCurrentCall(), nullptr);
+    EXPECT_EQ(Form().Calls().GetCurrentCall()->Tag(), Q("VIP"));
+}
+
+TEST_F(CallDialogsTest, ANamedDoorOfTheProfileIsOfferedAndSendsItsCode) {
+    QFile profile(window.ProfilePath());
+    ASSERT_TRUE(profile.open(QIODevice::Append));
+    profile.write("[Door Entry]\r\nDoor 1 Name=Front\r\nDoor 1 Entry Code=5\r\n");
+    profile.close();
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    EXPECT_EQ(Form().ToolsDoorRelease1->text(), Q("Front"));
+    EXPECT_TRUE(Form().ToolsDoorRelease1->isEnabled());
+    EXPECT_FALSE(Form().ToolsDoorRelease2->isEnabled()) << "door 2 has no name";
+    EXPECT_EQ(Form().ToolsDoorRelease2->text(), Q("Door &2"));
+    window.Phone().CallControl().ClearRecords();
+    Form().ToolsDoorRelease1->trigger();
+    EXPECT_TRUE(Sent(CMShortCode, Q("5")));
+}

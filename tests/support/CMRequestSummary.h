@@ -1,0 +1,15 @@
+#pragma once
+// What a test reads of a call-control request the console sent: its command, the first block's short
+// code and its UTF-16 text.
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+struct CMRequestSummary {
+    int Command = -1;
+    int Code = -1;
+    QString Text;
+};
+
+CMRequestSummary SummarizeRequest(const std::vector<std::uint8_t> &packet);
