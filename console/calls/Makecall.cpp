@@ -9,6 +9,7 @@
 #include "engine/Lang.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -137,7 +138,7 @@ TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCall
     connect(UsersChkBox, &QCheckBox::clicked, this, [this] { UsersChkBoxClick(); });
     connect(DirChkBox, &QCheckBox::clicked, this, [this] { DirChkBoxClick(); });
     connect(NameNumLv, &QTreeWidget::itemSelectionChanged, this, [this] { NameNumLvSelectItem(); });
-    connect(NameNumLv, &QTreeWidget::itemDoubleClicked, this, [this] { NameNumLvDblClick(); });
+    NameNumLv->viewport()->installEventFilter(this);
     connect(MakeCallBtn, &QPushButton::clicked, this, [this] { done(1); });
     connect(VoicemailBtn, &QPushButton::clicked, this, [this] { done(6); });
     connect(RingbackBtn, &QPushButton::clicked, this, [this] { done(7); });
@@ -404,6 +405,12 @@ void TMakeCallForm::NameNumLvSelectItem() {
     const QString number = m_SelectedNumber;
     SetEditText(NumberEdit, number);
     SetEditText(NameEdit, name);
+}
+
+bool TMakeCallForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == NameNumLv->viewport() && event->type() == QEvent::MouseButtonDblClick)
+        NameNumLvDblClick();
+    return TCallDialogForm::eventFilter(watched, event);
 }
 
 void TMakeCallForm::NameNumLvDblClick() {

@@ -67,6 +67,10 @@ public:
     QString SelectedName() const { return m_SelectedName; }
     QString SelectedNumber() const { return m_SelectedNumber; }
 
+protected:
+    // A double click anywhere on the list, also beside its rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum TLookupMode { Display = 0, Key = 1 };
     struct TEntry {

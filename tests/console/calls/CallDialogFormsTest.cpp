@@ -230,3 +230,28 @@ TEST_F(CallDialogFormsTest, SpeedDialWarnsOfAWrongNumberWhicheverEditChanged) {
     EXPECT_EQ(record.Name, Q("Anna Berg"));
     EXPECT_EQ(record.Number, Q("202"));
 }
+
+TEST_F(CallDialogFormsTest, DialogsWearTheOpenersSkinOnlyWhenACustomSkinIsUsable) {
+    TTemplateSettings settings(Q("DejaVu Sans"), 8, QSize(1024, 768));
+    const QString skinFile = Path(Q("skin.ini"));
+    WriteBytes(skinFile, TSkinData::Compress(Q("QDialog { background: white; }")));
+    settings.ApplyCustomSkin = true;
+    settings.CustomSkin = skinFile;
+    gp_TemplateSettings = &settings;
+    TSkinData skin;
+    ASSERT_TRUE(skin.LoadFromFile(skinFile));
+    FakeCallDialogHost host;
+    DialPadInfo_t record;
+    TDialPadForm skinned(nullptr, &skin, &record, host, Q("Dial Pad"));
+    EXPECT_EQ(skinned.styleSheet(), skin.StyleSheet());
+    for (QPushButton *key : skinned.KeyButtons)
+        EXPECT_EQ(key->property("SkinDataName").toString(), Q("dialogbutton"));
+    SendMessageInfo_t message;
+    TSendMessageFormExt send(nullptr, &skin, &message);
+    EXPECT_EQ(send.styleSheet(), skin.StyleSheet());
+
+    settings.ApplyCustomSkin = false;
+    TDialPadForm own(nullptr, &skin, &record, host, Q("Dial Pad"));
+    EXPECT_EQ(own.styleSheet(), QString());
+    EXPECT_FALSE(own.Dial1Button->property("SkinDataName").isValid());
+}

@@ -8,8 +8,10 @@
 #include "tests/support/FakeCallDialogHost.h"
 #include "tests/support/TypeKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -146,16 +148,28 @@ TEST_F(MakeCallFormTest, TypedNamesNarrowTheListAndAnExactNameGivesTheNumber) {
 
 TEST_F(MakeCallFormTest, SelectingARowFillsBothEditsAndADoubleClickCalls) {
     auto form = Open(true, true, false);
+    form->show();
     QTreeWidgetItem *carl = form->NameNumLv->findItems(Q("Carl Dahl"), Qt::MatchExactly).value(0);
     ASSERT_NE(carl, nullptr);
-    carl->setSelected(true);
+    // Clicked as the operator does: the list is rebuilt while the click is handled.
+    const QPoint at = form->NameNumLv->visualItemRect(carl).center();
+    QWidget *viewport = form->NameNumLv->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &click);
+    }
     EXPECT_EQ(form->SelectedName(), Q("Carl Dahl"));
     EXPECT_EQ(form->SelectedNumber(), Q("203"));
     EXPECT_EQ(form->NumberEdit->text(), Q("203"));
     EXPECT_EQ(form->NameEdit->text(), Q("Carl Dahl"));
     EXPECT_EQ(Rows(*form), QStringList{Q("Carl Dahl=203")});
     form->TagEdit->setText(Q("VIP"));
-    form->NameNumLvDblClick();
+    // Beside the one row left.
+    const QPoint below(at.x(), form->NameNumLv->viewport()->height() - 2);
+    QMouseEvent twice(QEvent::MouseButtonDblClick, below, viewport->mapToGlobal(below), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &twice);
     EXPECT_EQ(form->result(), 1);
     EXPECT_EQ(record.Number, Q("203"));
     EXPECT_EQ(record.Tag, Q("VIP"));
