@@ -9,10 +9,14 @@
 #include <cstdint>
 #include <string>
 
+class TDirectorySources;
 class TKorvo;
 
 // What the router needs of the window; the lists' owners are added here as they are built.
-class TDataFileRouterHost : public virtual TAreaHost {};
+class TDataFileRouterHost : public virtual TAreaHost {
+public:
+    virtual TDirectorySources &DirectorySources() = 0;
+};
 
 class TDataFileRouter {
 public:

@@ -197,6 +197,8 @@ void TProfileController::ShowProfileStatus() {
 // The one table of the profile's settings objects, walked by the post-login start (load) and by the
 // profile save. Each area adds its object here when it is built; a section without an object keeps
 // the lines it was read with, so a save never loses it.
+#include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
 
@@ -222,8 +224,11 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
         table.push_back({TProfileSections::ParkSlots,
                          [parkSlot](const TStringList *list) { parkSlot->Load(list); },
                          [parkSlot](TStringList *list) { parkSlot->Save(list); }});
-    // Busy-lamp groups, door entry, conferencing, directories and voicemail transfer join with their
-    // areas.
+    if (TDirectory *directory = gp_Directory)
+        table.push_back({TProfileSections::Directories,
+                         [directory](const TStringList *list) { directory->LoadSettings(list); },
+                         [directory](TStringList *list) { directory->SaveSettings(list); }});
+    // Busy-lamp groups, door entry, conferencing and voicemail transfer join with their areas.
     return table;
 }
 
