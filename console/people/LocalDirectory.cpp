@@ -134,9 +134,10 @@ bool TLocalDirectory::SaveToFile() const {
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     QSaveFile file(m_FileName);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered, so that a short write shows here and the old file stays.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    if (file.write(bytes) != bytes.size() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }
