@@ -3,8 +3,10 @@
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/LocalDirectory.h"
+#include "console/people/OutlookDirectory.h"
 #include "console/people/UserList.h"
 #include "platform/StringList.h"
+#include "platform/VCardContacts.h"
 #include "tests/support/EnvGuard.h"
 
 #include <QDir>
@@ -317,6 +319,50 @@ TEST(DirectoryListTest, KeepsTheOrderAndFindsByNameAndNumber) {
     list.Clear();
     EXPECT_EQ(list.Count(), 0);
     EXPECT_FALSE(list.Ready());
+}
+
+} // namespace
+
+namespace {
+
+TEST(OutlookDirectoryTest, ContactsTakeTheFirstNumberOfEachKindAndAreFoundByTheirPhoneNumberOnly) {
+    QTemporaryDir dir;
+    EnvGuard documents("PULTRA_DOCUMENTS_DIR");
+    documents.Set(dir.path().toUtf8());
+    EXPECT_EQ(GetOutlookVersion(), -1);
+    const QString folder = dir.filePath(Q("Ovarn/Korvo/Pultra/Data/Contacts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(ContactsStorePath(), folder);
+    EXPECT_EQ(GetOutlookVersion(), 0);
+    {
+        QFile file(folder + Q("/people.vcf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("BEGIN:VCARD\nFN:Home Only\nTEL;TYPE=home:111\nTEL;TYPE=cell:0700\nTEL;TYPE=fax:999\n"
+                   "EMAIL:h@example.test\nEND:VCARD\n"
+                   "BEGIN:VCARD\nFN:Both\nTEL;TYPE=home:222\nTEL;TYPE=work:333\nEND:VCARD\n"
+                   "BEGIN:VCARD\nTEL:444\nEND:VCARD\n");
+    }
+    TOutlookDirectory contacts(true, 0, std::make_shared<const TVCardContacts>(ContactsStorePath()));
+    ASSERT_TRUE(contacts.Load());
+    ASSERT_EQ(contacts.GetAll(), 3);
+    // Sorted by name: the empty name first.
+    EXPECT_EQ(contacts.Result(0)->GetDisplayName(), QString());
+    EXPECT_EQ(contacts.Result(0)->PhoneNumber(), Q("444"));
+    EXPECT_EQ(contacts.Result(1)->PhoneNumber(), Q("333"));
+    const TDirectoryEntry *home = contacts.Result(2);
+    EXPECT_EQ(home->PhoneNumber(), Q("111"));
+    EXPECT_EQ(home->MobileNumber(), Q("0700"));
+    EXPECT_EQ(home->FaxNumber(), Q("999"));
+    EXPECT_EQ(home->GetEmailAddress(), Q("h@example.test"));
+    EXPECT_TRUE(home->ReadOnly());
+    EXPECT_EQ(home->FieldMask(), 15);
+    EXPECT_EQ(contacts.Search(Q("0700"), 3 | 16, false), 0);
+    EXPECT_EQ(contacts.Search(Q("444"), 3 | 16, false), 1);
+    EXPECT_EQ(contacts.Search(Q("444"), 3 | 4 | 8, false), 0);
+    // A store that is gone: Load fails and keeps nothing new.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    EXPECT_TRUE(contacts.Reload() == false);
+    EXPECT_EQ(contacts.GetCount(), 0);
 }
 
 } // namespace
