@@ -72,8 +72,8 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
         for (int q = 0; q < queues->Count(); ++q)
             in.CallsInQueue.push_back(queues->GetCallsInQueue(q));
     in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
-    // The directory settings come with the directory view.
-    in.DirectoryViewMode = 1;
+    in.DirectoryViewMode = m_Host.DirectoryViewMode();
+    in.PhoneSystemDirectoryEnabled = m_Host.PhoneSystemDirectoryEnabled();
     in.VoicemailSupport = m_Host.SystemInfo().VoicemailSupport;
     in.MailvexSupport = m_Host.SystemInfo().MailvexSupport;
     in.VoicemailRecord = m_Host.SystemInfo().VoicemailRecord;

@@ -134,9 +134,7 @@ void TCallPresenter::ShowIncomingCallScript(TCall *call) {
     TCallListItem *item = gp_CallList->FindCallItem(call, false);
     if (!item)
         return;
-    // The local directory's match comes with the directory sources; until then every call is one of
-    // the "Other Incoming Calls".
-    m_Host.OtherIncomingCallsFiles(item->ScriptFile, item->MediaFile);
+    m_Host.IncomingCallFiles(call->CallingNumber(), call->CalledNumber(), item->ScriptFile, item->MediaFile);
     if (!item->ScriptFile.isEmpty())
         ShowScriptFile(item->ScriptFile, call->Id());
     else

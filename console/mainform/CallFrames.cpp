@@ -76,10 +76,10 @@ void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
 }
 
 QString TCallPresenter::LookupDisplayName(const QString &name, const QString &number) const {
-    // The directory sources join as their area registers them.
     TDisplayNameSources sources;
     sources.Users = gp_UserList;
     sources.Hunts = gp_HuntList;
+    m_Host.AddDirectoryNameSearches(sources);
     return ::LookupDisplayName(sources, name, number);
 }
 

@@ -25,6 +25,7 @@ class TLanguage;
 class TLineControl;
 class TMediaPlayer;
 class TOnHold;
+struct TDisplayNameSources;
 struct TSystemInfo;
 
 // What the call presenter needs of the window and of the other areas.
@@ -52,7 +53,12 @@ public:
     virtual void NotifyQueueAlarm() = 0;
     virtual void RefreshDirectoryView() = 0;
     virtual void RemoveUserFromPhoneSystemDirectory(const QString &extension) = 0;
-    virtual void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const = 0;
+    // The directory's part: a caller's name, an incoming call's script and sound, the view mode.
+    virtual void AddDirectoryNameSearches(TDisplayNameSources &sources) const = 0;
+    virtual void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber,
+                                   QString &scriptFile, QString &mediaFile) const = 0;
+    virtual int DirectoryViewMode() const = 0;
+    virtual bool PhoneSystemDirectoryEnabled() const = 0;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
     // Makes the history frame when it does not exist yet, then shows or hides it.

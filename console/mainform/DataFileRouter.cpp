@@ -1,9 +1,15 @@
 #include "console/mainform/DataFileRouter.h"
 
 #include "console/calls/Makecall.h"
+#include "console/mainform/DirectorySources.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
+#include "console/people/HuntList.h"
+#include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/Korvo.h"
 
+#include <exception>
 #include <set>
 
 TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
@@ -19,10 +25,18 @@ void TDataFileRouter::BindKorvoEvents() {
     if (m_Korvo != korvo)
         UnbindKorvoEvents();
     m_Korvo = korvo;
-    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPUser8List(data, len); };
-    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPHuntList(data, len); };
-    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoTFTPDirList(data, len); };
-    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) { KorvoBLFBroadcast(data, len); };
+    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPUser8List(data, len);
+    };
+    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPHuntList(data, len);
+    };
+    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPDirList(data, len);
+    };
+    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoBLFBroadcast(data, len);
+    };
     korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
         KorvoTFTPError(cmd, reason);
     };
@@ -68,16 +82,68 @@ void TDataFileRouter::OwnerNotThere(const char *what) const {
     m_Host.Trace("%s: not there yet", what);
 }
 
-void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPUser8List");
+void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPUser8List(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    try {
+        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
+        const bool changed = gp_UserList && gp_UserList->ProcessUserList(text);
+        m_Host.DirectorySources().UserListStored(changed);
+        if (TUserList *users = gp_UserList) {
+            m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
+            users->SetReady(true);
+        }
+        // The cached first broadcast, the search view, the caption and the own user's profile folder.
+        OwnerNotThere("KorvoTFTPUser8List");
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPUser8List: Exception: %s", e.what());
+    }
+    m_Host.Trace("KorvoTFTPUser8List():End");
 }
 
-void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPHuntList");
+void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPHuntList(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    try {
+        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
+        // The temporary hunt list and the busy-lamp field's groups, and the search view.
+        OwnerNotThere("KorvoTFTPHuntList");
+        if (THuntList *groups = gp_HuntList) {
+            m_Host.Trace("KorvoTFTPHuntList(): Process - HuntList");
+            groups->ProcessHuntList(text, len);
+            m_Host.DirectorySources().HuntListStored();
+        }
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception: %s", e.what());
+    }
 }
 
-void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPDirList");
+void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPDirList(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    TDirectoryList *list = gp_DirectoryList;
+    if (!list)
+        return;
+    try {
+        list->Clear();
+        const QString text = HuntListReplyText(TCommaFieldReader::FromUtf16BE(pData, len));
+        int cursor = 0;
+        while (SkipHuntListLineBreaks(text, cursor)) {
+            const QString name = ReadHuntListField(text, cursor);
+            const QString number = ReadHuntListField(text, cursor);
+            SkipHuntListLineRest(text, cursor);
+            list->AddEntry(name, number);
+        }
+        m_Host.DirectorySources().DirectoryListStored();
+        list->SetReady(true);
+        // The search view.
+        OwnerNotThere("KorvoTFTPDirList");
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPDirList: Exception: %s", e.what());
+    }
 }
 
 void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *, int) {
@@ -86,6 +152,7 @@ void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *, int) {
 
 void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &) {
     m_Host.Trace("KorvoTFTPError: %s: not there yet", cmd.c_str());
+    m_Host.DirectorySources().ListRequestFailed(cmd);
 }
 
 void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uint8_t *pData, int len) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class TDirectorySources;
 class TKorvo;
 class TMakeCallForm;
 
@@ -17,6 +18,7 @@ class TDataFileRouterHost : public virtual TAreaHost {
 public:
     // The make-call dialog while it is shown; null otherwise.
     virtual TMakeCallForm *MakeCallForm() const = 0;
+    virtual TDirectorySources &DirectorySources() = 0;
 };
 
 class TDataFileRouter {

@@ -3,6 +3,7 @@
 // moves it into its own file) and removes the "not there" path.
 #include "console/mainform/PultraForm.h"
 
+#include "console/people/Directory.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
     Trace("%s: not there yet", what);
@@ -19,17 +20,17 @@ void TPultraForm::ResetViewState() {
 
 void TPultraForm::FreeNeighbourObjects() {
     m_History->FreeFrame();
+    // The manager before its sources: it clears them on its way out.
+    delete gp_Directory;
+    gp_Directory = nullptr;
+    m_DirectorySources->FreeSources();
+    delete gp_DirectoryList;
+    gp_DirectoryList = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Directory manager and sources, busy-lamp field, property panels, conferencing client,
-    // voicemail box.
+    // Busy-lamp field, property panels, conferencing client, voicemail box.
 }
 
 // Short-cut routing.
-int TPultraForm::DirectoryViewMode() const {
-    NeighbourNotThere("DirectoryViewMode");
-    return 0;
-}
-
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
@@ -61,10 +62,6 @@ void TPultraForm::ViewPreferencesClick() {
 
 void TPultraForm::FileSaveProfileAsClick() {
     NeighbourNotThere("FileSaveProfileAsClick");
-}
-
-void TPultraForm::DisconnectOutlook() {
-    NeighbourNotThere("DisconnectOutlook");
 }
 
 // Window messages of areas not built yet.
@@ -122,11 +119,6 @@ void TPultraForm::ApplyLayoutSettings() {
     NeighbourNotThere("ApplyLayoutSettings");
 }
 
-void TPultraForm::StartDirectorySources() {
-    NeighbourNotThere("directory sources");
-}
-
-
 // The call display's neighbours.
 void TPultraForm::UpdateSystemTray() {
     NeighbourNotThere("UpdateSystemTray");
@@ -160,17 +152,6 @@ void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
 }
 
-void TPultraForm::RemoveUserFromPhoneSystemDirectory(const QString &) {
-    NeighbourNotThere("THollexDirectory::RemoveUser");
-}
-
-void TPultraForm::OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const {
-    // "Other Incoming Calls Script File" and "Other Incoming Calls Media File" of the directory settings.
-    NeighbourNotThere("OtherIncomingCallsFiles");
-    scriptFile.clear();
-    mediaFile.clear();
-}
-
 void TPultraForm::ArrangeHeldCallsBLFPanel() {
     NeighbourNotThere("ArrangeHeldCallsBLFPanel");
 }
@@ -189,7 +170,3 @@ QString TPultraForm::GetSelectedEntryKeyName() const {
     return {};
 }
 
-bool TPultraForm::GetDirectoryEntries(std::vector<TDialogEntry> &) const {
-    NeighbourNotThere("GetDirectoryList");
-    return false;
-}

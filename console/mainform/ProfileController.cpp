@@ -198,6 +198,8 @@ void TProfileController::ShowProfileStatus() {
 // profile save. Each area adds its object here when it is built; a section without an object keeps
 // the lines it was read with, so a save never loses it.
 #include "console/calls/Doorentry.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
 
@@ -226,7 +228,11 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     TDoorEntry *doors = GetDoorEntry();
     table.push_back({TProfileSections::DoorEntry, [doors](const TStringList *list) { doors->Load(list); },
                      [doors](TStringList *list) { doors->Save(list); }});
-    // Busy-lamp groups, conferencing, directories and voicemail transfer join with their areas.
+    if (TDirectory *directory = gp_Directory)
+        table.push_back({TProfileSections::Directories,
+                         [directory](const TStringList *list) { directory->LoadSettings(list); },
+                         [directory](TStringList *list) { directory->SaveSettings(list); }});
+    // Busy-lamp groups, conferencing and voicemail transfer join with their areas.
     return table;
 }
 

@@ -12,6 +12,7 @@
 #include "console/calls/Calllist.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
@@ -172,6 +173,7 @@ void TPultraForm::BuildForm() {
     m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
+    m_DirectorySources = std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -257,6 +259,8 @@ void TPultraForm::ResetSessionAreas() {
             list->Clear();
     SearchResultsListView->clear();
     SearchItemsListView->clear();
+    // Before the post-login start empties the user list the user entries point at.
+    m_DirectorySources->ClearDirectory();
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
@@ -275,6 +279,12 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Profile->ShowProfileStatus();
     if (!adminMode)
         Timer1Second->start();
+}
+
+void TPultraForm::StartDirectorySources() {
+    // The list replies the sources' Load asks for reach the router even during the first login.
+    m_DataFiles->BindKorvoEvents();
+    m_DirectorySources->StartDirectorySources();
 }
 
 void TPultraForm::ShowStatusMessage(const QString &text) {
@@ -349,10 +359,12 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this,
+            [this] { m_Session->ChangePasswordMenuItemClick(); });
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanelButtonClick(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this,
+            [this] { m_Calls->CloseScriptPanelButtonClick(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -360,6 +372,8 @@ void TPultraForm::CreateSharedObjects() {
     gp_HuntList = new THuntList();
     TmpHuntList = new THuntList(true);
     gp_CallList = new TCallList();
+    gp_Directory = new TDirectory(true, 0);
+    gp_DirectoryList = new TDirectoryList();
     for (auto &list : m_SessionLists)
         list = std::make_unique<TStringList>();
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
@@ -495,6 +509,8 @@ void TPultraForm::FormDestroy() {
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();
     m_Commands->EmptyCallDialogs();
+    // The refresh thread never outlives the sources it reloads.
+    m_DirectorySources->StopRefreshThread();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     DisconnectOutlook();
@@ -615,7 +631,8 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
 }
 
 // Each handler named once: its address for the call, its name for Dispatch's record.
-#define PULTRA_MESSAGE(number, handler) {number, &TPultraForm::handler, #handler}
+#define PULTRA_MESSAGE(number, handler)                                                                      \
+    { number, &TPultraForm::handler, #handler }
 
 const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
     static const std::vector<TMessageMapEntry> map = {
@@ -697,6 +714,19 @@ void TPultraForm::HelpAboutActionExecute() {
 
 TDirectoryList *TPultraForm::GetDirectoryList() const {
     return gp_DirectoryList;
+}
+
+bool TPultraForm::GetDirectoryEntries(std::vector<TDialogEntry> &entries) const {
+    const TDirectoryList *list = gp_DirectoryList;
+    if (!list)
+        return false;
+    entries.clear();
+    entries.reserve(static_cast<std::size_t>(list->Count()));
+    for (int i = 0; i < list->Count(); ++i) {
+        const TDirectoryListEntry *entry = list->GetEntry(i);
+        entries.push_back({entry->Name, entry->Number});
+    }
+    return true;
 }
 
 TUserList *TPultraForm::GetUserList() const {

@@ -9,6 +9,7 @@
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/DataFileRouter.h"
+#include "console/mainform/DirectorySources.h"
 #include "console/mainform/ProfileController.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
@@ -81,7 +82,8 @@ class TPultraForm : public QMainWindow,
                     private TCallPresenterHost,
                     private TCallCommandsHost,
                     private TDataFileRouterHost,
-                    private TCallHistoryControllerHost {
+                    private TCallHistoryControllerHost,
+                    private TDirectorySourcesHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -101,6 +103,7 @@ public:
     const TCallCommands &Commands() const { return *m_Commands; }
     TDataFileRouter &DataFiles() { return *m_DataFiles; }
     TCallHistoryController &History() { return *m_History; }
+    TDirectorySources &DirectorySources() override { return *m_DirectorySources; }
     using TAreaHost::Trace;
 
     // Components.
@@ -151,6 +154,10 @@ public:
     void HelpAboutActionExecute();
     void HelpVideoTutorialsClick() {}
     void ViewPreferencesClick();
+    // The directory's sources at the session's start, and the contacts store's connection.
+    void StartDirectorySources();
+    bool ConnectOutlook() { return m_DirectorySources->ConnectOutlook(); }
+    void DisconnectOutlook() { m_DirectorySources->DisconnectOutlook(); }
 
     // The shared lists, as the dialogs reach them.
     TDirectoryList *GetDirectoryList() const;
@@ -194,19 +201,17 @@ public:
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
     void ReadUserProfiles();
     void ResetViewState();
-    int DirectoryViewMode() const;
+    int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
     TEntryKind SelectedSearchItemKind() const;
     QMenu *HeldCallsPopupMenu() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
-    void DisconnectOutlook();
     void FreeNeighbourObjects();
     void NeighbourNotThere(const char *what) const override;
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
     void ApplyLayoutSettings();
-    void StartDirectorySources();
     void FileSaveProfileAsClick() override;
     void UpdateSystemTray() override;
     void UpdateAppSize() override;
@@ -216,8 +221,9 @@ public:
     void PlayQueueMediaFile(int index) override;
     void NotifyQueueAlarm() override;
     void RefreshDirectoryView() override;
-    void RemoveUserFromPhoneSystemDirectory(const QString &extension) override;
-    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const override;
+    void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
+        m_DirectorySources->RemoveUser(extension);
+    }
     void ArrangeHeldCallsBLFPanel() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
@@ -283,13 +289,26 @@ private:
     QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
     TCallFrameHost &CallFrameHost() override { return *m_Calls; }
     void SaveCallHistory() override { m_History->SaveCallHistory(); }
-    void AddCallToHistoryList(THistoryList list, TCall *call) override { m_History->AddCallToHistoryList(list, call); }
+    void AddCallToHistoryList(THistoryList list, TCall *call) override {
+        m_History->AddCallToHistoryList(list, call);
+    }
     void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
         m_History->RemoveCallFromHistoryList(list, call);
     }
     void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
     void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
     TMakeCallForm *MakeCallForm() const override { return m_Commands->MakeCallForm(); }
+    // The directory's parts the call presenter reaches.
+    void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
+        m_DirectorySources->AddNameSearches(sources);
+    }
+    void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber, QString &scriptFile,
+                           QString &mediaFile) const override {
+        m_DirectorySources->IncomingCallFiles(callingNumber, calledNumber, scriptFile, mediaFile);
+    }
+    bool PhoneSystemDirectoryEnabled() const override {
+        return m_DirectorySources->PhoneSystemDirectoryEnabled();
+    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -313,9 +332,6 @@ private:
     TBLFManager *m_BLFManager = nullptr;
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     QWidget *_chatForm = nullptr;
-    int m_LocalDirIndex = -1;
-    int m_HollexDirIndex = -1;
-    int m_OutlookDirIndex = -1;
 
     bool m_TerminateRequested = false;
     bool m_Terminating = false;
@@ -325,6 +341,7 @@ private:
     std::unique_ptr<TCallCommands> m_Commands;
     std::unique_ptr<TDataFileRouter> m_DataFiles;
     std::unique_ptr<TCallHistoryController> m_History;
+    std::unique_ptr<TDirectorySources> m_DirectorySources;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -254,14 +254,17 @@ TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls
 }
 
 TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
+    // After the phone system's own users.
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
+    const int first = gp_UserList->Count();
     for (const char *name : {"anna", "bert", "cleo"})
         gp_UserList->AddUser(Q(name), Q("20") + Q(name).left(1), QString(), QString(), QString(), QString(), false);
     MainWindowCallPlayer::Call none = window.Call({0, 0, 0});
     ASSERT_TRUE(none.Play(FakeCallMessage::ShortCode(59, Q("bert")).Calling(Q("user-delete"))));
-    ASSERT_EQ(gp_UserList->Count(), 3);
-    EXPECT_EQ(gp_UserList->GetEntry(0)->UserName(), Q("anna"));
-    EXPECT_EQ(gp_UserList->GetEntry(1)->UserName(), Q("bert"));
-    EXPECT_EQ(gp_UserList->GetEntry(2)->UserName(), Q("cleo"));
+    ASSERT_EQ(gp_UserList->Count(), first + 3);
+    EXPECT_EQ(gp_UserList->GetEntry(first)->UserName(), Q("anna"));
+    EXPECT_EQ(gp_UserList->GetEntry(first + 1)->UserName(), Q("bert"));
+    EXPECT_EQ(gp_UserList->GetEntry(first + 2)->UserName(), Q("cleo"));
 }
 
 TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConnects) {

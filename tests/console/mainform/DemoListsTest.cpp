@@ -2,10 +2,9 @@
 // data-file client with its own lists, which reach the main window's data-file router with the demo's
 // users and groups in the layouts the console's readers take, and its calls say who calls.
 //
-// What the main window does with a list reply is not built yet (the router's handlers are seams that
-// trace "not there yet", and nothing in the landed code asks for the user or hunt-group list after a
-// login), so the test asks for the lists itself, takes the bytes on their way to the router and reads
-// them with the console's own readers.
+// The test asks for the lists itself, takes the bytes on their way to the router (whose handlers still
+// trace "not there yet" for their steps outside the lists and the directory) and reads them with the
+// console's own readers.
 #include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
@@ -107,11 +106,12 @@ TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {
     EXPECT_EQ(groups.GetEntry(0)->Name(), QStringLiteral("Main"));
     EXPECT_EQ(groups.GetEntry(3)->Number(), QStringLiteral("130"));
 
-    // A call from the panel: the current call shows who calls.
+    // A call from the panel: the current call shows who calls, by the full name the user list gives.
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
     demo->MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return FrameRow(form, QStringLiteral("Calling Number:")) == QStringLiteral("202"); }, kWaitMs));
-    EXPECT_EQ(FrameRow(form, QStringLiteral("Calling Name:")), QStringLiteral("Extn202"));
+    EXPECT_EQ(FrameRow(form, QStringLiteral("Calling Name:")), QStringLiteral("Extension 202"));
     ASSERT_NE(form.Calls().GetCurrentCall(), nullptr);
     EXPECT_EQ(form.Calls().GetCurrentCall()->CallingUser(), QStringLiteral("Extn202"));
     EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError: TFTP_CALLINFO")), 0);

@@ -5,6 +5,7 @@
 #include "console/calls/Calllist.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraForm.h"
+#include "console/people/UserList.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/TelephonyEngine.h"
@@ -115,14 +116,15 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
                 [&] { return form.Calls().GetCurrentCall() && form.Calls().GetCurrentCall()->ConnectionState() == CSConnected; }, kWaitMs);
         };
 
+        // The names come from the user list once it is in.
+        ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
         ASSERT_TRUE(ring());
         EXPECT_TRUE(form.AnswerCallButton->isEnabled());
         EXPECT_FALSE(form.HoldCallButton->isEnabled());
-        // Who calls, from the demo's set-up and call information (the name is the user name while the
-        // main window does not yet fill its user list).
+        // Who calls, from the demo's set-up and call information, named by the user list.
         EXPECT_TRUE(PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
             << FrameRow(form, Q("Calling Number:")).toStdString();
-        EXPECT_EQ(FrameRow(form, Q("Calling Name:")), Q("Extn202"));
+        EXPECT_EQ(FrameRow(form, Q("Calling Name:")), Q("Extension 202"));
         EXPECT_EQ(FrameRow(form, Q("Called Number:")), Q("201"));
         ASSERT_TRUE(activate());
         form.AnswerCallButton->click();
@@ -133,8 +135,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         form.HoldCallButton->click();
         TOnHold *held = form.Calls().GetHeldCallsFrame();
         ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs));
-        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn), Q("Extn202 (202)"));
-        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::ToColumn), Q("Extn201 (201)"));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn), Q("Extension 202 (202)"));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::ToColumn), Q("Extension 201 (201)"));
         held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
         ASSERT_TRUE(activate());
         held->AnswerHeldCallButton->click();

@@ -1,0 +1,95 @@
+#pragma once
+// The directory's side of the main window: the three sources of the directory manager (local file,
+// phone system, contacts store) made at each session's start, the contacts store's connection, the
+// phone-system source's feeding from the list replies, its refresh thread and reloads, and what the
+// call display asks of the directory (a caller's name, an incoming call's script and sound).
+#include "console/calls/DisplayName.h"
+#include "console/mainform/AreaHost.h"
+
+#include <QString>
+
+#include <memory>
+
+class DirectoryRefreshThread;
+class THollexDirectory;
+class TLocalDirectory;
+class TOutlookDirectory;
+class TVCardContacts;
+
+// What the directory needs of the window.
+class TDirectorySourcesHost : public virtual TAreaHost {
+public:
+    virtual bool AdminMode() const = 0;
+};
+
+class TDirectorySources {
+public:
+    explicit TDirectorySources(TDirectorySourcesHost &host);
+    // Stops the refresh thread and frees the sources.
+    ~TDirectorySources();
+    TDirectorySources(const TDirectorySources &) = delete;
+    TDirectorySources &operator=(const TDirectorySources &) = delete;
+
+    // The session's start: the old sources out of their slots and freed, new ones registered, then
+    // the manager's Load.
+    void StartDirectorySources();
+    // The session's reset: every source cleared, before the user list is emptied.
+    void ClearDirectory();
+    // The contacts store opened or closed; false when it is not configured.
+    bool ConnectOutlook();
+    void DisconnectOutlook();
+    bool OutlookConnected() const { return m_Contacts != nullptr; }
+    // Before the window frees the sources: the refresh thread stopped and joined.
+    void StopRefreshThread();
+    // The sources freed (after the manager).
+    void FreeSources();
+
+    // The list replies' directory part, once each list is stored: the user list (changed tells
+    // whether it did), the hunt list, the directory list. A list request that failed ends loading.
+    void UserListStored(bool changed);
+    void HuntListStored();
+    void DirectoryListStored();
+    void ListRequestFailed(const std::string &cmd);
+
+    // The refresh thread's check: reloads the phone-system source when automatic refresh is on and
+    // its last refresh lies at least `minutes` back; true when it reloaded.
+    bool ReloadIfStale(int minutes);
+    // A user the phone system removed.
+    void RemoveUser(const QString &extension);
+
+    // The call display's questions.
+    void AddNameSearches(TDisplayNameSources &sources) const;
+    // An incoming call's script and media file: the local entry of the calling number, else of the
+    // called number, else the "Other Incoming Calls" files.
+    void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber, QString &scriptFile,
+                           QString &mediaFile) const;
+    void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const;
+    int DirectoryViewMode() const;
+    bool PhoneSystemDirectoryEnabled() const;
+
+    THollexDirectory *HollexDirectory() const { return m_HollexDirectory.get(); }
+    TLocalDirectory *LocalDirectory() const { return m_LocalDirectory.get(); }
+    TOutlookDirectory *OutlookDirectory() const { return m_OutlookDirectory.get(); }
+    int LocalDirIndex() const { return m_LocalDirIndex; }
+    int HollexDirIndex() const { return m_HollexDirIndex; }
+    int OutlookDirIndex() const { return m_OutlookDirIndex; }
+    bool RefreshThreadRunning() const { return m_RefreshThread != nullptr; }
+    // The refresh thread's wake-up interval, for tests; before the first user list.
+    void SetRefreshIntervalMs(int ms) { m_RefreshIntervalMs = ms; }
+
+private:
+    void RemoveSources();
+    void ApplySourceSettings();
+    void LoadedKind(const char *from);
+
+    TDirectorySourcesHost &m_Host;
+    std::unique_ptr<TLocalDirectory> m_LocalDirectory;
+    std::unique_ptr<THollexDirectory> m_HollexDirectory;
+    std::unique_ptr<TOutlookDirectory> m_OutlookDirectory;
+    std::shared_ptr<const TVCardContacts> m_Contacts;
+    int m_LocalDirIndex = -1;
+    int m_HollexDirIndex = -1;
+    int m_OutlookDirIndex = -1;
+    std::unique_ptr<DirectoryRefreshThread> m_RefreshThread;
+    int m_RefreshIntervalMs;
+};
