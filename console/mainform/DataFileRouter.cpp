@@ -1,5 +1,6 @@
 #include "console/mainform/DataFileRouter.h"
 
+#include "console/mainform/StatusBarController.h"
 #include "engine/Korvo.h"
 
 TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
@@ -35,10 +36,10 @@ void TDataFileRouter::BindKorvoEvents() {
         KorvoTFTPEnhancedConfURL(data, len);
     };
     korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPPultraAddresses(data, len);
+        m_Host.StatusBarArea().KorvoTFTPPultraAddresses(data, len);
     };
     korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPLoginHistory(data, len);
+        m_Host.StatusBarArea().KorvoTFTPLoginHistory(data, len);
     };
 }
 
@@ -98,12 +99,4 @@ void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *, int) {
 
 void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
     OwnerNotThere("KorvoTFTPEnhancedConfURL");
-}
-
-void TDataFileRouter::KorvoTFTPPultraAddresses(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPPultraAddresses");
-}
-
-void TDataFileRouter::KorvoTFTPLoginHistory(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPLoginHistory");
 }

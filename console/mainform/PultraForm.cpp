@@ -132,7 +132,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     InstallShortCuts();
     m_Session->ResetLoginRecord();
     m_LastStringList = std::make_unique<TStringList>();
-    ReadUserProfiles();
+    m_Profile->ReadUserProfiles();
 }
 
 void TPultraForm::Start() {
@@ -141,7 +141,7 @@ void TPultraForm::Start() {
         RequestTerminate("m_Terminating = true, location 1");
         return;
     }
-    bsTrayIcon->Show(windowIcon(), windowTitle());
+    bsTrayIcon->Show(bsTrayIcon->CurrentImage(), windowTitle());
     RunFirstLogin();
     m_FormShown = false;
     m_Calls->UpdateCallHistoryPanel();
@@ -171,6 +171,8 @@ void TPultraForm::BuildForm() {
     m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
+    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this));
+    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -276,10 +278,6 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
         Timer1Second->start();
 }
 
-void TPultraForm::ShowStatusMessage(const QString &text) {
-    MessagePanel->setText(text);
-}
-
 void TPultraForm::ShowMainWindow() {
     show();
     if (SearchEditBox->isVisible())
@@ -340,7 +338,7 @@ void TPultraForm::CreateTimers() {
 void TPultraForm::ConnectHandlers() {
     connect(FileSaveProfile, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileClick(); });
     connect(SaveProfileButton, &QToolButton::clicked, this, [this] { m_Profile->FileSaveProfileClick(); });
-    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { FileSaveProfileAsClick(); });
+    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileAsClick(); });
     connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
@@ -349,6 +347,13 @@ void TPultraForm::ConnectHandlers() {
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
     connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ToolsOptions->menuAction(), &QAction::triggered, this, [this] { m_Profile->ToolsOptionsClick(); });
+    connect(OptionsToolButton, &QToolButton::clicked, this, [this] { m_Profile->OptionsToolButtonClick(); });
+    // Each item opens the page of its index; the last one is the messaging page.
+    const QList<QAction *> pages = ToolsOptions->actions();
+    for (int page = 0; page < pages.size(); ++page)
+        connect(pages[page], &QAction::triggered, this, [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
+    m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
     connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanelButtonClick(); });
@@ -374,7 +379,8 @@ void TPultraForm::CreateSharedObjects() {
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
-    Trace("%s", location);
+    if (location)
+        Trace("%s", location);
     m_Terminating = true;
     m_TerminateRequested = true;
     QCoreApplication::quit();
@@ -478,8 +484,29 @@ void TPultraForm::FormShow() {
 }
 
 void TPultraForm::closeEvent(QCloseEvent *event) {
-    // The close query and the tray are another area's; until then a close ends the program.
-    QMainWindow::closeEvent(event);
+    // An orderly end already under way asks nothing more.
+    if (m_Terminating) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    m_Closing->CloseEvent(event);
+}
+
+void TPultraForm::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window stands in for the application: its minimised state is the application's.
+    const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !wasMinimized)
+        m_Closing->AppMinimize();
+    else if (!isMinimized() && wasMinimized)
+        m_Closing->AppRestore();
+}
+
+void TPultraForm::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    m_StatusBar->FormResize();
 }
 
 void TPultraForm::FormDestroy() {
@@ -659,6 +686,10 @@ void TPultraForm::OnEnterAccountCode(TMessage &) {
 
 void TPultraForm::OnCloseCodePrompt(TMessage &) {
     m_Commands->OnCloseCodePrompt();
+}
+
+void TPultraForm::OnTrayNotify(TMessage &msg) {
+    m_Closing->OnTrayNotify(msg);
 }
 
 void TPultraForm::PostToWindow(unsigned message) {
