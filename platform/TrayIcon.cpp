@@ -121,6 +121,14 @@ void TTrayIcon::ShowImage() {
         m_Icon->setIcon(CurrentImage());
 }
 
+void TTrayIcon::SetPopupMenu(QMenu *menu) {
+    m_PopupMenu = menu;
+}
+
+QMenu *TTrayIcon::PopupMenu() const {
+    return m_PopupMenu;
+}
+
 void TTrayIcon::Activate(TTrayActivation activation) {
     if (OnActivated)
         OnActivated(this, activation);

@@ -61,8 +61,8 @@ public:
     int ImageIndex() const { return m_ImageIndex; }
     QIcon CurrentImage() const;
 
-    void SetPopupMenu(QMenu *menu) { m_PopupMenu = menu; }
-    QMenu *PopupMenu() const { return m_PopupMenu; }
+    void SetPopupMenu(QMenu *menu);
+    QMenu *PopupMenu() const;
     // The window the click messages go to; 0: none.
     void SetNotifyWindow(HWND window) { m_NotifyWindow = window; }
 

@@ -143,7 +143,9 @@ void TPultraForm::Start() {
     }
     bsTrayIcon->Show(bsTrayIcon->CurrentImage(), windowTitle());
     RunFirstLogin();
-    m_FormShown = false;
+    // The post-login start shows the window inside the login, and its show event has run by now.
+    if (!isVisible())
+        m_FormShown = false;
     m_Calls->UpdateCallHistoryPanel();
     ResetViewState();
     if (m_Session->LoginCancelled()) {
@@ -522,6 +524,7 @@ void TPultraForm::FormDestroy() {
     m_DataFiles->UnbindKorvoEvents();
     m_Session->EndSession();
     bsTrayIcon->Remove();
+    bsTrayIcon->OnDblClick = nullptr;
     DisconnectOutlook();
     if (ApplicationShortCut())
         SetApplicationShortCut(nullptr);
