@@ -263,6 +263,9 @@ void TPultraForm::ResetSessionAreas() {
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
+    // Bound before the session asks for its first data files: their replies may be handled while the
+    // start-up login dialog's loop still runs.
+    m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
     SearchEditBox->clear();
     SearchItemsListView->clear();
