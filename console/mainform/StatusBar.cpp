@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QTimer>
 #include <QToolBar>
+#include <QWidget>
 
 #include <exception>
 
@@ -104,7 +105,9 @@ void TStatusBarController::UpdateLoginHistoryLabels() {
 
 void TStatusBarController::AlignLoginHistoryLabels() {
     TPultraFormControls &c = m_Host.Controls();
-    const int width = c.MainToolBar->width();
+    // The bar's own overflow button stays clear, so that the buttons it hides can still be reached.
+    const auto *overflow = c.MainToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    const int width = c.MainToolBar->width() - (overflow && overflow->isVisible() ? overflow->width() : 0);
     const int height = c.MainToolBar->height();
     const bool failed = m_LoginFailedCount > 0;
     const int lines = failed ? 2 : 1;
