@@ -3,12 +3,15 @@
 #include "console/Browseutilunit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/ServerAddresses.h"
+#include "console/settings/Login.h"
 #include "console/settings/UserProfile.h"
 #include "engine/Korvo.h"
+#include "platform/StringList.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -188,4 +191,17 @@ TEST_F(StatusBarTest, SaveProfileAsRefusesATemplateAndWritesAPersonalProfile) {
     Form().FileSaveProfileAs->trigger();
     EXPECT_TRUE(Form().Profile().ProfileSaveFailed());
     EXPECT_EQ(Form().Profile().CurrentProfilePath(), answer);
+}
+
+TEST(ProfileCommands, TheStartUpReadsTheUserProfilesWhereTheUserListWritesThem) {
+    MainWindowSandbox sandbox;
+    QDir().mkpath(sandbox.ProfilesFolder());
+    QFile file(sandbox.ProfilesFolder() + Q("UserProfiles.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Other]\r\nx=1\r\n[User Profiles]\r\nExtn201=201\r\nExtn202=202\r\n");
+    file.close();
+    sandbox.MakeForm({}, [](TLoginForm *) { return 2; });
+    const TStringList &profiles = sandbox.Form().Profile().UserProfilesList();
+    ASSERT_EQ(profiles.Count(), 2);
+    EXPECT_EQ(profiles.Values(Q("Extn202")), Q("202"));
 }
