@@ -19,6 +19,11 @@ TOpenFileHook &HookSlot() {
     return hook;
 }
 
+TSaveFileHook &SaveHookSlot() {
+    static TSaveFileHook hook;
+    return hook;
+}
+
 QString BrowseForFile(QWidget *owner, const QString &currentPath, const QString &title, const QString &filter,
                       const QString &extension, const QString &defaultFolder) {
     TOpenFileRequest request;
@@ -70,6 +75,25 @@ QString GetUserDataPath(const QString &subPath) {
 
 void SetOpenFileHook(TOpenFileHook hook) {
     HookSlot() = std::move(hook);
+}
+
+void SetSaveFileHook(TSaveFileHook hook) {
+    SaveHookSlot() = std::move(hook);
+}
+
+bool BrowseForSaveFile(const TOpenFileRequest &request, QString &chosen) {
+    if (const TSaveFileHook hook = SaveHookSlot())
+        return hook(request, chosen) && !chosen.isEmpty();
+    QFileDialog dialog(request.Owner, request.Title, request.Folder, request.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (ShowModalNoShortCut(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    return true;
 }
 
 QString OpenFileFilter(const QString &pairs) {

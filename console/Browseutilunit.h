@@ -32,5 +32,11 @@ struct TOpenFileRequest {
 using TOpenFileHook = std::function<bool(const TOpenFileRequest &request, QString &chosen)>;
 void SetOpenFileHook(TOpenFileHook hook);
 
+// The save-file dialog for the request; false when cancelled, else the chosen file's full path.
+bool BrowseForSaveFile(const TOpenFileRequest &request, QString &chosen);
+// Tests put a hook in place that answers every save-file dialog as the open-file hook does.
+using TSaveFileHook = std::function<bool(const TOpenFileRequest &request, QString &chosen)>;
+void SetSaveFileHook(TSaveFileHook hook);
+
 // "Text files (*.txt)|*.txt|All files (*.*)|*.*" in the dialog's form; "*.*" becomes "*".
 QString OpenFileFilter(const QString &pairs);

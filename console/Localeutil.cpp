@@ -68,6 +68,18 @@ QString TranslateMessage(const QString &english) {
     return g_Language ? g_Language->TranslateUserMessage(english) : english;
 }
 
+QString FillPlaceholder(const QString &text, const QString &value, bool valueFirst) {
+    qsizetype first = -1;
+    for (const char *placeholder : {"%s", "%d", "%1"}) {
+        const qsizetype at = text.indexOf(QLatin1String(placeholder));
+        if (at >= 0 && (first < 0 || at < first))
+            first = at;
+    }
+    if (first >= 0)
+        return QString(text).replace(first, 2, value);
+    return valueFirst ? value + QLatin1Char(' ') + text : text + QLatin1Char(' ') + value;
+}
+
 QString ReadGeoNation() {
     return ReadCurrentUserValue(QStringLiteral("Control Panel\\International\\Geo"),
                                 QStringLiteral("Nation"));

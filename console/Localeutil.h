@@ -16,6 +16,9 @@ extern QPointer<TLanguage> g_Language;
 
 // The translation of an English text by the program-wide translator; the text itself without one.
 QString TranslateMessage(const QString &english);
+// A translated text with a value in its one placeholder ("%s", "%d" or "%1"), never used as a format;
+// a text without one gets the value after it, or before it with valueFirst.
+QString FillPlaceholder(const QString &text, const QString &value, bool valueFirst = false);
 
 // Current user "Control Panel\International\Geo", value "Nation"; empty when absent.
 QString ReadGeoNation();

@@ -65,6 +65,8 @@ public:
     void EmptyCallDialogs();
     // The kept dial pad for codes, DTMF dialling on and locked; it fills the code slots.
     void CreateCodeDialPad();
+    // The kept code dial pad goes when the window closes; a later prompt finds its slot empty.
+    void FreeCodeDialPad();
     // The make-call dialog while it is shown, so that user-information replies reach it.
     TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
 

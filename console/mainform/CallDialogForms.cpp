@@ -89,6 +89,11 @@ void TCallCommands::EmptyCallDialogs() {
     dialogs.Annotation = nullptr;
     dialogs.MakeCall = nullptr;
     dialogs.SendMessage = nullptr;
+    FreeCodeDialPad();
+}
+
+void TCallCommands::FreeCodeDialPad() {
+    TCallDialogs &dialogs = CallDialogs();
     dialogs.CodeDialPad = nullptr;
     dialogs.CloseCodeDialPad = nullptr;
     delete m_CodeDialPad;

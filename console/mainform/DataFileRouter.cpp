@@ -3,6 +3,7 @@
 #include "console/calls/Makecall.h"
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/StatusBarController.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
@@ -53,10 +54,10 @@ void TDataFileRouter::BindKorvoEvents() {
         KorvoTFTPEnhancedConfURL(data, len);
     };
     korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPPultraAddresses(data, len);
+        m_Host.StatusBarArea().KorvoTFTPPultraAddresses(data, len);
     };
     korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPLoginHistory(data, len);
+        m_Host.StatusBarArea().KorvoTFTPLoginHistory(data, len);
     };
 }
 
@@ -185,12 +186,4 @@ void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *, int) {
 
 void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
     OwnerNotThere("KorvoTFTPEnhancedConfURL");
-}
-
-void TDataFileRouter::KorvoTFTPPultraAddresses(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPPultraAddresses");
-}
-
-void TDataFileRouter::KorvoTFTPLoginHistory(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPLoginHistory");
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The data-file replies of the main window: it binds the data-file client's list events and hands
-// each reply to the owner of its list. An owner that is not built yet gets a trace in its place;
-// wiring one fills its handler.
+// each reply to the owner of its list (the product addresses and the login history to the status bar). An
+// owner that is not built yet gets a trace in its place; wiring one fills its handler.
 #include "console/mainform/AreaHost.h"
 
 #include <QPointer>
@@ -12,6 +12,7 @@
 class TDirectorySources;
 class TKorvo;
 class TMakeCallForm;
+class TStatusBarController;
 
 // What the router needs of the window; the lists' owners are added here as they are built.
 class TDataFileRouterHost : public virtual TAreaHost {
@@ -19,6 +20,8 @@ public:
     // The make-call dialog while it is shown; null otherwise.
     virtual TMakeCallForm *MakeCallForm() const = 0;
     virtual TDirectorySources &DirectorySources() = 0;
+    // The product addresses and the login history.
+    virtual TStatusBarController &StatusBarArea() = 0;
 };
 
 class TDataFileRouter {
@@ -45,8 +48,6 @@ public:
     void KorvoSimpleConfList(const std::uint8_t *pData, int len);
     void KorvoEnhancedConfList(const std::uint8_t *pData, int len);
     void KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len);
-    void KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len);
-    void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
 
 private:
     // The user-information replies, as far as their readers are built: the make-call dialog takes

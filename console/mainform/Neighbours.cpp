@@ -10,10 +10,6 @@ void TPultraForm::NeighbourNotThere(const char *what) const {
 }
 
 // Start-up.
-void TPultraForm::ReadUserProfiles() {
-    NeighbourNotThere("ReadUserProfiles");
-}
-
 void TPultraForm::ResetViewState() {
     NeighbourNotThere("ResetViewState");
 }
@@ -56,14 +52,6 @@ void TPultraForm::ShowConferenceRoomHelp() {
     NeighbourNotThere("TConferenceRoomForm help");
 }
 
-void TPultraForm::ViewPreferencesClick() {
-    NeighbourNotThere("ViewPreferencesClick");
-}
-
-void TPultraForm::FileSaveProfileAsClick() {
-    NeighbourNotThere("FileSaveProfileAsClick");
-}
-
 // Window messages of areas not built yet.
 void TPultraForm::OnIMMessageReceived(TMessage &) {
     NeighbourNotThere("OnIMMessageReceived");
@@ -101,18 +89,62 @@ void TPultraForm::OnUpdateAvailable(TMessage &) {
     NeighbourNotThere("OnUpdateAvailable");
 }
 
-void TPultraForm::OnTrayNotify(TMessage &) {
-    NeighbourNotThere("OnTrayNotify");
-}
-
 // Messaging, layout, call display and directory sources.
 void TPultraForm::DeInitIMAdaptor(bool) {
     NeighbourNotThere("DeInitIMAdaptor");
 }
 
-void TPultraForm::LoadServerAddresses() {
-    // Until the server-address file reader exists no fallback is known.
-    NeighbourNotThere("ParseServersConfig");
+void TPultraForm::InitIMAdaptor() {
+    NeighbourNotThere("InitIMAdaptor");
+}
+
+void TPultraForm::UpdateIMStatus() {
+    NeighbourNotThere("UpdateIMStatus");
+}
+
+// No messaging adaptor exists until messaging is built.
+bool TPultraForm::PortalAdaptorExists() const {
+    return false;
+}
+
+bool TPultraForm::PortalAdaptorLoggedIn() const {
+    return false;
+}
+
+bool TPultraForm::CloudAdaptorExists() const {
+    return false;
+}
+
+bool TPultraForm::CloudAdaptorLoggedIn() const {
+    return false;
+}
+
+void TPultraForm::FreeChatForm() {
+    // The chat window is messaging's; until it exists there is nothing to free.
+    if (!_chatForm)
+        return;
+    Trace("TPultraForm::FormClose delete _chatForm");
+    delete _chatForm;
+    _chatForm = nullptr;
+}
+
+// The options dialog and the search list it refreshes.
+int TPultraForm::RunOptionsDialog(int page, int &) {
+    Trace("TOptionsForm (page %d): not there yet", page);
+    return 2;
+}
+
+QString TPultraForm::TakeLocalFileSelection() {
+    NeighbourNotThere("local-file selection");
+    return {};
+}
+
+void TPultraForm::RefreshSearchView() {
+    NeighbourNotThere("search refresh");
+}
+
+void TPultraForm::SelectLocalFileItem(const QString &) {
+    NeighbourNotThere("local-file selection");
 }
 
 void TPultraForm::ApplyLayoutSettings() {
@@ -120,10 +152,6 @@ void TPultraForm::ApplyLayoutSettings() {
 }
 
 // The call display's neighbours.
-void TPultraForm::UpdateSystemTray() {
-    NeighbourNotThere("UpdateSystemTray");
-}
-
 void TPultraForm::UpdateAppSize() {
     NeighbourNotThere("UpdateAppSize");
 }

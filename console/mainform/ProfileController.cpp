@@ -158,6 +158,8 @@ void TProfileController::SaveProfile() {
     SaveWindowGeometry();
     SaveSettingsObjects();
     if (m_UserProfile && !m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
+        // Closing waits for a save that worked, so that Yes never loses the changes.
+        m_ProfileSaveFailed = true;
         MessageBoxInfo_t info;
         info.Owner = m_Host.Window();
         info.Text = TranslateMessage(QStringLiteral("Unable to save profile."));
@@ -172,7 +174,7 @@ void TProfileController::SaveProfile() {
 
 void TProfileController::FileSaveProfileClick() {
     if (m_CurrentProfilePath.isEmpty() || (m_Host.TemplateProfile() && !m_Host.AdminMode()))
-        m_Host.FileSaveProfileAsClick();
+        FileSaveProfileAsClick();
     else
         SaveProfile();
     if (!m_Host.AdminMode())

@@ -15,6 +15,7 @@
 
 class TStringList;
 class TUserProfile;
+struct ServerAddresses_t;
 
 // The operator's own forwarding values from the login dialog's "user_info3" reply.
 struct UserForwardingInfo_t {
@@ -39,9 +40,30 @@ public:
     // The user name of the login in use.
     virtual QString LoginUserName() const = 0;
     virtual void SetLastProfileUsed(const QString &path) = 0;
-    virtual void FileSaveProfileAsClick() = 0;
     // The call history's own save, when there is a history.
     virtual void SaveCallHistory() = 0;
+    // The profile commands' steps into the session and the other areas.
+    virtual QString GetProfileDirPath() = 0;
+    virtual void SetTemplateProfile(bool on) = 0;
+    // The profile path of the login record and of its saved copy.
+    virtual void SetLoginProfilePath(const QString &path) = 0;
+    virtual void UpdateCallControls() = 0;
+    virtual void ApplyLayoutSettings() = 0;
+    virtual const ServerAddresses_t &ServerAddresses() const = 0;
+    // The options dialog at a page, its retention period in and out; the modal result.
+    virtual int RunOptionsDialog(int page, int &retentionPeriod) = 0;
+    // The search list's selected item of the local-file directory, its selection cleared; empty when
+    // none. Then the search view's refresh, and the item selected again by its caption.
+    virtual QString TakeLocalFileSelection() = 0;
+    virtual void RefreshSearchView() = 0;
+    virtual void SelectLocalFileItem(const QString &caption) = 0;
+    // The messaging neighbour.
+    virtual void DeInitIMAdaptor(bool blocking) = 0;
+    virtual void InitIMAdaptor() = 0;
+    virtual bool PortalAdaptorExists() const = 0;
+    virtual bool PortalAdaptorLoggedIn() const = 0;
+    virtual bool CloudAdaptorExists() const = 0;
+    virtual bool CloudAdaptorLoggedIn() const = 0;
 };
 
 class TProfileController : public TLoginProfileHost {
@@ -55,6 +77,7 @@ public:
     void OpenUserProfile(LoginInfo_t *login, bool adminMode);
     void CloseUserProfile();
     void FileSaveProfileClick();
+    // Sets ProfileSaveFailed when the file could not be written.
     void SaveProfile();
     void SaveWindowGeometry();
     void UpdateCaption();
@@ -65,6 +88,20 @@ public:
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
     void SaveSettingsObjects();
+
+    // The profile commands (ProfileCommands.cpp).
+    void ShowOptionsDialog(int page);
+    void ToolsOptionsClick() { ShowOptionsDialog(0); }
+    void OptionsToolButtonClick() { ShowOptionsDialog(0); }
+    // The page of the item's index under "Preferences - C&onfigure".
+    void OptionsSubMenuItemClick(int index) { ShowOptionsDialog(index); }
+    void ViewPreferencesClick() { ShowOptionsDialog(5); }
+    void FileSaveProfileAsClick();
+    // "User Profiles" of the profiles folder's "UserProfiles.ini", at start-up.
+    void ReadUserProfiles();
+    // The last Save Profile As or profile write did not complete: closing is refused.
+    bool ProfileSaveFailed() const { return m_ProfileSaveFailed; }
+    void SetProfileSaveFailed(bool failed) { m_ProfileSaveFailed = failed; }
 
     // The login dialog's part.
     bool NewProfileFolder() const override { return m_NewProfileFolder; }
@@ -91,6 +128,7 @@ private:
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;
     bool m_NewProfileFolder = false;
+    bool m_ProfileSaveFailed = false;
     QString m_OwnUserName;
     UserForwardingInfo_t m_UserForwarding;
     // "User Profiles": user name = sub-folder; empty until the profile list reader fills it.

@@ -134,7 +134,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     InstallShortCuts();
     m_Session->ResetLoginRecord();
     m_LastStringList = std::make_unique<TStringList>();
-    ReadUserProfiles();
+    m_Profile->ReadUserProfiles();
 }
 
 void TPultraForm::Start() {
@@ -143,9 +143,11 @@ void TPultraForm::Start() {
         RequestTerminate("m_Terminating = true, location 1");
         return;
     }
-    bsTrayIcon->Show(windowIcon(), windowTitle());
+    bsTrayIcon->Show(bsTrayIcon->CurrentImage(), windowTitle());
     RunFirstLogin();
-    m_FormShown = false;
+    // The post-login start shows the window inside the login, and its show event has run by now.
+    if (!isVisible())
+        m_FormShown = false;
     m_Calls->UpdateCallHistoryPanel();
     ResetViewState();
     if (m_Session->LoginCancelled()) {
@@ -174,6 +176,8 @@ void TPultraForm::BuildForm() {
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
     m_DirectorySources = std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this));
+    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this));
+    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this));
     CreateTimers();
     ConnectHandlers();
 }
@@ -264,6 +268,9 @@ void TPultraForm::ResetSessionAreas() {
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
+    // Bound before the session asks for its first data files: their replies may be handled while the
+    // start-up login dialog's loop still runs.
+    m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
     SearchEditBox->clear();
     SearchItemsListView->clear();
@@ -285,10 +292,6 @@ void TPultraForm::StartDirectorySources() {
     // The list replies the sources' Load asks for reach the router even during the first login.
     m_DataFiles->BindKorvoEvents();
     m_DirectorySources->StartDirectorySources();
-}
-
-void TPultraForm::ShowStatusMessage(const QString &text) {
-    MessagePanel->setText(text);
 }
 
 void TPultraForm::ShowMainWindow() {
@@ -351,7 +354,7 @@ void TPultraForm::CreateTimers() {
 void TPultraForm::ConnectHandlers() {
     connect(FileSaveProfile, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileClick(); });
     connect(SaveProfileButton, &QToolButton::clicked, this, [this] { m_Profile->FileSaveProfileClick(); });
-    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { FileSaveProfileAsClick(); });
+    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileAsClick(); });
     connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
@@ -359,8 +362,14 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this,
-            [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ToolsOptions->menuAction(), &QAction::triggered, this, [this] { m_Profile->ToolsOptionsClick(); });
+    connect(OptionsToolButton, &QToolButton::clicked, this, [this] { m_Profile->OptionsToolButtonClick(); });
+    // Each item opens the page of its index; the last one is the messaging page.
+    const QList<QAction *> pages = ToolsOptions->actions();
+    for (int page = 0; page < pages.size(); ++page)
+        connect(pages[page], &QAction::triggered, this, [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
+    m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
     connect(CloseScriptPanelButton, &QPushButton::clicked, this,
@@ -389,7 +398,8 @@ void TPultraForm::CreateSharedObjects() {
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
-    Trace("%s", location);
+    if (location)
+        Trace("%s", location);
     m_Terminating = true;
     m_TerminateRequested = true;
     QCoreApplication::quit();
@@ -493,8 +503,29 @@ void TPultraForm::FormShow() {
 }
 
 void TPultraForm::closeEvent(QCloseEvent *event) {
-    // The close query and the tray are another area's; until then a close ends the program.
-    QMainWindow::closeEvent(event);
+    // An orderly end already under way asks nothing more.
+    if (m_Terminating) {
+        QMainWindow::closeEvent(event);
+        return;
+    }
+    m_Closing->CloseEvent(event);
+}
+
+void TPultraForm::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // The window stands in for the application: its minimised state is the application's.
+    const bool wasMinimized = static_cast<QWindowStateChangeEvent *>(event)->oldState() & Qt::WindowMinimized;
+    if (isMinimized() && !wasMinimized)
+        m_Closing->AppMinimize();
+    else if (!isMinimized() && wasMinimized)
+        m_Closing->AppRestore();
+}
+
+void TPultraForm::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    m_StatusBar->FormResize();
 }
 
 void TPultraForm::FormDestroy() {
@@ -513,6 +544,7 @@ void TPultraForm::FormDestroy() {
     m_DirectorySources->StopRefreshThread();
     m_Session->EndSession();
     bsTrayIcon->Remove();
+    bsTrayIcon->OnDblClick = nullptr;
     DisconnectOutlook();
     if (ApplicationShortCut())
         SetApplicationShortCut(nullptr);
@@ -678,6 +710,10 @@ void TPultraForm::OnEnterAccountCode(TMessage &) {
 
 void TPultraForm::OnCloseCodePrompt(TMessage &) {
     m_Commands->OnCloseCodePrompt();
+}
+
+void TPultraForm::OnTrayNotify(TMessage &msg) {
+    m_Closing->OnTrayNotify(msg);
 }
 
 void TPultraForm::PostToWindow(unsigned message) {

@@ -1,13 +1,15 @@
 #pragma once
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
-// (session, profile, call presenter, call commands, call history, data-file router), wires the
+// (session, profile, call presenter, call commands, call history, data-file router, status bar,
+// closing and tray), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryController.h"
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
+#include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/ProfileController.h"
@@ -16,6 +18,7 @@
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
+#include "console/mainform/StatusBarController.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -83,7 +86,9 @@ class TPultraForm : public QMainWindow,
                     private TCallCommandsHost,
                     private TDataFileRouterHost,
                     private TCallHistoryControllerHost,
-                    private TDirectorySourcesHost {
+                    private TDirectorySourcesHost,
+                    private TStatusBarHost,
+                    private TClosingHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -104,6 +109,8 @@ public:
     TDataFileRouter &DataFiles() { return *m_DataFiles; }
     TCallHistoryController &History() { return *m_History; }
     TDirectorySources &DirectorySources() override { return *m_DirectorySources; }
+    TStatusBarController &StatusBarArea() override { return *m_StatusBar; }
+    TClosingController &Closing() { return *m_Closing; }
     using TAreaHost::Trace;
 
     // Components.
@@ -146,14 +153,17 @@ public:
     bool IsMainFormActive() const override;
     void InitLanguage();
     // The status bar's message panel.
-    void ShowStatusMessage(const QString &text) override;
+    void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
+    // The application's restore event, and the restore itself with the window brought to the front.
+    void AppRestore() { m_Closing->AppRestore(); }
+    void RestoreApplication() { m_Closing->RestoreApplication(); }
 
     // Help.
     void HelpContentsActionExecute();
     void HelpIndexActionExecute();
     void HelpAboutActionExecute();
     void HelpVideoTutorialsClick() {}
-    void ViewPreferencesClick();
+    void ViewPreferencesClick() { m_Profile->ViewPreferencesClick(); }
     // The directory's sources at the session's start, and the contacts store's connection.
     void StartDirectorySources();
     bool ConnectOutlook() { return m_DirectorySources->ConnectOutlook(); }
@@ -199,7 +209,6 @@ public:
     const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
     // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
-    void ReadUserProfiles();
     void ResetViewState();
     int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
     TEntryKind SelectedSearchItemKind() const;
@@ -210,10 +219,19 @@ public:
     void FreeNeighbourObjects();
     void NeighbourNotThere(const char *what) const override;
     void DeInitIMAdaptor(bool blocking) override;
-    void LoadServerAddresses() override;
-    void ApplyLayoutSettings();
-    void FileSaveProfileAsClick() override;
-    void UpdateSystemTray() override;
+    void InitIMAdaptor() override;
+    void UpdateIMStatus() override;
+    bool PortalAdaptorExists() const override;
+    bool PortalAdaptorLoggedIn() const override;
+    bool CloudAdaptorExists() const override;
+    bool CloudAdaptorLoggedIn() const override;
+    void FreeChatForm() override;
+    void FreeCodeDialPad() override { m_Commands->FreeCodeDialPad(); }
+    int RunOptionsDialog(int page, int &retentionPeriod) override;
+    QString TakeLocalFileSelection() override;
+    void RefreshSearchView() override;
+    void SelectLocalFileItem(const QString &caption) override;
+    void ApplyLayoutSettings() override;
     void UpdateAppSize() override;
     void ThrottledRepaint() override;
     void UpdateParkSlotButton(int index) override;
@@ -236,6 +254,8 @@ protected:
     void WriteTrace(const std::string &text) const override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     // The constructor's and Start's steps.
@@ -309,14 +329,29 @@ private:
     bool PhoneSystemDirectoryEnabled() const override {
         return m_DirectorySources->PhoneSystemDirectoryEnabled();
     }
+    // The status bar's, the profile commands' and closing's hosts.
+    ServerAddresses_t &ServerAddresses() override { return m_Session->ServerAddresses(); }
+    const ServerAddresses_t &ServerAddresses() const override { return m_Session->ServerAddresses(); }
+    void LoadServerAddresses() override { m_StatusBar->LoadServerAddresses(); }
+    void SetTemplateProfile(bool on) override { m_Session->SetTemplateProfile(on); }
+    void SetLoginProfilePath(const QString &path) override { m_Session->SetLoginProfilePath(path); }
+    void FormCloseQuery(bool &canClose) override { m_Closing->FormCloseQuery(canClose); }
+    TProfileController &ProfileArea() override { return *m_Profile; }
+    bool SessionStarted() const override { return m_Session->SessionStarted(); }
+    QString LastProfileUsed() const override { return m_Session->LastProfileUsed(); }
+    bool HasCallHistoryFrame() const override { return m_History->Frame() != nullptr; }
+    TLoginForm *LoginDialog() const override { return m_Session->LoginForm(); }
+    TTrayIcon *TrayIcon() const override { return bsTrayIcon; }
+    HWND WindowHandle() const override { return Handle(); }
+    bool FormShown() const override { return m_FormShown; }
+    TCall *CurrentCall() const override { return m_Calls->GetCurrentCall(); }
+    void UpdateSystemTray() override { m_Closing->UpdateSystemTray(); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
     bool m_OnCall = false;
     // State the areas still to come take over.
-    bool m_ServerAddressesPending = true;
-    bool m_AppMinimized = false;
     bool m_FormShown = false;
     double m_DpiScale = 1.0;
     QDateTime m_LastUserListTime;
@@ -342,6 +377,8 @@ private:
     std::unique_ptr<TDataFileRouter> m_DataFiles;
     std::unique_ptr<TCallHistoryController> m_History;
     std::unique_ptr<TDirectorySources> m_DirectorySources;
+    std::unique_ptr<TStatusBarController> m_StatusBar;
+    std::unique_ptr<TClosingController> m_Closing;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

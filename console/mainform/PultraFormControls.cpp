@@ -229,17 +229,19 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     NewBLFGroupMenuItem = b.Item(ToolsMenu, "NewBLFGroupMenuItem", "New &BLF Group...");
     ToolsMenu->addSeparator();
     ToolsOptions = b.SubMenu(ToolsMenu, "ToolsOptions", "Preferences - C&onfigure");
+    // In the order of the options dialog's pages: an item's index is its page.
     IncomingCallsOptionsMenuItem = b.Item(ToolsOptions, "IncomingCallsOptionsMenuItem", "&Incoming Calls...");
     QueueModeOptionsMenuItem = b.Item(ToolsOptions, "QueueModeOptionsMenuItem", "&Queue Mode...");
     ParkSlotsOptionsMenuItem = b.Item(ToolsOptions, "ParkSlotsOptionsMenuItem", "&Park Slots...");
     BLFGroupsOptionsMenuItem = b.Item(ToolsOptions, "BLFGroupsOptionsMenuItem", "&BLF Groups...");
-    DirectoriesOptionsMenuItem = b.Item(ToolsOptions, "DirectoriesOptionsMenuItem", "&Directories...");
     DoorEntryOptionsMenuItem = b.Item(ToolsOptions, "DoorEntryOptionsMenuItem", "Door &Entry...");
+    DirectoriesOptionsMenuItem = b.Item(ToolsOptions, "DirectoriesOptionsMenuItem", "&Directories...");
     ConferencingOptionsMenuItem = b.Item(ToolsOptions, "ConferencingOptionsMenuItem", "&Conferencing...");
-    InstantMessagingMenuItem = b.Item(ToolsOptions, "InstantMessagingMenuItem", "Instant Messa&ging...");
-    AppearanceOptionsMenuItem = b.Item(ToolsOptions, "AppearanceOptionsMenuItem", "Appea&rance...");
     KeyboardMappingOptionsMenuItem = b.Item(ToolsOptions, "KeyboardMappingOptionsMenuItem", "Keyboard &Mapping...");
     KeyboardActionsOptionsMenuItem = b.Item(ToolsOptions, "KeyboardActionsOptionsMenuItem", "Keyboard A&ctions...");
+    AppearanceOptionsMenuItem = b.Item(ToolsOptions, "AppearanceOptionsMenuItem", "Appea&rance...");
+    PultraOptionsMenuItem = b.Item(ToolsOptions, "PultraOptionsMenuItem", "&Pultra...");
+    InstantMessagingMenuItem = b.Item(ToolsOptions, "InstantMessagingMenuItem", "Instant Messa&ging...");
 
     HelpMenu = b.Menu(MainMenuBar, "HelpMenu", "&Help");
     HelpContents = b.Item(HelpMenu, "HelpContents", "&Contents");
@@ -284,16 +286,14 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     ConferenceViewButton->setCheckable(true);
     CompactViewButton =
         b.Tool(MainToolBar, "CompactViewButton", "Compact", "Compact View|Switch between normal and compact view");
-    OptionsToolButton = b.Tool(MainToolBar, "OptionsToolButton", "Options", "Preferences|Configure preferences");
+    OptionsToolButton = b.Tool(MainToolBar, "OptionsToolButton", "Options", "Configure Pultra Options");
     ToolBarDivider4 = b.Register(new QFrame(MainToolBar), QStringLiteral("ToolBarDivider4"));
     ToolBarDivider4->setFrameShape(QFrame::VLine);
     MainToolBar->addWidget(ToolBarDivider4);
-    auto *history = new QWidget(MainToolBar);
-    auto *historyLayout = Column(history);
-    lblLastLogin = b.Label(history, historyLayout, QStringLiteral("lblLastLogin"), QString());
-    lblFailedAttempt = b.Label(history, historyLayout, QStringLiteral("lblFailedAttempt"), QString());
-    lblLoginDetails = b.Label(history, historyLayout, QStringLiteral("lblLoginDetails"), QString());
-    MainToolBar->addWidget(history);
+    // Placed over the bar's right end by the status-bar area, not by the bar's layout.
+    lblLastLogin = b.Label(MainToolBar, nullptr, QStringLiteral("lblLastLogin"), QString());
+    lblFailedAttempt = b.Label(MainToolBar, nullptr, QStringLiteral("lblFailedAttempt"), QString());
+    lblLoginDetails = b.Label(MainToolBar, nullptr, QStringLiteral("lblLoginDetails"), QString());
 
     // The bands, plainly top to bottom; sizes are the layout's business.
     BorderPanel = b.Register(new QWidget(form), QStringLiteral("BorderPanel"));

@@ -122,6 +122,7 @@ struct TPultraFormControls {
     QAction *AppearanceOptionsMenuItem = nullptr;
     QAction *KeyboardMappingOptionsMenuItem = nullptr;
     QAction *KeyboardActionsOptionsMenuItem = nullptr;
+    QAction *PultraOptionsMenuItem = nullptr;
 
     QMenu *HelpMenu = nullptr;
     QAction *HelpContents = nullptr;

@@ -1,7 +1,12 @@
 #pragma once
 // The server-address record the main window keeps from the phone system's product-addresses file,
-// and the host-name look-up the login dialog and that record use.
+// its local copy "Data/ServersConfig.xml", the host-name look-up the login dialog and that record
+// use, and the reader of the operator's login history.
+#include <QDateTime>
 #include <QString>
+
+#include <cstdint>
+#include <functional>
 #include <string>
 
 struct ServerAddresses_t {
@@ -30,3 +35,33 @@ struct ServerAddresses_t {
 
 // The resolver's first IPv4 address of the name in dotted form; empty when it cannot be resolved.
 QString ResolveHostAddress(const std::string &hostName);
+
+// The reply as the record and the file take it: 8-bit text up to its first zero byte, wrapped in
+// "<Addresses>" and "</Addresses>", every carriage return, line feed and blank removed.
+QString WrapServerAddresses(const std::uint8_t *data, int len);
+
+using THostResolver = std::function<QString(const std::string &hostName)>;
+// Fills the record from the wrapped text. The text is data: no document type is read and no entity
+// of its own is expanded. A group without one of its values ends the reading there, keeping what
+// was read; `trace` (when set) then gets the failure line.
+void ParseServersConfig(const QString &text, ServerAddresses_t &record,
+                        const std::function<void(const char *line)> &trace = {},
+                        const THostResolver &resolve = ResolveHostAddress);
+
+// "Data/ServersConfig.xml" under the per-user data folder.
+QString ServersConfigPath();
+// Writes the text as UTF-16 little-endian without byte-order mark, only when the file is missing.
+void WriteServersConfig(const QString &text);
+// The file's text; empty when it does not exist.
+QString ReadServersConfig();
+
+// The login-history reply: UTF-16 big-endian "<failed attempts>,<seconds since 1970 UTC>".
+struct TLoginHistory {
+    int FailedCount = 0;
+    QString FailedCountText;
+    QString LastLoginText;
+};
+// False (and `history` untouched) unless the reply holds two integers.
+bool ReadLoginHistory(const std::uint8_t *data, int len, TLoginHistory &history);
+// The date and time in the locale's short date and long time, the time left out at midnight.
+QString DateTimeText(const QDateTime &when);

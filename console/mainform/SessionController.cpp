@@ -47,15 +47,11 @@ TSessionController::TSessionController(TSessionHost &host) : m_Host(host) {
     m_ShowLoginFormTimer->setObjectName(QStringLiteral("ShowLoginFormTimer"));
     m_ShowLoginFormTimer->setInterval(3000);
     QObject::connect(m_ShowLoginFormTimer, &QTimer::timeout, [this] { ShowLoginFormTimerTimer(); });
-    m_LoginHistoryTimer = new QTimer();
-    m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
-    m_LoginHistoryTimer->setInterval(120000);
 }
 
 TSessionController::~TSessionController() {
     delete m_LoginForm;
     delete m_ShowLoginFormTimer;
-    delete m_LoginHistoryTimer;
 }
 
 void TSessionController::ResetLoginRecord() {
@@ -184,7 +180,10 @@ void TSessionController::ShowFirstLoginForm(const QString &address) {
 }
 
 void TSessionController::FileLoginClick() {
-    // The close query is another area's; until then closing is allowed.
+    bool canClose = true;
+    m_Host.FormCloseQuery(canClose);
+    if (!canClose)
+        return;
     m_LoginInfo.StatusText.clear();
     ShowLoginForm(QString(), true, 3000);
     // Cancel here leaves the running session as it is.
@@ -601,4 +600,5 @@ void TSessionController::UpdateConnectionStatus() {
     else
         text = QStringLiteral("Unknown");
     m_Host.Controls().ConnectionStatusPanel->setText(TranslateMessage(text));
+    m_Host.UpdateIMStatus();
 }

@@ -52,7 +52,11 @@ public:
     virtual void ShowMainWindow() = 0;
     virtual void UpdateCallControls() = 0;
     virtual void DeInitIMAdaptor(bool blocking) = 0;
+    // The messaging part of the status bar.
+    virtual void UpdateIMStatus() = 0;
     virtual void LoadServerAddresses() = 0;
+    // The close query, which a new login asks first.
+    virtual void FormCloseQuery(bool &canClose) = 0;
     virtual void ReadSettingsValue(const QString &key, QString &value) = 0;
     // The profile, as the login dialog and the session's start see it.
     virtual TLoginProfileHost &LoginProfile() = 0;
@@ -115,11 +119,18 @@ public:
     bool FirstBLFBroadcast() const { return m_FirstBLFBroadcast; }
     void SetFirstBLFBroadcast(bool on) { m_FirstBLFBroadcast = on; }
     void SetLastProfileUsed(const QString &path) { m_LastProfileUsed = path; }
+    const QString &LastProfileUsed() const { return m_LastProfileUsed; }
+    // A template saved as a personal profile outside administrator mode is one from then on.
+    void SetTemplateProfile(bool on) { m_TemplateProfile = on; }
+    // The profile path of the login record and of its saved copy.
+    void SetLoginProfilePath(const QString &path) {
+        m_LoginInfo.ProfilePath = path;
+        m_LastLoginInfo.ProfilePath = path;
+    }
     // The start-up is through: an earlier lost link no longer counts.
     void ForgetConnectionLoss() { m_ConnectionLostTime = QDateTime(); }
     TLoginForm *LoginForm() const { return m_LoginForm; }
     QTimer *ShowLoginFormTimer() const { return m_ShowLoginFormTimer; }
-    QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer; }
     const ServerAddresses_t &ServerAddresses() const { return m_ServerAddresses; }
     ServerAddresses_t &ServerAddresses() { return m_ServerAddresses; }
 
@@ -157,5 +168,4 @@ private:
     ServerAddresses_t m_ServerAddresses;
     QString m_LastProfileUsed;
     QTimer *m_ShowLoginFormTimer = nullptr;
-    QTimer *m_LoginHistoryTimer = nullptr;
 };

@@ -60,7 +60,10 @@ MainWindowSandbox::MainWindowSandbox() : m_ThreadsBefore(ProcessThreadCount()) {
     SessionSeams().ConnectPauseMs = 0;
     SetMessageBoxHook([this](const MessageBoxInfo_t &info) {
         m_Boxes.push_back(info.Text);
-        return IDOK;
+        if (m_Answer)
+            return m_Answer(info);
+        const uint32_t buttons = info.Flags & 0x0F;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
     });
     SetModalRunner([](QDialog *) { return kCancel; });
 }
@@ -99,6 +102,10 @@ void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
     m_Form = std::make_unique<TPultraForm>();
     m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
+}
+
+void MainWindowSandbox::SetMessageBoxAnswer(std::function<int(const MessageBoxInfo_t &info)> answer) {
+    m_Answer = std::move(answer);
 }
 
 void MainWindowSandbox::ForgetProgramKey() {

@@ -1,11 +1,12 @@
 #pragma once
 // The console's main window in a sandbox of its own for one test: the registry, key store,
 // Documents and program folders in a temporary folder, the splash and the connect pause off, the
-// window tracing ("-trace"), every message box recorded and answered OK. MakeForm makes TPultraForm
-// and runs its start-up with a runner of the test's for the start-up login dialog (MakeFormWithDialogs:
-// for every dialog of the start-up); every later modal dialog is answered Cancel unless the test sets
-// its own runner (SetModalRunner). The destructor frees the window and
-// fails the test when a thread that came after the sandbox is still running.
+// window tracing ("-trace"), every message box recorded and answered OK (a Yes/No question No, so
+// that closing or a new login leaves the profile file alone; SetMessageBoxAnswer chooses otherwise). MakeForm
+// makes TPultraForm and runs its start-up with a runner of the test's for the start-up login dialog
+// (MakeFormWithDialogs: for every dialog of the start-up); every later modal dialog is answered Cancel unless
+// the test sets its own runner (SetModalRunner). The destructor frees the window and fails the test when a
+// thread that came after the sandbox is still running.
 #include "tests/support/EnvGuard.h"
 
 #include <QString>
@@ -17,6 +18,7 @@
 #include <vector>
 
 class QDialog;
+struct MessageBoxInfo_t;
 class TLoginForm;
 class TPultraForm;
 
@@ -42,6 +44,8 @@ public:
     // Once MakeForm has returned; while the start-up dialog is up the window is the global PultraForm.
     TPultraForm &Form() const { return *m_Form; }
     const std::vector<QString> &MessageBoxes() const { return m_Boxes; }
+    // The answer to each message box from now on (IDOK, IDYES, ...); null: the default above.
+    void SetMessageBoxAnswer(std::function<int(const MessageBoxInfo_t &info)> answer);
     // A path inside the sandbox: "documents", "registry", "keys" and "program" are its folders.
     QString Path(const QString &relative) const;
     // The per-user profiles folder, with its trailing "/".
@@ -69,6 +73,7 @@ private:
     int m_ThreadsBefore = 0;
     std::unique_ptr<TPultraForm> m_Form;
     std::vector<QString> m_Boxes;
+    std::function<int(const MessageBoxInfo_t &info)> m_Answer;
 };
 
 // The threads of this process but Qt's idle painting pool (for checks that none is left running).

@@ -36,8 +36,6 @@ TEST(DataFileRouter, RepliesReachTheRouterUntilTheWindowIsFreed) {
         {&TKorvo::OnTFTPSimpleConfList, "KorvoSimpleConfList"},
         {&TKorvo::OnTFTPEnhancedConfList, "KorvoEnhancedConfList"},
         {&TKorvo::OnTFTPEnhancedConfURL, "KorvoTFTPEnhancedConfURL"},
-        {&TKorvo::OnTFTPPultraAddresses, "KorvoTFTPPultraAddresses"},
-        {&TKorvo::OnTFTPLoginHistory, "KorvoTFTPLoginHistory"},
     };
     const std::uint8_t reply[] = {'1', ',', '2'};
     for (const auto &row : lists) {
@@ -62,6 +60,8 @@ TEST(DataFileRouter, RepliesReachTheRouterUntilTheWindowIsFreed) {
     ASSERT_EQ(gp_Korvo, korvo.get());
     for (const auto &row : lists)
         EXPECT_FALSE(korvo.get()->*row.Event) << row.Trace;
+    EXPECT_FALSE(korvo->OnTFTPPultraAddresses);
+    EXPECT_FALSE(korvo->OnTFTPLoginHistory);
     EXPECT_FALSE(korvo->OnTFTPError);
     EXPECT_FALSE(korvo->OnTFTPUserDefine);
 }

@@ -177,10 +177,10 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));
-    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(), form->Session().LoginHistoryTimer()})
+    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(), form->StatusBarArea().LoginHistoryTimer()})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
     EXPECT_EQ(form->Session().ShowLoginFormTimer()->interval(), 3000);
-    EXPECT_EQ(form->Session().LoginHistoryTimer()->interval(), 120000);
+    EXPECT_EQ(form->StatusBarArea().LoginHistoryTimer()->interval(), 120000);
     form.reset();
     EXPECT_EQ(PultraForm, nullptr);
     EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000)) << "a thread was left running";

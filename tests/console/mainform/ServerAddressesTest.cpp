@@ -1,0 +1,196 @@
+// The product-addresses text as the record and its local copy take it, and the login-history reply.
+#include "console/mainform/ServerAddresses.h"
+
+#include "tests/support/EnvGuard.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+QString Wrapped(const std::string &reply) {
+    return WrapServerAddresses(reinterpret_cast<const std::uint8_t *>(reply.data()),
+                               static_cast<int>(reply.size()));
+}
+
+// Parses with a resolver that records the names asked for.
+struct Parsed {
+    explicit Parsed(const std::string &reply, ServerAddresses_t start = {}) : record(std::move(start)) {
+        ParseServersConfig(
+            Wrapped(reply), record, [this](const char *line) { traces.push_back(line); },
+            [this](const std::string &name) {
+                lookups.push_back(name);
+                return name == "portal.hollex.test" ? Q("192.0.2.7") : QString();
+            });
+    }
+    ServerAddresses_t record;
+    std::vector<std::string> lookups;
+    std::vector<std::string> traces;
+};
+
+std::vector<std::uint8_t> Utf16BE(const QString &text) {
+    std::vector<std::uint8_t> bytes;
+    for (const QChar c : text) {
+        bytes.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
+        bytes.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
+    }
+    return bytes;
+}
+
+} // namespace
+
+TEST(ServerAddresses, TheReplyIsWrappedUpToItsZeroByteWithoutLineBreaksOrBlanks) {
+    const std::string reply("<hollex>\r\n <ipaddr> 10.0.0.1 </ipaddr>\n</hollex>\0<junk/>", 51);
+    EXPECT_EQ(Wrapped(reply), Q("<Addresses><hollex><ipaddr>10.0.0.1</ipaddr></hollex></Addresses>"));
+}
+
+TEST(ServerAddresses, GroupsFillTheirFieldsAndLeaveTheOthersAsTheyWere) {
+    ServerAddresses_t before;
+    before.FallbackKnown = true;
+    before.PortalPrimaryName = Q("kept");
+    before.CloudDomain = Q("kept.test");
+    const struct {
+        const char *Reply;
+        std::function<void(const Parsed &)> Check;
+    } cases[] = {
+        {"<hollex><ipaddr>10.0.0.1</ipaddr></hollex>",
+         [](const Parsed &p) {
+             EXPECT_EQ(p.record.PrimaryAddress, Q("10.0.0.1"));
+             EXPECT_TRUE(p.record.Loaded);
+             EXPECT_FALSE(p.record.FallbackKnown) << "cleared by every list";
+             EXPECT_EQ(p.record.PortalPrimaryName, Q("kept"));
+             EXPECT_TRUE(p.lookups.empty());
+             EXPECT_TRUE(p.traces.empty());
+         }},
+        {"<fallback_hollex><ipaddr> 10.0.0.2 </ipaddr></fallback_hollex>",
+         [](const Parsed &p) {
+             EXPECT_TRUE(p.record.FallbackKnown);
+             EXPECT_EQ(p.record.FallbackAddress, Q("10.0.0.2")) << "blanks go with the others";
+         }},
+        {"<tirra><dn>0.0.0.0</dn><port>80</port><secure_port>443</secure_port><xmpp_port>5222</xmpp_port>"
+         "<xmpp_secure_port>5223</xmpp_secure_port></tirra>",
+         [](const Parsed &p) {
+             EXPECT_EQ(p.record.PortalPrimaryName, Q("0.0.0.0"));
+             EXPECT_EQ(p.record.PortalPrimarySecureMessagingPort, Q("5223"));
+             EXPECT_FALSE(p.record.PortalPrimaryConfigured);
+             EXPECT_TRUE(p.lookups.empty()) << "no look-up for an unconfigured portal";
+         }},
+        {"<fallback_tirra><dn>nowhere.invalid</dn><port>1</port><secure_port>2</secure_port><xmpp_port>3</"
+         "xmpp_port>"
+         "<xmpp_secure_port>4</xmpp_secure_port></fallback_tirra>",
+         [](const Parsed &p) {
+             EXPECT_TRUE(p.record.PortalSecondaryConfigured);
+             EXPECT_TRUE(p.record.PortalSecondaryResolved.isEmpty());
+             EXPECT_EQ(p.lookups, std::vector<std::string>{"nowhere.invalid"});
+             EXPECT_EQ(p.record.PortalSecondaryPort, Q("1"));
+         }},
+        {"<tirra><dn>portal.hollex.test</dn><port>80</port><secure_port>443</secure_port><xmpp_port>5222</"
+         "xmpp_port>"
+         "<xmpp_secure_port>5223</xmpp_secure_port></tirra><other><dn>x</dn></other>",
+         [](const Parsed &p) {
+             EXPECT_TRUE(p.record.PortalPrimaryConfigured);
+             EXPECT_EQ(p.record.PortalPrimaryResolved, Q("192.0.2.7"));
+             EXPECT_TRUE(p.traces.empty()) << "other groups are ignored";
+         }},
+        {"<ovarn_kasso><enable_ovarn_cloud_account>true</enable_ovarn_cloud_account>"
+         "<accounts_url>https://accounts.test/a?b=1&amp;c=2</accounts_url><domain></domain></ovarn_kasso>",
+         [](const Parsed &p) {
+             EXPECT_TRUE(p.record.CloudAccountEnabled);
+             EXPECT_EQ(p.record.CloudAccountsAddress, Q("https://accounts.test/a?b=1&c=2"));
+             EXPECT_EQ(p.record.CloudDomain, Q("kept.test")) << "an empty domain is no value";
+         }},
+        // A group without a value ends the reading there; what was read stays.
+        {"<hollex><ipaddr>10.0.0.9</ipaddr></hollex><tirra><dn>portal.hollex.test</dn><port>80</port></tirra>"
+         "<fallback_hollex><ipaddr>10.0.0.8</ipaddr></fallback_hollex>",
+         [](const Parsed &p) {
+             EXPECT_EQ(p.record.PrimaryAddress, Q("10.0.0.9"));
+             EXPECT_EQ(p.record.PortalPrimaryName, Q("portal.hollex.test"));
+             EXPECT_EQ(p.record.PortalPrimaryPort, Q("80"));
+             EXPECT_FALSE(p.record.FallbackKnown);
+             EXPECT_EQ(p.traces,
+                       std::vector<std::string>{
+                           "Exception while extracting IP addresses from servers configuration xml"});
+         }},
+        {"<hollex><ipaddr>10.0.0.1</ipaddr>",
+         [](const Parsed &p) {
+             EXPECT_FALSE(p.record.Loaded);
+             EXPECT_EQ(p.traces.size(), 1u);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reply);
+        c.Check(Parsed(c.Reply, before));
+    }
+}
+
+TEST(ServerAddresses, TheTextIsDataItsOwnEntitiesAreNotExpanded) {
+    // A document type of the text's own, declaring an entity: no value takes the entity's text.
+    const Parsed p("<!DOCTYPE Addresses [<!ENTITY x \"10.6.6.6\">]><hollex><ipaddr>&x;</ipaddr></hollex>");
+    EXPECT_NE(p.record.PrimaryAddress, Q("10.6.6.6"));
+    EXPECT_FALSE(p.record.PrimaryAddress.contains(Q("10.6.6.6")));
+}
+
+TEST(ServerAddresses, TheLocalCopyIsUtf16LittleEndianWithoutMarkAndWrittenOnce) {
+    QTemporaryDir dir;
+    EnvGuard documents("PULTRA_DOCUMENTS_DIR");
+    documents.Set(dir.path().toUtf8());
+    EXPECT_TRUE(ReadServersConfig().isEmpty()) << "a missing file reads as empty text";
+    const QString text = Wrapped("<hollex><ipaddr>10.0.0.1</ipaddr></hollex>");
+    WriteServersConfig(text);
+    EXPECT_TRUE(ServersConfigPath().endsWith(Q("/Ovarn/Korvo/Pultra/Data/ServersConfig.xml")));
+    QFile file(ServersConfigPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    ASSERT_EQ(bytes.size(), text.size() * 2);
+    EXPECT_EQ(bytes.left(4), QByteArray("<\0A\0", 4));
+    EXPECT_EQ(ReadServersConfig(), text);
+    ServerAddresses_t record;
+    ParseServersConfig(ReadServersConfig(), record);
+    EXPECT_EQ(record.PrimaryAddress, Q("10.0.0.1"));
+
+    WriteServersConfig(Wrapped("<hollex><ipaddr>10.0.0.2</ipaddr></hollex>"));
+    EXPECT_EQ(ReadServersConfig(), text) << "an existing file is never rewritten";
+}
+
+TEST(ServerAddresses, TheLoginHistoryHoldsTwoNumbersOrChangesNothing) {
+    const struct {
+        const char *Reply;
+        bool Read;
+        int Count;
+    } cases[] = {
+        {"2,1765785600", true, 2},  {"0,1765785600\r\n", true, 0}, {"3", false, 0},
+        {"x,1765785600", false, 0}, {"2,soon", false, 0},          {"", false, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Reply);
+        TLoginHistory history;
+        history.LastLoginText = Q("before");
+        const std::vector<std::uint8_t> bytes = Utf16BE(Q(c.Reply));
+        ASSERT_EQ(ReadLoginHistory(bytes.data(), static_cast<int>(bytes.size()), history), c.Read);
+        if (!c.Read) {
+            EXPECT_EQ(history.LastLoginText, Q("before"));
+            continue;
+        }
+        EXPECT_EQ(history.FailedCount, c.Count);
+        EXPECT_EQ(history.FailedCountText, QString::number(c.Count));
+        EXPECT_EQ(history.LastLoginText,
+                  DateTimeText(QDateTime::fromSecsSinceEpoch(1765785600, Qt::UTC).toLocalTime()));
+    }
+}
+
+TEST(ServerAddresses, DateTimeTextLeavesOutMidnight) {
+    const QDateTime midnight(QDate(2026, 3, 4), QTime(0, 0));
+    const QDateTime morning(QDate(2026, 3, 4), QTime(8, 30, 5));
+    EXPECT_EQ(DateTimeText(midnight), QLocale::system().toString(midnight.date(), QLocale::ShortFormat));
+    EXPECT_TRUE(DateTimeText(morning).startsWith(DateTimeText(midnight) + QLatin1Char(' ')));
+    EXPECT_GT(DateTimeText(morning).size(), DateTimeText(midnight).size() + 4);
+}

@@ -1,0 +1,207 @@
+// The status-bar area logged in to the small phone system: the product addresses and their local
+// copy, the login history in the tool bar, and the profile commands (options pages, Save Profile As).
+#include "console/Browseutilunit.h"
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/ServerAddresses.h"
+#include "console/settings/Login.h"
+#include "console/settings/UserProfile.h"
+#include "engine/Korvo.h"
+#include "platform/StringList.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/LoggedInMainWindow.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+int TraceCount(const QString &line) {
+    return static_cast<int>(MainWindowSandbox::TraceText().count(line));
+}
+
+QByteArray FileBytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(window.LogIn()); }
+    void TearDown() override { SetSaveFileHook(nullptr); }
+    TPultraForm &Form() { return window.Form(); }
+    // Waits until the login history of the login is shown.
+    bool HistoryShown() {
+        return PumpEventsUntil([&] { return Form().StatusBarArea().LoginHistoryTimer()->isActive(); },
+                               kWaitMs);
+    }
+
+    LoggedInMainWindow window;
+};
+
+} // namespace
+
+TEST_F(StatusBarTest, TheFirstAddressesReplyFillsTheRecordAndTheLocalCopyALaterOneChangesNothing) {
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().StatusBarArea().ServerAddressesPending(); }, kWaitMs));
+    EXPECT_TRUE(Form().Session().ServerAddresses().Loaded);
+    EXPECT_EQ(Form().Session().ServerAddresses().PrimaryAddress, Q("127.0.0.1"));
+    EXPECT_FALSE(Form().InstantMessagingMenuItem->isVisible()) << "no portal, no cloud account";
+    ASSERT_TRUE(QFile::exists(ServersConfigPath()));
+    EXPECT_EQ(ReadServersConfig(), Q("<Addresses><hollex><ipaddr>127.0.0.1</ipaddr></hollex></Addresses>"));
+    EXPECT_TRUE(PumpEventsUntil([] { return TraceCount(Q("UpdateIMStatus: not there yet")) > 0; }, kWaitMs));
+
+    // A second reply, as after the next login of the process: neither parsed nor written.
+    const QByteArray file = FileBytes(ServersConfigPath());
+    const std::string second = "<hollex><ipaddr>10.9.9.9</ipaddr></hollex>";
+    ASSERT_TRUE(gp_Korvo && gp_Korvo->OnTFTPPultraAddresses);
+    gp_Korvo->OnTFTPPultraAddresses(gp_Korvo, reinterpret_cast<const std::uint8_t *>(second.data()),
+                                    static_cast<int>(second.size()));
+    EXPECT_EQ(Form().Session().ServerAddresses().PrimaryAddress, Q("127.0.0.1"));
+    EXPECT_EQ(FileBytes(ServersConfigPath()), file);
+}
+
+TEST_F(StatusBarTest, TheLoginHistoryShowsInTheToolBarUntilItsTimerTicks) {
+    ASSERT_TRUE(HistoryShown());
+    EXPECT_EQ(Form().StatusBarArea().LoginFailedCount(), 2);
+    const QString date = DateTimeText(QDateTime::fromSecsSinceEpoch(1765785600, Qt::UTC).toLocalTime());
+    const QString last = Q("Last successful login was on ") + date;
+    const QString failed = Q("2 failed login attempt since last successful login.");
+    EXPECT_EQ(Form().lblLastLogin->text(), last);
+    EXPECT_EQ(Form().lblFailedAttempt->text(), failed);
+    EXPECT_EQ(Form().lblLoginDetails->toolTip(), last + Q("\n") + failed);
+
+    // Wide: both labels at the bar's right end, below each other.
+    Form().resize(2600, 700);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().lblLastLogin->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(Form().lblFailedAttempt->isVisible());
+    EXPECT_FALSE(Form().lblLoginDetails->isVisible());
+    const int barWidth = Form().MainToolBar->width();
+    EXPECT_EQ(Form().lblLastLogin->geometry().right() + 1, barWidth);
+    EXPECT_EQ(Form().lblFailedAttempt->geometry().right() + 1, barWidth);
+    EXPECT_GT(Form().lblFailedAttempt->y(), Form().lblLastLogin->y());
+
+    // Narrow: the short form, its hint carrying both texts.
+    Form().resize(500, 700);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().lblLoginDetails->isVisible(); }, kWaitMs));
+    EXPECT_FALSE(Form().lblLastLogin->isVisible());
+    EXPECT_FALSE(Form().lblFailedAttempt->isVisible());
+    EXPECT_EQ(Form().lblLoginDetails->text(), Q("LoginDetails"));
+
+    QTimer *timer = Form().StatusBarArea().LoginHistoryTimer();
+    EXPECT_EQ(timer->interval(), 120000);
+    timer->start(1);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !timer->isActive(); }, kWaitMs));
+    EXPECT_FALSE(Form().lblLastLogin->isVisible());
+    EXPECT_FALSE(Form().lblFailedAttempt->isVisible());
+    EXPECT_FALSE(Form().lblLoginDetails->isVisible());
+    // Once the timer is off a resize shows nothing again.
+    Form().resize(2600, 700);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().MainToolBar->width() > 2000; }, kWaitMs));
+    EXPECT_FALSE(Form().lblLastLogin->isVisible());
+}
+
+TEST_F(StatusBarTest, ALoginHistoryWithoutTwoNumbersChangesNothing) {
+    ASSERT_TRUE(HistoryShown());
+    const QString before = Form().lblLastLogin->text();
+    const std::uint8_t reply[] = {0, 'x'};
+    gp_Korvo->OnTFTPLoginHistory(gp_Korvo, reply, static_cast<int>(sizeof reply));
+    EXPECT_EQ(Form().lblLastLogin->text(), before);
+    EXPECT_EQ(Form().StatusBarArea().LoginFailedCount(), 2);
+}
+
+TEST_F(StatusBarTest, EveryOptionsCommandOpensItsPage) {
+    const struct {
+        std::function<void()> Command;
+        int Page;
+    } commands[] = {
+        {[&] { Form().OptionsToolButton->click(); }, 0},
+        {[&] { Form().ViewPreferences->trigger(); }, 5},
+        {[&] { Form().IncomingCallsOptionsMenuItem->trigger(); }, 0},
+        {[&] { Form().DoorEntryOptionsMenuItem->trigger(); }, 4},
+        {[&] { Form().DirectoriesOptionsMenuItem->trigger(); }, 5},
+        {[&] { Form().AppearanceOptionsMenuItem->trigger(); }, 9},
+        {[&] { Form().PultraOptionsMenuItem->trigger(); }, 10},
+        {[&] { Form().InstantMessagingMenuItem->trigger(); }, 11},
+    };
+    for (const auto &c : commands) {
+        const QString line = Q("TOptionsForm (page %1): not there yet").arg(c.Page);
+        const int before = TraceCount(line);
+        const int refreshes = TraceCount(Q("search refresh: not there yet"));
+        c.Command();
+        EXPECT_EQ(TraceCount(line), before + 1) << c.Page;
+        EXPECT_EQ(TraceCount(Q("search refresh: not there yet")), refreshes + 1) << c.Page;
+    }
+    EXPECT_EQ(Form().ToolsOptions->actions().size(), 12);
+}
+
+TEST_F(StatusBarTest, SaveProfileAsRefusesATemplateAndWritesAPersonalProfile) {
+    const QString folder = window.ProfilesFolder();
+    TOpenFileRequest asked;
+    QString answer = folder + Q("AdminTemplate1.pfs");
+    SetSaveFileHook([&](const TOpenFileRequest &request, QString &chosen) {
+        asked = request;
+        chosen = answer;
+        return true;
+    });
+    {
+        QFile file(answer);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Profile Header]\r\nType=Template\r\n");
+    }
+    const QString before = Form().Profile().CurrentProfilePath();
+    const std::size_t boxes = window.MessageBoxes().size();
+    Form().FileSaveProfileAs->trigger();
+    EXPECT_EQ(asked.Title, Q("Save Profile As"));
+    EXPECT_EQ(asked.DefaultExtension, Q("pfs"));
+    EXPECT_EQ(asked.Filter, Q("Pultra Profile Files (*.pfs)"));
+    EXPECT_EQ(asked.Folder + Q("/"), folder);
+    EXPECT_EQ(asked.FileName, Q("Desk.pfs"));
+    ASSERT_EQ(window.MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(window.MessageBoxes().back(),
+              Q("AdminTemplate cannot be modified\r\n"
+                "Please select an existing personal profile or create new profile"));
+    EXPECT_EQ(Form().Profile().CurrentProfilePath(), before);
+    EXPECT_TRUE(Form().Profile().ProfileSaveFailed());
+
+    answer = folder + Q("Other.pfs");
+    Form().FileSaveProfileAs->trigger();
+    EXPECT_FALSE(Form().Profile().ProfileSaveFailed());
+    EXPECT_TRUE(QFile::exists(answer));
+    EXPECT_EQ(Form().Profile().CurrentProfilePath(), answer);
+    EXPECT_EQ(Form().ProfileStatusPanel->text(), Q("Profile: Other "));
+    EXPECT_EQ(Form().Session().LoginInfo().ProfilePath, answer);
+    TProfileSections sections;
+    EXPECT_EQ(TUserProfile(sections, answer).UserName(),
+              QString::fromStdString(LoggedInMainWindow::UserName()));
+
+    // A cancelled dialog is a Save Profile As that did not complete.
+    SetSaveFileHook([](const TOpenFileRequest &, QString &) { return false; });
+    Form().FileSaveProfileAs->trigger();
+    EXPECT_TRUE(Form().Profile().ProfileSaveFailed());
+    EXPECT_EQ(Form().Profile().CurrentProfilePath(), answer);
+}
+
+TEST(ProfileCommands, TheStartUpReadsTheUserProfilesWhereTheUserListWritesThem) {
+    MainWindowSandbox sandbox;
+    QDir().mkpath(sandbox.ProfilesFolder());
+    QFile file(sandbox.ProfilesFolder() + Q("UserProfiles.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Other]\r\nx=1\r\n[User Profiles]\r\nExtn201=201\r\nExtn202=202\r\n");
+    file.close();
+    sandbox.MakeForm({}, [](TLoginForm *) { return 2; });
+    const TStringList &profiles = sandbox.Form().Profile().UserProfilesList();
+    ASSERT_EQ(profiles.Count(), 2);
+    EXPECT_EQ(profiles.Values(Q("Extn202")), Q("202"));
+}
