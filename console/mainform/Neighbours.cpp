@@ -3,6 +3,8 @@
 // moves it into its own file) and removes the "not there" path.
 #include "console/mainform/PultraForm.h"
 
+#include "console/Localeutil.h"
+#include "engine/Lang.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
     Trace("%s: not there yet", what);
@@ -37,11 +39,6 @@ int TPultraForm::DirectoryViewMode() const {
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
-}
-
-QMenu *TPultraForm::HeldCallsPopupMenu() const {
-    NeighbourNotThere("HeldCallsPopupMenu");
-    return nullptr;
 }
 
 QMenu *TPultraForm::BLFPopupMenu() const {
@@ -122,42 +119,13 @@ void TPultraForm::LoadServerAddresses() {
     NeighbourNotThere("ParseServersConfig");
 }
 
-void TPultraForm::ApplyLayoutSettings() {
-    NeighbourNotThere("ApplyLayoutSettings");
-}
-
 void TPultraForm::StartDirectorySources() {
     NeighbourNotThere("directory sources");
 }
 
-
 // The call display's neighbours.
 void TPultraForm::UpdateSystemTray() {
     NeighbourNotThere("UpdateSystemTray");
-}
-
-void TPultraForm::UpdateAppSize() {
-    NeighbourNotThere("UpdateAppSize");
-}
-
-void TPultraForm::ThrottledRepaint() {
-    NeighbourNotThere("ThrottledRepaint");
-}
-
-void TPultraForm::UpdateParkSlotButton(int) {
-    NeighbourNotThere("UpdateParkSlotButton");
-}
-
-void TPultraForm::UpdateQueueStatus(int) {
-    NeighbourNotThere("UpdateQueueStatus");
-}
-
-void TPultraForm::PlayQueueMediaFile(int) {
-    NeighbourNotThere("PlayQueueMediaFile");
-}
-
-void TPultraForm::NotifyQueueAlarm() {
-    NeighbourNotThere("NotifyQueueAlarm");
 }
 
 void TPultraForm::RefreshDirectoryView() {
@@ -175,8 +143,36 @@ void TPultraForm::OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFil
     mediaFile.clear();
 }
 
-void TPultraForm::ArrangeHeldCallsBLFPanel() {
-    NeighbourNotThere("ArrangeHeldCallsBLFPanel");
+// The layout's neighbours.
+void TPultraForm::AppRestore() {
+    NeighbourNotThere("AppRestore");
+}
+
+int TPultraForm::BLFGroupCount() const {
+    NeighbourNotThere("TBLFManager group count");
+    return 0;
+}
+
+void TPultraForm::RefreshBLFStatus() {
+    NeighbourNotThere("RefreshBLFStatus");
+}
+
+void TPultraForm::ResetConferenceRoom(int) {
+    NeighbourNotThere("TConferenceRoomForm::ResetRoom");
+}
+
+void TPultraForm::ApplyDirectorySettings() {
+    NeighbourNotThere("directory view settings and Outlook");
+}
+
+void TPultraForm::RefreshSearchView() {
+    NeighbourNotThere("search view refresh");
+}
+
+void TPultraForm::ReapplyLanguage() {
+    // Until the language switch exists the window's translator reads its file again.
+    NeighbourNotThere("language re-apply");
+    MainFormLang->SetLanguageFile(g_LanguageFile);
 }
 
 // ---- The directory view's selection ----

@@ -10,6 +10,7 @@
 #include "console/SplashScreenUnit.h"
 #include "console/Utilities.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/people/HuntList.h"
@@ -32,6 +33,7 @@
 #include "platform/Folders.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Registry.h"
+#include "platform/SegmentedProgressBar.h"
 #include "platform/StringList.h"
 #include "platform/TrayIcon.h"
 
@@ -46,7 +48,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -173,6 +174,10 @@ void TPultraForm::BuildForm() {
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
     CreateTimers();
     ConnectHandlers();
+    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this));
+    m_OperatorPanel =
+        std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
+    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
 }
 
 void TPultraForm::CreateQueuePlayers() {
@@ -250,6 +255,7 @@ void TPultraForm::ResetSessionAreas() {
     m_Profile->UpdateCaption();
     Timer1Second->stop();
     LedTimer->stop();
+    m_Layout->ForgetMonitoring();
     m_Calls->ClearCallState();
     for (auto &list : m_SessionLists)
         if (list)
@@ -260,6 +266,7 @@ void TPultraForm::ResetSessionAreas() {
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Profile->OpenUserProfile(login, adminMode);
+    m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     SearchItemsListView->clear();
     m_Profile->LoadSettingsObjects();
@@ -272,6 +279,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     ApplyLayoutSettings();
     m_Profile->WriteLanguageToRegistry();
     m_Profile->ShowProfileStatus();
+    m_Layout->EndLayoutUpdate();
     if (!adminMode)
         Timer1Second->start();
 }
@@ -348,10 +356,12 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this,
+            [this] { m_Session->ChangePasswordMenuItemClick(); });
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanelButtonClick(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this,
+            [this] { m_Calls->CloseScriptPanelButtonClick(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -467,13 +477,14 @@ void TPultraForm::showEvent(QShowEvent *event) {
 
 void TPultraForm::FormShow() {
     for (int i = 0; i < 8; ++i) {
-        QProgressBar *bar = QueueStatusBar[i];
+        QWidget *bar = QueueStatusBar[i];
         const int width = LongestWaitTime[i]->x() - bar->x() - static_cast<int>(5 * m_DpiScale);
         if (width > 0)
             bar->setFixedWidth(width);
     }
     Trace("Pultra Version=%s", qUtf8Printable(GetDisplayVersion()));
-    NeighbourNotThere("held-calls list");
+    if (TOnHold *held = m_Calls->GetHeldCallsFrame())
+        FitListViewLastColumn(held->HeldCallsListView);
     m_FormShown = true;
 }
 
@@ -580,6 +591,12 @@ bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
     return walk(menu->actions());
 }
 
+// The held-calls frame's pop-up menu, for the short-cut routing; null without the frame.
+QMenu *TPultraForm::HeldCallsPopupMenu() const {
+    TOnHold *held = m_Calls->GetHeldCallsFrame();
+    return held ? held->OnHoldPopupMenu : nullptr;
+}
+
 void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     handled = false;
     if (m_Calls->ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
@@ -613,7 +630,8 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
 }
 
 // Each handler named once: its address for the call, its name for Dispatch's record.
-#define PULTRA_MESSAGE(number, handler) {number, &TPultraForm::handler, #handler}
+#define PULTRA_MESSAGE(number, handler)                                                                      \
+    { number, &TPultraForm::handler, #handler }
 
 const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
     static const std::vector<TMessageMapEntry> map = {

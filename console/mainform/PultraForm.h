@@ -1,7 +1,8 @@
 #pragma once
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
-// (session, profile, call presenter, call commands, call history, data-file router), wires the
+// (session, profile, call presenter, call commands, call history, data-file router, layout, park-slot
+// panel, operator panel), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
@@ -9,6 +10,9 @@
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/DataFileRouter.h"
+#include "console/mainform/LayoutController.h"
+#include "console/mainform/OperatorPanel.h"
+#include "console/mainform/ParkSlotPanel.h"
 #include "console/mainform/ProfileController.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
@@ -82,7 +86,10 @@ class TPultraForm : public QMainWindow,
                     private TCallPresenterHost,
                     private TCallCommandsHost,
                     private TDataFileRouterHost,
-                    private TCallHistoryControllerHost {
+                    private TCallHistoryControllerHost,
+                    private TLayoutHost,
+                    private TParkSlotPanelHost,
+                    private TOperatorPanelHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -102,6 +109,9 @@ public:
     const TCallCommands &Commands() const { return *m_Commands; }
     TDataFileRouter &DataFiles() { return *m_DataFiles; }
     TCallHistoryController &History() { return *m_History; }
+    TLayoutController &Layout() { return *m_Layout; }
+    TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
+    TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
     using TAreaHost::Trace;
 
     // Components.
@@ -197,7 +207,6 @@ public:
     void ResetViewState();
     int DirectoryViewMode() const;
     TEntryKind SelectedSearchItemKind() const;
-    QMenu *HeldCallsPopupMenu() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
@@ -207,24 +216,35 @@ public:
     void NeighbourNotThere(const char *what) const override;
     void DeInitIMAdaptor(bool blocking) override;
     void LoadServerAddresses() override;
-    void ApplyLayoutSettings();
     void StartDirectorySources();
     void FileSaveProfileAsClick() override;
     void UpdateSystemTray() override;
-    void UpdateAppSize() override;
-    void ThrottledRepaint() override;
-    void UpdateParkSlotButton(int index) override;
-    void UpdateQueueStatus(int index) override;
-    void PlayQueueMediaFile(int index) override;
-    void NotifyQueueAlarm() override;
     void RefreshDirectoryView() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override;
     void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const override;
-    void ArrangeHeldCallsBLFPanel() override;
+    // Issue-34 neighbours and the layout's.
+    void AppRestore() override;
+    int BLFGroupCount() const override;
+    void RefreshBLFStatus() override;
+    void ResetConferenceRoom(int room) override;
+    void ApplyDirectorySettings() override;
+    void RefreshSearchView() override;
+    void ReapplyLanguage() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
     QString GetSelectedEntryKeyName() const override;
+
+    // The layout, the park-slot panel and the operator panel, as the other areas reach them.
+    QMenu *HeldCallsPopupMenu() const;
+    void ApplyLayoutSettings() { m_Layout->ApplyLayoutSettings(); }
+    void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
+    void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
+    void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
+    void UpdateParkSlotButton(int index) override { m_ParkSlots->UpdateParkSlotButton(index); }
+    void UpdateQueueStatus(int index) override { m_OperatorPanel->UpdateQueueStatus(index); }
+    void PlayQueueMediaFile(int index) override { m_OperatorPanel->PlayQueueMediaFile(index); }
+    void NotifyQueueAlarm() override { m_OperatorPanel->NotifyQueueAlarm(); }
 
 protected:
     void WriteTrace(const std::string &text) const override;
@@ -283,12 +303,27 @@ private:
     QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
     TCallFrameHost &CallFrameHost() override { return *m_Calls; }
     void SaveCallHistory() override { m_History->SaveCallHistory(); }
-    void AddCallToHistoryList(THistoryList list, TCall *call) override { m_History->AddCallToHistoryList(list, call); }
+    void AddCallToHistoryList(THistoryList list, TCall *call) override {
+        m_History->AddCallToHistoryList(list, call);
+    }
     void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
         m_History->RemoveCallFromHistoryList(list, call);
     }
     void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
     void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
+    // The layout's, the park-slot panel's and the operator panel's hosts.
+    double DpiScale() const override { return m_DpiScale; }
+    TSkinForm &MainSkinForm() override { return SkinForm; }
+    bool AppMinimized() const override { return m_AppMinimized; }
+    void BeginLayoutUpdate() override { m_Layout->BeginLayoutUpdate(); }
+    void EndLayoutUpdate() override { m_Layout->EndLayoutUpdate(); }
+    void RelayOut() override { m_Layout->RelayOut(); }
+    void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
+    void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    TMediaPlayer *QueueMediaPlayer(int index) const override {
+        return index >= 0 && index < static_cast<int>(m_QueueMediaPlayers.size()) ? m_QueueMediaPlayers[index]
+                                                                                  : nullptr;
+    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -325,6 +360,9 @@ private:
     std::unique_ptr<TCallCommands> m_Commands;
     std::unique_ptr<TDataFileRouter> m_DataFiles;
     std::unique_ptr<TCallHistoryController> m_History;
+    std::unique_ptr<TParkSlotPanel> m_ParkSlots;
+    std::unique_ptr<TOperatorPanel> m_OperatorPanel;
+    std::unique_ptr<TLayoutController> m_Layout;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
