@@ -106,7 +106,7 @@ TEST(LayoutRules, OperatorPanelGrid) {
     EXPECT_EQ(OperatorPanelHeight(1, 1.3), 46);
 }
 
-TEST(LayoutRules, QueueRowTexts) {
+TEST(LayoutRules, QueueRowTextsAndAFullBarFromTwentyCallsOn) {
     const struct {
         int calls;
         const char *caption;

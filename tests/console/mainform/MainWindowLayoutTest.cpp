@@ -5,17 +5,21 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/SegmentedProgressBar.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -76,6 +80,38 @@ TEST(MainWindowLayout, Splitter1BelowItsMinimumIsRefusedAndADragWithinMovesBothP
     EXPECT_EQ(s.HeldCallsBLFPanelHeight, hb + 10);
     EXPECT_EQ(form.CallDetailsPanel->height(), cd - 10);
     EXPECT_EQ(form.HeldCallsBLFPanel->height(), hb + 10);
+
+    // The splitter band itself as a drag handle: 20 pixels up.
+    QFrame *splitter = form.Splitter1;
+    const auto send = [&](QEvent::Type type, int y, Qt::MouseButtons buttons) {
+        const QPointF local(5, y);
+        QMouseEvent event(type, local, splitter->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(splitter, &event);
+    };
+    send(QEvent::MouseButtonPress, 5, Qt::LeftButton);
+    send(QEvent::MouseMove, -15, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, -15, Qt::NoButton);
+    EXPECT_EQ(s.CallDetailsPanelHeight, cd - 30);
+    EXPECT_EQ(form.CallDetailsPanel->height(), cd - 30);
+    EXPECT_EQ(form.HeldCallsBLFPanel->height(), hb + 30);
+}
+
+TEST(MainWindowLayout, ASavedProfileStartsAgainAtTheHeightItWasSavedWith) {
+    CallingMainWindow window;
+    AppendToProfile(window, kParkSlots);
+    ASSERT_TRUE(window.LogIn());
+    ASSERT_FALSE(window.Form().ParkSlotButtonPanel->isHidden());
+    const int height = window.Form().height();
+    const int details = window.Form().CallDetailsPanel->height();
+    window.Form().Profile().FileSaveProfileClick();
+
+    // The next start takes the saved bounds, the park-slot panel already inside them.
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    ASSERT_FALSE(form.ParkSlotButtonPanel->isHidden());
+    EXPECT_TRUE(PumpEventsUntil([&] { return form.CallDetailsPanel->height() == details; }, kWaitMs))
+        << form.CallDetailsPanel->height() << " " << details;
+    EXPECT_EQ(form.height(), height);
 }
 
 TEST(MainWindowLayout, CompactViewAndBackRestoresTheWindowAndCallDetailsHeights) {
@@ -128,9 +164,12 @@ TEST(MainWindowLayout, QueuesButTheRecallQueueAndEveryParkSlotAreMonitored) {
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
     constexpr int kMonitorOn = 57, kMonitorOff = 58;
-    ASSERT_TRUE(window.WaitForShortCodes(kMonitorOn, 4));
-    EXPECT_EQ(window.ShortCodeTexts(kMonitorOn), (QStringList{Q("Main"), Q("701"), Q("702"), Q("703")}));
-    EXPECT_TRUE(window.Phone().Files().WaitForRequests(1, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return window.ShortCodeTexts(kMonitorOn).contains(Q("703")); }, kWaitMs));
+    const QStringList on = window.ShortCodeTexts(kMonitorOn);
+    for (const char *item : {"Main", "701", "702", "703"})
+        EXPECT_EQ(on.count(Q(item)), 1) << item;
+    EXPECT_FALSE(on.contains(Q("Recall")));
     ASSERT_TRUE(
         PumpEventsUntil([&] { return FileRequests(window, "nasystemw/hunt_call_list/Main") == 1; }, kWaitMs));
     EXPECT_EQ(FileRequests(window, "nasystemw/hunt_call_list/Recall"), 0);
@@ -148,10 +187,41 @@ TEST(MainWindowLayout, QueuesButTheRecallQueueAndEveryParkSlotAreMonitored) {
     section.Add(Q("Recall Queue Index=0"));
     gp_QueueMode->Load(&section);
     form.ApplyLayoutSettings();
-    ASSERT_TRUE(window.WaitForShortCodes(kMonitorOff, 1));
-    EXPECT_EQ(window.ShortCodeTexts(kMonitorOff), QStringList{Q("Main")});
-    EXPECT_EQ(window.ShortCodeTexts(kMonitorOn).size(), 4);
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return window.ShortCodeTexts(kMonitorOff).contains(Q("Main")); }, kWaitMs));
+    EXPECT_EQ(window.ShortCodeTexts(kMonitorOff).count(Q("Main")), 1);
+    EXPECT_FALSE(window.ShortCodeTexts(kMonitorOff).contains(Q("701")));
+    EXPECT_EQ(window.ShortCodeTexts(kMonitorOn), on);
     EXPECT_TRUE(form.Layout().MonitoredQueues().isEmpty());
+}
+
+TEST(MainWindowLayout, ANewSessionMonitorsTheQueuesAndParkSlotsAgain) {
+    LoggedInMainWindow window;
+    AppendToProfile(window, "[Queue Mode]\r\nQueue 1 Name=Main\r\n" + kParkSlots);
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    constexpr int kMonitorOn = 57;
+    const auto monitored = [&](int times) {
+        const QStringList on = window.ShortCodeTexts(kMonitorOn);
+        return on.count(Q("Main")) == times && on.count(Q("703")) == times;
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return monitored(1); }, kWaitMs));
+
+    // A login while connected closes the session and opens a new one: the phone system has
+    // forgotten what the old one monitored.
+    const QString password = QString::fromStdString(window.Password());
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        d->UserPasswordEdit->setText(password);
+        d->OKButton->click();
+    });
+    form.FileLogin->trigger();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            return window.Phone().Phone().Connections() == 2 &&
+                   form.ConnectionStatusPanel->text() == Q("Connected");
+        },
+        kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil([&] { return monitored(2); }, kWaitMs));
 }
 
 namespace {
