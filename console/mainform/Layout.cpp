@@ -226,10 +226,10 @@ TBandInput TLayoutController::BandInput(int clientHeight) const {
     in.Splitter2Visible = Shown(c.Splitter2);
     in.SplitterHeight = c.Splitter1->height();
     in.OperatorPanelVisible = Shown(c.SystemModePanel);
-    in.OperatorPanelHeight = const_cast<TLayoutHost &>(m_Host).OperatorPanel().PanelHeight();
+    in.OperatorPanelHeight = m_Host.OperatorPanel().PanelHeight();
     in.HeldCallsBLFVisible = Shown(c.HeldCallsBLFPanel);
     in.HeldCallsBLFHeight = gp_TemplateSettings ? gp_TemplateSettings->HeldCallsBLFPanelHeight : 0;
-    const TParkSlotPanel &parkSlots = const_cast<TLayoutHost &>(m_Host).ParkSlots();
+    const TParkSlotPanel &parkSlots = m_Host.ParkSlots();
     in.ParkSlotPanelShown = Shown(c.ParkSlotButtonPanel) && parkSlots.SlotCount() > 0;
     in.ParkSlotPanelHeight = parkSlots.PanelHeight();
     return in;
@@ -543,11 +543,11 @@ void TLayoutController::ApplySkin() {
     if (!settings)
         return;
     TPultraFormControls &c = m_Host.Controls();
-    const QFrame *halves[] = {c.LeftQueueModePanel, c.RightQueueModePanel, c.LeftKeyModePanel,
+    QFrame *const halves[] = {c.LeftQueueModePanel, c.RightQueueModePanel, c.LeftKeyModePanel,
                               c.RightKeyModePanel};
     if (!settings->IsCustomSkinUsable()) {
-        for (const QFrame *half : halves)
-            const_cast<QFrame *>(half)->setAutoFillBackground(false);
+        for (QFrame *half : halves)
+            half->setAutoFillBackground(false);
         m_Host.MainSkinData().Clear();
         const int height = settings->GetButtonHeight();
         for (QPushButton *button : c.QueueButton)
@@ -556,8 +556,8 @@ void TLayoutController::ApplySkin() {
             button->setFixedHeight(height);
     } else {
         const int colour = BGRFromColor(c.SearchItemsListView->palette().color(QPalette::Base));
-        for (const QFrame *half : halves)
-            PaintPanelColor(const_cast<QFrame *>(half), colour);
+        for (QFrame *half : halves)
+            PaintPanelColor(half, colour);
         m_Host.MainSkinData().LoadFromFile(settings->CustomSkin);
         QString child = settings->CustomSkin;
         child.replace(QStringLiteral("MainFormSkin"), QStringLiteral("ChlidSkin"));
