@@ -282,6 +282,26 @@ TEST(MainWindowQueueRows, QueueNoticesFillTheRowAndACrossedThresholdSoundsOnce) 
     EXPECT_EQ(plays, 1);
 }
 
+TEST(MainWindowQueueRows, AnAlarmRestoresTheWindowUnlessItsHandlingSaysOtherwise) {
+    const struct {
+        const char *handling;
+        int restores;
+    } cases[] = {{"1", 1}, {"2", 0}, {"3", 0}};
+    for (const auto &c : cases) {
+        CallingMainWindow window;
+        AppendToProfile(window, QByteArray("[Template Settings]\r\nAlarm Handling=") + c.handling +
+                                    "\r\n[Queue Mode]\r\nQueue 1 Name=Main\r\nQueue 1 Call Threshold=1\r\n");
+        ASSERT_TRUE(window.LogIn());
+        const int before =
+            static_cast<int>(MainWindowSandbox::TraceText().count(Q("AppRestore: not there yet")));
+        ASSERT_TRUE(window.QueueNotice(Q("Main"), Q("1.2.3"), true));
+        EXPECT_EQ(MainWindowSandbox::TraceText().count(Q("AppRestore: not there yet")) - before, c.restores)
+            << c.handling;
+        // Not minimised: handling 2 asks nothing.
+        EXPECT_TRUE(window.MessageBoxes().empty()) << c.handling;
+    }
+}
+
 TEST(MainWindowParkSlots, ParkAndRideNoticesChangeTheButtonAndClicksParkOrUnpark) {
     CallingMainWindow window;
     AppendToProfile(window, kParkSlots);
