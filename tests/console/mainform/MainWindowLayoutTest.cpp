@@ -2,8 +2,10 @@
 // with profiles that configure queues and park slots: the splitters' limits, the compact view and
 // back, the View items outside administrator mode, what the window asks the phone system to monitor,
 // and the rows and buttons following the phone system's queue and park notices.
+#include "console/calls/LineControlFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/mainform/LayoutRules.h"
 #include "console/mainform/PultraForm.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
@@ -16,12 +18,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -222,6 +227,46 @@ TEST(MainWindowLayout, ANewSessionMonitorsTheQueuesAndParkSlotsAgain) {
         },
         kWaitMs));
     EXPECT_TRUE(PumpEventsUntil([&] { return monitored(2); }, kWaitMs));
+}
+
+TEST(MainWindowLayout, FiveQueuesTakeTwoColumnsAndKeyModeShowsItsLineKeys) {
+    {
+        LoggedInMainWindow window;
+        QByteArray queues = "[Queue Mode]\r\n";
+        for (int i = 1; i <= 5; ++i)
+            queues += "Queue " + QByteArray::number(i) + " Name=Q" + QByteArray::number(i) + "\r\n";
+        AppendToProfile(window, queues);
+        ASSERT_TRUE(window.LogIn());
+        TPultraForm &form = window.Form();
+        EXPECT_EQ(form.OperatorPanel().ModeRows(), 4);
+        EXPECT_EQ(form.OperatorPanel().ModeColumns(), 2);
+        const double dpiScale = QGuiApplication::primaryScreen()->logicalDotsPerInch() / 96.0;
+        EXPECT_EQ(form.OperatorPanel().PanelHeight(), OperatorPanelHeight(4, dpiScale));
+        EXPECT_TRUE(PumpEventsUntil(
+            [&] { return form.SystemModePanel->height() == form.OperatorPanel().PanelHeight(); }, kWaitMs));
+        EXPECT_FALSE(form.RightQueueModePanel->isHidden());
+        EXPECT_FALSE(form.QueueButton[4]->isHidden());
+        EXPECT_EQ(form.QueueButton[4]->text(), Q("Q5"));
+        EXPECT_TRUE(form.QueueButton[5]->isHidden());
+        EXPECT_TRUE(form.LeftKeyModePanel->isHidden());
+        EXPECT_FALSE(form.LedTimer->isActive());
+        EXPECT_EQ(form.PickupQueueMenuItem->actions().size(), 5);
+    }
+    LoggedInMainWindow window;
+    AppendToProfile(window,
+                    "[Template Settings]\r\nMode=1\r\n[Key Mode]\r\nLine 1 ID=L1\r\nLine 2 ID=L2\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    EXPECT_EQ(form.OperatorPanel().ModeRows(), 2);
+    EXPECT_FALSE(form.LeftKeyModePanel->isHidden());
+    EXPECT_TRUE(form.LeftQueueModePanel->isHidden());
+    ASSERT_NE(form.Calls().LineControl()[1], nullptr);
+    EXPECT_FALSE(form.Calls().LineControl()[1]->isHidden());
+    EXPECT_TRUE(form.Calls().LineControl()[2]->isHidden());
+    EXPECT_TRUE(form.LedTimer->isActive());
+    EXPECT_FALSE(form.PickupQueueMenuItem->menuAction()->isVisible());
+    EXPECT_EQ(form.PickupLineMenuItem->actions().size(), 2);
+    EXPECT_EQ(form.PickupLineMenuItem->actions().at(1)->text(), Q("Line 2"));
 }
 
 namespace {
