@@ -356,12 +356,10 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this,
-            [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
     m_Session->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this,
-            [this] { m_Calls->CloseScriptPanelButtonClick(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, this, [this] { m_Calls->CloseScriptPanelButtonClick(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -630,8 +628,7 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
 }
 
 // Each handler named once: its address for the call, its name for Dispatch's record.
-#define PULTRA_MESSAGE(number, handler)                                                                      \
-    { number, &TPultraForm::handler, #handler }
+#define PULTRA_MESSAGE(number, handler) {number, &TPultraForm::handler, #handler}
 
 const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
     static const std::vector<TMessageMapEntry> map = {

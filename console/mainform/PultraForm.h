@@ -222,7 +222,7 @@ public:
     void RefreshDirectoryView() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override;
     void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const override;
-    // Issue-34 neighbours and the layout's.
+    // Neighbours of the layout and of the operator panel.
     void AppRestore() override;
     int BLFGroupCount() const override;
     void RefreshBLFStatus() override;
@@ -303,9 +303,7 @@ private:
     QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
     TCallFrameHost &CallFrameHost() override { return *m_Calls; }
     void SaveCallHistory() override { m_History->SaveCallHistory(); }
-    void AddCallToHistoryList(THistoryList list, TCall *call) override {
-        m_History->AddCallToHistoryList(list, call);
-    }
+    void AddCallToHistoryList(THistoryList list, TCall *call) override { m_History->AddCallToHistoryList(list, call); }
     void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
         m_History->RemoveCallFromHistoryList(list, call);
     }
