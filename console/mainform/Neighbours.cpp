@@ -4,6 +4,8 @@
 #include "console/mainform/PultraForm.h"
 
 #include "console/people/Directory.h"
+#include "console/Localeutil.h"
+#include "engine/Lang.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
     Trace("%s: not there yet", what);
@@ -30,11 +32,6 @@ void TPultraForm::FreeNeighbourObjects() {
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
-}
-
-QMenu *TPultraForm::HeldCallsPopupMenu() const {
-    NeighbourNotThere("HeldCallsPopupMenu");
-    return nullptr;
 }
 
 QMenu *TPultraForm::BLFPopupMenu() const {
@@ -147,41 +144,31 @@ void TPultraForm::SelectLocalFileItem(const QString &) {
     NeighbourNotThere("local-file selection");
 }
 
-void TPultraForm::ApplyLayoutSettings() {
-    NeighbourNotThere("ApplyLayoutSettings");
-}
-
-// The call display's neighbours.
-void TPultraForm::UpdateAppSize() {
-    NeighbourNotThere("UpdateAppSize");
-}
-
-void TPultraForm::ThrottledRepaint() {
-    NeighbourNotThere("ThrottledRepaint");
-}
-
-void TPultraForm::UpdateParkSlotButton(int) {
-    NeighbourNotThere("UpdateParkSlotButton");
-}
-
-void TPultraForm::UpdateQueueStatus(int) {
-    NeighbourNotThere("UpdateQueueStatus");
-}
-
-void TPultraForm::PlayQueueMediaFile(int) {
-    NeighbourNotThere("PlayQueueMediaFile");
-}
-
-void TPultraForm::NotifyQueueAlarm() {
-    NeighbourNotThere("NotifyQueueAlarm");
-}
-
 void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
 }
 
-void TPultraForm::ArrangeHeldCallsBLFPanel() {
-    NeighbourNotThere("ArrangeHeldCallsBLFPanel");
+int TPultraForm::BLFGroupCount() const {
+    NeighbourNotThere("TBLFManager group count");
+    return 0;
+}
+
+void TPultraForm::RefreshBLFStatus() {
+    NeighbourNotThere("RefreshBLFStatus");
+}
+
+void TPultraForm::ResetConferenceRoom(int) {
+    NeighbourNotThere("TConferenceRoomForm::ResetRoom");
+}
+
+void TPultraForm::ApplyDirectorySettings() {
+    NeighbourNotThere("directory view settings and Outlook");
+}
+
+void TPultraForm::ReapplyLanguage() {
+    // Until the language switch exists the window's translator reads its file again.
+    NeighbourNotThere("language re-apply");
+    MainFormLang->SetLanguageFile(g_LanguageFile);
 }
 
 // ---- The directory view's selection ----

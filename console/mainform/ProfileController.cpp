@@ -151,7 +151,7 @@ void TProfileController::SaveWindowGeometry() {
     }
     settings->CallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
     settings->HeldCallsBLFPanelHeight = m_Host.Controls().HeldCallsBLFPanel->height();
-    // The park-slot layout is the layout area's; until it arranges the panel the settings keep theirs.
+    // The park-slot panel writes its rows and columns into the settings as it arranges itself.
 }
 
 void TProfileController::SaveProfile() {

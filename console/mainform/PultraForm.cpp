@@ -10,6 +10,7 @@
 #include "console/SplashScreenUnit.h"
 #include "console/Utilities.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/people/Directory.h"
@@ -33,6 +34,7 @@
 #include "platform/Folders.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Registry.h"
+#include "platform/SegmentedProgressBar.h"
 #include "platform/StringList.h"
 #include "platform/TrayIcon.h"
 
@@ -47,7 +49,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -180,6 +181,10 @@ void TPultraForm::BuildForm() {
     m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this));
     CreateTimers();
     ConnectHandlers();
+    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this));
+    m_OperatorPanel =
+        std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
+    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
 }
 
 void TPultraForm::CreateQueuePlayers() {
@@ -257,6 +262,7 @@ void TPultraForm::ResetSessionAreas() {
     m_Profile->UpdateCaption();
     Timer1Second->stop();
     LedTimer->stop();
+    m_Layout->ForgetMonitoring();
     m_Calls->ClearCallState();
     for (auto &list : m_SessionLists)
         if (list)
@@ -272,6 +278,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     // start-up login dialog's loop still runs.
     m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
+    m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     SearchItemsListView->clear();
     m_Profile->LoadSettingsObjects();
@@ -284,6 +291,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     ApplyLayoutSettings();
     m_Profile->WriteLanguageToRegistry();
     m_Profile->ShowProfileStatus();
+    m_Layout->EndLayoutUpdate();
     if (!adminMode)
         Timer1Second->start();
 }
@@ -492,13 +500,14 @@ void TPultraForm::showEvent(QShowEvent *event) {
 
 void TPultraForm::FormShow() {
     for (int i = 0; i < 8; ++i) {
-        QProgressBar *bar = QueueStatusBar[i];
+        QWidget *bar = QueueStatusBar[i];
         const int width = LongestWaitTime[i]->x() - bar->x() - static_cast<int>(5 * m_DpiScale);
         if (width > 0)
             bar->setFixedWidth(width);
     }
     Trace("Pultra Version=%s", qUtf8Printable(GetDisplayVersion()));
-    NeighbourNotThere("held-calls list");
+    if (TOnHold *held = m_Calls->GetHeldCallsFrame())
+        FitListViewLastColumn(held->HeldCallsListView);
     m_FormShown = true;
 }
 
@@ -628,6 +637,12 @@ bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
         return false;
     };
     return walk(menu->actions());
+}
+
+// The held-calls frame's pop-up menu, for the short-cut routing; null without the frame.
+QMenu *TPultraForm::HeldCallsPopupMenu() const {
+    TOnHold *held = m_Calls->GetHeldCallsFrame();
+    return held ? held->OnHoldPopupMenu : nullptr;
 }
 
 void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {

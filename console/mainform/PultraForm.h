@@ -1,8 +1,8 @@
 #pragma once
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
-// (session, profile, call presenter, call commands, call history, data-file router, status bar,
-// closing and tray), wires the
+// (session, profile, call presenter, call commands, call history, data-file router, directory
+// sources, status bar, closing and tray, layout, park-slot panel, operator panel), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
@@ -12,6 +12,9 @@
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
 #include "console/mainform/DirectorySources.h"
+#include "console/mainform/LayoutController.h"
+#include "console/mainform/OperatorPanel.h"
+#include "console/mainform/ParkSlotPanel.h"
 #include "console/mainform/ProfileController.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/ServerAddresses.h"
@@ -88,7 +91,10 @@ class TPultraForm : public QMainWindow,
                     private TCallHistoryControllerHost,
                     private TDirectorySourcesHost,
                     private TStatusBarHost,
-                    private TClosingHost {
+                    private TClosingHost,
+                    private TLayoutHost,
+                    private TParkSlotPanelHost,
+                    private TOperatorPanelHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -111,6 +117,9 @@ public:
     TDirectorySources &DirectorySources() override { return *m_DirectorySources; }
     TStatusBarController &StatusBarArea() override { return *m_StatusBar; }
     TClosingController &Closing() { return *m_Closing; }
+    TLayoutController &Layout() { return *m_Layout; }
+    TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
+    TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
     using TAreaHost::Trace;
 
     // Components.
@@ -156,7 +165,7 @@ public:
     void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
     // The application's restore event, and the restore itself with the window brought to the front.
     void AppRestore() { m_Closing->AppRestore(); }
-    void RestoreApplication() { m_Closing->RestoreApplication(); }
+    void RestoreApplication() override { m_Closing->RestoreApplication(); }
 
     // Help.
     void HelpContentsActionExecute();
@@ -212,7 +221,6 @@ public:
     void ResetViewState();
     int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
     TEntryKind SelectedSearchItemKind() const;
-    QMenu *HeldCallsPopupMenu() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
@@ -231,24 +239,33 @@ public:
     QString TakeLocalFileSelection() override;
     void RefreshSearchView() override;
     void SelectLocalFileItem(const QString &caption) override;
-    void ApplyLayoutSettings() override;
-    void UpdateAppSize() override;
-    void ThrottledRepaint() override;
-    void UpdateParkSlotButton(int index) override;
-    void UpdateQueueStatus(int index) override;
-    void PlayQueueMediaFile(int index) override;
-    void NotifyQueueAlarm() override;
     void RefreshDirectoryView() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
         m_DirectorySources->RemoveUser(extension);
     }
-    void ArrangeHeldCallsBLFPanel() override;
+    // Neighbours of the layout and of the operator panel.
+    int BLFGroupCount() const override;
+    void RefreshBLFStatus() override;
+    void ResetConferenceRoom(int room) override;
+    void ApplyDirectorySettings() override;
+    void ReapplyLanguage() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
     QString GetSelectedEntryKeyName() const override;
     // The directory list's entries for the dialogs; false until the directory list exists.
     bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
+
+    // The layout, the park-slot panel and the operator panel, as the other areas reach them.
+    QMenu *HeldCallsPopupMenu() const;
+    void ApplyLayoutSettings() override { m_Layout->ApplyLayoutSettings(); }
+    void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
+    void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
+    void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
+    void UpdateParkSlotButton(int index) override { m_ParkSlots->UpdateParkSlotButton(index); }
+    void UpdateQueueStatus(int index) override { m_OperatorPanel->UpdateQueueStatus(index); }
+    void PlayQueueMediaFile(int index) override { m_OperatorPanel->PlayQueueMediaFile(index); }
+    void NotifyQueueAlarm() override { m_OperatorPanel->NotifyQueueAlarm(); }
 
 protected:
     void WriteTrace(const std::string &text) const override;
@@ -346,6 +363,19 @@ private:
     bool FormShown() const override { return m_FormShown; }
     TCall *CurrentCall() const override { return m_Calls->GetCurrentCall(); }
     void UpdateSystemTray() override { m_Closing->UpdateSystemTray(); }
+    // The layout's, the park-slot panel's and the operator panel's hosts.
+    double DpiScale() const override { return m_DpiScale; }
+    TSkinForm &MainSkinForm() override { return SkinForm; }
+    bool AppMinimized() const override { return m_Closing->AppMinimized(); }
+    void BeginLayoutUpdate() override { m_Layout->BeginLayoutUpdate(); }
+    void EndLayoutUpdate() override { m_Layout->EndLayoutUpdate(); }
+    void RelayOut() override { m_Layout->RelayOut(); }
+    void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
+    void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    TMediaPlayer *QueueMediaPlayer(int index) const override {
+        return index >= 0 && index < static_cast<int>(m_QueueMediaPlayers.size()) ? m_QueueMediaPlayers[index]
+                                                                                  : nullptr;
+    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -379,6 +409,9 @@ private:
     std::unique_ptr<TDirectorySources> m_DirectorySources;
     std::unique_ptr<TStatusBarController> m_StatusBar;
     std::unique_ptr<TClosingController> m_Closing;
+    std::unique_ptr<TParkSlotPanel> m_ParkSlots;
+    std::unique_ptr<TOperatorPanel> m_OperatorPanel;
+    std::unique_ptr<TLayoutController> m_Layout;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

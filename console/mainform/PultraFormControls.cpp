@@ -2,6 +2,7 @@
 
 #include "console/settings/ShortCutText.h"
 #include "platform/Component.h"
+#include "platform/SegmentedProgressBar.h"
 
 #include <QAction>
 #include <QFrame>
@@ -369,8 +370,8 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
         const QString n = QString::number(i + 1);
         QueueButton[i] = b.Register(new QPushButton(row), QStringLiteral("QueueButton") + n);
         rowLayout->addWidget(QueueButton[i]);
-        QueueStatusBar[i] = b.Register(new QProgressBar(row), QStringLiteral("QueueStatusBar") + n);
-        QueueStatusBar[i]->setTextVisible(false);
+        QueueStatusBar[i] = b.Register(new TSegmentedProgressBar(row), QStringLiteral("QueueStatusBar") + n);
+        QueueStatusBar[i]->SetCaption(QStringLiteral("00  "));
         rowLayout->addWidget(QueueStatusBar[i]);
         LongestWaitTime[i] = b.Label(row, rowLayout, QStringLiteral("LongestWaitTime") + n, QString());
     }

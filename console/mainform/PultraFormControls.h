@@ -25,6 +25,7 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 class TComponent;
+class TSegmentedProgressBar;
 
 struct TPultraFormControls {
     // Builds every control on the form and registers it with the form's component.
@@ -185,7 +186,7 @@ struct TPultraFormControls {
     QFrame *LeftKeyModePanel = nullptr;
     QFrame *RightKeyModePanel = nullptr;
     std::array<QPushButton *, 8> QueueButton{};
-    std::array<QProgressBar *, 8> QueueStatusBar{};
+    std::array<TSegmentedProgressBar *, 8> QueueStatusBar{};
     std::array<QLabel *, 8> LongestWaitTime{};
     QFrame *Splitter2 = nullptr;
     QFrame *HeldCallsBLFPanel = nullptr;

@@ -2,6 +2,7 @@
 
 #include "console/mainform/PultraForm.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakeRecords.h"
 
 CallingMainWindow::CallingMainWindow() {
     StartUpSeams().MakeTelephonyEngine = [](QObject *) { return new ScriptedEngine(); };
@@ -63,4 +64,33 @@ bool CallingMainWindow::Barrier() const {
         return false;
     return Phone().CallControl().WaitForPackets(before + 1, 5000) &&
            PumpEventsUntil([&] { return Engine().Handled() > handled; }, 5000);
+}
+
+namespace {
+
+// A monitor notice: short code 59 with the item, the keyword as the second text.
+FakeCallMessage MonitorNotice(const QString &item, const char *keyword) {
+    return FakeCallMessage::ShortCode(59, item).Calling(QString::fromLatin1(keyword));
+}
+
+} // namespace
+
+bool CallingMainWindow::QueueNotice(const QString &queue, const QString &callId, bool added, bool recall) {
+    FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
+    return notice.Play(MonitorNotice(queue, "QQQ")
+                           .WideText(callId)
+                           .Ascii1("7001")
+                           .Ascii2(added ? "1" : "0")
+                           .Reminder(recall ? QStringLiteral("1") : QStringLiteral("0")));
+}
+
+bool CallingMainWindow::ParkNotice(const QString &slot, const QString &callId) {
+    FakeRecords(Phone().Files()).ServeCallInfo(callId.toStdString(), FakeRecords::ParkedCall());
+    FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
+    return notice.Play(MonitorNotice(slot, "Park").WideText(callId));
+}
+
+bool CallingMainWindow::RideNotice(const QString &slot) {
+    FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
+    return notice.Play(MonitorNotice(slot, "Ride"));
 }

@@ -27,6 +27,13 @@ public:
     MainWindowCallPlayer &Player() const { return *m_Player; }
     MainWindowCallPlayer::Call Call(const CMCallId &id) { return MainWindowCallPlayer::Call(*m_Player, id); }
 
+    // The phone system's notices of monitored items, each waiting until the engine has handled it: a
+    // call added to or taken from a queue ("QQQ"), a call parked in a slot ("Park"; the parked call's
+    // record, caller 01632960123 and tag "VIP", is served first) and a slot freed ("Ride").
+    bool QueueNotice(const QString &queue, const QString &callId, bool added, bool recall = false);
+    bool ParkNotice(const QString &slot, const QString &callId);
+    bool RideNotice(const QString &slot);
+
     // The commands of the call-control requests the console sent, in order.
     std::vector<int> RequestCommands() const;
     int RequestCount(CMCommand command) const;

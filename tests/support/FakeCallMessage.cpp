@@ -81,6 +81,21 @@ FakeCallMessage &FakeCallMessage::Calling(const QString &number) {
     return *this;
 }
 
+FakeCallMessage &FakeCallMessage::WideText(const QString &text) {
+    m_Builder.message.wideText = text;
+    return *this;
+}
+
+FakeCallMessage &FakeCallMessage::Ascii1(const std::string &text) {
+    m_Builder.message.ascii1 = text;
+    return *this;
+}
+
+FakeCallMessage &FakeCallMessage::Ascii2(const std::string &text) {
+    m_Builder.message.ascii2 = text;
+    return *this;
+}
+
 FakeCallMessage &FakeCallMessage::Reminder(const QString &number) {
     m_Builder.message.info3.text = number;
     return *this;

@@ -38,6 +38,10 @@ public:
     FakeCallMessage &Calling(const QString &number);
     FakeCallMessage &Reminder(const QString &number);
     FakeCallMessage &Display(const QString &text);
+    // The message's wide text and its two 8-bit texts (a notice's call id, queue extension, flags).
+    FakeCallMessage &WideText(const QString &text);
+    FakeCallMessage &Ascii1(const std::string &text);
+    FakeCallMessage &Ascii2(const std::string &text);
     FakeCallMessage &Secondary(int value = 1);
     // Short code 104 in the first block marks a page.
     FakeCallMessage &Paging();

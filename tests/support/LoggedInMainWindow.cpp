@@ -4,6 +4,7 @@
 #include "console/mainform/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
+#include "engine/CallControlPackets.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/PhoneSystemFixtures.h"
@@ -102,4 +103,24 @@ void LoggedInMainWindow::StartPhoneSystem() {
     if (!Form().Session().AdminMode())
         return ::testing::AssertionFailure() << "not in administrator mode";
     return ::testing::AssertionSuccess();
+}
+
+QStringList LoggedInMainWindow::ShortCodeTexts(int code) const {
+    // A request: packet type 7, the sequence, two zero bytes, the command, the code at byte 7 and the
+    // first text's byte length at byte 11, its UTF-16 big-endian characters from byte 12.
+    QStringList texts;
+    for (const std::vector<std::uint8_t> &p : m_Phone->CallControl().Packets()) {
+        if (p.size() < 12 || p[0] != 7 || p[4] != CMShortCode || p[7] != code)
+            continue;
+        QString text;
+        const std::size_t length = p[11];
+        for (std::size_t i = 0; i + 1 < length && 13 + i < p.size(); i += 2)
+            text += QChar(static_cast<char16_t>(p[12 + i] << 8 | p[13 + i]));
+        texts << text;
+    }
+    return texts;
+}
+
+bool LoggedInMainWindow::WaitForShortCodes(int code, int count, int timeoutMs) const {
+    return PumpEventsUntil([&] { return ShortCodeTexts(code).size() >= count; }, timeoutMs);
 }

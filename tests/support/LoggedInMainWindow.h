@@ -13,6 +13,7 @@
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/SmallPhoneSystem.h"
 
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -38,6 +39,11 @@ public:
     static std::string UserName();
     std::string Password() const { return m_Password; }
     QString ProfilePath() const;
+
+    // The texts of the short-code requests with that code the console sent, in order; and a wait
+    // until there are at least `count` of them.
+    QStringList ShortCodeTexts(int code) const;
+    bool WaitForShortCodes(int code, int count, int timeoutMs = 5000) const;
 
     // Stops the phone system (its port closed) and starts it again on the same port.
     void StopPhoneSystem();

@@ -11,7 +11,9 @@
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/LoggedInMainWindow.h"
 
+#include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -214,6 +216,26 @@ TEST(MainWindowLogin, DemoStartedAsTheRunScriptStartsItLogsInAsExtn201) {
     EXPECT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Connected"); }, kWaitMs));
     EXPECT_EQ(form.Session().LoginInfo().UserName, Q("Extn201"));
     EXPECT_EQ(form.ProfileStatusPanel->text(), Q("Profile: Demo "));
+    // The demo profile's queue and park slots.
+    EXPECT_EQ(form.QueueButton[0]->text(), Q("Main"));
+    EXPECT_FALSE(form.QueueButton[0]->isHidden());
+    EXPECT_EQ(form.ParkSlotButton[2]->text(), Q("Park Slot 703"));
+    EXPECT_FALSE(form.ParkSlotButton[2]->isHidden());
+    EXPECT_EQ(form.ParkMenuItem->actions().size(), 3);
     sandbox.FreeForm();
     EXPECT_TRUE(fake.Stop());
+
+    // Run again on another port, the profile keeps what was saved in it.
+    QFile profile(sandbox.ProfilesFolder() + Q("Demo.pfs"));
+    ASSERT_TRUE(profile.open(QIODevice::Append));
+    profile.write("[Conferencing]\r\nConference Room 1 Name=Kept\r\n");
+    profile.close();
+    ASSERT_EQ(QProcess::execute(Q(PULTRA_SOURCE_DIR "/scripts/demo-profile"),
+                                {sandbox.ProfilesFolder(), sandbox.Path(Q("registry")), Q("4711")}),
+              0);
+    ASSERT_TRUE(profile.open(QIODevice::ReadOnly));
+    const QByteArray text = profile.readAll();
+    EXPECT_TRUE(text.contains("PBX Port=4711\r\nPBX Port Secured=4711\r\n")) << text.constData();
+    EXPECT_TRUE(text.contains("Conference Room 1 Name=Kept")) << text.constData();
+    EXPECT_EQ(text.count("[Queue Mode]"), 1);
 }
