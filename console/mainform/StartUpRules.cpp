@@ -24,7 +24,8 @@ TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
 }
 
 bool IsPlainFolderName(const QString &name) {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
+    // A leading ":" would make the name a Qt resource path.
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char(':')))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char('\r') ||

@@ -78,7 +78,7 @@ TEST(StartUpRules, CommandLine) {
 TEST(StartUpRules, CommandLineProfileFileStaysInTheProfilesFolder) {
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Desk.ini")), Q("/p/Desk.pfs"));
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Reception")), Q("/p/Reception.pfs"));
-    for (const char *bad : {"../Desk", "a/b", "a\\b", "", "x\ny"})
+    for (const char *bad : {"../Desk", "a/b", "a\\b", "", "x\ny", ":Desk", ":/x"})
         EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q(bad)).isEmpty()) << bad;
     EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q("a") + QChar(0) + Q("b")).isEmpty());
 }
