@@ -17,7 +17,8 @@
 namespace {
 
 constexpr char kPidFileVariable[] = "PULTRA_ORPHAN_PID_FILE";
-constexpr int kWaitMs = 10000;
+// Two processes under the sanitizers start on a loaded machine.
+constexpr int kWaitMs = 60000;
 
 // True once the process no longer runs; a zombie that nobody reaps has ended too.
 bool Ended(qint64 pid) {
@@ -35,7 +36,7 @@ TEST(FakePhoneSystemProgram, EndsWithTheTestProcessThatDies) {
         // The dying test: it starts the program, tells its id and ends at once, without any clean-up,
         // as a sanitizer report ends a test.
         FakePhoneSystemProcess program(QStringLiteral(FAKE_PHONE_SYSTEM_PROGRAM));
-        if (program.Start({})) {
+        if (program.Start({}, QProcessEnvironment::systemEnvironment(), kWaitMs)) {
             QFile file(QString::fromLocal8Bit(pidFile));
             if (file.open(QIODevice::WriteOnly))
                 file.write(QByteArray::number(program.ProcessId()));
