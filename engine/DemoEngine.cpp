@@ -842,6 +842,7 @@ void TDemoEngine::OfferQueuedGroupCall() {
 
 void TDemoEngine::EndCall(TDEMOCALL *call) {
     TSession &session = *m_Session;
+    const bool ringing = call->State == TDEMOCALL::InRinging;
     if (call->Group >= 0) {
         if (call->State == TDEMOCALL::InRinging)
             JoinQueue(call);
@@ -849,18 +850,26 @@ void TDemoEngine::EndCall(TDEMOCALL *call) {
             LeaveQueue(call);
     }
     const bool current = session.Current == call;
-    // The copy names the call; the message without identifier, which the engine applies to its
-    // active call, goes only for the current one. A call the console never heard of ends silently.
-    if (call->Announced) {
-        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
-        if (current)
-            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
-    }
+    // A call the console never heard of ends silently.
+    if (call->Announced)
+        SendReleaseComplete(*call, current, ringing);
     if (current)
         session.Current = nullptr;
     session.Second = nullptr;
     if (call->State != TDEMOCALL::Queued)
         RemoveFromCallList(call);
+}
+
+void TDemoEngine::SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing) {
+    // The copy names the call; the message without identifier, which the engine applies to its
+    // active call, goes only for the current one. A ringing call that is not current (the operator
+    // called out meanwhile) is only marked disconnected by the copy: the message with its identifier
+    // takes it off the engine's list.
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call.CallId);
+    if (current)
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+    else if (ringing)
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, call.CallId);
 }
 
 void TDemoEngine::JoinQueue(TDEMOCALL *call) {
@@ -954,11 +963,8 @@ void TDemoEngine::DropCall(const QString &callId) {
     if (call == nullptr)
         return;
     LeaveQueue(call);
-    if (call->Announced) {
-        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
-        if (m_Session->Current == call)
-            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
-    }
+    if (call->Announced)
+        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging);
     RemoveFromCallList(call);
     OfferQueuedGroupCall();
     UpdateDisplay();
