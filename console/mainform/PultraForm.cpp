@@ -32,6 +32,7 @@
 #include "platform/Folders.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Registry.h"
+#include "platform/SocketTransport.h"
 #include "platform/StringList.h"
 #include "platform/TrayIcon.h"
 
@@ -289,6 +290,10 @@ void TPultraForm::ShowMainWindow() {
 
 TPultraForm::~TPultraForm() {
     FormDestroy();
+    // The process-wide state this window set goes back to how it found it, for a window made later.
+    if (ApplicationMainWindow() == Handle())
+        SetApplicationMainWindow(0);
+    TSocketTransport::SetAllowOldTls(false);
     // Nothing is delivered to a half-destroyed window.
     ReleaseHandle();
     if (PultraForm == this)

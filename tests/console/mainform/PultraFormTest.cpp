@@ -1,6 +1,5 @@
 #include "console/mainform/PultraForm.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/calls/CallInfo.h"
@@ -15,7 +14,10 @@
 #include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
 #include "engine/TraceLog.h"
+#include "platform/Messages.h"
 #include "platform/Registry.h"
+#include "platform/SocketTransport.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 
 #include <QAction>
@@ -201,6 +203,19 @@ TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_FALSE(TraceText().contains(Q("m_Terminating = true")));
     SetModalRunner([](QDialog *) { return 2; });
+}
+
+TEST_F(PultraFormTest, AFreedWindowLeavesNoProcessWideStateBehind) {
+    form = std::make_unique<TPultraForm>();
+    EXPECT_EQ(ApplicationMainWindow(), form->Handle());
+    // As a login with the old-TLS setting leaves it.
+    TSocketTransport::SetAllowOldTls(true);
+    form.reset();
+    EXPECT_EQ(PultraForm, nullptr);
+    EXPECT_EQ(ApplicationMainWindow(), HWND{0});
+    EXPECT_FALSE(TSocketTransport::AllowOldTls());
+    EXPECT_EQ(gp_UserList, nullptr);
+    EXPECT_EQ(gp_CallList, nullptr);
 }
 
 TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {
