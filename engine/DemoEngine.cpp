@@ -899,7 +899,8 @@ void TDemoEngine::SendQueueMsg(const TDEMOCALL &call, bool joins) {
     texts.Info1 = group.Name;
     texts.Ascii1 = group.Number.toStdString();
     texts.Info2 = QStringLiteral("QQQ");
-    texts.Ascii2 = joins ? "1" : "0";
+    // One character, not a literal assigned: GCC 12 warns of a false overlap there (-Wrestrict).
+    texts.Ascii2.assign(1, joins ? '1' : '0');
     texts.WideText = call.CallId;
     SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, call.CallId, texts);
 }

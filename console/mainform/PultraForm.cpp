@@ -709,7 +709,3 @@ TUserList *TPultraForm::GetUserList() const {
 THuntList *TPultraForm::GetHuntList() const {
     return gp_HuntList;
 }
-
-unsigned TPultraForm::NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity) {
-    return ReadCsvField(cursor, buffer, capacity);
-}

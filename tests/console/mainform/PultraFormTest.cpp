@@ -95,30 +95,6 @@ TEST(StartUpRules, DisplayChecks) {
         EXPECT_TRUE(IsColourDepthSufficient(depth)) << depth;
 }
 
-TEST(StartUpRules, NextCsvField) {
-    const std::u16string text = u"12,\"a,b\"c,toolongfield,7x\r\n9";
-    const char16_t *cursor = text.c_str();
-    char16_t buffer[6];
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 12u);
-    EXPECT_EQ(std::u16string(buffer), u"12");
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"a,bc");
-    // Cut to the buffer; the cursor passes the whole field.
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"toolo");
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 7u);
-    EXPECT_EQ(std::u16string(buffer), u"7x");
-    // A CR ends the field and stays.
-    EXPECT_EQ(*cursor, u'\r');
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"");
-    ++cursor;
-    EXPECT_EQ(*cursor, u'\n');
-    ++cursor;
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 9u);
-    EXPECT_EQ(*cursor, 0);
-}
-
 TEST(StartUpRules, TraceIsCutAt511) {
     const std::string long600(600, 'x');
     const std::string text = Trace("%s", long600.c_str());
