@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Each wait ends as soon as its condition holds; the sanitizers and a loaded machine make some slow.
+constexpr int kWaitMs = 20000;
 
 // The simulated phone system, noting what the session hands over to it.
 class ProbedDemoEngine : public TDemoEngine {

@@ -1,4 +1,5 @@
 #include "platform/SocketTransport.h"
+#include "platform/SigPipeGuard.h"
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/TestCertificates.h"
 
@@ -291,9 +292,13 @@ TEST_F(SocketTransportTest, TlsCloseNotifyBehindTheLastBytesEndsTheInput) {
         const int fd = accept(listener, nullptr, nullptr);
         SSL *ssl = SSL_new(ctx);
         SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) == 1) {
-            SSL_write(ssl, "bye", 3);
-            SSL_shutdown(ssl);
+        {
+            // A client that gave up (a loaded machine) must not end the test with SIGPIPE.
+            TSigPipeGuard guard;
+            if (SSL_accept(ssl) == 1) {
+                SSL_write(ssl, "bye", 3);
+                SSL_shutdown(ssl);
+            }
         }
         sent.store(true);
         while (!done.load())
