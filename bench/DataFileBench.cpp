@@ -33,7 +33,7 @@ void BM_DataFileReply(benchmark::State &state) {
         received = static_cast<std::size_t>(len);
     };
     korvo.PBXPort = std::to_string(phone.Port());
-    korvo.PBXSecurePort = "1";
+    korvo.PBXSecurePort = std::to_string(1);
     korvo.SetUserName(QStringLiteral("operator"));
     korvo.SetPassword(QStringLiteral("secret"));
     korvo.SetPBXAddress(QStringLiteral("127.0.0.1"));

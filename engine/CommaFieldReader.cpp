@@ -29,20 +29,25 @@ int DigitValue(QChar c, int base) {
 TCommaFieldReader::TCommaFieldReader(QString text, int position) : m_Text(std::move(text)), m_Pos(position) {}
 
 QString TCommaFieldReader::FromUtf16BE(const std::uint8_t *data, int len) {
-    QString text;
     if (data == nullptr || len < 2)
-        return text;
+        return {};
+    // One pass into the string's own buffer, cut at the first NUL afterwards.
     const int units = len / 2;
-    text.reserve(units);
+    QString text(units, Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    int n = 0;
     for (int i = 0; i < units; ++i) {
         const std::uint8_t *unit = data + static_cast<std::ptrdiff_t>(i) * 2;
         const char16_t u = static_cast<char16_t>((unit[0] << 8) | unit[1]);
         if (u == 0)
             break;
-        if (i == 0 && u == 0xFEFF)
-            continue;
-        text.append(QChar(u));
+        out[n++] = u;
     }
+    // A byte-order mark at the start is no text.
+    const int skip = n > 0 && out[0] == 0xFEFF ? 1 : 0;
+    text.truncate(n);
+    if (skip)
+        text.remove(0, 1);
     return text;
 }
 

@@ -842,6 +842,7 @@ void TDemoEngine::OfferQueuedGroupCall() {
 
 void TDemoEngine::EndCall(TDEMOCALL *call) {
     TSession &session = *m_Session;
+    const bool ringing = call->State == TDEMOCALL::InRinging;
     if (call->Group >= 0) {
         if (call->State == TDEMOCALL::InRinging)
             JoinQueue(call);
@@ -849,18 +850,26 @@ void TDemoEngine::EndCall(TDEMOCALL *call) {
             LeaveQueue(call);
     }
     const bool current = session.Current == call;
-    // The copy names the call; the message without identifier, which the engine applies to its
-    // active call, goes only for the current one. A call the console never heard of ends silently.
-    if (call->Announced) {
-        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
-        if (current)
-            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
-    }
+    // A call the console never heard of ends silently.
+    if (call->Announced)
+        SendReleaseComplete(*call, current, ringing);
     if (current)
         session.Current = nullptr;
     session.Second = nullptr;
     if (call->State != TDEMOCALL::Queued)
         RemoveFromCallList(call);
+}
+
+void TDemoEngine::SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing) {
+    // The copy names the call; the message without identifier, which the engine applies to its
+    // active call, goes only for the current one. A ringing call that is not current (the operator
+    // called out meanwhile) is only marked disconnected by the copy: the message with its identifier
+    // takes it off the engine's list.
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call.CallId);
+    if (current)
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+    else if (ringing)
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, call.CallId);
 }
 
 void TDemoEngine::JoinQueue(TDEMOCALL *call) {
@@ -890,7 +899,8 @@ void TDemoEngine::SendQueueMsg(const TDEMOCALL &call, bool joins) {
     texts.Info1 = group.Name;
     texts.Ascii1 = group.Number.toStdString();
     texts.Info2 = QStringLiteral("QQQ");
-    texts.Ascii2 = joins ? "1" : "0";
+    // One character, not a literal assigned: GCC 12 warns of a false overlap there (-Wrestrict).
+    texts.Ascii2.assign(1, joins ? '1' : '0');
     texts.WideText = call.CallId;
     SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, call.CallId, texts);
 }
@@ -954,11 +964,8 @@ void TDemoEngine::DropCall(const QString &callId) {
     if (call == nullptr)
         return;
     LeaveQueue(call);
-    if (call->Announced) {
-        SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call->CallId);
-        if (m_Session->Current == call)
-            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
-    }
+    if (call->Announced)
+        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging);
     RemoveFromCallList(call);
     OfferQueuedGroupCall();
     UpdateDisplay();

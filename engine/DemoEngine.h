@@ -194,6 +194,8 @@ private:
     void OfferCall(TDEMOCALL *call);
     void OfferQueuedGroupCall();
     void EndCall(TDEMOCALL *call);
+    // The release complete of an announced call that ends, as the engine needs it to let go of it.
+    void SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing);
     void JoinQueue(TDEMOCALL *call);
     void LeaveQueue(TDEMOCALL *call);
     void SendQueueMsg(const TDEMOCALL &call, bool joins);

@@ -65,6 +65,15 @@ QString LineTimestamp() {
            locale.toString(now.time(), timeFormat);
 }
 
+// The folder under Documents, made when it is missing; empty (the current folder) when it cannot be.
+QString LogFolder() {
+    const QString documents = DocumentsFolder();
+    if (documents.isEmpty())
+        return {};
+    const QString folder = documents + QStringLiteral("/Ovarn/Korvo/Pultra/Logs/");
+    return ForceDirectories(folder) ? folder : QString();
+}
+
 } // namespace
 
 QString TraceLogFileNameFor(const QDateTime &when) {
@@ -77,13 +86,7 @@ void OpenTraceLog() {
     if (s.RefCount == 0) {
         if (s.FileName.isEmpty()) {
             s.FileName = BuildFileName(QDateTime::currentDateTime());
-            const QString documents = DocumentsFolder();
-            s.Folder.clear();
-            if (!documents.isEmpty()) {
-                const QString folder = documents + QStringLiteral("/Ovarn/Korvo/Pultra/Logs/");
-                if (ForceDirectories(folder))
-                    s.Folder = folder;
-            }
+            s.Folder = LogFolder();
         }
     }
     ++s.RefCount;
@@ -123,17 +126,32 @@ void WriteTraceLine(const std::string &text) {
         std::lock_guard<std::mutex> guard(s.Lock);
         if (s.RefCount == 0)
             return;
-        if (!s.File) {
-            const QByteArray path = QFile::encodeName(s.Folder + s.FileName);
-            s.File = OpenOwnerOnly(path.constData(), s.FileStarted);
-            if (!s.File)
-                return; // dropped; the next line tries again
-            s.FileStarted = true;
-        }
         const QByteArray stamp = LineTimestamp().toUtf8();
-        std::fprintf(s.File, "%s (%llu) %s\n", stamp.constData(),
-                     static_cast<unsigned long long>(CurrentThreadId()), text.c_str());
-        std::fflush(s.File);
+        // A line that cannot be written, or only into a file whose folder is gone, makes the log find
+        // its folder again (made anew when missing) and try once more.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (attempt > 0) {
+                if (s.File)
+                    std::fclose(s.File);
+                s.File = nullptr;
+                s.Folder = LogFolder();
+            }
+            if (!s.File) {
+                const QByteArray path = QFile::encodeName(s.Folder + s.FileName);
+                s.File = OpenOwnerOnly(path.constData(), s.FileStarted);
+                if (!s.File)
+                    continue;
+                s.FileStarted = true;
+            }
+            struct stat st {};
+            if (::fstat(::fileno(s.File), &st) != 0 || st.st_nlink == 0)
+                continue;
+            if (std::fprintf(s.File, "%s (%llu) %s\n", stamp.constData(),
+                             static_cast<unsigned long long>(CurrentThreadId()), text.c_str()) >= 0 &&
+                std::fflush(s.File) == 0)
+                return;
+        }
+        // Dropped; the next line tries again.
     } catch (...) {
         // Tracing must never disturb the caller.
     }

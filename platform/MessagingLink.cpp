@@ -10,12 +10,14 @@
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <stdexcept>
 
 namespace {
 
 constexpr int kReadStepMs = 50;
+std::atomic<int> g_WriteTimeoutMs{10000};
 
 long long NowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,7 +41,8 @@ TMessagingConnectFailure Classify(const std::exception &error) {
 
 } // namespace
 
-void TMessagingLineReader::Feed(const std::uint8_t *data, std::size_t length, std::vector<std::string> &lines) {
+void TMessagingLineReader::Feed(const std::uint8_t *data, std::size_t length,
+                                std::vector<std::string> &lines) {
     for (std::size_t i = 0; i < length; ++i) {
         const char c = static_cast<char>(data[i]);
         if (c == '\n') {
@@ -93,7 +96,8 @@ std::string MessagingLoginProof(const std::string &password, const std::string &
               reinterpret_cast<const unsigned char *>(nonce.data()), nonce.size(), digest, &length))
         return {};
     std::string text(4 * ((length + 2) / 3) + 1, '\0');
-    const int n = EVP_EncodeBlock(reinterpret_cast<unsigned char *>(text.data()), digest, static_cast<int>(length));
+    const int n =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char *>(text.data()), digest, static_cast<int>(length));
     text.resize(static_cast<std::size_t>(n));
     return text;
 }
@@ -102,8 +106,8 @@ bool IsMessagingHostName(const std::string &host) {
     if (host.empty() || host.size() > 253 || host.find("..") != std::string::npos)
         return false;
     for (const char c : host) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                        c == '-' || c == '_' || c == ':';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                        c == '.' || c == '-' || c == '_' || c == ':';
         if (!ok)
             return false;
     }
@@ -158,7 +162,9 @@ void TMessagingLink::Run(const std::string &host, std::uint16_t port, bool tls) 
         return;
     }
     try {
-        m_Transport.Connect(host, port, tls ? &settings : nullptr);
+        // Stop and Shutdown end the connect at once, not only after it.
+        m_Transport.Connect(host, port, tls ? &settings : nullptr,
+                            [this] { return Stopping() || m_ShutdownRequested.load(); });
     } catch (const std::exception &e) {
         Trace(std::string("Messaging link: cannot connect to ") + host + ": " + e.what());
         if (!Stopping() && m_Handlers.ConnectFailed)
@@ -183,7 +189,7 @@ void TMessagingLink::Run(const std::string &host, std::uint16_t port, bool tls) 
         m_Transport.Shutdown();
     }
     {
-        std::lock_guard<std::mutex> send(m_SendLock);
+        std::lock_guard<std::timed_mutex> send(m_SendLock);
         std::lock_guard<std::mutex> state(m_StateLock);
         m_Open.store(false);
         m_Transport.Close();
@@ -226,7 +232,8 @@ void TMessagingLink::Serve() {
                 continue;
             QJsonObject object;
             if (!ParseMessagingLine(line, object)) {
-                Trace("Messaging link: dropped an unreadable line of " + std::to_string(line.size()) + " bytes");
+                Trace("Messaging link: dropped an unreadable line of " + std::to_string(line.size()) +
+                      " bytes");
                 continue;
             }
             if (m_Handlers.Event)
@@ -235,16 +242,38 @@ void TMessagingLink::Serve() {
     }
 }
 
+int TMessagingLink::WriteTimeoutMs() {
+    return g_WriteTimeoutMs.load();
+}
+
+void TMessagingLink::SetWriteTimeoutMs(int ms) {
+    g_WriteTimeoutMs.store(ms > 0 ? ms : 1);
+}
+
 bool TMessagingLink::Send(const QJsonObject &object) {
     const std::string line = EncodeMessagingLine(object);
-    std::lock_guard<std::mutex> send(m_SendLock);
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs());
+    // The sender before may be stuck on a peer that stopped reading: no longer than it may be.
+    std::unique_lock<std::timed_mutex> send(m_SendLock, deadline);
+    if (!send.owns_lock()) {
+        Trace("Messaging link: gave up waiting to write");
+        return false;
+    }
     if (!m_Open.load())
         return false;
     try {
-        m_Transport.Write(reinterpret_cast<const std::uint8_t *>(line.data()), line.size());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        m_Transport.Write(reinterpret_cast<const std::uint8_t *>(line.data()), line.size(),
+                          static_cast<int>(std::max<long long>(left, 1)),
+                          [this] { return Stopping() || m_ShutdownRequested.load(); });
         return true;
     } catch (const std::exception &e) {
         Trace(std::string("Messaging link: write failed: ") + e.what());
+        // Part of the line may be on the wire: nothing can follow it. The link's thread then sees the
+        // end and reports it once.
+        std::lock_guard<std::mutex> state(m_StateLock);
+        m_Transport.Shutdown();
         return false;
     }
 }
@@ -255,9 +284,9 @@ void TMessagingLink::SetDeadline(int ms) {
 
 void TMessagingLink::Shutdown() {
     m_ShutdownRequested.store(true);
+    // While connecting too: the transport then ends the connect under way.
     std::lock_guard<std::mutex> state(m_StateLock);
-    if (m_Open.load())
-        m_Transport.Shutdown();
+    m_Transport.Shutdown();
 }
 
 void TMessagingLink::Stop() {

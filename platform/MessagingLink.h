@@ -72,14 +72,19 @@ public:
     // is checked against the trust store plus "Certs/<host>/ca.crt" in the program folder, the host
     // name must match, and TLS 1.2 is the lowest version whatever the old-TLS setting says.
     void Start(const std::string &host, std::uint16_t port, bool tls, Handlers handlers, TraceSink trace);
-    // Any thread; false when the link is not connected or the write failed.
+    // Any thread; false when the link is not connected or the write failed. A write that cannot
+    // finish within WriteTimeoutMs (the peer stopped reading) ends the link, as a failure does; a
+    // sender never waits longer than that, for the line or for another sender.
     bool Send(const QJsonObject &object);
+    // 10,000 by default; shared by every link of the process.
+    static int WriteTimeoutMs();
+    static void SetWriteTimeoutMs(int ms);
     // Calls Deadline when ms pass before the next setting; a negative value clears it. Any thread.
     void SetDeadline(int ms);
     // Ends the connection; Closed follows in the link's thread. Any thread, the link's own too.
     void Shutdown();
-    // Ends the connection without any further handler call and joins the thread. Not from the
-    // link's own thread (it throws std::logic_error there).
+    // Ends the connection, or the connect or TLS handshake under way, without any further handler
+    // call and joins the thread. Not from the link's own thread (it throws std::logic_error there).
     void Stop();
     bool Running() const { return m_Running.load(); }
     bool InLinkThread() const { return m_Thread.get_id() == std::this_thread::get_id(); }
@@ -98,8 +103,8 @@ private:
     std::atomic<bool> m_Stopping{false};
     std::atomic<bool> m_ShutdownRequested{false};
     std::atomic<long long> m_DeadlineNs{-1};
-    // Writers hold m_SendLock; opening, Shutdown and Close hold m_StateLock (Close both).
-    std::mutex m_SendLock;
+    // Writers hold m_SendLock; opening and Close hold m_StateLock (Close both).
+    std::timed_mutex m_SendLock;
     std::mutex m_StateLock;
     std::atomic<bool> m_Open{false};
     TSocketTransport m_Transport;

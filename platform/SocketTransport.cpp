@@ -151,15 +151,22 @@ TSocketTransport::~TSocketTransport() {
     Close();
 }
 
-void TSocketTransport::Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls) {
+void TSocketTransport::Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls,
+                               const std::function<bool()> &cancelled) {
     Close();
-    m_ShutDown.store(false);
+    {
+        std::lock_guard<std::mutex> lock(m_FdLock);
+        m_ShutDown.store(false);
+        m_Connecting = true;
+        m_ConnectingFd = -1;
+    }
     m_InputStart = 0;
     m_InputEnd = 0;
     try {
-        ConnectSocket(host, port);
+        ThrowIfCancelled(cancelled);
+        ConnectSocket(host, port, cancelled);
         if (tls) {
-            StartTls(*tls);
+            StartTls(*tls, cancelled);
         } else {
             // Plain reads block in recv, bounded by the receive time-out; writes say MSG_DONTWAIT.
             const int flags = fcntl(m_Fd, F_GETFL);
@@ -168,12 +175,32 @@ void TSocketTransport::Connect(const std::string &host, std::uint16_t port, cons
             m_ReceiveTimeoutMs = 0;
         }
     } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(m_FdLock);
+            m_Connecting = false;
+            m_ConnectingFd = -1;
+        }
         Close();
         throw;
     }
+    // A Shutdown from here on finds the connection; one that came during the connect has ended it.
+    std::lock_guard<std::mutex> lock(m_FdLock);
+    m_Connecting = false;
+    m_ConnectingFd = -1;
 }
 
-void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port) {
+void TSocketTransport::ThrowIfCancelled(const std::function<bool()> &cancelled) const {
+    if (m_ShutDown.load() || (cancelled && cancelled()))
+        throw ESocketError("Connect cancelled", ECANCELED);
+}
+
+void TSocketTransport::SetConnecting(int fd) {
+    std::lock_guard<std::mutex> lock(m_FdLock);
+    m_ConnectingFd = fd;
+}
+
+void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port,
+                                     const std::function<bool()> &cancelled) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -193,14 +220,20 @@ void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port
             lastError = errno;
             continue;
         }
+        SetConnecting(fd);
+        // Asked once the socket is known: a Shutdown before found no socket to wake.
         int err = 0;
-        if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
+        if (m_ShutDown.load() || (cancelled && cancelled())) {
+            err = ECANCELED;
+        } else if (connect(fd, a->ai_addr, a->ai_addrlen) != 0) {
             err = errno;
             if (err == EINPROGRESS) {
+                // A Shutdown meanwhile wakes the wait (the connect is abandoned): asked after it.
                 int n;
                 do {
-                    n = PollOnce(fd, POLLOUT, RemainingMs(deadline));
-                } while (n == 0 && RemainingMs(deadline) > 0);
+                    n = PollOnce(fd, POLLOUT, std::min(RemainingMs(deadline), kWaitStepMs));
+                } while (n == 0 && RemainingMs(deadline) > 0 && !m_ShutDown.load() &&
+                         !(cancelled && cancelled()));
                 if (n == 0) {
                     err = ETIMEDOUT;
                 } else if (n < 0) {
@@ -212,11 +245,18 @@ void TSocketTransport::ConnectSocket(const std::string &host, std::uint16_t port
                 }
             }
         }
-        if (err == 0) {
+        const bool stopped = m_ShutDown.load() || (cancelled && cancelled());
+        if (err == 0 && !stopped) {
+            std::lock_guard<std::mutex> lock(m_FdLock);
             m_Fd = fd;
             break;
         }
+        SetConnecting(-1);
         ::close(fd);
+        if (stopped) {
+            freeaddrinfo(found);
+            throw ESocketError("Connect cancelled", ECANCELED);
+        }
         lastError = err;
         if (RemainingMs(deadline) == 0)
             break;
@@ -254,7 +294,7 @@ int TSocketTransport::TlsVersion() {
     return m_Ssl ? SSL_version(m_Ssl) : 0;
 }
 
-void TSocketTransport::StartTls(const TTlsSettings &tls) {
+void TSocketTransport::StartTls(const TTlsSettings &tls, const std::function<bool()> &cancelled) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ConnectTimeoutMs());
     ERR_clear_error();
     m_Ctx = SSL_CTX_new(TLS_client_method());
@@ -312,6 +352,7 @@ void TSocketTransport::StartTls(const TTlsSettings &tls) {
         else if (error == SSL_ERROR_WANT_WRITE)
             events = POLLOUT;
         else {
+            ThrowIfCancelled(cancelled);
             std::string text = "TLS handshake failed";
             const long verify = SSL_get_verify_result(m_Ssl);
             if (verify != X509_V_OK)
@@ -323,8 +364,10 @@ void TSocketTransport::StartTls(const TTlsSettings &tls) {
                 text += ": " + ErrnoText(errno);
             throw ETlsError(text);
         }
-        if (!WaitFor(events, RemainingMs(deadline)) && RemainingMs(deadline) == 0)
+        ThrowIfCancelled(cancelled);
+        if (!WaitFor(events, std::min(RemainingMs(deadline), kWaitStepMs)) && RemainingMs(deadline) == 0)
             throw ETlsError("TLS handshake timed out");
+        ThrowIfCancelled(cancelled);
     }
     m_OnVerify = nullptr;
 }
@@ -578,6 +621,13 @@ std::size_t TSocketTransport::Take(std::uint8_t *dest, std::size_t length) {
 }
 
 void TSocketTransport::Shutdown() {
+    std::lock_guard<std::mutex> fdLock(m_FdLock);
+    if (m_Connecting) {
+        // Wakes the connect's wait; the connecting thread alone touches the TLS objects then.
+        if (!m_ShutDown.exchange(true) && m_ConnectingFd >= 0)
+            ::shutdown(m_ConnectingFd, SHUT_RDWR);
+        return;
+    }
     if (m_Fd < 0 || m_ShutDown.exchange(true))
         return;
     if (m_Ssl) {
@@ -605,9 +655,12 @@ void TSocketTransport::Close() {
             m_Ctx = nullptr;
         }
     }
-    if (m_Fd >= 0) {
-        ::close(m_Fd);
-        m_Fd = -1;
+    {
+        std::lock_guard<std::mutex> fdLock(m_FdLock);
+        if (m_Fd >= 0) {
+            ::close(m_Fd);
+            m_Fd = -1;
+        }
     }
     m_OnVerify = nullptr;
     ERR_clear_error();

@@ -90,8 +90,11 @@ public:
     TSocketTransport(const TSocketTransport &) = delete;
     TSocketTransport &operator=(const TSocketTransport &) = delete;
 
-    // Connects to host:port and, with tls, makes the handshake. Throws the errors above.
-    void Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls = nullptr);
+    // Connects to host:port and, with tls, makes the handshake. Throws the errors above. Shutdown
+    // from another thread ends a connect or handshake under way at once, and so does `cancelled`
+    // returning true when it is asked (before each wait): both throw ESocketError with ECANCELED.
+    void Connect(const std::string &host, std::uint16_t port, const TTlsSettings *tls = nullptr,
+                 const std::function<bool()> &cancelled = {});
     bool IsOpen() const { return m_Fd >= 0 && !m_ShutDown.load(); }
     bool IsTls() const { return m_Ssl != nullptr; }
     // The local IP address the connection is bound to, as text.
@@ -133,15 +136,19 @@ public:
     // Removes up to length bytes from the input buffer into dest (dropped when dest is null).
     std::size_t Take(std::uint8_t *dest, std::size_t length);
 
-    // Wakes every wait and ends the connection; any thread. The socket stays allocated until Close,
-    // so that a thread still inside a call sees an error rather than a reused descriptor.
+    // Wakes every wait and ends the connection, or the connect under way; any thread. The socket
+    // stays allocated until Close, so that a thread still inside a call sees an error rather than a
+    // reused descriptor.
     void Shutdown();
     // Frees the TLS objects and the socket; no other thread may be inside the transport.
     void Close();
 
 private:
-    void ConnectSocket(const std::string &host, std::uint16_t port);
-    void StartTls(const TTlsSettings &tls);
+    void ConnectSocket(const std::string &host, std::uint16_t port, const std::function<bool()> &cancelled);
+    void StartTls(const TTlsSettings &tls, const std::function<bool()> &cancelled);
+    // Makes fd the socket that Shutdown wakes while connecting (-1: none).
+    void SetConnecting(int fd);
+    void ThrowIfCancelled(const std::function<bool()> &cancelled) const;
     // Waits for POLLIN or POLLOUT; true when the socket is ready. Throws when the wait fails.
     bool WaitFor(short events, int timeoutMs);
     // One receive of up to length bytes into dest, waiting up to timeoutMs; 0 when nothing came.
@@ -153,6 +160,10 @@ private:
     static int VerifyCallback(int ok, x509_store_ctx_st *store);
 
     int m_Fd = -1;
+    // While Connect runs, Shutdown touches only this socket, under m_FdLock; m_Fd is set under it.
+    std::mutex m_FdLock;
+    bool m_Connecting = false;
+    int m_ConnectingFd = -1;
     ssl_st *m_Ssl = nullptr;
     ssl_ctx_st *m_Ctx = nullptr;
     std::mutex m_TlsLock; // every call on m_Ssl

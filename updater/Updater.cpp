@@ -139,7 +139,11 @@ QString SavedFileName(const QString &url, const QString &fileTag) {
         return {};
     QString name = url.mid(start, exe + 4 - start);
     name.replace(QLatin1Char('_'), QLatin1Char('-'));
-    name.replace(QStringLiteral(".exe"), QLatin1Char('_') + fileTag + QStringLiteral(".exe"));
+    // The tag is Base64: its "/" and "+" become file-name letters; the check below still holds.
+    QString tag = fileTag;
+    tag.replace(QLatin1Char('/'), QLatin1Char('_'));
+    tag.replace(QLatin1Char('+'), QLatin1Char('-'));
+    name.replace(QStringLiteral(".exe"), QLatin1Char('_') + tag + QStringLiteral(".exe"));
     if (name.contains(QLatin1Char('\\')) || name.contains(QLatin1Char('/')) ||
         name.contains(QLatin1Char(':')) || name.contains(QStringLiteral("..")))
         return {};

@@ -53,6 +53,9 @@ void OvarnKassoAdapter::SendInstantMessage(const QString &userId, const QString 
 }
 
 QString OvarnKassoAdapter::GetJIDForUID(const QString &userId) {
+    // Users without an identity all have the empty one: it names nobody.
+    if (userId.isEmpty())
+        return {};
     const TUserListEntry *entry = m_UserList.FindByIMUserId(userId);
     return entry ? entry->CloudAddress() : QString();
 }
@@ -66,9 +69,11 @@ void OvarnKassoAdapter::Logout() {
     m_CloudAdapter->Deintialize();
 }
 
-void OvarnKassoAdapter::OnMessageReceived(const QString &senderAddress, const QString &text, const QString &) {
+void OvarnKassoAdapter::OnMessageReceived(const QString &senderAddress, const QString &text,
+                                          const QString &) {
     const std::lock_guard<TCriticalSection> lock(m_QueueLock);
-    QueueReceivedMessage(m_MessageQueue, m_TargetWindow.load(), senderAddress, text, senderAddress == m_OwnAddress);
+    QueueReceivedMessage(m_MessageQueue, m_TargetWindow.load(), senderAddress, text,
+                         senderAddress == m_OwnAddress);
 }
 
 void OvarnKassoAdapter::OnConnected(const QStringList &, int) {

@@ -35,6 +35,7 @@
 #include "platform/MediaPlayer.h"
 #include "platform/Registry.h"
 #include "platform/SegmentedProgressBar.h"
+#include "platform/SocketTransport.h"
 #include "platform/StringList.h"
 #include "platform/TrayIcon.h"
 
@@ -311,6 +312,10 @@ void TPultraForm::ShowMainWindow() {
 
 TPultraForm::~TPultraForm() {
     FormDestroy();
+    // The process-wide state this window set goes back to how it found it, for a window made later.
+    if (ApplicationMainWindow() == Handle())
+        SetApplicationMainWindow(0);
+    TSocketTransport::SetAllowOldTls(false);
     // Nothing is delivered to a half-destroyed window.
     ReleaseHandle();
     if (PultraForm == this)
@@ -786,8 +791,4 @@ TUserList *TPultraForm::GetUserList() const {
 
 THuntList *TPultraForm::GetHuntList() const {
     return gp_HuntList;
-}
-
-unsigned TPultraForm::NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity) {
-    return ReadCsvField(cursor, buffer, capacity);
 }

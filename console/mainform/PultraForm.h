@@ -183,8 +183,6 @@ public:
     TUserList *GetUserList() const;
     THuntList *GetHuntList() const;
     THuntList *GetTmpHuntList() const override { return TmpHuntList; }
-    // The next field of a comma-separated UTF-16 text; see the definition.
-    static unsigned NextCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);
 
     // The command line's choices, and the demo engine that serves demo mode.
     int TraceLevel() const override { return m_TraceLevel; }

@@ -24,7 +24,8 @@ TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
 }
 
 bool IsPlainFolderName(const QString &name) {
-    if (name.isEmpty() || name.contains(QLatin1String("..")))
+    // A leading ":" would make the name a Qt resource path.
+    if (name.isEmpty() || name.contains(QLatin1String("..")) || name.startsWith(QLatin1Char(':')))
         return false;
     for (const QChar c : name) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) || c == QLatin1Char('\r') ||
@@ -61,29 +62,4 @@ bool IsColourDepthSufficient(int depth) {
 
 std::string FormatMainTrace(const char *format, va_list args) {
     return FormatTraceTextV(MainTraceCapacity, format, args);
-}
-
-unsigned ReadCsvField(const char16_t *&cursor, char16_t *buffer, int capacity) {
-    int length = 0;
-    bool quoted = false;
-    while (*cursor != 0 && *cursor != u'\r' && *cursor != u'\n') {
-        const char16_t c = *cursor;
-        if (c == u',' && !quoted) {
-            ++cursor;
-            break;
-        }
-        ++cursor;
-        if (c == u'"') {
-            quoted = !quoted;
-            continue;
-        }
-        if (length < capacity - 1)
-            buffer[length++] = c;
-    }
-    if (capacity > 0)
-        buffer[length] = 0;
-    unsigned value = 0;
-    for (int i = 0; i < length && buffer[i] >= u'0' && buffer[i] <= u'9'; ++i)
-        value = value * 10 + static_cast<unsigned>(buffer[i] - u'0');
-    return value;
 }

@@ -42,10 +42,3 @@ bool IsColourDepthSufficient(int depth);
 // The main window's trace text: formatted into 512 bytes, so at most 511 characters.
 constexpr std::size_t MainTraceCapacity = kTraceLineCapacity;
 std::string FormatMainTrace(const char *format, va_list args);
-
-// The next field of a comma-separated UTF-16 text at the cursor, copied terminated into the buffer
-// (capacity in characters, the terminator included). The field ends at a comma outside double
-// quotes, at CR or LF or at the text's end; quotes toggle and are not copied; the ending comma is
-// passed, a CR or LF is not. A longer field is cut to fit while the cursor still passes all of it.
-// Returns the field's leading decimal digits as a number (0 without any).
-unsigned ReadCsvField(const char16_t *&cursor, char16_t *buffer, int capacity);

@@ -726,11 +726,11 @@ void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
     for (const QString &line : lines) {
         QString fields[3];
-        const QStringList parts = line.split(QLatin1Char(','));
-        for (int i = 0; i < 3 && i < parts.size(); ++i) {
-            if (parts[i].isEmpty())
+        TCommaFieldReader reader(line);
+        for (QString &field : fields) {
+            field = reader.ReadText(MaxUserListField);
+            if (field.isEmpty())
                 break;
-            fields[i] = parts[i].left(MaxUserListField);
         }
         if (fields[0].isEmpty() || fields[1].isEmpty())
             continue;

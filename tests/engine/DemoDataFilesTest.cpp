@@ -2,7 +2,6 @@
 // the engine: the demo data comes back whole, the users' status flags show in the next user list and
 // records, and the names it does not serve are answered "NOT FOUND".
 #include "console/calls/QueuedCall.h"
-#include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
@@ -120,19 +119,14 @@ TEST_F(DemoDataFiles, AccountCodesDirectoryAndSystem) {
     EXPECT_EQ(Lines(Text("nasystemw/AccountCode")),
               (QStringList{"Acc1", "Acc2", "Acct3", "Acct4", "Acct5", "Acct6", "5678", "4431"}));
 
-    // Two fields a line of 64 units, read as the main window reads the directory list.
+    // Two fields a line of up to 63 units, read as the console reads the directory list.
     const QString dir = Text("nasystemw/dir_list");
     const QStringList lines = Lines(dir);
     ASSERT_EQ(lines.size(), 7);
     for (int i = 0; i < lines.size(); ++i) {
-        const std::u16string line = lines[i].toStdU16String();
-        const char16_t *cursor = line.c_str();
-        char16_t name[64] = {};
-        char16_t number[64] = {};
-        TPultraForm::NextCsvField(cursor, name, 64);
-        TPultraForm::NextCsvField(cursor, number, 64);
-        EXPECT_EQ(QString::fromUtf16(name), QStringLiteral("Extension %1").arg(201 + i));
-        EXPECT_EQ(QString::fromUtf16(number), QString::number(201 + i));
+        TCommaFieldReader reader(lines[i]);
+        EXPECT_EQ(reader.ReadText(63), QStringLiteral("Extension %1").arg(201 + i));
+        EXPECT_EQ(reader.ReadText(63), QString::number(201 + i));
     }
 
     const Bytes whoIs = File("nasystemw/who_is");

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr int kWaitMs = 5000;
+// Each wait ends as soon as its condition holds; the sanitizers and a loaded machine make some slow.
+constexpr int kWaitMs = 20000;
 
 // The simulated phone system, noting what the session hands over to it.
 class ProbedDemoEngine : public TDemoEngine {
@@ -183,6 +184,37 @@ TEST_F(DemoEndToEnd, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
     EXPECT_EQ(demo.SessionUser(), 2);
     EXPECT_EQ(sessionErrors, 0);
     EXPECT_TRUE(fileErrors.empty()) << "every file the engine asked for is served: " << fileErrors.front();
+}
+
+TEST_F(DemoEndToEnd, RingingCallsThePanelDropsWhileTheOperatorCallsOutLeaveTheEngine) {
+    ASSERT_NO_FATAL_FAILURE(Connect("Extn201"));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        demo.MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
+        ASSERT_TRUE(PumpEventsUntil([&] { return engine->CallCount() == 1; }, kWaitMs));
+        const QString rings = demo.Calls().at(0).CallId;
+        // The operator calls out while it rings: the ringing call is no longer the simulator's current one.
+        ASSERT_TRUE(engine->MakeCall(QStringLiteral("203")));
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return engine->CallCount() == 2 && demo.Calls().size() == 2; }, kWaitMs));
+        demo.DropCall(rings);
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return demo.QueuedMessages() == 0 && demo.Calls().size() == 1; }, kWaitMs));
+        EXPECT_TRUE(PumpEventsUntil([&] { return engine->CallCount() == 1; }, kWaitMs))
+            << "the dropped call stays in the engine's list";
+        // The operator's own call ends as usual.
+        TCall *own = engine->ActiveCall();
+        ASSERT_NE(own, nullptr);
+        ASSERT_TRUE(own->ReleaseCall());
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return engine->CallCount() == 0 && demo.Calls().empty(); }, kWaitMs));
+    }
+    // The first ringing call, which the fixture holds as the console's call list does, is let go of.
+    ASSERT_NE(ringing, nullptr);
+    EXPECT_EQ(ringing->RefCount(), 1);
+    ringing->Release();
+    EXPECT_TRUE(destroyed);
 }
 
 TEST_F(DemoEndToEnd, DataFileClientGetsTheListsAndNotFoundForTheRest) {

@@ -1,8 +1,13 @@
 #include "engine/TraceLog.h"
 #include "engine/Version.h"
 
+#include "tests/support/EnvGuard.h"
+
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -25,6 +30,15 @@ QStringList ReadLines(const QString &path) {
 void ReleaseAll() {
     while (TraceLogReferenceCount() > 0)
         CloseTraceLog();
+}
+
+// Removes the log's folder, and nothing but a log folder.
+bool RemoveLogFolder() {
+    const QFileInfo file(TraceLogFilePath());
+    if (!file.isAbsolute() || !file.isFile() ||
+        !file.absolutePath().endsWith(QStringLiteral("/Ovarn/Korvo/Pultra/Logs")))
+        return false;
+    return file.dir().removeRecursively();
 }
 
 } // namespace
@@ -86,6 +100,35 @@ TEST(TraceLog, LinesCarryTimeThreadAndTextAndSurviveReopening) {
     EXPECT_TRUE(texts.contains(QStringLiteral("still held once")));
     EXPECT_LT(texts.indexOf(QStringLiteral("first holder %s line")),
               texts.indexOf(QStringLiteral("second holder line")));
+}
+
+TEST(TraceLog, LinesFollowTheDocumentsFolderOnceTheLogFolderIsGone) {
+    EnvGuard documents("PULTRA_DOCUMENTS_DIR");
+    QTemporaryDir later, latest;
+    ASSERT_TRUE(later.isValid() && latest.isValid());
+    ReleaseAll();
+    OpenTraceLog();
+    WriteTraceLine("into the first folder");
+    CloseTraceLog();
+    ASSERT_TRUE(RemoveLogFolder());
+
+    // Closed while the folder went: the next holder's lines go to the Documents folder of now.
+    documents.Set(QFile::encodeName(later.path()));
+    OpenTraceLog();
+    WriteTraceLine("after the folder went");
+    EXPECT_TRUE(TraceLogFilePath().startsWith(later.path() + QStringLiteral("/Ovarn/Korvo/Pultra/Logs/")))
+        << TraceLogFilePath().toStdString();
+    EXPECT_TRUE(ReadLines(TraceLogFilePath())
+                    .join(QLatin1Char('\n'))
+                    .contains(QStringLiteral("after the folder went")));
+
+    // Held while the folder went: the open file is let go of as well.
+    ASSERT_TRUE(RemoveLogFolder());
+    documents.Set(QFile::encodeName(latest.path()));
+    WriteTraceLine("while held");
+    EXPECT_TRUE(TraceLogFilePath().startsWith(latest.path())) << TraceLogFilePath().toStdString();
+    EXPECT_TRUE(ReadLines(TraceLogFilePath()).join(QLatin1Char('\n')).contains(QStringLiteral("while held")));
+    CloseTraceLog();
 }
 
 TEST(TraceLog, TwoThreadsWriteWholeLines) {

@@ -1,11 +1,56 @@
 #include "platform/MessagingLink.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakeMessagingServer.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
+
+// Generous: each wait ends as soon as its condition holds, and the machine may be loaded.
+constexpr int kWaitMs = 30000;
+
+// Loopback TCP sockets whose peer is port and whose state is state ("01" established, "02" a connect
+// under way), as the system lists them.
+int SocketsTo(std::uint16_t port, const char *state) {
+    QFile table(QStringLiteral("/proc/net/tcp"));
+    if (!table.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray peer = ":" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int n = 0;
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        if (fields.size() > 3 && fields[2].endsWith(peer) && fields[3] == state)
+            ++n;
+    }
+    return n;
+}
+
+// Counts what the link reports.
+struct LinkEvents {
+    std::atomic<int> Connected{0};
+    std::atomic<int> Failed{0};
+    std::atomic<int> Closed{0};
+    TMessagingLink::Handlers Handlers() {
+        TMessagingLink::Handlers h;
+        h.Connected = [this] { ++Connected; };
+        h.ConnectFailed = [this](TMessagingConnectFailure) { ++Failed; };
+        h.Closed = [this] { ++Closed; };
+        return h;
+    }
+};
 
 std::vector<std::string> FeedAll(TMessagingLineReader &reader, const std::string &bytes, std::size_t piece) {
     std::vector<std::string> lines;
@@ -72,4 +117,78 @@ TEST(MessagingLine, HostNamesOnly) {
         EXPECT_TRUE(IsMessagingHostName(good)) << good;
     for (const char *bad : {"", "..", "a/b", "a\\b", "host\nname", "x..y", "a b"})
         EXPECT_FALSE(IsMessagingHostName(bad)) << bad;
+}
+
+TEST(MessagingLinkStop, EndsAConnectOrHandshakeUnderWayAtOnce) {
+    const struct {
+        const char *Name;
+        bool Tls;
+    } cases[] = {{"TLS handshake", true}, {"TCP connect", false}};
+    // Far longer than the test may take: only interrupting the connect ends it in time.
+    TSocketTransport::SetConnectTimeoutMs(10 * 60 * 1000);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakeMessagingOptions o;
+        o.Accept = false;
+        FakeMessagingServer server(o);
+        int queued = -1;
+        if (!c.Tls) {
+            // Takes the one place of the listen queue, so that the link's connect is not answered.
+            queued = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in address{};
+            address.sin_family = AF_INET;
+            address.sin_port = htons(server.Port());
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ASSERT_EQ(connect(queued, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        }
+        LinkEvents events;
+        TMessagingLink link;
+        link.Start("127.0.0.1", server.Port(), c.Tls, events.Handlers(), {});
+        // The handshake waits for a server that never speaks; the connect for an answer to its SYN.
+        EXPECT_TRUE(
+            PumpEventsUntil([&] { return SocketsTo(server.Port(), c.Tls ? "01" : "02") >= 1; }, kWaitMs));
+        const auto before = std::chrono::steady_clock::now();
+        link.Stop();
+        const auto took = std::chrono::steady_clock::now() - before;
+        // Far below the connect time-out, whatever the load.
+        EXPECT_LT(took, std::chrono::seconds(60));
+        EXPECT_FALSE(link.Running());
+        EXPECT_EQ(events.Connected.load() + events.Failed.load() + events.Closed.load(), 0);
+        if (queued >= 0)
+            ::close(queued);
+    }
+    TSocketTransport::SetConnectTimeoutMs(10000);
+}
+
+TEST(MessagingLinkSend, PeerThatStopsReadingEndsTheLinkOnceWithinTheWriteLimit) {
+    TMessagingLink::SetWriteTimeoutMs(300);
+    FakeMessagingOptions o;
+    o.Greet = false;
+    o.ReceiveBufferBytes = 4096;
+    FakeMessagingServer server(o);
+    LinkEvents events;
+    TMessagingLink link;
+    link.Start("127.0.0.1", server.Port(), false, events.Handlers(), {});
+    ASSERT_TRUE(PumpEventsUntil([&] { return events.Connected.load() == 1; }, kWaitMs));
+    ASSERT_TRUE(server.WaitForConnections(1, kWaitMs));
+    server.SetReading(false);
+    const QJsonObject line{{QStringLiteral("op"), QStringLiteral("message")},
+                           {QStringLiteral("text"), QString(60000, QLatin1Char('x'))}};
+    std::atomic<bool> refused{false};
+    std::thread sender([&] {
+        for (int i = 0; i < 2000 && !refused.load(); ++i)
+            refused.store(!link.Send(line));
+    });
+    EXPECT_TRUE(PumpEventsUntil([&] { return refused.load(); }, kWaitMs))
+        << "a write waited on the peer unbounded";
+    EXPECT_TRUE(PumpEventsUntil([&] { return events.Closed.load() == 1; }, kWaitMs));
+    link.Shutdown(); // wakes a sender still stuck without a limit
+    sender.join();
+    EXPECT_FALSE(link.Send(QJsonObject{{QStringLiteral("op"), QStringLiteral("logout")}}));
+    server.SetReading(true);
+    EXPECT_TRUE(server.WaitForClosedConnections(1, kWaitMs));
+    link.Stop();
+    EXPECT_EQ(events.Closed.load(), 1);
+    EXPECT_EQ(events.Failed.load(), 0);
+    TMessagingLink::SetWriteTimeoutMs(10000);
 }

@@ -1,4 +1,5 @@
 #include "platform/SocketTransport.h"
+#include "platform/SigPipeGuard.h"
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/TestCertificates.h"
 
@@ -11,6 +12,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -186,8 +188,14 @@ INSTANTIATE_TEST_SUITE_P(
         TlsCase{"OtherCa", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", TlsCase::OtherCa, 0, false, false},
         TlsCase{"WrongAddress", {"localhost"}, {"127.0.0.2"}, "127.0.0.1", TlsCase::OwnCa, 0, false, false},
         TlsCase{"WrongName", {"pbx.example"}, {"127.0.0.1"}, "localhost", TlsCase::OwnCa, 0, false, false},
-        TlsCase{"Tls12PhoneSystem", {"localhost"}, {"127.0.0.1"}, "127.0.0.1", TlsCase::OwnCa, TLS1_2_VERSION,
-                false, true},
+        TlsCase{"Tls12PhoneSystem",
+                {"localhost"},
+                {"127.0.0.1"},
+                "127.0.0.1",
+                TlsCase::OwnCa,
+                TLS1_2_VERSION,
+                false,
+                true},
         TlsCase{"OldTlsRefused",
                 {"localhost"},
                 {"127.0.0.1"},
@@ -235,7 +243,11 @@ TEST_F(SocketTransportTest, ConnectGivesUpAfterTheTimeOut) {
         (void)connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr);
         fillers.push_back(fd);
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20)); // let the fillers take the queue
+    // The queue is full once one of them is through.
+    std::vector<pollfd> waiting;
+    for (const int fd : fillers)
+        waiting.push_back(pollfd{fd, POLLOUT, 0});
+    ASSERT_GT(poll(waiting.data(), waiting.size(), 5000), 0);
 
     TSocketTransport::SetConnectTimeoutMs(300);
     TSocketTransport t;
@@ -275,14 +287,20 @@ TEST_F(SocketTransportTest, TlsCloseNotifyBehindTheLastBytesEndsTheInput) {
 
     // The peer says goodbye right behind its last bytes and leaves the socket open.
     std::atomic<bool> done{false};
+    std::atomic<bool> sent{false};
     std::thread peer([&] {
         const int fd = accept(listener, nullptr, nullptr);
         SSL *ssl = SSL_new(ctx);
         SSL_set_fd(ssl, fd);
-        if (SSL_accept(ssl) == 1) {
-            SSL_write(ssl, "bye", 3);
-            SSL_shutdown(ssl);
+        {
+            // A client that gave up (a loaded machine) must not end the test with SIGPIPE.
+            TSigPipeGuard guard;
+            if (SSL_accept(ssl) == 1) {
+                SSL_write(ssl, "bye", 3);
+                SSL_shutdown(ssl);
+            }
         }
+        sent.store(true);
         while (!done.load())
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         SSL_free(ssl);
@@ -296,7 +314,11 @@ TEST_F(SocketTransportTest, TlsCloseNotifyBehindTheLastBytesEndsTheInput) {
     bool closed = false;
     try {
         t.Connect("127.0.0.1", ntohs(addr.sin_port), &tls);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // both records have come
+        // Both records are in the socket once the peer has written them (loopback).
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!sent.load() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        EXPECT_TRUE(sent.load());
         for (int i = 0; i < 20 && !closed; ++i) {
             try {
                 t.ReadInput(50);

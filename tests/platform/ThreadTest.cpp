@@ -110,7 +110,11 @@ TEST(Thread, TerminateIsSeenByExecute) {
         }
     });
     t.Start();
-    std::this_thread::sleep_for(10ms);
+    // Running, and not yet asked to end.
+    const auto giveUp = std::chrono::steady_clock::now() + 5s;
+    while (loops.load() == 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::yield();
+    EXPECT_GT(loops.load(), 0);
     EXPECT_FALSE(t.Terminated());
     t.Terminate();
     EXPECT_TRUE(t.Terminated());

@@ -57,6 +57,7 @@ struct FakeMessagingServer::Impl {
     std::thread Thread;
     std::atomic<bool> Stop{false};
     std::atomic<bool> DropRequested{false};
+    std::atomic<bool> Reading{true};
 
     // The current connection; every write and TLS call under ConnLock.
     mutable std::mutex ConnLock;
@@ -104,12 +105,15 @@ FakeMessagingServer::FakeMessagingServer(FakeMessagingOptions options) : m(std::
             throw std::runtime_error("FakeMessagingServer: unusable server certificate");
     }
     m->ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (m->ListenFd >= 0 && m->Options.ReceiveBufferBytes > 0)
+        setsockopt(m->ListenFd, SOL_SOCKET, SO_RCVBUF, &m->Options.ReceiveBufferBytes,
+                   sizeof m->Options.ReceiveBufferBytes);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (m->ListenFd < 0 || bind(m->ListenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        listen(m->ListenFd, 4) != 0 ||
+        listen(m->ListenFd, m->Options.Accept ? 4 : 0) != 0 ||
         getsockname(m->ListenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
         if (m->ListenFd >= 0)
             ::close(m->ListenFd);
@@ -135,6 +139,10 @@ std::uint16_t FakeMessagingServer::Port() const {
 
 void FakeMessagingServer::Impl::Run() {
     while (!Stop.load()) {
+        if (!Options.Accept) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            continue;
+        }
         pollfd waiting{ListenFd, POLLIN, 0};
         if (poll(&waiting, 1, kPollMs) != 1)
             continue;
@@ -190,6 +198,10 @@ void FakeMessagingServer::Impl::Serve(int fd) {
     std::vector<std::string> lines;
     bool open = true;
     while (open && !Stop.load() && !DropRequested.load()) {
+        if (!Reading.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+            continue;
+        }
         bytes.clear();
         if (!Read(bytes))
             break;
@@ -307,7 +319,8 @@ bool FakeMessagingServer::Impl::Handle(const QJsonObject &request) {
 bool FakeMessagingServer::Impl::HandlePortal(const QString &op, const QJsonObject &request) {
     if (op == QLatin1String("login")) {
         const bool right =
-            request.value(QStringLiteral("user")).toString().compare(Options.UserName, Qt::CaseInsensitive) == 0 &&
+            request.value(QStringLiteral("user")).toString().compare(Options.UserName, Qt::CaseInsensitive) ==
+                0 &&
             request.value(QStringLiteral("proof")).toString().toStdString() ==
                 MessagingLoginProof(Options.Password, Options.Nonce);
         if (right)
@@ -317,7 +330,8 @@ bool FakeMessagingServer::Impl::HandlePortal(const QString &op, const QJsonObjec
                              {QStringLiteral("cause"), right ? Options.RefuseCause : 2}});
             return true;
         }
-        Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("loggedIn")}, {QStringLiteral("domain"), Options.Domain}});
+        Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("loggedIn")},
+                         {QStringLiteral("domain"), Options.Domain}});
     } else if (op == QLatin1String("logout")) {
         if (!Options.AnswerLogout)
             return true;
@@ -331,7 +345,8 @@ bool FakeMessagingServer::Impl::HandlePortal(const QString &op, const QJsonObjec
                 return true;
             items = PresenceItems;
         }
-        Send(QJsonObject{{QStringLiteral("re"), request.value(QStringLiteral("id"))}, {QStringLiteral("items"), items}});
+        Send(QJsonObject{{QStringLiteral("re"), request.value(QStringLiteral("id"))},
+                         {QStringLiteral("items"), items}});
     }
     return true;
 }
@@ -342,9 +357,11 @@ bool FakeMessagingServer::Impl::HandleCloud(const QString &op, const QJsonObject
             Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("disconnected")}});
             return false;
         }
-        const QJsonArray known = Options.Known.isEmpty() ? request.value(QStringLiteral("addresses")).toArray()
-                                                         : QJsonArray::fromStringList(Options.Known);
-        Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("connected")}, {QStringLiteral("known"), known}});
+        const QJsonArray known = Options.Known.isEmpty()
+                                     ? request.value(QStringLiteral("addresses")).toArray()
+                                     : QJsonArray::fromStringList(Options.Known);
+        Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("connected")},
+                         {QStringLiteral("known"), known}});
     } else if (op == QLatin1String("deinitialize")) {
         Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("disconnected")}});
         return false;
@@ -372,6 +389,10 @@ void FakeMessagingServer::DropConnection() {
         return;
     m->DropRequested.store(true);
     WaitForClosedConnections(closed + 1);
+}
+
+void FakeMessagingServer::SetReading(bool on) {
+    m->Reading.store(on);
 }
 
 int FakeMessagingServer::Connections() const {

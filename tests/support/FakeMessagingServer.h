@@ -31,6 +31,12 @@ struct FakeMessagingOptions {
     int RefuseCause = 0;
     // False: accepts connections and never says anything.
     bool Greet = true;
+    // False: connections are never accepted. One waits in the listen queue (a TLS handshake with it
+    // never ends); the connects after it are not answered at all.
+    bool Accept = true;
+    // The receive buffer of its connections (SO_RCVBUF) when above 0: with a small one a client's
+    // writes block soon once the server stops reading.
+    int ReceiveBufferBytes = 0;
     // False: a logout request gets no answer.
     bool AnswerLogout = true;
     // Cloud: the access token it accepts, and the "known" of its answer (the addresses sent when
@@ -56,6 +62,9 @@ public:
     bool SendRaw(const std::string &bytes);
     // Ends the current connection abruptly and waits until it is gone.
     void DropConnection();
+    // Stops (and starts again) reading from the current connection; what the client writes then
+    // stays in the socket.
+    void SetReading(bool on);
 
     // Records, kept across connections.
     int Connections() const;       // accepted (with TLS: through the handshake)

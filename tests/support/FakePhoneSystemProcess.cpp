@@ -3,11 +3,23 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include <signal.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 FakePhoneSystemProcess::FakePhoneSystemProcess(const QString &program) {
     m_Process.setProgram(program);
     m_Process.setProcessChannelMode(QProcess::MergedChannels);
+    // A test that dies (a sanitizer report, a crash) takes the program with it: it is terminated when
+    // the thread that started it ends, and one whose parent is already gone ends at once.
+    const pid_t parent = getpid();
+    m_Process.setChildProcessModifier([parent] {
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+    });
 }
 
 FakePhoneSystemProcess::~FakePhoneSystemProcess() {

@@ -1,6 +1,7 @@
 #pragma once
 // The fake phone system program run as a process of its own, as a test starts it: Start waits for its
 // "PORT=<n>" line, Stop ends it in order. What it wrote (both channels) is kept for the test to read.
+// The program ends with the thread that started it, also when that thread's process dies.
 #include <QByteArray>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -30,6 +31,7 @@ public:
     std::uint16_t Port() const { return m_Port; }
     bool Running() const { return m_Process.state() != QProcess::NotRunning; }
     int ExitCode() const { return m_Process.exitCode(); }
+    qint64 ProcessId() const { return m_Process.processId(); }
     // Everything it wrote so far.
     QByteArray Output();
     // Waits until it has written this line (without its line break), handling the events of this

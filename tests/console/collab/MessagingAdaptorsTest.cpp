@@ -48,8 +48,9 @@ QJsonObject PresenceItem(const QString &id, int mode, int type, bool flag) {
 }
 
 QJsonObject MessageEvent(const QString &from, const QString &text) {
-    return QJsonObject{
-        {QStringLiteral("ev"), QStringLiteral("message")}, {QStringLiteral("from"), from}, {QStringLiteral("text"), text}};
+    return QJsonObject{{QStringLiteral("ev"), QStringLiteral("message")},
+                       {QStringLiteral("from"), from},
+                       {QStringLiteral("text"), text}};
 }
 
 QJsonObject PresenceEvent(const QJsonArray &items) {
@@ -66,12 +67,12 @@ protected:
     MessagingTest() {
         m_Users.AddUser(QStringLiteral("operator"), QStringLiteral("200"), QStringLiteral("Operator"),
                         QStringLiteral("op"), QString(), QStringLiteral("op@cloud.example"), true);
-        m_Users.AddUser(QStringLiteral("anna"), QStringLiteral("201"), QStringLiteral("Anna"), QStringLiteral("anna"),
-                        QString(), QStringLiteral("0"), true);
-        m_Users.AddUser(QStringLiteral("bert"), QStringLiteral("202"), QStringLiteral("Bert"), QStringLiteral("bert"),
-                        QString(), QString(), true);
-        m_Users.AddUser(QStringLiteral("cleo"), QStringLiteral("203"), QStringLiteral("Cleo"), QStringLiteral("cleo"),
-                        QString(), QStringLiteral("Cleo@Cloud.example"), true);
+        m_Users.AddUser(QStringLiteral("anna"), QStringLiteral("201"), QStringLiteral("Anna"),
+                        QStringLiteral("anna"), QString(), QStringLiteral("0"), true);
+        m_Users.AddUser(QStringLiteral("bert"), QStringLiteral("202"), QStringLiteral("Bert"),
+                        QStringLiteral("bert"), QString(), QString(), true);
+        m_Users.AddUser(QStringLiteral("cleo"), QStringLiteral("203"), QStringLiteral("Cleo"),
+                        QStringLiteral("cleo"), QString(), QStringLiteral("Cleo@Cloud.example"), true);
         SetHelperTraceSink([this](const std::string &text) {
             const std::lock_guard<std::mutex> lock(m_TraceLock);
             m_Trace.push_back(text);
@@ -96,8 +97,8 @@ protected:
     // Logged in to a fake portal, as "OPERATOR" (the list has "operator").
     void LogIn(TirraAdaptor &adaptor, FakeMessagingServer &server, bool secure = false) {
         const int before = m_Window.Count(WM_IM_LOGGED_IN);
-        adaptor.LoginAndLoad(QStringLiteral("OPERATOR"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"),
-                             PortOf(server), secure);
+        adaptor.LoginAndLoad(QStringLiteral("OPERATOR"), QStringLiteral("secret"),
+                             QStringLiteral("127.0.0.1"), PortOf(server), secure);
         ASSERT_TRUE(m_Window.WaitFor(WM_IM_LOGGED_IN, before + 1));
         ASSERT_TRUE(adaptor.LoggedIn());
     }
@@ -117,7 +118,8 @@ protected:
 
     QString WriteServices(const QString &host, std::uint16_t port) {
         QString path = Path(QStringLiteral("Services.ini"));
-        WriteBytes(path, QStringLiteral("[Cloud Messaging]\nHost=%1\nPort=%2\n").arg(host).arg(port).toUtf8());
+        WriteBytes(path,
+                   QStringLiteral("[Cloud Messaging]\nHost=%1\nPort=%2\n").arg(host).arg(port).toUtf8());
         return path;
     }
 
@@ -143,7 +145,11 @@ TEST_F(MessagingTest, PortalLoginFindsOwnUserAcrossCaseWithoutSendingThePassword
     EXPECT_EQ(adaptor.Server(), QStringLiteral("127.0.0.1"));
     for (const std::string &line : server.Lines())
         EXPECT_EQ(line.find("secret"), std::string::npos) << line;
-    const std::string proof = server.Requests(QStringLiteral("login")).at(0).value(QStringLiteral("proof")).toString().toStdString();
+    const std::string proof = server.Requests(QStringLiteral("login"))
+                                  .at(0)
+                                  .value(QStringLiteral("proof"))
+                                  .toString()
+                                  .toStdString();
     EXPECT_EQ(TraceText().find(proof), std::string::npos);
     EXPECT_EQ(TraceText().find("secret"), std::string::npos);
 
@@ -309,9 +315,9 @@ TEST_F(MessagingTest, PresenceEventUpdatesListedIdentitiesAndPostsInOrder) {
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     LogIn(adaptor, server);
     m_Window.Messages.clear();
-    ASSERT_TRUE(server.Send(PresenceEvent({PresenceItem(QStringLiteral("ANNA"), 1, 0, true),
-                                           PresenceItem(QString(), 2, 0, true),
-                                           PresenceItem(QStringLiteral("cleo"), 3, 1, false)})));
+    ASSERT_TRUE(server.Send(
+        PresenceEvent({PresenceItem(QStringLiteral("ANNA"), 1, 0, true), PresenceItem(QString(), 2, 0, true),
+                       PresenceItem(QStringLiteral("cleo"), 3, 1, false)})));
     ASSERT_TRUE(m_Window.WaitFor(WM_IM_PRESENCE_REFRESH));
     EXPECT_EQ(m_Window.Messages, (std::vector<UINT>{WM_IM_PRESENCE_CHANGED, WM_IM_PRESENCE_REFRESH}));
     EXPECT_EQ(m_Users.FindByIMUserId(QStringLiteral("anna"))->Presence(), (TUserPresence{1, 0, true}));
@@ -369,8 +375,8 @@ TEST_F(MessagingTest, LogoutBlockingReturnsOnTheAnswerOrAfterItsTimeOut) {
         FakeMessagingServer server(options);
         TWindow window;
         TirraAdaptor adaptor(nullptr, window.Handle(), m_Users);
-        adaptor.LoginAndLoad(QStringLiteral("operator"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"),
-                             PortOf(server), false);
+        adaptor.LoginAndLoad(QStringLiteral("operator"), QStringLiteral("secret"),
+                             QStringLiteral("127.0.0.1"), PortOf(server), false);
         ASSERT_TRUE(window.WaitFor(WM_IM_LOGGED_IN));
         adaptor.LogoutBlocking();
         EXPECT_FALSE(adaptor.LoggedIn());
@@ -387,7 +393,9 @@ TEST_F(MessagingTest, PresenceRefreshWritesWhatTheServerAnswers) {
         TUserPresence Anna;
     } cases[] = {
         {"none", {}, {}},
-        {"two", {PresenceItem(QStringLiteral("anna"), 2, 0, true), PresenceItem(QStringLiteral("nobody"), 1, 1, true)},
+        {"two",
+         {PresenceItem(QStringLiteral("anna"), 2, 0, true),
+          PresenceItem(QStringLiteral("nobody"), 1, 1, true)},
          {2, 0, true}},
     };
     for (const auto &c : cases) {
@@ -397,8 +405,8 @@ TEST_F(MessagingTest, PresenceRefreshWritesWhatTheServerAnswers) {
         server.SetPresenceAnswer(c.Items);
         TWindow window;
         TirraAdaptor adaptor(nullptr, window.Handle(), m_Users);
-        adaptor.LoginAndLoad(QStringLiteral("operator"), QStringLiteral("secret"), QStringLiteral("127.0.0.1"),
-                             PortOf(server), false);
+        adaptor.LoginAndLoad(QStringLiteral("operator"), QStringLiteral("secret"),
+                             QStringLiteral("127.0.0.1"), PortOf(server), false);
         ASSERT_TRUE(window.WaitFor(WM_IM_LOGGED_IN));
         IMPresenceRefreshThread refresh(window.Handle(), &adaptor, nullptr);
         ASSERT_TRUE(window.WaitFor(WM_IM_PRESENCE_REFRESH));
@@ -419,11 +427,21 @@ TEST_F(MessagingTest, PresenceRefreshWithoutAnAnswerStillPosts) {
     EXPECT_TRUE(PumpEventsUntil([&] { return refresh.IsFinished(); }, kWaitMs));
 }
 
+TEST_F(MessagingTest, CloudFindsNobodyForAnEmptyIdentity) {
+    m_Users.AddUser(QStringLiteral("dora"), QStringLiteral("204"), QStringLiteral("Dora"), QString(),
+                    QString(), QStringLiteral("dora@cloud.example"), true);
+    OvarnKassoAdapter adaptor(nullptr, m_Window.Handle(), QStringLiteral("cloud-access-token"),
+                              QStringLiteral("id"), QStringLiteral("op@cloud.example"), m_Users,
+                              WriteServices(QStringLiteral("127.0.0.1"), 1));
+    EXPECT_EQ(adaptor.GetJIDForUID(QString()), QString());
+    EXPECT_EQ(adaptor.GetUIDForJID(QStringLiteral("dora@cloud.example")), QString());
+}
+
 TEST_F(MessagingTest, CloudSendsOnlyRealAddressesAndMarksOwnMessages) {
     TrustTestCa();
     FakeMessagingServer server(TlsOptions(FakeMessagingMode::Cloud));
-    OvarnKassoAdapter adaptor(nullptr, m_Window.Handle(), QStringLiteral("cloud-access-token"), QStringLiteral("id"),
-                              QStringLiteral("op@cloud.example"), m_Users,
+    OvarnKassoAdapter adaptor(nullptr, m_Window.Handle(), QStringLiteral("cloud-access-token"),
+                              QStringLiteral("id"), QStringLiteral("op@cloud.example"), m_Users,
                               WriteServices(QStringLiteral("127.0.0.1"), server.Port()));
     EXPECT_EQ(adaptor.GetAdapterType(), 2);
     adaptor.Initialize();
@@ -506,9 +524,11 @@ TEST_F(MessagingTest, FloodWhileTheGuiDrainsLogsOutAndDestroys) {
     std::atomic<bool> stop{false};
     std::thread flood([&] {
         for (int i = 0; !stop.load(); ++i) {
-            const bool sent = i % 2 == 0
-                                  ? server.Send(MessageEvent(QStringLiteral("anna@portal.example"), QString::number(i)))
-                                  : server.Send(PresenceEvent({PresenceItem(QStringLiteral("anna"), i % 4, 0, i % 3 == 0)}));
+            const bool sent =
+                i % 2 == 0
+                    ? server.Send(MessageEvent(QStringLiteral("anna@portal.example"), QString::number(i)))
+                    : server.Send(
+                          PresenceEvent({PresenceItem(QStringLiteral("anna"), i % 4, 0, i % 3 == 0)}));
             if (!sent)
                 break;
         }

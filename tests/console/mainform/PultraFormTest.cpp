@@ -1,6 +1,5 @@
 #include "console/mainform/PultraForm.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/calls/CallInfo.h"
@@ -15,7 +14,10 @@
 #include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
 #include "engine/TraceLog.h"
+#include "platform/Messages.h"
 #include "platform/Registry.h"
+#include "platform/SocketTransport.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 
 #include <QAction>
@@ -78,7 +80,7 @@ TEST(StartUpRules, CommandLine) {
 TEST(StartUpRules, CommandLineProfileFileStaysInTheProfilesFolder) {
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Desk.ini")), Q("/p/Desk.pfs"));
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Reception")), Q("/p/Reception.pfs"));
-    for (const char *bad : {"../Desk", "a/b", "a\\b", "", "x\ny"})
+    for (const char *bad : {"../Desk", "a/b", "a\\b", "", "x\ny", ":Desk", ":/x"})
         EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q(bad)).isEmpty()) << bad;
     EXPECT_TRUE(CommandLineProfileFile(Q("/p"), Q("a") + QChar(0) + Q("b")).isEmpty());
 }
@@ -91,30 +93,6 @@ TEST(StartUpRules, DisplayChecks) {
         EXPECT_FALSE(IsColourDepthSufficient(depth)) << depth;
     for (int depth : {16, 24, 32, 30})
         EXPECT_TRUE(IsColourDepthSufficient(depth)) << depth;
-}
-
-TEST(StartUpRules, NextCsvField) {
-    const std::u16string text = u"12,\"a,b\"c,toolongfield,7x\r\n9";
-    const char16_t *cursor = text.c_str();
-    char16_t buffer[6];
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 12u);
-    EXPECT_EQ(std::u16string(buffer), u"12");
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"a,bc");
-    // Cut to the buffer; the cursor passes the whole field.
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"toolo");
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 7u);
-    EXPECT_EQ(std::u16string(buffer), u"7x");
-    // A CR ends the field and stays.
-    EXPECT_EQ(*cursor, u'\r');
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 0u);
-    EXPECT_EQ(std::u16string(buffer), u"");
-    ++cursor;
-    EXPECT_EQ(*cursor, u'\n');
-    ++cursor;
-    EXPECT_EQ(TPultraForm::NextCsvField(cursor, buffer, 6), 9u);
-    EXPECT_EQ(*cursor, 0);
 }
 
 TEST(StartUpRules, TraceIsCutAt511) {
@@ -201,6 +179,19 @@ TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_FALSE(TraceText().contains(Q("m_Terminating = true")));
     SetModalRunner([](QDialog *) { return 2; });
+}
+
+TEST_F(PultraFormTest, AFreedWindowLeavesNoProcessWideStateBehind) {
+    form = std::make_unique<TPultraForm>();
+    EXPECT_EQ(ApplicationMainWindow(), form->Handle());
+    // As a login with the old-TLS setting leaves it.
+    TSocketTransport::SetAllowOldTls(true);
+    form.reset();
+    EXPECT_EQ(PultraForm, nullptr);
+    EXPECT_EQ(ApplicationMainWindow(), HWND{0});
+    EXPECT_FALSE(TSocketTransport::AllowOldTls());
+    EXPECT_EQ(gp_UserList, nullptr);
+    EXPECT_EQ(gp_CallList, nullptr);
 }
 
 TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {
