@@ -108,6 +108,10 @@ TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {
 
     // A call from the panel: the current call shows who calls, by the full name the user list gives.
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
+    // The console's own lists hold the demo's users and groups once the session has asked for them.
+    EXPECT_EQ(gp_UserList->Count(), 7);
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_HuntList && gp_HuntList->Count() == 4; }, kWaitMs));
+    EXPECT_EQ(gp_HuntList->GetEntry(0)->Name(), QStringLiteral("Main"));
     demo->MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return FrameRow(form, QStringLiteral("Calling Number:")) == QStringLiteral("202"); }, kWaitMs));
