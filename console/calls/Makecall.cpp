@@ -3,6 +3,7 @@
 #include "console/Editutil.h"
 #include "console/Listviewutil.h"
 #include "console/calls/CallDialogHost.h"
+#include "console/calls/NameNumberList.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/Korvo.h"
@@ -22,14 +23,6 @@
 
 #include <algorithm>
 #include <vector>
-
-namespace {
-
-bool SameText(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
 
 TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCallInfo_t *record,
                              TCallDialogHost &host)
@@ -72,17 +65,8 @@ TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCall
     HuntGrpChkBox = box("HuntGrpChkBox", "Show HuntGroups");
     UsersChkBox = box("UsersChkBox", "Show Users");
     DirChkBox = box("DirChkBox", "Show Directory");
-    NameNumLv = new QTreeWidget(this);
+    NameNumLv = MakeNameNumberList(this);
     AddControl("NameNumLv", NameNumLv);
-    NameNumLv->setColumnCount(2);
-    NameNumLv->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Number")});
-    NameNumLv->setRootIsDecorated(false);
-    NameNumLv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    NameNumLv->setSelectionMode(QAbstractItemView::SingleSelection);
-    NameNumLv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    NameNumLv->header()->setMinimumSectionSize(50);
-    NameNumLv->setColumnWidth(0, 105);
-    NameNumLv->setColumnWidth(1, 105);
     MakeCallBtn = button("MakeCallBtn", "Make &Call");
     CancelBtn = button("CancelBtn", "C&ancel");
     HelpBtn = button("HelpBtn", "&Help");
@@ -158,7 +142,7 @@ bool TMakeCallForm::AnyListShown() const {
     return HuntGrpChkBox->isChecked() || UsersChkBox->isChecked() || DirChkBox->isChecked();
 }
 
-void TMakeCallForm::ForEachShownEntry(const std::function<void(const TEntry &)> &visit) const {
+void TMakeCallForm::ForEachShownEntry(const std::function<void(const TDialogEntry &)> &visit) const {
     if (HuntGrpChkBox->isChecked())
         if (const THuntList *groups = m_Host.HuntGroups())
             for (int i = 0; i < groups->Count(); ++i)
@@ -178,11 +162,10 @@ void TMakeCallForm::ForEachShownEntry(const std::function<void(const TEntry &)> 
 }
 
 void TMakeCallForm::FillList(bool byName) {
-    NameNumLv->clear();
     const QString name = NameEdit->text();
     const QString number = NumberEdit->text();
-    std::vector<TEntry> rows;
-    ForEachShownEntry([&](const TEntry &entry) {
+    std::vector<TDialogEntry> rows;
+    ForEachShownEntry([&](const TDialogEntry &entry) {
         if (byName && !name.isEmpty()) {
             if (entry.Name.startsWith(name, Qt::CaseInsensitive))
                 rows.push_back(entry);
@@ -198,11 +181,7 @@ void TMakeCallForm::FillList(bool byName) {
             m_ExactMatch = false;
         }
     });
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TEntry &a, const TEntry &b) { return a.Name.localeAwareCompare(b.Name) < 0; });
-    const QSignalBlocker blocker(NameNumLv);
-    for (const TEntry &row : rows)
-        new QTreeWidgetItem(NameNumLv, {row.Name, row.Number});
+    ShowNameNumberRows(NameNumLv, std::move(rows));
 }
 
 void TMakeCallForm::SetRingBack(bool allowed) {
@@ -297,11 +276,6 @@ void TMakeCallForm::LookupOtherField() {
             SetEditText(NumberEdit, found);
         }
     }
-}
-
-void TMakeCallForm::SetEditText(QLineEdit *edit, const QString &text) {
-    if (edit->text() != text)
-        edit->setText(text);
 }
 
 void TMakeCallForm::NumberEditChange() {
