@@ -35,42 +35,28 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
         AddControl(name, g);
         return g;
     };
-    const auto box = [this](const char *name, const char *text, QWidget *parent) {
-        auto *b = new QCheckBox(QString::fromLatin1(text), parent);
-        AddControl(name, b);
-        return b;
-    };
-    const auto edit = [this](const char *name, QWidget *parent) {
-        auto *e = new QLineEdit(parent);
-        AddControl(name, e);
-        return e;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        b->setAutoDefault(false);
-        return b;
-    };
     FollowMeGroup = group("FollowMeGroup");
     UnconditionalGroup = group("UnconditionalGroup");
     ConditionalGroup = group("ConditionalGroup");
     MobileTwinGroup = group("MobileTwinGroup");
-    FollowMeCheckBox = box("FollowMeCheckBox", "&Follow Me", FollowMeGroup);
-    FollowMeEdit = edit("FollowMeEdit", FollowMeGroup);
-    UnconditionalCheckBox = box("UnconditionalCheckBox", "Forward &Unconditional", UnconditionalGroup);
-    UnconditionalEdit = edit("UnconditionalEdit", UnconditionalGroup);
+    FollowMeCheckBox = AddCheckBox("FollowMeCheckBox", "&Follow Me", FollowMeGroup);
+    FollowMeEdit = AddEdit("FollowMeEdit", FollowMeGroup);
+    UnconditionalCheckBox =
+        AddCheckBox("UnconditionalCheckBox", "Forward &Unconditional", UnconditionalGroup);
+    UnconditionalEdit = AddEdit("UnconditionalEdit", UnconditionalGroup);
     ForwardHuntGroupCallsCheckBox =
-        box("ForwardHuntGroupCallsCheckBox", "Forward Hunt &Group Calls", UnconditionalGroup);
-    FwdIntCallsUncondChkBox = box("FwdIntCallsUncondChkBox", "Forward Internal calls", UnconditionalGroup);
-    OnBusyCheckBox = box("OnBusyCheckBox", "Forward On &Busy", ConditionalGroup);
-    OnNoAnswerCheckBox = box("OnNoAnswerCheckBox", "Forward On &No Answer", ConditionalGroup);
-    ConditionalEdit = edit("ConditionalEdit", ConditionalGroup);
-    FwdIntCallsBusyChkBox = box("FwdIntCallsBusyChkBox", "Forward Internal calls", ConditionalGroup);
-    MobileTwinChkBox = box("MobileTwinChkBox", "Mobile Twinning", MobileTwinGroup);
-    MobileTwinEdit = edit("MobileTwinEdit", MobileTwinGroup);
-    OKButton = button("OKButton", "OK");
-    CancelButton = button("CancelButton", "Cancel");
-    HelpButton = button("HelpButton", "&Help");
+        AddCheckBox("ForwardHuntGroupCallsCheckBox", "Forward Hunt &Group Calls", UnconditionalGroup);
+    FwdIntCallsUncondChkBox =
+        AddCheckBox("FwdIntCallsUncondChkBox", "Forward Internal calls", UnconditionalGroup);
+    OnBusyCheckBox = AddCheckBox("OnBusyCheckBox", "Forward On &Busy", ConditionalGroup);
+    OnNoAnswerCheckBox = AddCheckBox("OnNoAnswerCheckBox", "Forward On &No Answer", ConditionalGroup);
+    ConditionalEdit = AddEdit("ConditionalEdit", ConditionalGroup);
+    FwdIntCallsBusyChkBox = AddCheckBox("FwdIntCallsBusyChkBox", "Forward Internal calls", ConditionalGroup);
+    MobileTwinChkBox = AddCheckBox("MobileTwinChkBox", "Mobile Twinning", MobileTwinGroup);
+    MobileTwinEdit = AddEdit("MobileTwinEdit", MobileTwinGroup);
+    OKButton = AddButton("OKButton", "OK");
+    CancelButton = AddButton("CancelButton", "Cancel");
+    HelpButton = AddButton("HelpButton", "&Help");
 
     auto *followMe = new QHBoxLayout(FollowMeGroup);
     followMe->addWidget(FollowMeCheckBox);

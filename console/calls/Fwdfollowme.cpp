@@ -19,46 +19,24 @@ TFwdFollowMeForm::TFwdFollowMeForm(QWidget *owner, const TSkinData *skinData, Fw
     : TCallDialogForm(owner, QStringLiteral("FwdFollowMeForm"), QStringLiteral("FwdFollowMeLang"),
                       HelpContextNumber),
       m_Host(host), m_Flags(flags) {
-    const auto label = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QString::fromLatin1(text), this);
-        AddControl(name, l);
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        AddControl(name, e);
-        return e;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        b->setAutoDefault(false);
-        return b;
-    };
-    const auto box = [this](const char *name, const char *text) {
-        auto *b = new QCheckBox(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        return b;
-    };
-    NumberLabel = label("NumberLabel", "Number");
-    NumberEdit1 = edit("NumberEdit1");
-    NameLabel = label("NameLabel", "Name");
-    NameEdit1 = edit("NameEdit1");
-    TagLabel = label("TagLabel", "Tag");
-    TagEdit = edit("TagEdit");
+    NumberLabel = AddLabel("NumberLabel", "Number");
+    NumberEdit1 = AddEdit("NumberEdit1");
+    NameLabel = AddLabel("NameLabel", "Name");
+    NameEdit1 = AddEdit("NameEdit1");
+    TagLabel = AddLabel("TagLabel", "Tag");
+    TagEdit = AddEdit("TagEdit");
     NumberLabel->setBuddy(NumberEdit1);
     NameLabel->setBuddy(NameEdit1);
-    HuntGrpChkBox = box("HuntGrpChkBox", "Show HuntGroups");
-    UsersChkBox = box("UsersChkBox", "Show Users");
-    DirChkBox = box("DirChkBox", "Show Directory");
+    HuntGrpChkBox = AddCheckBox("HuntGrpChkBox", "Show HuntGroups");
+    UsersChkBox = AddCheckBox("UsersChkBox", "Show Users");
+    DirChkBox = AddCheckBox("DirChkBox", "Show Directory");
     NameNumLv = MakeNameNumberList(this);
     AddControl("NameNumLv", NameNumLv);
-    FwdFollowMeBtn = button("FwdFollowMeBtn", "Add");
-    CancelBtn = button("CancelBtn", "C&ancel");
-    HelpBtn = button("HelpBtn", "&Help");
-    VoicemailBtn = button("VoicemailBtn", "&Voicemail");
-    RingbackBtn = button("RingbackBtn", "Ring&back");
+    FwdFollowMeBtn = AddButton("FwdFollowMeBtn", "Add");
+    CancelBtn = AddButton("CancelBtn", "C&ancel");
+    HelpBtn = AddButton("HelpBtn", "&Help");
+    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
+    RingbackBtn = AddButton("RingbackBtn", "Ring&back");
     for (QWidget *w : std::initializer_list<QWidget *>{TagLabel, TagEdit, HuntGrpChkBox, DirChkBox,
                                                        VoicemailBtn, RingbackBtn})
         w->setEnabled(false);

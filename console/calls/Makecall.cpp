@@ -29,49 +29,27 @@ TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCall
     : TCallDialogForm(owner, QStringLiteral("MakeCallForm"), QStringLiteral("MakeCallLang"),
                       HelpContextNumber),
       m_Host(host), m_Record(nullptr) {
-    const auto label = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QString::fromLatin1(text), this);
-        AddControl(name, l);
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        AddControl(name, e);
-        return e;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        b->setAutoDefault(false);
-        return b;
-    };
-    const auto box = [this](const char *name, const char *text) {
-        auto *b = new QCheckBox(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        return b;
-    };
-    NumberLabel = label("NumberLabel", "Number");
-    NumberEdit = edit("NumberEdit");
+    NumberLabel = AddLabel("NumberLabel", "Number");
+    NumberEdit = AddEdit("NumberEdit");
     NumberEdit->setMaxLength(EditMaxLength);
-    NameLabel = label("NameLabel", "Name");
-    NameEdit = edit("NameEdit");
+    NameLabel = AddLabel("NameLabel", "Name");
+    NameEdit = AddEdit("NameEdit");
     NameEdit->setMaxLength(EditMaxLength);
-    TagLabel = label("TagLabel", "Tag");
-    TagEdit = edit("TagEdit");
+    TagLabel = AddLabel("TagLabel", "Tag");
+    TagEdit = AddEdit("TagEdit");
     NumberLabel->setBuddy(NumberEdit);
     NameLabel->setBuddy(NameEdit);
     TagLabel->setBuddy(TagEdit);
-    HuntGrpChkBox = box("HuntGrpChkBox", "Show HuntGroups");
-    UsersChkBox = box("UsersChkBox", "Show Users");
-    DirChkBox = box("DirChkBox", "Show Directory");
+    HuntGrpChkBox = AddCheckBox("HuntGrpChkBox", "Show HuntGroups");
+    UsersChkBox = AddCheckBox("UsersChkBox", "Show Users");
+    DirChkBox = AddCheckBox("DirChkBox", "Show Directory");
     NameNumLv = MakeNameNumberList(this);
     AddControl("NameNumLv", NameNumLv);
-    MakeCallBtn = button("MakeCallBtn", "Make &Call");
-    CancelBtn = button("CancelBtn", "C&ancel");
-    HelpBtn = button("HelpBtn", "&Help");
-    VoicemailBtn = button("VoicemailBtn", "&Voicemail");
-    RingbackBtn = button("RingbackBtn", "Ring&back");
+    MakeCallBtn = AddButton("MakeCallBtn", "Make &Call");
+    CancelBtn = AddButton("CancelBtn", "C&ancel");
+    HelpBtn = AddButton("HelpBtn", "&Help");
+    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
+    RingbackBtn = AddButton("RingbackBtn", "Ring&back");
 
     auto *fields = new QGridLayout;
     fields->addWidget(NumberLabel, 0, 0);

@@ -23,27 +23,10 @@ TVMTransfer::TVMTransfer(QWidget *owner, TCallDialogHost &host)
                       HelpContextNumber),
       m_Host(host) {
     setWindowFlag(Qt::WindowStaysOnTopHint);
-    const auto label = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QString::fromLatin1(text), this);
-        AddControl(name, l);
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        AddControl(name, e);
-        return e;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        b->setAutoDefault(false);
-        return b;
-    };
-    NumberLabel = label("NumberLabel", "Number");
-    NumberEdit = edit("NumberEdit");
-    NameLabel = label("NameLabel", "Name");
-    NameEdit = edit("NameEdit");
+    NumberLabel = AddLabel("NumberLabel", "Number");
+    NumberEdit = AddEdit("NumberEdit");
+    NameLabel = AddLabel("NameLabel", "Name");
+    NameEdit = AddEdit("NameEdit");
     NumberLabel->setBuddy(NumberEdit);
     NameLabel->setBuddy(NameEdit);
     HuntGrpChkBox = new QCheckBox(QStringLiteral("Show HuntGroups"), this);
@@ -52,9 +35,9 @@ TVMTransfer::TVMTransfer(QWidget *owner, TCallDialogHost &host)
     AddControl("UsersChkBox", UsersChkBox);
     NameNumLv = MakeNameNumberList(this);
     AddControl("NameNumLv", NameNumLv);
-    VoicemailBtn = button("VoicemailBtn", "&Voicemail");
-    CancelBtn = button("CancelBtn", "&Cancel");
-    HelpBtn = button("HelpBtn", "&Help");
+    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
+    CancelBtn = AddButton("CancelBtn", "&Cancel");
+    HelpBtn = AddButton("HelpBtn", "&Help");
 
     auto *fields = new QGridLayout;
     fields->addWidget(NumberLabel, 0, 0);
