@@ -6,6 +6,9 @@
 #include "engine/Lang.h"
 #include "platform/Component.h"
 
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 TCallDialogForm::TCallDialogForm(QWidget *owner, const QString &formName, const QString &languageName,
@@ -23,6 +26,32 @@ TCallDialogForm::~TCallDialogForm() = default;
 void TCallDialogForm::AddControl(const char *name, QObject *object) {
     object->setObjectName(QString::fromLatin1(name));
     new TComponent(m_Component, QString::fromLatin1(name), object);
+}
+
+QLabel *TCallDialogForm::AddLabel(const char *name, const char *text) {
+    auto *label = new QLabel(QString::fromLatin1(text), this);
+    AddControl(name, label);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QLineEdit *TCallDialogForm::AddEdit(const char *name, QWidget *parent) {
+    auto *edit = new QLineEdit(parent ? parent : this);
+    AddControl(name, edit);
+    return edit;
+}
+
+QPushButton *TCallDialogForm::AddButton(const char *name, const char *text) {
+    auto *button = new QPushButton(QString::fromLatin1(text), this);
+    AddControl(name, button);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QCheckBox *TCallDialogForm::AddCheckBox(const char *name, const char *text, QWidget *parent) {
+    auto *box = new QCheckBox(QString::fromLatin1(text), parent ? parent : this);
+    AddControl(name, box);
+    return box;
 }
 
 void TCallDialogForm::Translate() {

@@ -11,6 +11,10 @@
 #include <QList>
 
 class QAbstractButton;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 class TComponent;
 class THHComp;
 class TLanguage;
@@ -35,6 +39,11 @@ protected:
 
     // Registers a control under its name, so that the translator finds it.
     void AddControl(const char *name, QObject *object);
+    // Registered controls; a label shows its text plain, a button is no auto default.
+    QLabel *AddLabel(const char *name, const char *text);
+    QLineEdit *AddEdit(const char *name, QWidget *parent = nullptr);
+    QPushButton *AddButton(const char *name, const char *text);
+    QCheckBox *AddCheckBox(const char *name, const char *text, QWidget *parent = nullptr);
     // Loads the current language file and translates the form.
     void Translate();
     // With a usable custom skin the opener's skin, the listed buttons wearing the skin element;

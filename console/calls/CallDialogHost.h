@@ -29,6 +29,8 @@ public:
     // Each null when the list does not exist.
     virtual TUserList *Users() const = 0;
     virtual THuntList *HuntGroups() const = 0;
+    // The program's own hunt-group list (HuntGroups is the second one); null when it does not exist.
+    virtual THuntList *GlobalHuntGroups() const = 0;
     // False when there is no directory list.
     virtual bool DirectoryEntries(std::vector<TDialogEntry> &entries) const = 0;
     // Null when there is no data-file client.

@@ -3,6 +3,7 @@
 #include "console/Editutil.h"
 #include "console/Listviewutil.h"
 #include "console/calls/CallDialogHost.h"
+#include "console/calls/NameNumberList.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/Korvo.h"
@@ -23,71 +24,32 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-bool SameText(const QString &a, const QString &b) {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
-}
-
-} // namespace
-
 TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCallInfo_t *record,
                              TCallDialogHost &host)
     : TCallDialogForm(owner, QStringLiteral("MakeCallForm"), QStringLiteral("MakeCallLang"),
                       HelpContextNumber),
       m_Host(host), m_Record(nullptr) {
-    const auto label = [this](const char *name, const char *text) {
-        auto *l = new QLabel(QString::fromLatin1(text), this);
-        AddControl(name, l);
-        l->setTextFormat(Qt::PlainText);
-        return l;
-    };
-    const auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        AddControl(name, e);
-        return e;
-    };
-    const auto button = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        b->setAutoDefault(false);
-        return b;
-    };
-    const auto box = [this](const char *name, const char *text) {
-        auto *b = new QCheckBox(QString::fromLatin1(text), this);
-        AddControl(name, b);
-        return b;
-    };
-    NumberLabel = label("NumberLabel", "Number");
-    NumberEdit = edit("NumberEdit");
+    NumberLabel = AddLabel("NumberLabel", "Number");
+    NumberEdit = AddEdit("NumberEdit");
     NumberEdit->setMaxLength(EditMaxLength);
-    NameLabel = label("NameLabel", "Name");
-    NameEdit = edit("NameEdit");
+    NameLabel = AddLabel("NameLabel", "Name");
+    NameEdit = AddEdit("NameEdit");
     NameEdit->setMaxLength(EditMaxLength);
-    TagLabel = label("TagLabel", "Tag");
-    TagEdit = edit("TagEdit");
+    TagLabel = AddLabel("TagLabel", "Tag");
+    TagEdit = AddEdit("TagEdit");
     NumberLabel->setBuddy(NumberEdit);
     NameLabel->setBuddy(NameEdit);
     TagLabel->setBuddy(TagEdit);
-    HuntGrpChkBox = box("HuntGrpChkBox", "Show HuntGroups");
-    UsersChkBox = box("UsersChkBox", "Show Users");
-    DirChkBox = box("DirChkBox", "Show Directory");
-    NameNumLv = new QTreeWidget(this);
+    HuntGrpChkBox = AddCheckBox("HuntGrpChkBox", "Show HuntGroups");
+    UsersChkBox = AddCheckBox("UsersChkBox", "Show Users");
+    DirChkBox = AddCheckBox("DirChkBox", "Show Directory");
+    NameNumLv = MakeNameNumberList(this);
     AddControl("NameNumLv", NameNumLv);
-    NameNumLv->setColumnCount(2);
-    NameNumLv->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Number")});
-    NameNumLv->setRootIsDecorated(false);
-    NameNumLv->setSelectionBehavior(QAbstractItemView::SelectRows);
-    NameNumLv->setSelectionMode(QAbstractItemView::SingleSelection);
-    NameNumLv->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    NameNumLv->header()->setMinimumSectionSize(50);
-    NameNumLv->setColumnWidth(0, 105);
-    NameNumLv->setColumnWidth(1, 105);
-    MakeCallBtn = button("MakeCallBtn", "Make &Call");
-    CancelBtn = button("CancelBtn", "C&ancel");
-    HelpBtn = button("HelpBtn", "&Help");
-    VoicemailBtn = button("VoicemailBtn", "&Voicemail");
-    RingbackBtn = button("RingbackBtn", "Ring&back");
+    MakeCallBtn = AddButton("MakeCallBtn", "Make &Call");
+    CancelBtn = AddButton("CancelBtn", "C&ancel");
+    HelpBtn = AddButton("HelpBtn", "&Help");
+    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
+    RingbackBtn = AddButton("RingbackBtn", "Ring&back");
 
     auto *fields = new QGridLayout;
     fields->addWidget(NumberLabel, 0, 0);
@@ -158,7 +120,7 @@ bool TMakeCallForm::AnyListShown() const {
     return HuntGrpChkBox->isChecked() || UsersChkBox->isChecked() || DirChkBox->isChecked();
 }
 
-void TMakeCallForm::ForEachShownEntry(const std::function<void(const TEntry &)> &visit) const {
+void TMakeCallForm::ForEachShownEntry(const std::function<void(const TDialogEntry &)> &visit) const {
     if (HuntGrpChkBox->isChecked())
         if (const THuntList *groups = m_Host.HuntGroups())
             for (int i = 0; i < groups->Count(); ++i)
@@ -178,11 +140,10 @@ void TMakeCallForm::ForEachShownEntry(const std::function<void(const TEntry &)> 
 }
 
 void TMakeCallForm::FillList(bool byName) {
-    NameNumLv->clear();
     const QString name = NameEdit->text();
     const QString number = NumberEdit->text();
-    std::vector<TEntry> rows;
-    ForEachShownEntry([&](const TEntry &entry) {
+    std::vector<TDialogEntry> rows;
+    ForEachShownEntry([&](const TDialogEntry &entry) {
         if (byName && !name.isEmpty()) {
             if (entry.Name.startsWith(name, Qt::CaseInsensitive))
                 rows.push_back(entry);
@@ -198,11 +159,7 @@ void TMakeCallForm::FillList(bool byName) {
             m_ExactMatch = false;
         }
     });
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const TEntry &a, const TEntry &b) { return a.Name.localeAwareCompare(b.Name) < 0; });
-    const QSignalBlocker blocker(NameNumLv);
-    for (const TEntry &row : rows)
-        new QTreeWidgetItem(NameNumLv, {row.Name, row.Number});
+    ShowNameNumberRows(NameNumLv, std::move(rows));
 }
 
 void TMakeCallForm::SetRingBack(bool allowed) {
@@ -297,11 +254,6 @@ void TMakeCallForm::LookupOtherField() {
             SetEditText(NumberEdit, found);
         }
     }
-}
-
-void TMakeCallForm::SetEditText(QLineEdit *edit, const QString &text) {
-    if (edit->text() != text)
-        edit->setText(text);
 }
 
 void TMakeCallForm::NumberEditChange() {

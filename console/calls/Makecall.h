@@ -4,6 +4,7 @@
 // optionally helped by a list of hunt groups, users and directory entries that narrows while typing;
 // the last edit typed into leads and the other follows it.
 #include "console/calls/CallDialogForm.h"
+#include "console/calls/CallDialogHost.h"
 
 #include <QString>
 
@@ -73,14 +74,10 @@ protected:
 
 private:
     enum TLookupMode { Display = 0, Key = 1 };
-    struct TEntry {
-        QString Name;
-        QString Number;
-    };
 
     bool AnyListShown() const;
     // The entries of the ticked kinds, hunt groups, users and directory in that order.
-    void ForEachShownEntry(const std::function<void(const TEntry &)> &visit) const;
+    void ForEachShownEntry(const std::function<void(const TDialogEntry &)> &visit) const;
     void FillList(bool byName);
     void FillListByName() { FillList(true); }
     void FillListByNumber() { FillList(false); }
@@ -92,8 +89,6 @@ private:
     void StoreResult();
     void UpdateLanguage();
     void SetRingBack(bool allowed);
-    // Writes an edit; its change handling runs as if typed unless a handling of the other runs.
-    static void SetEditText(QLineEdit *edit, const QString &text);
 
     TCallDialogHost &m_Host;
     QString m_SelectedName;

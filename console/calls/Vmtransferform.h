@@ -1,12 +1,68 @@
 #pragma once
-// The voicemail-transfer dialog's record: the two list filters handed in; the dialog writes all four.
+// The voicemail-transfer dialog and its record: the two list filters handed in; the dialog writes
+// all four. One dialog serves the whole run: each showing is prepared by updateVMTransferFrom, and
+// the last selection stays.
+#include "console/calls/CallDialogForm.h"
+#include "console/calls/NameNumberList.h"
+
 #include <QString>
 
 #include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+class TCallDialogHost;
 
 struct VMTransferInfo_t {
     bool ShowHuntGroups = false;
     bool ShowUsers = false;
     std::string Number; // UTF-8
     QString Mailbox;
+};
+
+// Modal results: 1 Voicemail, 2 Cancel.
+class TVMTransfer : public TCallDialogForm {
+    Q_OBJECT
+public:
+    static constexpr int HelpContextNumber = 19;
+
+    TVMTransfer(QWidget *owner, TCallDialogHost &host);
+
+    QLabel *NumberLabel;
+    QLineEdit *NumberEdit;
+    QLabel *NameLabel;
+    QLineEdit *NameEdit;
+    QCheckBox *HuntGrpChkBox;
+    QCheckBox *UsersChkBox;
+    QTreeWidget *NameNumLv;
+    QPushButton *VoicemailBtn;
+    QPushButton *CancelBtn;
+    QPushButton *HelpBtn;
+
+    void updateVMTransferFrom(VMTransferInfo_t *record, const TSkinData *skinData);
+    void NumberEditChange();
+    void NameEditChange();
+    void HuntGrpChkBoxClick() { FillListView(); }
+    void UsersChkBoxClick() { FillListView(); }
+    void NameNumLvSelectItem();
+    void VoicemailBtnClick();
+
+    QString SelectedName() const { return QString::fromStdString(selectedName); }
+    QString SelectedNumber() const { return QString::fromStdString(selectedNumber); }
+
+private:
+    void FillListView();
+    void UpdateButtons();
+    QString FindNameByNumber(const QString &number) const;
+    QString FindNumberByName(const QString &name) const;
+    void Trace(const char *text) const;
+
+    TCallDialogHost &m_Host;
+    TNameNumberCompletion m_Completion;
+    std::string selectedName;
+    std::string selectedNumber;
+    VMTransferInfo_t *m_Record = nullptr;
 };

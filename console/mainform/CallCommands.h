@@ -21,6 +21,8 @@ class TCallPresenter;
 class TDirectoryEntry;
 class THuntList;
 class TMakeCallForm;
+class TVMTransfer;
+class TVoiceMesgBoxForm;
 class TSkinData;
 struct TSystemInfo;
 
@@ -145,8 +147,6 @@ private:
     QStringList m_VoicemailBoxes;
     int m_NewMessages = 0;
     bool m_OtherMailboxHasMessages = false;
-    // The mailbox list has been shown once (it is kept, modeless).
-    bool m_VoicemailBoxShown = false;
     DialPadInfo_t m_CodeDialPadData;
     QString m_CodeDialPadCallId;
     bool m_CodeDialPadShown = false;
@@ -155,4 +155,7 @@ private:
     std::unique_ptr<TCallDialogHost> m_DialogHost;
     TMakeCallForm *m_MakeCallForm = nullptr;
     TDialPadForm *m_CodeDialPad = nullptr;
+    TVMTransfer *m_VMTransfer = nullptr;
+    // Made at its first showing and kept (modeless).
+    TVoiceMesgBoxForm *m_VoiceMesgBoxForm = nullptr;
 };

@@ -3,8 +3,11 @@
 #include "console/Dialogutilunit.h"
 #include "console/calls/Annotation.h"
 #include "console/calls/Dialpad.h"
+#include "console/calls/Grouppage.h"
 #include "console/calls/Makecall.h"
 #include "console/calls/Sendmsgext.h"
+#include "console/calls/Vmtransferform.h"
+#include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/CallPresenter.h"
@@ -22,6 +25,7 @@ public:
     bool VoicemailSupport() const override { return m_Host.SystemInfo().VoicemailSupport; }
     TUserList *Users() const override { return gp_UserList; }
     THuntList *HuntGroups() const override { return m_Host.GetTmpHuntList(); }
+    THuntList *GlobalHuntGroups() const override { return gp_HuntList; }
     bool DirectoryEntries(std::vector<TDialogEntry> &entries) const override {
         return m_Host.GetDirectoryEntries(entries);
     }
@@ -65,6 +69,29 @@ void TCallCommands::FillCallDialogs() {
         TSendMessageFormExt form(m_Host.Window(), &m_Host.ChildSkinData(), &record);
         return ShowModalNoShortCut(&form);
     };
+    dialogs.VMTransfer = [this](VMTransferInfo_t &record) {
+        // One for the run: it keeps its last selection.
+        if (!m_VMTransfer)
+            m_VMTransfer = new TVMTransfer(m_Host.Window(), *m_DialogHost);
+        m_VMTransfer->updateVMTransferFrom(&record, &m_Host.ChildSkinData());
+        return ShowModalNoShortCut(m_VMTransfer);
+    };
+    dialogs.GroupPage = [this](GroupPageInfo_t &record) {
+        TGroupPageForm form(m_Host.Window(), &m_Host.ChildSkinData(), &record, *m_DialogHost);
+        return ShowModalNoShortCut(&form);
+    };
+    dialogs.MailboxList = [this](const QStringList &, bool refresh) {
+        if (!m_VoiceMesgBoxForm)
+            m_VoiceMesgBoxForm = new TVoiceMesgBoxForm(m_Host.Window(), &m_VoicemailBoxes, *m_DialogHost);
+        if (refresh) {
+            if (m_VoiceMesgBoxForm->isVisible())
+                m_VoiceMesgBoxForm->OnVoiceMesgBoxShow();
+            return;
+        }
+        m_VoiceMesgBoxForm->show();
+        m_VoiceMesgBoxForm->OnVoiceMesgBoxShow();
+        m_VoiceMesgBoxForm->raise();
+    };
 }
 
 void TCallCommands::CreateCodeDialPad() {
@@ -89,6 +116,13 @@ void TCallCommands::EmptyCallDialogs() {
     dialogs.Annotation = nullptr;
     dialogs.MakeCall = nullptr;
     dialogs.SendMessage = nullptr;
+    dialogs.VMTransfer = nullptr;
+    dialogs.GroupPage = nullptr;
+    dialogs.MailboxList = nullptr;
+    delete m_VMTransfer;
+    m_VMTransfer = nullptr;
+    delete m_VoiceMesgBoxForm;
+    m_VoiceMesgBoxForm = nullptr;
     FreeCodeDialPad();
 }
 

@@ -1,6 +1,7 @@
 // The voicemail message count: one line per mailbox, their sum on the status bar, and the mailbox
 // list or the operator's own voicemail on a double click.
 #include "console/Localeutil.h"
+#include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/CallPresenter.h"
@@ -14,11 +15,7 @@
 #include <QLabel>
 
 void TCallCommands::SplitCommaPair(const QString &text, QString &left, QString &right) {
-    const int comma = static_cast<int>(text.indexOf(QLatin1Char(',')));
-    left = text.left(comma < 0 ? 0 : comma);
-    // Behind the comma and the one blank that follows it.
-    const int count = static_cast<int>(text.size()) - comma - 2;
-    right = count > 0 ? text.right(count) : QString();
+    ::SplitCommaPair(text, left, right);
 }
 
 void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int count) {
@@ -43,7 +40,7 @@ void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int c
         sum += messages.toInt();
     }
     m_NewMessages = sum;
-    if (m_VoicemailBoxShown && m_OtherMailboxHasMessages)
+    if (m_VoiceMesgBoxForm && m_OtherMailboxHasMessages)
         RunMailboxList(m_VoicemailBoxes, true);
     UpdateVoicemailStatus();
     if (gp_HuntList && gp_HuntList->FindByName(mailbox))
@@ -90,7 +87,6 @@ bool TCallCommands::ShowVoicemailBoxes() {
     }
     if (m_OtherMailboxHasMessages) {
         RunMailboxList(m_VoicemailBoxes, false);
-        m_VoicemailBoxShown = true;
     } else {
         Engine()->GetVMMessages();
     }

@@ -16,6 +16,7 @@ public:
     bool VoicemailSupport() const override { return voicemailSupport; }
     TUserList *Users() const override { return users.get(); }
     THuntList *HuntGroups() const override { return groups.get(); }
+    THuntList *GlobalHuntGroups() const override { return groups.get(); }
     bool DirectoryEntries(std::vector<TDialogEntry> &entries) const override;
     TKorvo *Korvo() const override { return korvo; }
 

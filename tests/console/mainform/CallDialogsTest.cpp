@@ -3,8 +3,11 @@
 #include "console/Dialogutilunit.h"
 #include "console/calls/Annotation.h"
 #include "console/calls/Dialpad.h"
+#include "console/calls/Grouppage.h"
 #include "console/calls/Makecall.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/TelephonyEngine.h"
@@ -18,6 +21,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -168,4 +172,22 @@ TEST_F(CallDialogsTest, ANamedDoorOfTheProfileIsOfferedAndSendsItsCode) {
     window.Phone().CallControl().ClearRecords();
     Form().ToolsDoorRelease1->trigger();
     EXPECT_TRUE(Sent(CMShortCode, Q("5")));
+}
+
+TEST_F(CallDialogsTest, PageWithoutASelectionOffersTheGroupsByName) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_NE(gp_HuntList, nullptr);
+    gp_HuntList->AddEntry(Q("Support"), Q("110"), 0, 1, 0, 0, 0, false);
+    gp_HuntList->AddEntry(Q("Main"), Q("200"), 0, 1, 0, 0, 0, true);
+    QStringList offered;
+    bool shown = false;
+    Answer<TGroupPageForm>([&](TGroupPageForm *page) {
+        shown = true;
+        for (int i = 0; i < page->GroupComboBox->count(); ++i)
+            offered << page->GroupComboBox->itemText(i);
+        page->OKButton->click();
+    });
+    Form().PageMenuItem->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(offered, (QStringList{Q("Main"), Q("Support")}));
 }
