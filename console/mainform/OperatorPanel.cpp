@@ -39,9 +39,9 @@ bool QueueMode() {
 // The window's own players.
 class TPlatformQueueSound : public TOperatorPanel::TQueueSoundPlayer {
 public:
-    explicit TPlatformQueueSound(TOperatorPanelHost &host) : m_Host(host) {}
+    explicit TPlatformQueueSound(const std::array<TMediaPlayer *, 8> &players) : m_Players(players) {}
     bool Play(int queue, const QString &fileName) override {
-        TMediaPlayer *player = m_Host.QueueMediaPlayer(queue);
+        TMediaPlayer *player = queue >= 0 && queue < kMaxRows ? m_Players[queue] : nullptr;
         if (!player)
             return false;
         player->SetFileName(fileName);
@@ -52,7 +52,7 @@ public:
     }
 
 private:
-    TOperatorPanelHost &m_Host;
+    const std::array<TMediaPlayer *, 8> &m_Players;
 };
 
 // Forces the panel's computed height and splits the halves as it is resized.
@@ -81,6 +81,9 @@ void SetTextColour(QWidget *widget, const QColor &colour) {
 
 TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QTimer *ledTimer)
     : m_Host(host), m_LedTimer(ledTimer) {
+    for (int i = 0; i < kMaxRows; ++i)
+        m_QueueMediaPlayers[i] =
+            new TMediaPlayer(m_Host.Window(), QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
     SetQueueSoundPlayer(nullptr);
     TPultraFormControls &c = m_Host.Controls();
     for (int i = 0; i < kMaxRows; ++i) {
@@ -361,7 +364,7 @@ void TOperatorPanel::HideLineControl(int index) {
 // ---- Sounds, pick-up ----
 
 void TOperatorPanel::SetQueueSoundPlayer(std::unique_ptr<TQueueSoundPlayer> player) {
-    m_QueueSound = player ? std::move(player) : std::make_unique<TPlatformQueueSound>(m_Host);
+    m_QueueSound = player ? std::move(player) : std::make_unique<TPlatformQueueSound>(m_QueueMediaPlayers);
 }
 
 void TOperatorPanel::PlayQueueMediaFile(int index) {
@@ -371,7 +374,7 @@ void TOperatorPanel::PlayQueueMediaFile(int index) {
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return;
     try {
-        if (!m_QueueSound->Play(index, file) && m_Host.QueueMediaPlayer(index))
+        if (!m_QueueSound->Play(index, file) && m_QueueMediaPlayers[index])
             QApplication::beep();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::PlayQueueMediaFile(queueIndex=%d): Exception: %s", index, e.what());

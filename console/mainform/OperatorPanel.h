@@ -33,7 +33,6 @@ public:
     virtual void ShowStatusMessage(const QString &text) = 0;
     virtual void ShowMissedCallCount() = 0;
     virtual void RestoreApplication() = 0;
-    virtual TMediaPlayer *QueueMediaPlayer(int index) const = 0;
 };
 
 class TOperatorPanel {
@@ -100,4 +99,6 @@ private:
     int m_ModeColumns = 0;
     TLampCounters m_Lamps;
     std::unique_ptr<TQueueSoundPlayer> m_QueueSound;
+    // One alarm player per queue row, children of the window.
+    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
 };

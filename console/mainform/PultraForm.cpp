@@ -127,7 +127,6 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
     ParseCommandLine();
     TSessionController::ReadOldTlsSetting();
-    CreateQueuePlayers();
     LoadLanguage();
     CreateDemoEngine();
     CreateSharedObjects();
@@ -186,13 +185,6 @@ void TPultraForm::BuildForm() {
     m_OperatorPanel =
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
-}
-
-void TPultraForm::CreateQueuePlayers() {
-    // Eight queue alarm players; the control arrays are the widget tree's.
-    for (int i = 0; i < 8; ++i)
-        m_QueueMediaPlayers[i] =
-            new TMediaPlayer(this, QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
 }
 
 void TPultraForm::LoadLanguage() {

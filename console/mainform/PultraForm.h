@@ -275,7 +275,6 @@ protected:
 private:
     // The constructor's and Start's steps.
     void BuildForm();
-    void CreateQueuePlayers();
     void LoadLanguage();
     void CreateDemoEngine();
     void InstallShortCuts();
@@ -370,10 +369,6 @@ private:
     void RelayOut() override { m_Layout->RelayOut(); }
     void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
-    TMediaPlayer *QueueMediaPlayer(int index) const override {
-        return index >= 0 && index < static_cast<int>(m_QueueMediaPlayers.size()) ? m_QueueMediaPlayers[index]
-                                                                                  : nullptr;
-    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -393,7 +388,6 @@ private:
     std::unique_ptr<TStringList> m_ConfigLists;
     std::unique_ptr<TStringList> m_LastStringList;
     TBLFManager *m_BLFManager = nullptr;
-    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
     QWidget *_chatForm = nullptr;
 
     bool m_TerminateRequested = false;
