@@ -18,6 +18,16 @@ bool IsExtension(const QString &extension) {
     return true;
 }
 
+bool IsGroupName(const QString &name) {
+    if (name.trimmed().isEmpty())
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QLatin1Char('@') || c == QLatin1Char(';') ||
+            c == QLatin1Char(','))
+            return false;
+    return true;
+}
+
 QString CleanFreeText(const QString &text, int room) {
     QString clean;
     clean.reserve(text.size());

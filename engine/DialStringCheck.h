@@ -13,5 +13,8 @@ inline constexpr int kMaxFirstTextUnits = 127;
 bool IsDialString(const QString &number);
 // At least one character, all of them digits.
 bool IsExtension(const QString &extension);
+// A hunt group's name as the console pages it: not empty, no control character, and none of "@", ";"
+// or ",", which would let it post for another extension or add a second value.
+bool IsGroupName(const QString &name);
 // Control characters dropped, then cut to at most `room` UTF-16 units without splitting a pair.
 QString CleanFreeText(const QString &text, int room);

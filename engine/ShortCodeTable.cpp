@@ -16,6 +16,7 @@ constexpr TValueKind NoValue = TValueKind::None;
 constexpr TValueKind Number = TValueKind::Number;
 constexpr TValueKind Extension = TValueKind::Extension;
 constexpr TValueKind Text = TValueKind::Text;
+constexpr TValueKind Target = TValueKind::Target;
 constexpr bool Own = false;
 constexpr bool ForOthers = true;
 
@@ -59,7 +60,7 @@ constexpr std::array<TShortCodeRow, static_cast<std::size_t>(Count)> kRows{{
     {Conference,            "Conference",            CMShortCode,     62,  62, Empty,     NoValue,   Own},
     {RingBackWhenFree,      "RingBackWhenFree",      CMShortCode,     21,  21, Value,     Extension, Own},
     {DisplayMessage,        "DisplayMessage",        CMShortCode,     73,  73, Value,     Extension, Own},
-    {DialPaging,            "Page",                  CMShortCode,     97,  97, Value,     Number,    Own},
+    {DialPaging,            "Page",                  CMShortCode,     97,  97, Value,     Target,    Own},
     {SetAbsentText,         "SetAbsentText",         CMShortCode,    109, 109, Value,     Text,      Own},
     // Voicemail: the operation puts "#" or "?" in front of the mailbox.
     {DialDirect,            "DialDirect",            CMSetup,        102, 102, Value,     Text,      Own},
@@ -111,6 +112,8 @@ bool ValueAllowed(TValueKind kind, const QString &value) {
         return IsExtension(value);
     case TValueKind::Text:
         return true;
+    case TValueKind::Target:
+        return IsDialString(value) || IsGroupName(value);
     }
     return false;
 }

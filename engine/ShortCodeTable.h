@@ -68,6 +68,7 @@ enum class TValueKind {
     Number,    // dial characters only
     Extension, // digits only
     Text,      // free text, cut by the request to its field
+    Target,    // a number or a group's name, never a posting prefix or a second value
 };
 
 struct TShortCodeRow {

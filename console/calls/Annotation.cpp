@@ -21,20 +21,7 @@ TAnnotationForm::TAnnotationForm(QWidget *owner, const TSkinData *skinData, Anno
     AddControl("NotesEdit", NotesEdit);
     NotesLabel->setBuddy(NotesEdit);
     NotesLabel->setTextFormat(Qt::PlainText);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl("OKButton", OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(HelpButton);
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(NotesLabel);
     layout->addWidget(NotesEdit);
@@ -52,7 +39,6 @@ TAnnotationForm::TAnnotationForm(QWidget *owner, const TSkinData *skinData, Anno
     connect(NotesEdit, &QLineEdit::textChanged, this, [this] { NotesEditChange(); });
     NotesEdit->installEventFilter(this);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { OpenHelp(); });
 }
 

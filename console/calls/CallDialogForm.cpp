@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 
 #include <QCheckBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +47,18 @@ QPushButton *TCallDialogForm::AddButton(const char *name, const char *text) {
     AddControl(name, button);
     button->setAutoDefault(false);
     return button;
+}
+
+QHBoxLayout *TCallDialogForm::AddButtonRow(QPushButton *&ok, QPushButton *&cancel, QPushButton *&help) {
+    ok = AddButton("OKButton", "OK");
+    cancel = AddButton("CancelButton", "Cancel");
+    help = AddButton("HelpButton", "&Help");
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QPushButton *button : {ok, cancel, help})
+        row->addWidget(button);
+    connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
+    return row;
 }
 
 QCheckBox *TCallDialogForm::AddCheckBox(const char *name, const char *text, QWidget *parent) {

@@ -12,6 +12,7 @@
 
 class QAbstractButton;
 class QCheckBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -44,6 +45,9 @@ protected:
     QLineEdit *AddEdit(const char *name, QWidget *parent = nullptr);
     QPushButton *AddButton(const char *name, const char *text);
     QCheckBox *AddCheckBox(const char *name, const char *text, QWidget *parent = nullptr);
+    // The dialog's "OKButton", "CancelButton" and "HelpButton", right-aligned in the row returned; Cancel
+    // answers 2 and Help opens the form's help.
+    QHBoxLayout *AddButtonRow(QPushButton *&ok, QPushButton *&cancel, QPushButton *&help);
     // Loads the current language file and translates the form.
     void Translate();
     // With a usable custom skin the opener's skin, the listed buttons wearing the skin element;

@@ -54,9 +54,7 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
     FwdIntCallsBusyChkBox = AddCheckBox("FwdIntCallsBusyChkBox", "Forward Internal calls", ConditionalGroup);
     MobileTwinChkBox = AddCheckBox("MobileTwinChkBox", "Mobile Twinning", MobileTwinGroup);
     MobileTwinEdit = AddEdit("MobileTwinEdit", MobileTwinGroup);
-    OKButton = AddButton("OKButton", "OK");
-    CancelButton = AddButton("CancelButton", "Cancel");
-    HelpButton = AddButton("HelpButton", "&Help");
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
 
     auto *followMe = new QHBoxLayout(FollowMeGroup);
     followMe->addWidget(FollowMeCheckBox);
@@ -74,10 +72,6 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
     auto *twinning = new QHBoxLayout(MobileTwinGroup);
     twinning->addWidget(MobileTwinChkBox);
     twinning->addWidget(MobileTwinEdit);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     for (QGroupBox *g : {FollowMeGroup, UnconditionalGroup, ConditionalGroup, MobileTwinGroup})
         layout->addWidget(g);
@@ -144,7 +138,6 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
         OKButtonClick();
         done(1);
     });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { OpenHelp(); });
 }
 

@@ -21,23 +21,12 @@ TGroupPageForm::TGroupPageForm(QWidget *owner, const TSkinData *skinData, GroupP
     GroupComboBox = new QComboBox(this);
     AddControl("GroupComboBox", GroupComboBox);
     GroupLabel->setBuddy(GroupComboBox);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl("OKButton", OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
     OKButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
 
     auto *row = new QHBoxLayout;
     row->addWidget(GroupLabel);
     row->addWidget(GroupComboBox, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row);
     layout->addLayout(buttons);
@@ -60,7 +49,6 @@ TGroupPageForm::TGroupPageForm(QWidget *owner, const TSkinData *skinData, GroupP
         OKButtonClick();
         done(1);
     });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { OpenHelp(); });
 }
 

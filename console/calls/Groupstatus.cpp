@@ -26,15 +26,8 @@ TGroupStatusForm::TGroupStatusForm(QWidget *owner, const TSkinData *skinData, bo
     AddControl("InServiceRadioBtn", InServiceRadioBtn);
     OutOfServiceRadioBtn = new QRadioButton(QStringLiteral("&Out of Service"), group);
     AddControl("OutOfServiceRadioBtn", OutOfServiceRadioBtn);
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl("OKButton", OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
     OKButton->setDefault(true);
-    CancelButton->setAutoDefault(false);
-    HelpButton->setAutoDefault(false);
 
     auto *name = new QHBoxLayout;
     name->addWidget(nameLabel);
@@ -42,10 +35,6 @@ TGroupStatusForm::TGroupStatusForm(QWidget *owner, const TSkinData *skinData, bo
     auto *radios = new QVBoxLayout(group);
     radios->addWidget(InServiceRadioBtn);
     radios->addWidget(OutOfServiceRadioBtn);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(b);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(name);
     layout->addWidget(group);
@@ -64,7 +53,6 @@ TGroupStatusForm::TGroupStatusForm(QWidget *owner, const TSkinData *skinData, bo
         OKButtonClick();
         done(1);
     });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { OpenHelp(); });
 }
 

@@ -40,14 +40,7 @@ TSpeedDialForm::TSpeedDialForm(QWidget *owner, const TSkinData *skinData, bool i
     AddControl("warnningLabel", warnningLabel);
     warnningLabel->setTextFormat(Qt::PlainText);
     warnningLabel->hide();
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl("OKButton", OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
 
     auto *fields = new QGridLayout;
     fields->addWidget(NameLabel, 0, 0);
@@ -55,10 +48,6 @@ TSpeedDialForm::TSpeedDialForm(QWidget *owner, const TSkinData *skinData, bool i
     fields->addWidget(NumberLabel, 1, 0);
     fields->addWidget(NumberEdit, 1, 1);
     fields->addWidget(warnningLabel, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(button);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
@@ -77,7 +66,6 @@ TSpeedDialForm::TSpeedDialForm(QWidget *owner, const TSkinData *skinData, bool i
     connect(NameEdit, &QLineEdit::textChanged, this, [this] { NameNumberEditChange(NameEdit); });
     connect(NumberEdit, &QLineEdit::textChanged, this, [this] { NameNumberEditChange(NumberEdit); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
 }
 

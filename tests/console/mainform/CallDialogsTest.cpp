@@ -5,6 +5,8 @@
 #include "console/calls/Dialpad.h"
 #include "console/calls/Grouppage.h"
 #include "console/calls/Makecall.h"
+#include "console/calls/Vmtransferform.h"
+#include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/HuntList.h"
@@ -20,11 +22,15 @@
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -48,6 +54,16 @@ protected:
         SetModalRunner([](QDialog *) { return 2; });
     }
     TPultraForm &Form() { return window.Form(); }
+    // A connected call with voicemail on, once the phone system's users have reached the user list.
+    void ConnectedWithVoicemail(MainWindowCallPlayer::Call &call) {
+        ASSERT_TRUE(
+            PumpEventsUntil([] { return gp_UserList && gp_UserList->FindByExtension(Q("202")); }, kWaitMs));
+        if (!window.Engine().Voicemail())
+            window.Engine().SetVoicemail(true);
+        ASSERT_TRUE(call.Ringing(Q("204")));
+        ASSERT_TRUE(call.ConnectWithInfo());
+        ASSERT_NE(Form().Calls().GetCurrentCall(), nullptr);
+    }
     // Dialogs of that form run the script inside their modal loop; any other is cancelled.
     template <typename Form> void Answer(const std::function<void(Form *)> &script) {
         SetModalRunner([script](QDialog *dialog) {
@@ -190,4 +206,95 @@ TEST_F(CallDialogsTest, PageWithoutASelectionOffersTheGroupsByName) {
     Form().PageMenuItem->trigger();
     ASSERT_TRUE(shown);
     EXPECT_EQ(offered, (QStringList{Q("Main"), Q("Support")}));
+}
+
+TEST_F(CallDialogsTest, VoicemailTransferCompletesAUserAndSendsTheCallToThatBox) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    auto call = window.Call({12, 34, 9});
+    ASSERT_NO_FATAL_FAILURE(ConnectedWithVoicemail(call));
+    // A number that is nobody's leaves the box blank, so the call cannot go to voicemail.
+    bool unknownRefused = false;
+    Answer<TVMTransfer>([&](TVMTransfer *dialog) {
+        if (!dialog->UsersChkBox->isChecked())
+            dialog->UsersChkBox->click();
+        TypeKeys(dialog->NumberEdit, Q("999"));
+        unknownRefused = dialog->NameEdit->text().trimmed().isEmpty() && !dialog->VoicemailBtn->isEnabled();
+        dialog->CancelBtn->click();
+    });
+    window.Phone().CallControl().ClearRecords();
+    Form().Commands().VMTransferMenuItemClick();
+    EXPECT_TRUE(unknownRefused);
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMTransfer), 0);
+    // Focus comes back to the main window once the dialog has gone.
+    Form().activateWindow();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+
+    QString completed;
+    Answer<TVMTransfer>([&](TVMTransfer *dialog) {
+        if (!dialog->UsersChkBox->isChecked())
+            dialog->UsersChkBox->click();
+        TypeKeys(dialog->NumberEdit, Q("202"));
+        completed = dialog->NameEdit->text();
+        if (dialog->VoicemailBtn->isEnabled())
+            dialog->VoicemailBtn->click();
+    });
+    Form().Commands().VMTransferMenuItemClick();
+    EXPECT_EQ(completed, Q("Extn202")) << "the user name, not the full name";
+    EXPECT_TRUE(Sent(CMTransfer, Q("#Extn202")));
+}
+
+TEST_F(CallDialogsTest, PageSendsTheChosenGroupToThePhoneSystem) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    ASSERT_TRUE(PumpEventsUntil([] { return gp_HuntList && gp_HuntList->Count() == 2; }, kWaitMs));
+    QString chosen;
+    Answer<TGroupPageForm>([&](TGroupPageForm *page) {
+        chosen = page->GroupComboBox->currentText();
+        page->OKButton->click();
+    });
+    window.Phone().CallControl().ClearRecords();
+    Form().PageMenuItem->trigger();
+    EXPECT_EQ(chosen, Q("Main"));
+    EXPECT_TRUE(Sent(CMShortCode, Q("Main")));
+}
+
+TEST_F(CallDialogsTest, AMailboxStatusListsTheBoxAndAClickAsksForItsMessages) {
+    ASSERT_NO_FATAL_FAILURE(LogIn());
+    if (!window.Engine().Voicemail())
+        window.Engine().SetVoicemail(true);
+    auto status = window.Call({0, 0, 0});
+    ASSERT_TRUE(status.Play(FakeCallMessage::VoicemailStatus({0, 0, 0}, Q("202 Msgs=3"))));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return Form().Commands().VoicemailBoxes().contains(Q("202, 3")); }, kWaitMs))
+        << Form().Commands().VoicemailBoxes().join(Q("|")).toStdString();
+
+    {
+        const QPoint at(2, 2);
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, Form().VMStatusPanel->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Form().VMStatusPanel, &twice);
+    }
+    TVoiceMesgBoxForm *boxes = Form().findChild<TVoiceMesgBoxForm *>();
+    ASSERT_NE(boxes, nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return boxes->isVisible(); }, kWaitMs));
+    EXPECT_EQ(boxes->windowTitle(), Q("Messages"));
+    QTreeWidget *rows = boxes->VoiceMesgBoxListView;
+    ASSERT_GE(rows->topLevelItemCount(), 1);
+    QTreeWidgetItem *box = nullptr;
+    for (int i = 0; i < rows->topLevelItemCount(); ++i)
+        if (rows->topLevelItem(i)->text(0) == Q("202"))
+            box = rows->topLevelItem(i);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text(1), Q("3"));
+
+    window.Phone().CallControl().ClearRecords();
+    rows->scrollToItem(box);
+    const QRect where = rows->visualItemRect(box);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, where.center(), rows->viewport()->mapToGlobal(where.center()), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(rows->viewport(), &click);
+    }
+    EXPECT_TRUE(Sent(CMSetup, Q("?202")));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !boxes->isVisible(); }, kWaitMs));
 }
