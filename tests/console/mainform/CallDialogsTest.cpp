@@ -192,9 +192,8 @@ TEST_F(CallDialogsTest, ANamedDoorOfTheProfileIsOfferedAndSendsItsCode) {
 
 TEST_F(CallDialogsTest, PageWithoutASelectionOffersTheGroupsByName) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
-    ASSERT_NE(gp_HuntList, nullptr);
-    gp_HuntList->AddEntry(Q("Support"), Q("110"), 0, 1, 0, 0, 0, false);
-    gp_HuntList->AddEntry(Q("Main"), Q("200"), 0, 1, 0, 0, 0, true);
+    // The phone system's groups, Main and Support.
+    ASSERT_TRUE(PumpEventsUntil([] { return gp_HuntList && gp_HuntList->Count() == 2; }, kWaitMs));
     QStringList offered;
     bool shown = false;
     Answer<TGroupPageForm>([&](TGroupPageForm *page) {
@@ -260,6 +259,8 @@ TEST_F(CallDialogsTest, PageSendsTheChosenGroupToThePhoneSystem) {
 
 TEST_F(CallDialogsTest, AMailboxStatusListsTheBoxAndAClickAsksForItsMessages) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
+    // The list shows once another user's box has messages, so the own user must be known.
+    ASSERT_TRUE(PumpEventsUntil([] { return gp_UserList && gp_UserList->FindByExtension(Q("201")); }, kWaitMs));
     if (!window.Engine().Voicemail())
         window.Engine().SetVoicemail(true);
     auto status = window.Call({0, 0, 0});
