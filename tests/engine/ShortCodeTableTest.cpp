@@ -160,7 +160,9 @@ TEST(ShortCodeTable, RefusedRequestsForAnotherUser) {
 TEST(ShortCodeTable, RefusedOwnValues) {
     EXPECT_FALSE(OwnRequest(TCodeOp::ForwardNumber, true, "@POST=205;2001"));
     EXPECT_FALSE(OwnRequest(TCodeOp::FollowMeToNumber, true, "2001,1"));
-    EXPECT_FALSE(OwnRequest(TCodeOp::DialPaging, true, "30 0"));
+    // A page goes to a number or a group's name, never posted for another extension.
+    EXPECT_TRUE(OwnRequest(TCodeOp::DialPaging, true, "Sales queue"));
+    EXPECT_FALSE(OwnRequest(TCodeOp::DialPaging, true, "Main;@POST=205"));
     EXPECT_FALSE(OwnRequest(TCodeOp::DNDExceptionAdd, true, ""));
     EXPECT_FALSE(OwnRequest(TCodeOp::CallListen, true, "201*"));
     EXPECT_FALSE(OwnRequest(TCodeOp::HuntGroupEnable, true, "-1"));
