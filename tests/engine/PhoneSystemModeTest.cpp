@@ -174,6 +174,24 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
     EXPECT_TRUE(Program().WaitForLine("LINK CLOSED"));
 }
 
+TEST_F(PhoneSystemMode, BroadcastLinesOfTheStandardInputGoOutOnChannelFour) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    ASSERT_TRUE(engine->Korvo()->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil([&] { return broadcasts.size() == 1; }, kWaitMs));
+    // Ignored: not a command, and an odd number of hex digits.
+    ASSERT_TRUE(Program().WriteLine("hello"));
+    ASSERT_TRUE(Program().WriteLine("broadcast 0"));
+    ASSERT_TRUE(Program().WriteLine("broadcast 30 01 0a"));
+    ASSERT_TRUE(Program().WriteLine("broadcast ff00"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return broadcasts.size() == 3; }, kWaitMs));
+    EXPECT_EQ(broadcasts[1], (std::vector<std::uint8_t>{0x30, 0x01, 0x0a}));
+    EXPECT_EQ(broadcasts[2], (std::vector<std::uint8_t>{0xff, 0x00}));
+    EXPECT_TRUE(Program().WaitForLine("BROADCAST 3"));
+    ASSERT_TRUE(engine->CloseAndWait(kWaitMs));
+}
+
 TEST_F(PhoneSystemMode, WrongLoginIsRefusedAndTheRightOneStillOpens) {
     const struct {
         const char *Name;
