@@ -285,3 +285,47 @@ TEST_F(DataReplies, SecondMembershipReplyReplacesTheWaitingOneAndAMessageWithout
     Form().Dispatch(message);
     EXPECT_EQ(shown, 1);
 }
+
+TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
+    const QString lamps = QStringLiteral("TBLFManager::UpdateUserInfo: not there yet");
+    const QString refresh = QStringLiteral("TBLFManager::RefreshActiveBLFListView: not there yet");
+    const QString failed = QStringLiteral("TPultraForm::KorvoTFTPUserDefine: Exception");
+    QStringList fields(21);
+    fields[0] = QStringLiteral("Extn203");
+    fields[2] = QStringLiteral("203");
+    fields[5] = QStringLiteral("1");
+    const QString info21 = fields.join(QLatin1Char(','));
+    const QString info20 = QStringList(fields.mid(0, 20)).join(QLatin1Char(','));
+    const struct {
+        const char *Tag;
+        QString Text;
+        QString Trace;
+        int Added;
+    } cases[] = {
+        {"ConfMemberList:x",
+         {},
+         QStringLiteral("TConferenceRoomForm::ProcessMemberList(-1): not there yet"),
+         1},
+        {"ConfMemberList:2",
+         {},
+         QStringLiteral("TConferenceRoomForm::ProcessMemberList(2): not there yet"),
+         1},
+        {"WhoIs|BLFBroadcast:RefreshDisplay", {}, refresh, 1},
+        {"HuntCallList:Nowhere", {}, refresh, 0},
+        {"UserInfo3|BLFBroadcast", {}, refresh, 0},
+        {"Unknown:tag", {}, refresh, 0},
+        {"UserInfo2|BLFBroadcast:GetStatus", info20, lamps, 0},
+        {"UserInfo2|BLFBroadcast:GetStatus", info21, lamps, 1},
+    };
+    TUserListEntry *user = gp_UserList->FindByExtension(QStringLiteral("203"));
+    ASSERT_NE(user, nullptr);
+    user->SetForwardAll(false);
+    for (const auto &c : cases) {
+        const int before = TraceCount(c.Trace);
+        const std::vector<std::uint8_t> reply = Utf16(c.Text + QStringLiteral("\r\n"));
+        Form().DataFiles().KorvoTFTPUserDefine(c.Tag, reply.data(), static_cast<int>(reply.size()));
+        EXPECT_EQ(TraceCount(c.Trace), before + c.Added) << c.Tag;
+    }
+    EXPECT_TRUE(user->ForwardAll()) << "the 21-field reply sets the user's forward-all flag";
+    EXPECT_EQ(TraceCount(failed), 0);
+}
