@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
+constexpr int kStartMs = 30000;
 const QString kUserVariable = QStringLiteral("FAKE_PHONE_USER");
 const QString kPasswordVariable = QStringLiteral("FAKE_PHONE_PASSWORD");
 
@@ -57,9 +58,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram({}));
     }
     void StartProgram(const QStringList &more) {
-        ASSERT_TRUE(
-            m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
-                            Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password)))
+        // A loaded machine starts a sanitizer build slowly.
+        ASSERT_TRUE(m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
+                                    Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password),
+                                    kStartMs))
             << m_Program.Output().constData();
     }
     void TearDown() override {
