@@ -38,8 +38,7 @@ def main(folder):
             for key in rs[0]:
                 if key.startswith("median_"):
                     line(name + " " + key, [r[key] for r in rs], "")
-            if "items_per_second" not in rs[0]:
-                line(name + " real_time", [r["real_time"] for r in rs], rs[0]["time_unit"])
+            line(name + " real_time", [r["real_time"] for r in rs], rs[0]["time_unit"])
 
         def ratio(a, b, key, label, invert=False):
             ra, rb = runs.get(a), runs.get(b)

@@ -108,18 +108,19 @@ void TDirectorySources::StopRefreshThread() {
     m_RefreshThread.reset();
 }
 
-void TDirectorySources::LoadedKind(const char *from) {
+bool TDirectorySources::LoadedKind(const char *from) {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source->AllLoaded())
-        return;
+        return false;
     source->SetLoading(false);
     m_Host.Trace("Directory Initialized: from %s", from);
+    return true;
 }
 
-void TDirectorySources::UserListStored(bool changed) {
+bool TDirectorySources::UserListStored(bool changed) {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
-        return;
+        return false;
     if (changed) {
         source->RemoveEntriesOfType(UserEntryType);
         if (TUserList *users = gp_UserList)
@@ -129,7 +130,7 @@ void TDirectorySources::UserListStored(bool changed) {
             }
     }
     source->SetUsersLoaded();
-    LoadedKind("UserList8");
+    const bool allLoaded = LoadedKind("UserList8");
     if (!m_RefreshThread)
         m_RefreshThread = std::make_unique<DirectoryRefreshThread>(
             m_RefreshIntervalMs,
@@ -141,30 +142,31 @@ void TDirectorySources::UserListStored(bool changed) {
                 }
             },
             [this](const std::string &line) { m_Host.Trace("%s", line.c_str()); });
+    return allLoaded;
 }
 
-void TDirectorySources::HuntListStored() {
+bool TDirectorySources::HuntListStored() {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
-        return;
+        return false;
     source->RemoveEntriesOfType(HuntGroupEntryType);
     if (THuntList *groups = gp_HuntList)
         for (int i = 0; i < groups->Count(); ++i)
             source->AddHuntGroup(groups->GetEntry(i)->Name(), groups->GetEntry(i)->Number());
     source->SetHuntGroupsLoaded();
-    LoadedKind("HuntList");
+    return LoadedKind("HuntList");
 }
 
-void TDirectorySources::DirectoryListStored() {
+bool TDirectorySources::DirectoryListStored() {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
-        return;
+        return false;
     source->RemoveEntriesOfType(DirectoryEntryType);
     if (TDirectoryList *list = gp_DirectoryList)
         for (int i = 0; i < list->Count(); ++i)
             source->AddDirectoryEntry(list->GetEntry(i)->Name, list->GetEntry(i)->Number);
     source->SetDirectoryLoaded();
-    LoadedKind("DirList");
+    return LoadedKind("DirList");
 }
 
 void TDirectorySources::ListRequestFailed(const std::string &cmd) {

@@ -45,10 +45,11 @@ public:
     void FreeSources();
 
     // The list replies' directory part, once each list is stored: the user list (changed tells
-    // whether it did), the hunt list, the directory list. A list request that failed ends loading.
-    void UserListStored(bool changed);
-    void HuntListStored();
-    void DirectoryListStored();
+    // whether it did), the hunt list, the directory list; each true when all three are loaded. A list
+    // request that failed ends loading.
+    bool UserListStored(bool changed);
+    bool HuntListStored();
+    bool DirectoryListStored();
     void ListRequestFailed(const std::string &cmd);
 
     // The refresh thread's check: reloads the phone-system source when automatic refresh is on and
@@ -80,7 +81,7 @@ public:
 private:
     void RemoveSources();
     void ApplySourceSettings();
-    void LoadedKind(const char *from);
+    bool LoadedKind(const char *from);
 
     TDirectorySourcesHost &m_Host;
     std::unique_ptr<TLocalDirectory> m_LocalDirectory;

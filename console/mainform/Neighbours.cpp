@@ -70,10 +70,6 @@ void TPultraForm::OnIMLoginFailed(TMessage &) {
     NeighbourNotThere("OnIMLoginFailed");
 }
 
-void TPultraForm::OnShowUserForwarding(TMessage &) {
-    NeighbourNotThere("OnShowUserForwarding");
-}
-
 void TPultraForm::OnIMReloadServers(TMessage &) {
     NeighbourNotThere("OnIMReloadServers");
 }
@@ -153,10 +149,6 @@ int TPultraForm::BLFGroupCount() const {
     return 0;
 }
 
-void TPultraForm::RefreshBLFStatus() {
-    NeighbourNotThere("RefreshBLFStatus");
-}
-
 void TPultraForm::ResetConferenceRoom(int) {
     NeighbourNotThere("TConferenceRoomForm::ResetRoom");
 }
@@ -169,6 +161,69 @@ void TPultraForm::ReapplyLanguage() {
     // Until the language switch exists the window's translator reads its file again.
     NeighbourNotThere("language re-apply");
     MainFormLang->SetLanguageFile(g_LanguageFile);
+}
+
+// ---- The data-file replies' neighbours ----
+
+void TPultraForm::BLFApplyBroadcastAt(int, int) {
+    NeighbourNotThere("TBLFManager::ApplyBLFBroadcast");
+}
+
+void TPultraForm::BLFApplyBroadcastChangeAt(int, int) {
+    NeighbourNotThere("TBLFManager::ApplyBLFBroadcastChange");
+}
+
+void TPultraForm::BLFUpdateUserInfo(const QString &, const QString &, int, const QString &, const QString &,
+                                    const QString &, bool) {
+    NeighbourNotThere("TBLFManager::UpdateUserInfo");
+}
+
+void TPultraForm::BLFProcessHuntList(const QString &) {
+    NeighbourNotThere("TBLFManager::ProcessHuntList");
+}
+
+void TPultraForm::RefreshActiveBLFListView() {
+    NeighbourNotThere("TBLFManager::RefreshActiveBLFListView");
+}
+
+void TPultraForm::StartUpgradeCheck() {
+    NeighbourNotThere("CheckUpdateThread");
+}
+
+QString TPultraForm::SelectedSearchUserName() const {
+    return SelectedSearchItemKind() == TEntryKind::User ? GetSelectedEntryKeyName() : QString();
+}
+
+int TPultraForm::SearchResultCount() const {
+    NeighbourNotThere("search result count");
+    return 0;
+}
+
+int TPultraForm::DirectoryPanel() const {
+    NeighbourNotThere("m_DirectoryPanel");
+    return 0;
+}
+
+TUserDetailPanel *TPultraForm::UserDetailPanel() const {
+    NeighbourNotThere("TUserProperties");
+    return nullptr;
+}
+
+TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
+    NeighbourNotThere("TGroupProperties");
+    return nullptr;
+}
+
+void TPultraForm::ShowUserPanel() {
+    NeighbourNotThere("user panel");
+}
+
+void TPultraForm::ShowGroupPanel() {
+    NeighbourNotThere("group panel");
+}
+
+void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &, int) {
+    Trace("TConferenceRoomForm::ProcessMemberList(%d): not there yet", room);
 }
 
 // ---- The directory view's selection ----

@@ -275,6 +275,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     SearchEditBox->clear();
     SearchItemsListView->clear();
     m_Profile->LoadSettingsObjects();
+    m_DataFiles->ForgetUsers();
     if (gp_UserList)
         gp_UserList->Clear();
     if (gp_HuntList)
@@ -376,6 +377,7 @@ void TPultraForm::ConnectHandlers() {
         connect(pages[page], &QAction::triggered, this, [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
     m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
+    m_DataFiles->BindEngineEvents();
     m_Calls->BindCallEvents(Timer1Second);
     connect(CloseScriptPanelButton, &QPushButton::clicked, this,
             [this] { m_Calls->CloseScriptPanelButtonClick(); });

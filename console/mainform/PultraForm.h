@@ -34,6 +34,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,6 @@
 #include <string>
 
 class QKeyEvent;
-class QTimer;
 class TCall;
 class TCallInfoFrame;
 class TCallList;
@@ -196,7 +196,7 @@ public:
     void OnLoggedOutSuccess(TMessage &msg);
     void OnIMLoginFailed(TMessage &msg);
     void OnEngineConnectionLost(TMessage &msg);
-    void OnShowUserForwarding(TMessage &msg);
+    void OnShowUserForwarding(TMessage &) { m_DataFiles->OnShowUserForwarding(); }
     void OnIMReloadServers(TMessage &msg);
     void OnIMPresenceRefresh(TMessage &msg);
     void OnEnterAuthCode(TMessage &msg);
@@ -243,7 +243,7 @@ public:
     }
     // Neighbours of the layout and of the operator panel.
     int BLFGroupCount() const override;
-    void RefreshBLFStatus() override;
+    void RefreshBLFStatus() override { m_DataFiles->RefreshBLFStatus(); }
     void ResetConferenceRoom(int room) override;
     void ApplyDirectorySettings() override;
     void ReapplyLanguage() override;
@@ -251,6 +251,24 @@ public:
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
     QString GetSelectedEntryKeyName() const override;
+    // The data-file replies' neighbours: busy-lamp manager, upgrade check, search view, detail panels,
+    // conference room window.
+    void BLFApplyBroadcastAt(int position, int status) override;
+    void BLFApplyBroadcastChangeAt(int position, int status) override;
+    void BLFUpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
+                           const QString &forwardNumber, const QString &callDirection,
+                           const QString &otherParty, bool forwardAll) override;
+    void BLFProcessHuntList(const QString &text) override;
+    void RefreshActiveBLFListView() override;
+    void StartUpgradeCheck() override;
+    QString SelectedSearchUserName() const override;
+    int SearchResultCount() const override;
+    int DirectoryPanel() const override;
+    TUserDetailPanel *UserDetailPanel() const override;
+    TGroupDetailPanel *GroupDetailPanel() const override;
+    void ShowUserPanel() override;
+    void ShowGroupPanel() override;
+    void ConferenceRoomProcessMemberList(int room, const QString &text, int len) override;
     // The directory list's entries for the dialogs; false until the directory list exists.
     bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
 
@@ -332,6 +350,15 @@ private:
     void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
     void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
     TMakeCallForm *MakeCallForm() const override { return m_Commands->MakeCallForm(); }
+    // The data-file router's host.
+    LoginInfo_t &SessionLogin() override { return m_Session->LoginInfo(); }
+    bool FirstBLFBroadcast() const override { return m_Session->FirstBLFBroadcast(); }
+    void SetFirstBLFBroadcast(bool on) override { m_Session->SetFirstBLFBroadcast(on); }
+    void SetRefreshConfigPending() override { m_Session->SetRefreshConfigPending(); }
+    bool OnCallOption() const override { return m_OnCall; }
+    void StartRefreshTimer() override { RefreshTimer->start(); }
+    void StartUserPropertiesTimer() override { UserPropertiesTimer->start(); }
+    void StopRefreshStatusTimer() override { RefreshStatusTimer->stop(); }
     // The directory's parts the call presenter reaches.
     void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
         m_DirectorySources->AddNameSearches(sources);

@@ -118,6 +118,8 @@ public:
     bool SessionStarted() const { return m_SessionStarted; }
     bool FirstBLFBroadcast() const { return m_FirstBLFBroadcast; }
     void SetFirstBLFBroadcast(bool on) { m_FirstBLFBroadcast = on; }
+    // The phone system's configuration changed; the session acts on it.
+    void SetRefreshConfigPending() { m_RefreshConfigPending = true; }
     void SetLastProfileUsed(const QString &path) { m_LastProfileUsed = path; }
     const QString &LastProfileUsed() const { return m_LastProfileUsed; }
     // A template saved as a personal profile outside administrator mode is one from then on.

@@ -20,6 +20,7 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
+constexpr int kStartMs = 30000;
 const QString kUserVariable = QStringLiteral("FAKE_PHONE_USER");
 const QString kPasswordVariable = QStringLiteral("FAKE_PHONE_PASSWORD");
 
@@ -57,9 +58,10 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram({}));
     }
     void StartProgram(const QStringList &more) {
-        ASSERT_TRUE(
-            m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
-                            Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password)))
+        // A loaded machine starts a sanitizer build slowly.
+        ASSERT_TRUE(m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
+                                    Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password),
+                                    kStartMs))
             << m_Program.Output().constData();
     }
     void TearDown() override {
@@ -172,6 +174,24 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
     EXPECT_EQ(sessionErrors, 0);
     engine.reset();
     EXPECT_TRUE(Program().WaitForLine("LINK CLOSED"));
+}
+
+TEST_F(PhoneSystemMode, BroadcastLinesOfTheStandardInputGoOutOnChannelFour) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    ASSERT_TRUE(engine->Korvo()->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil([&] { return broadcasts.size() == 1; }, kWaitMs));
+    // Ignored: not a command, and an odd number of hex digits.
+    ASSERT_TRUE(Program().WriteLine("hello"));
+    ASSERT_TRUE(Program().WriteLine("broadcast 0"));
+    ASSERT_TRUE(Program().WriteLine("broadcast 30 01 0a"));
+    ASSERT_TRUE(Program().WriteLine("broadcast ff00"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return broadcasts.size() == 3; }, kWaitMs));
+    EXPECT_EQ(broadcasts[1], (std::vector<std::uint8_t>{0x30, 0x01, 0x0a}));
+    EXPECT_EQ(broadcasts[2], (std::vector<std::uint8_t>{0xff, 0x00}));
+    EXPECT_TRUE(Program().WaitForLine("BROADCAST 3"));
+    ASSERT_TRUE(engine->CloseAndWait(kWaitMs));
 }
 
 TEST_F(PhoneSystemMode, WrongLoginIsRefusedAndTheRightOneStillOpens) {

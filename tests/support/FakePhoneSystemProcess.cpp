@@ -91,6 +91,16 @@ bool FakePhoneSystemProcess::Stop(int timeoutMs) {
     return m_Process.exitStatus() == QProcess::NormalExit && m_Process.exitCode() == 0;
 }
 
+bool FakePhoneSystemProcess::WriteLine(const QByteArray &line) {
+    const QByteArray data = line + '\n';
+    if (m_Process.write(data) != data.size())
+        return false;
+    while (m_Process.bytesToWrite() > 0)
+        if (!m_Process.waitForBytesWritten(5000))
+            return false;
+    return true;
+}
+
 QByteArray FakePhoneSystemProcess::Output() {
     m_Output += m_Process.readAll();
     return m_Output;

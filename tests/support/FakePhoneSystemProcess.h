@@ -32,6 +32,8 @@ public:
     bool Running() const { return m_Process.state() != QProcess::NotRunning; }
     int ExitCode() const { return m_Process.exitCode(); }
     qint64 ProcessId() const { return m_Process.processId(); }
+    // Writes a line to its standard input (the line break is added); false when it did not go out.
+    bool WriteLine(const QByteArray &line);
     // Everything it wrote so far.
     QByteArray Output();
     // Waits until it has written this line (without its line break), handling the events of this

@@ -106,19 +106,35 @@ void LoggedInMainWindow::StartPhoneSystem() {
 }
 
 QStringList LoggedInMainWindow::ShortCodeTexts(int code) const {
+    QStringList texts;
+    for (const auto &[sent, text] : ShortCodes())
+        if (sent == code)
+            texts << text;
+    return texts;
+}
+
+QStringList LoggedInMainWindow::ShortCodeRequests(const QString &prefix) const {
+    QStringList requests;
+    for (const auto &[code, text] : ShortCodes())
+        if (text.startsWith(prefix))
+            requests << QString::number(code) + QLatin1Char(' ') + text;
+    return requests;
+}
+
+std::vector<std::pair<int, QString>> LoggedInMainWindow::ShortCodes() const {
     // A request: packet type 7, the sequence, two zero bytes, the command, the code at byte 7 and the
     // first text's byte length at byte 11, its UTF-16 big-endian characters from byte 12.
-    QStringList texts;
+    std::vector<std::pair<int, QString>> codes;
     for (const std::vector<std::uint8_t> &p : m_Phone->CallControl().Packets()) {
-        if (p.size() < 12 || p[0] != 7 || p[4] != CMShortCode || p[7] != code)
+        if (p.size() < 12 || p[0] != 7 || p[4] != CMShortCode)
             continue;
         QString text;
         const std::size_t length = p[11];
         for (std::size_t i = 0; i + 1 < length && 13 + i < p.size(); i += 2)
             text += QChar(static_cast<char16_t>(p[12 + i] << 8 | p[13 + i]));
-        texts << text;
+        codes.emplace_back(p[7], text);
     }
-    return texts;
+    return codes;
 }
 
 bool LoggedInMainWindow::WaitForShortCodes(int code, int count, int timeoutMs) const {

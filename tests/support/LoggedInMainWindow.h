@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class LoggedInMainWindow : public MainWindowSandbox {
 public:
@@ -44,6 +46,9 @@ public:
     // until there are at least `count` of them.
     QStringList ShortCodeTexts(int code) const;
     bool WaitForShortCodes(int code, int count, int timeoutMs = 5000) const;
+    // Every short-code request the console sent whose text starts with `prefix`, in order, as
+    // "<code> <text>".
+    QStringList ShortCodeRequests(const QString &prefix) const;
 
     // Stops the phone system (its port closed) and starts it again on the same port.
     void StopPhoneSystem();
@@ -51,6 +56,8 @@ public:
 
 private:
     ::testing::AssertionResult LogInWith(const QStringList &arguments);
+    // Every short-code request: its code and first text.
+    std::vector<std::pair<int, QString>> ShortCodes() const;
 
     std::string m_Password;
     std::uint16_t m_Port = 0;

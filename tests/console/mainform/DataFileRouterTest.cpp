@@ -29,26 +29,26 @@ TEST(DataFileRouter, RepliesReachTheRouterUntilTheWindowIsFreed) {
         TFTPCallback TKorvo::*Event;
         const char *Trace;
     } lists[] = {
-        {&TKorvo::OnTFTPUserList8, "KorvoTFTPUser8List"},
-        {&TKorvo::OnTFTPHuntList, "KorvoTFTPHuntList"},
-        {&TKorvo::OnTFTPDirList, "KorvoTFTPDirList"},
-        {&TKorvo::OnBLFBroadcast, "KorvoBLFBroadcast"},
-        {&TKorvo::OnTFTPSimpleConfList, "KorvoSimpleConfList"},
-        {&TKorvo::OnTFTPEnhancedConfList, "KorvoEnhancedConfList"},
-        {&TKorvo::OnTFTPEnhancedConfURL, "KorvoTFTPEnhancedConfURL"},
+        {&TKorvo::OnTFTPUserList8, "KorvoTFTPUser8List(): len=3"},
+        {&TKorvo::OnTFTPHuntList, "KorvoTFTPHuntList(): len=3"},
+        {&TKorvo::OnTFTPDirList, "KorvoTFTPDirList(): len=3"},
+        {&TKorvo::OnBLFBroadcast, "KorvoBLFBroadcast(): len=3"},
+        {&TKorvo::OnTFTPSimpleConfList, "KorvoSimpleConfList: not there yet"},
+        {&TKorvo::OnTFTPEnhancedConfList, "KorvoEnhancedConfList: not there yet"},
+        {&TKorvo::OnTFTPEnhancedConfURL, "KorvoTFTPEnhancedConfURL: not there yet"},
     };
     const std::uint8_t reply[] = {'1', ',', '2'};
     for (const auto &row : lists) {
         const TFTPCallback &event = gp_Korvo->*row.Event;
         ASSERT_TRUE(event) << row.Trace;
-        const QString line = QString::fromLatin1(row.Trace) + QStringLiteral(": not there yet");
+        const QString line = QString::fromLatin1(row.Trace);
         const int before = TraceCount(line);
         event(gp_Korvo, reply, static_cast<int>(sizeof reply));
         EXPECT_TRUE(PumpEventsUntil([&] { return TraceCount(line) > before; }, kWaitMs)) << row.Trace;
     }
     ASSERT_TRUE(gp_Korvo->OnTFTPError && gp_Korvo->OnTFTPUserDefine);
-    const QString error = QStringLiteral("KorvoTFTPError: huntlist: not there yet");
-    const QString named = QStringLiteral("KorvoTFTPUserDefine: userfile: not there yet");
+    const QString error = QStringLiteral("KorvoTFTPError(): cmd=\"huntlist\", reason=\"timed out\"");
+    const QString named = QStringLiteral("KorvoTFTPUserDefine(): cmd=\"userfile\", len=3");
     const int errorsBefore = TraceCount(error);
     const int namedBefore = TraceCount(named);
     gp_Korvo->OnTFTPError(gp_Korvo, "huntlist", "timed out");

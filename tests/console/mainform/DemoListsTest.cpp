@@ -2,9 +2,8 @@
 // data-file client with its own lists, which reach the main window's data-file router with the demo's
 // users and groups in the layouts the console's readers take, and its calls say who calls.
 //
-// The test asks for the lists itself, takes the bytes on their way to the router (whose handlers still
-// trace "not there yet" for their steps outside the lists and the directory) and reads them with the
-// console's own readers.
+// The test asks for the lists itself, takes the bytes on their way to the router (whose handlers trace
+// each reply they take) and reads them with the console's own readers.
 #include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
@@ -74,8 +73,8 @@ TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {
         huntList.assign(data, data + len);
         huntListToRouter(sender, data, len);
     };
-    const QString userListSeam = QStringLiteral("KorvoTFTPUser8List: not there yet");
-    const QString huntListSeam = QStringLiteral("KorvoTFTPHuntList: not there yet");
+    const QString userListSeam = QStringLiteral("KorvoTFTPUser8List():End");
+    const QString huntListSeam = QStringLiteral("KorvoTFTPHuntList(): Process - HuntList");
     const int userListsBefore = TraceCount(userListSeam);
     const int huntListsBefore = TraceCount(huntListSeam);
     ASSERT_TRUE(korvo->TFTPUserList8());
@@ -88,8 +87,8 @@ TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {
     korvo->OnTFTPUserList8 = userListToRouter;
     korvo->OnTFTPHuntList = huntListToRouter;
     ASSERT_TRUE(arrived);
-    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError: TFTP_USERLIST8")), 0);
-    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError: TFTP_HUNTLIST")), 0);
+    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError(): cmd=\"TFTP_USERLIST8\"")), 0);
+    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError(): cmd=\"TFTP_HUNTLIST\"")), 0);
     EXPECT_TRUE(window.Phone().Files().Requests().empty()) << "the demo answers every data-file request";
 
     TUserList users;
@@ -118,7 +117,7 @@ TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {
     EXPECT_EQ(FrameRow(form, QStringLiteral("Calling Name:")), QStringLiteral("Extension 202"));
     ASSERT_NE(form.Calls().GetCurrentCall(), nullptr);
     EXPECT_EQ(form.Calls().GetCurrentCall()->CallingUser(), QStringLiteral("Extn202"));
-    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError: TFTP_CALLINFO")), 0);
+    EXPECT_EQ(TraceCount(QStringLiteral("KorvoTFTPError(): cmd=\"TFTP_CALLINFO\"")), 0);
 
     ASSERT_EQ(demo->Calls().size(), 1u);
     demo->DropCall(demo->Calls()[0].CallId);

@@ -12,11 +12,16 @@
 // With port 0 (the default) a free port is chosen. The port is printed as "PORT=<n>" once the
 // program listens; in phone-system mode a line follows for each link opened and closed and each file
 // asked for. It runs until it is interrupted or terminated. No credential is written out.
+//
+// In phone-system mode a line "broadcast <hex bytes>" on its standard input (bytes as hex pairs, blanks
+// between them allowed) is sent as a busy-lamp broadcast on the open link; "BROADCAST <n>" follows
+// with the number of status bytes sent.
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/SmallPhoneSystem.h"
 
 #include <signal.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,9 +29,12 @@
 #include <ctime>
 #include <exception>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -61,6 +69,47 @@ void PrintLine(const std::string &line) {
 const char *Credential(const char *name) {
     const char *value = std::getenv(name);
     return value != nullptr && *value != '\0' ? value : nullptr;
+}
+
+// The hex pairs of a "broadcast" line; false for anything else.
+bool ParseBroadcast(const std::string &line, std::vector<std::uint8_t> &bytes) {
+    static const std::string command = "broadcast";
+    if (line.compare(0, command.size(), command) != 0)
+        return false;
+    std::string digits;
+    for (std::size_t i = command.size(); i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r')
+            continue;
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return false;
+        digits += c;
+    }
+    if (digits.empty() || digits.size() % 2 != 0)
+        return false;
+    bytes.clear();
+    for (std::size_t i = 0; i < digits.size(); i += 2)
+        bytes.push_back(static_cast<std::uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
+    return true;
+}
+
+// The phone system the standard input's broadcasts go to; null once it is gone.
+std::mutex g_BroadcastLock;
+SmallPhoneSystem *g_BroadcastTarget = nullptr;
+
+// Reads the standard input until it ends; left running when the program ends first.
+void ReadCommands() {
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        std::vector<std::uint8_t> bytes;
+        if (!ParseBroadcast(line, bytes)) {
+            std::fprintf(stderr, "unknown command: %s\n", line.c_str());
+            continue;
+        }
+        std::lock_guard<std::mutex> guard(g_BroadcastLock);
+        if (g_BroadcastTarget && g_BroadcastTarget->Files().SendBroadcast(bytes))
+            PrintLine("BROADCAST " + std::to_string(bytes.size()));
+    }
 }
 
 } // namespace
@@ -116,6 +165,11 @@ int main(int argc, char **argv) {
             phoneSystem = std::make_unique<SmallPhoneSystem>(user, password, options.Port, PrintLine);
             port = phoneSystem->Port();
             housekeeping = [&] { phoneSystem->ClearRecords(); };
+            {
+                std::lock_guard<std::mutex> guard(g_BroadcastLock);
+                g_BroadcastTarget = phoneSystem.get();
+            }
+            std::thread(ReadCommands).detach();
         } else {
             demo = std::make_unique<FakePhoneSystem>(options);
             port = demo->Port();
@@ -131,6 +185,8 @@ int main(int argc, char **argv) {
                 break;
             housekeeping();
         }
+        std::lock_guard<std::mutex> guard(g_BroadcastLock);
+        g_BroadcastTarget = nullptr;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;

@@ -1,0 +1,103 @@
+// A busy-lamp broadcast of a phone system with 5,000 users in which every user's byte changed, applied
+// by the main window's data-file router to the user list (no busy-lamp manager, no requests).
+#include "bench/BenchSupport.h"
+#include "console/mainform/DataFileRouter.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/UserList.h"
+#include "console/settings/LoginInfo.h"
+#include "platform/SkinData.h"
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kUsers = 5000;
+
+// The window's side, doing nothing.
+class BenchHost : public TDataFileRouterHost {
+public:
+    TPultraFormControls &Controls() override { return m_Controls; }
+    const TPultraFormControls &Controls() const override { return m_Controls; }
+    QWidget *Window() override { return nullptr; }
+    TTelephonyEngine *Engine() const override { return nullptr; }
+    bool Terminating() const override { return false; }
+    TMakeCallForm *MakeCallForm() const override { return nullptr; }
+    TDirectorySources &DirectorySources() override { std::abort(); }
+    TStatusBarController &StatusBarArea() override { std::abort(); }
+    LoginInfo_t &SessionLogin() override { return m_Login; }
+    bool FirstBLFBroadcast() const override { return false; }
+    void SetFirstBLFBroadcast(bool) override {}
+    void SetRefreshConfigPending() override {}
+    bool OnCallOption() const override { return false; }
+    TProfileController &ProfileArea() override { std::abort(); }
+    THuntList *GetTmpHuntList() const override { return nullptr; }
+    TSkinData &MainSkinData() override { return m_Skin; }
+    TSkinData &ChildSkinData() override { return m_Skin; }
+    TCall *CurrentCall() const override { return nullptr; }
+    void UpdateCallControls() override {}
+    void RefreshSearchView() override {}
+    void UpdateQueueStatus(int) override {}
+    void PostToWindow(unsigned) override {}
+    int DirectoryViewMode() const override { return 0; }
+    void StartRefreshTimer() override {}
+    void StartUserPropertiesTimer() override {}
+    void StopRefreshStatusTimer() override {}
+    void BLFApplyBroadcastAt(int, int) override {}
+    void BLFApplyBroadcastChangeAt(int, int) override {}
+    void BLFUpdateUserInfo(const QString &, const QString &, int, const QString &, const QString &,
+                           const QString &, bool) override {}
+    void BLFProcessHuntList(const QString &) override {}
+    void RefreshActiveBLFListView() override {}
+    void StartUpgradeCheck() override {}
+    QString SelectedSearchUserName() const override { return {}; }
+    int SearchResultCount() const override { return 0; }
+    int DirectoryPanel() const override { return 0; }
+    TUserDetailPanel *UserDetailPanel() const override { return nullptr; }
+    TGroupDetailPanel *GroupDetailPanel() const override { return nullptr; }
+    void ShowUserPanel() override {}
+    void ShowGroupPanel() override {}
+    void ConferenceRoomProcessMemberList(int, const QString &, int) override {}
+
+protected:
+    void WriteTrace(const std::string &) const override {}
+
+private:
+    TPultraFormControls m_Controls;
+    LoginInfo_t m_Login;
+    TSkinData m_Skin;
+};
+
+void BM_BroadcastEveryByteChanged(benchmark::State &state) {
+    auto users = std::make_unique<TUserList>();
+    for (int i = 0; i < kUsers; ++i) {
+        const QString n = QString::number(i);
+        users->AddUser(QStringLiteral("user") + n, QString::number(2000 + i), QStringLiteral("User ") + n,
+                       QStringLiteral("im") + n, {}, {}, false);
+    }
+    users->SetReady(true);
+    gp_UserList = users.get();
+    BenchHost host;
+    TDataFileRouter router(host);
+    // Busy, then do not disturb: every byte differs from the one before and asks for no details.
+    const std::vector<std::uint8_t> busy(kUsers, 0x01);
+    const std::vector<std::uint8_t> dnd(kUsers, 0x02);
+    bool odd = false;
+    for (auto _ : state) {
+        const std::vector<std::uint8_t> &bytes = odd ? dnd : busy;
+        odd = !odd;
+        router.KorvoBLFBroadcast(bytes.data(), kUsers);
+    }
+    if (gp_UserList->GetEntry(kUsers - 1)->Status() != (odd ? 0x01 : 0x02))
+        state.SkipWithError("broadcast not applied");
+    gp_UserList = nullptr;
+    state.SetItemsProcessed(state.iterations() * kUsers);
+}
+BENCHMARK(BM_BroadcastEveryByteChanged)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    return RunBenchmarks(argc, argv);
+}
