@@ -136,6 +136,8 @@ public:
         auto *combo = new QComboBox(parent);
         combo->setEditable(false);
         combo->setMaxVisibleItems(GridDropDownRows);
+        // A list that drops down: the style's own popup would ignore the row count.
+        combo->setStyleSheet(QStringLiteral("QComboBox { combobox-popup: 0; }"));
         combo->addItems(m_Texts->ToQStringList());
         return combo;
     }
@@ -745,6 +747,21 @@ void TOptionsForm::OKButtonClick() {
 void TOptionsForm::CancelButtonClick() {
     GetKeyMapping()->Revert();
     done(CancelResult);
+}
+
+void TOptionsForm::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (m_Shown)
+        return;
+    m_Shown = true;
+    // The pages have their real size only now: the columns are fitted to it once more.
+    for (QWidget *page : {Pages[QueueModePage], Pages[BLFGroupsPage]}) {
+        page->setGeometry(OptionsPageControl->currentWidget()->geometry());
+        if (page->layout())
+            page->layout()->activate();
+    }
+    FitListViewColumns(QueueListView);
+    FitListViewColumns(BLFGroupListView);
 }
 
 void TOptionsForm::reject() {

@@ -22,6 +22,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShowEvent;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -111,6 +112,10 @@ public:
     void FitListViewColumns(QTreeWidget *listView);
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public:
     TSkinForm SkinForm;
     TSkinData SkinData; // the dialog's own look
     TLanguage *OptionsLang;
@@ -225,4 +230,5 @@ private:
     // The family the font box showed at construction: an untouched box keeps the stored name.
     QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;
+    bool m_Shown = false;
 };
