@@ -426,7 +426,15 @@ QString TOptionsForm::CallStatusColorCaption(int index) {
                : QString();
 }
 
-TOptionsForm::~TOptionsForm() = default;
+TOptionsForm::~TOptionsForm() {
+    FormDestroy();
+}
+
+void TOptionsForm::FormDestroy() {
+    m_QueueList.reset();
+    m_ParkSlotList.reset();
+    m_BLFGroupList.reset();
+}
 
 void TOptionsForm::FillQueuePage() {
     TKeyMapping *keys = GetKeyMapping();
@@ -519,9 +527,9 @@ void TOptionsForm::HelpButtonClick() {
 }
 
 void TOptionsForm::OptionsLangAfterTranslation() {
+    // The translator has set the captions; a second run pads nothing twice.
     for (int page = 0; page < PageCount; ++page)
-        OptionsPageControl->setTabText(page,
-                                       Padded(Translated(PageTable[static_cast<std::size_t>(page)].Caption)));
+        OptionsPageControl->setTabText(page, Padded(OptionsPageControl->tabText(page).trimmed()));
     const auto columns = [](QTreeWidget *view, std::initializer_list<const char *> captions) {
         int column = 0;
         for (const char *caption : captions)
@@ -531,7 +539,9 @@ void TOptionsForm::OptionsLangAfterTranslation() {
     columns(QueueListView, {"Name", "Number", "Alarm Thresholds", "Short Cut"});
     columns(ParkSlotListView, {"Park Slot ID", "Short Cut"});
     columns(BLFGroupListView, {"Group Name", "Group Members"});
-    KeyMappingEditor->setHorizontalHeaderLabels({Translated("Function"), Translated("Short Cut or Hot Key")});
+    KeyMappingEditor->setHorizontalHeaderLabels(
+        {OptionsLang->TranslateUserMessage(QStringLiteral("Function")),
+         OptionsLang->TranslateUserMessage(QStringLiteral("Short Cut or Hot Key"))});
     for (QCheckBox *box : DirectoryCheckBoxes)
         if (!box->text().startsWith(QLatin1Char(' ')))
             box->setText(QLatin1Char(' ') + box->text());

@@ -93,6 +93,8 @@ public:
 
     void OKButtonClick();
     void CancelButtonClick();
+    // Frees the local directory lines and the three copies.
+    void FormDestroy();
     void HelpButtonClick();
     void OptionsPageControlChange();
     void OptionsLangAfterTranslation();
