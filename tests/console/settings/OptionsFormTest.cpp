@@ -208,6 +208,8 @@ TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
         const char *Name;
         std::function<void(TOptionsForm &)> Change;
         std::function<bool()> Written;
+        // Rows that undo another row's radio button go to a second dialog.
+        int Dialog = 0;
     };
     const std::vector<Case> cases = {
         {"script file", [](TOptionsForm &f) { f.ScriptFileEdit->setText(Q("a.scr")); },
@@ -217,7 +219,7 @@ TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
         {"alarm ask", [](TOptionsForm &f) { f.AskRadioButton->setChecked(true); },
          [this] { return m_Settings.AlarmHandling == 2; }},
         {"alarm ignore", [](TOptionsForm &f) { f.IgnoreAlarmRadioButton->setChecked(true); },
-         [this] { return m_Settings.AlarmHandling == 3; }},
+         [this] { return m_Settings.AlarmHandling == 3; }, 1},
         {"queue colour", [](TOptionsForm &f) { f.AlarmQueueColor->SetValue(0x00FFFF); },
          [this] { return m_Queues.AlarmQueueColor == 0x00FFFF; }},
         {"door name trimmed", [](TOptionsForm &f) { f.DoorNameEdits[1]->setText(Q("  Back ")); },
@@ -251,17 +253,21 @@ TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
         {"prompt to save", [](TOptionsForm &f) { f.PromptSaveRadioButton->setChecked(true); },
          [this] { return m_Settings.SaveOption == 2; }},
         {"auto save", [](TOptionsForm &f) { f.AutoSaveRadioButton->setChecked(true); },
-         [this] { return m_Settings.SaveOption == 1; }},
+         [this] { return m_Settings.SaveOption == 1; }, 1},
         {"messaging", [](TOptionsForm &f) { f.IMEnabledCheckBox->setChecked(true); },
          [this] { return m_Settings.EnabledInstantMessaging; }},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.Name);
+    // Each dialog takes its rows' changes together, so that few dialogs are made.
+    for (int dialog = 0; dialog < 2; ++dialog) {
         auto form = Make({true, false, false, {}});
-        c.Change(*form);
+        for (const Case &c : cases)
+            if (c.Dialog == dialog)
+                c.Change(*form);
         form->OKButtonClick();
         EXPECT_EQ(form->result(), TOptionsForm::OkResult);
-        EXPECT_TRUE(c.Written());
+        for (const Case &c : cases)
+            if (c.Dialog == dialog)
+                EXPECT_TRUE(c.Written()) << c.Name;
     }
 }
 
