@@ -121,12 +121,7 @@ void TPultraForm::FreeChatForm() {
     _chatForm = nullptr;
 }
 
-// The options dialog and the search list it refreshes.
-int TPultraForm::RunOptionsDialog(int page, int &) {
-    Trace("TOptionsForm (page %d): not there yet", page);
-    return 2;
-}
-
+// The search list the options dialog refreshes.
 QString TPultraForm::TakeLocalFileSelection() {
     NeighbourNotThere("local-file selection");
     return {};

@@ -200,6 +200,7 @@ void TProfileController::ShowProfileStatus() {
 // profile save. Each area adds its object here when it is built; a section without an object keeps
 // the lines it was read with, so a save never loses it.
 #include "console/calls/Doorentry.h"
+#include "console/collab/Conferencing.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"
@@ -234,7 +235,10 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
         table.push_back({TProfileSections::Directories,
                          [directory](const TStringList *list) { directory->LoadSettings(list); },
                          [directory](TStringList *list) { directory->SaveSettings(list); }});
-    // Busy-lamp groups, conferencing and voicemail transfer join with their areas.
+    TConferencing *rooms = ConferencingSettings();
+    table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
+                     [rooms](TStringList *list) { rooms->Save(list); }});
+    // Busy-lamp groups and voicemail transfer join with their areas.
     return table;
 }
 

@@ -1,9 +1,11 @@
 // The status-bar area logged in to the small phone system: the product addresses and their local
 // copy, the login history in the tool bar, and the profile commands (options pages, Save Profile As).
 #include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/settings/Login.h"
+#include "console/settings/Options.h"
 #include "console/settings/UserProfile.h"
 #include "engine/Korvo.h"
 #include "platform/StringList.h"
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -135,14 +138,26 @@ TEST_F(StatusBarTest, EveryOptionsCommandOpensItsPage) {
         {[&] { Form().PultraOptionsMenuItem->trigger(); }, 10},
         {[&] { Form().InstantMessagingMenuItem->trigger(); }, 11},
     };
+    // Each command opens the options dialog at its page; the dialog is cancelled.
+    int opened = 0;
+    int page = -1;
+    SetModalRunner([&](QDialog *dialog) {
+        if (auto *options = qobject_cast<TOptionsForm *>(dialog)) {
+            ++opened;
+            page = options->OptionsPageControl->currentIndex();
+        }
+        return 2;
+    });
     for (const auto &c : commands) {
-        const QString line = Q("TOptionsForm (page %1): not there yet").arg(c.Page);
-        const int before = TraceCount(line);
+        const int before = opened;
+        page = -1;
         const int refreshes = TraceCount(Q("search refresh: not there yet"));
         c.Command();
-        EXPECT_EQ(TraceCount(line), before + 1) << c.Page;
+        EXPECT_EQ(opened, before + 1) << c.Page;
+        EXPECT_EQ(page, c.Page);
         EXPECT_EQ(TraceCount(Q("search refresh: not there yet")), refreshes + 1) << c.Page;
     }
+    SetModalRunner(nullptr);
     EXPECT_EQ(Form().ToolsOptions->actions().size(), 12);
 }
 

@@ -1,0 +1,236 @@
+#pragma once
+// The options dialog "Configure Preferences": twelve pages that edit copies of the console's
+// preferences and write them back only at OK. The key mapping is the exception: its current
+// shortcuts are edited in place and committed at OK or reverted at Cancel.
+#include "platform/SkinData.h"
+#include "platform/SkinForm.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QFontComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QShowEvent;
+class QSpinBox;
+class QTabWidget;
+class QTableWidget;
+class QTreeWidget;
+class TBLFGroupSettingsList;
+class TBLFManager;
+class TColorBox;
+class TComponent;
+class TDirectory;
+class THHComp;
+class TLanguage;
+class TParkSlotSettingsList;
+class TQueueSettingsList;
+class TStringList;
+
+// What the dialog needs of the main window.
+struct TOptionsContext {
+    bool AdminMode = false;
+    bool PortalPrimaryConfigured = false;
+    bool CloudAccountEnabled = false;
+    // Switches the Outlook source on; its result is not looked at.
+    std::function<bool()> ConnectOutlook;
+};
+
+class TOptionsForm : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int OkResult = 1;
+    static constexpr int CancelResult = 2;
+    static constexpr int FormHelpContext = 1100;
+    static constexpr int DefaultHelpContext = 10;
+    static constexpr int MaxRetentionPeriod = 365;
+
+    enum Page {
+        IncomingCallsPage,
+        QueueModePage,
+        ParkSlotsPage,
+        BLFGroupsPage,
+        DoorEntryPage,
+        DirectoriesPage,
+        ConferencingPage,
+        KeyMappingPage,
+        KeyboardActionsPage,
+        AppearancePage,
+        SavePage,
+        IMConfigPage,
+        PageCount
+    };
+    static constexpr int DirectoryBoxCount = 18;
+
+    // The BLF manager may be null: the BLF page then lists nothing and OK leaves the groups alone.
+    TOptionsForm(QWidget *owner, const TSkinData *skinData, TBLFManager *blfManager,
+                 const TOptionsContext &context);
+    ~TOptionsForm() override;
+
+    // The page's help context; 0 for none.
+    static int PageHelpContext(int page);
+    // The directory check boxes and call-status colour boxes: name and caption by position.
+    static QString DirectoryBoxName(int index);
+    static QString DirectoryBoxCaption(int index);
+    static QString CallStatusColorName(int index);
+    static QString CallStatusColorCaption(int index);
+    // The help context F1 uses: the page control's and the form's.
+    int HelpContext() const { return m_HelpContext; }
+    void SetPage(int page);
+    void SetRetentionPeriod(int days);
+    int RetentionPeriod() const;
+
+    void OKButtonClick();
+    void CancelButtonClick();
+    // Frees the local directory lines and the three copies.
+    void FormDestroy();
+    void HelpButtonClick();
+    void OptionsPageControlChange();
+    void OptionsLangAfterTranslation();
+    void KeyMappingTabSheetShow();
+    void KeyMappingCategoryComboBoxChange();
+    void KeyMappingEditorSetEditText(int row, const QString &text);
+    void ResetAllButtonClick();
+    void ForwardingStatusCheckBoxClick();
+    void ForwardingDestinationCheckBoxClick();
+    void ConfRoomNameEditChange(QLineEdit *edit);
+    void CustomSkinCheckBoxClick();
+    void BrowseForSkinButtonClick();
+    void BrowseForScriptFileButtonClick();
+    void BrowseForMediaFileButtonClick();
+    void UpDown1ChangingEx(int position);
+    // Fits the view's design widths to its width.
+    void FitListViewColumns(QTreeWidget *listView);
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+public:
+    TSkinForm SkinForm;
+    TSkinData SkinData; // the dialog's own look
+    TLanguage *OptionsLang;
+    THHComp *HHComp;
+    QTabWidget *OptionsPageControl;
+    std::array<QWidget *, PageCount> Pages{};
+    QPushButton *OKButton;
+    QPushButton *CancelButton;
+    QPushButton *HelpButton;
+    QMenu *LocalDirectoryPopupMenu;
+    QMenu *QueuePopupMenu;
+    QMenu *ParkSlotPopupMenu;
+    QMenu *BLFGroupPopupMenu;
+
+    // Incoming Calls.
+    QTreeWidget *LocalDirectoryListView;
+    std::vector<QPushButton *> LocalDirectoryButtons;
+    QLineEdit *ScriptFileEdit;
+    QPushButton *BrowseForScriptFileButton;
+    QLineEdit *MediaFileEdit;
+    QPushButton *BrowseForMediaFileButton;
+    // Queue Mode, Park Slots, BLF Groups.
+    QTreeWidget *QueueListView;
+    QTreeWidget *ParkSlotListView;
+    QTreeWidget *BLFGroupListView;
+    std::vector<QPushButton *> ListButtons;
+    TColorBox *NormalQueueColor;
+    TColorBox *AlarmQueueColor;
+    QRadioButton *IgnoreAlarmRadioButton;
+    QRadioButton *RestoreRadioButton;
+    QRadioButton *AskRadioButton;
+    // Door Release.
+    std::array<QLineEdit *, 2> DoorNameEdits{};
+    std::array<QLineEdit *, 2> DoorEntryCodeEdits{};
+    // Directories, in the order of their settings.
+    std::array<QCheckBox *, DirectoryBoxCount> DirectoryCheckBoxes{};
+    QCheckBox *ForwardingStatusCheckBox;
+    QCheckBox *ForwardingDestinationCheckBox;
+    QCheckBox *ForwardingDestinationStatusCheckBox;
+    // Conferencing.
+    std::array<QLineEdit *, 2> ConfRoomNameEdits{};
+    // Keyboard Mapping.
+    QLabel *KeyMappingCategoryLabel;
+    QComboBox *KeyMappingCategoryComboBox;
+    QTableWidget *KeyMappingEditor;
+    QLabel *ShortCutConflictLabel;
+    QPushButton *ResetAllButton;
+    // Keyboard Actions.
+    QRadioButton *NumericDialPadRadioButton;
+    QRadioButton *NumericSearchRadioButton;
+    QRadioButton *AlphabeticNotesRadioButton;
+    QRadioButton *AlphabeticSearchRadioButton;
+    QGroupBox *CallNotesGroupBox;
+    QLabel *CallNotesLabel;
+    QSpinBox *CallNotesSpinEdit;
+    // Appearance.
+    QFontComboBox *FontComboBox;
+    QCheckBox *UseSystemColorsCheckBox;
+    QCheckBox *CustomSkinCheckBox;
+    QLabel *CustomSkinLabel;
+    QLineEdit *CustomSkinEdit;
+    QPushButton *BrowseForSkinButton;
+    std::array<TColorBox *, 5> CallStatusColors{};
+    // Pultra.
+    QRadioButton *AutoSaveRadioButton;
+    QRadioButton *PromptSaveRadioButton;
+    QCheckBox *PopPultraCheckBox;
+    QCheckBox *HideOnCloseCheckBox;
+    QCheckBox *AutoDirectoryRefreshCheckBox;
+    QLabel *RetentionLabel;
+    QLineEdit *RetentionEdit;
+    QSpinBox *UpDown1;
+    // Instant Messaging.
+    QCheckBox *IMEnabledCheckBox;
+
+private:
+    TComponent *AddControl(const QString &name, QObject *object);
+    QWidget *BuildIncomingCallsPage();
+    QWidget *BuildListPage(int page);
+    QWidget *BuildDoorEntryPage();
+    QWidget *BuildDirectoriesPage();
+    QWidget *BuildConferencingPage();
+    QWidget *BuildKeyMappingPage();
+    QWidget *BuildKeyboardActionsPage();
+    QWidget *BuildAppearancePage();
+    QWidget *BuildSavePage();
+    QWidget *BuildIMConfigPage();
+    void FillQueuePage();
+    void FillSelectableQueueNames();
+    void FillParkSlotPage();
+    void FillBLFGroupPage();
+    void FillPages(const TSkinData *skinData);
+    void ShowConflict(int shortCut);
+
+    TComponent *m_Component;
+    TBLFManager *m_BLFManager;
+    TOptionsContext m_Context;
+    std::unique_ptr<TQueueSettingsList> m_QueueList;
+    std::unique_ptr<TStringList> m_QueueNames;
+    std::unique_ptr<TParkSlotSettingsList> m_ParkSlotList;
+    std::unique_ptr<TBLFGroupSettingsList> m_BLFGroupList;
+    QString m_RecallQueueText;
+    QString m_DataPath;
+    QString m_LocalDirectoryPath;
+    bool m_LocalDirectoryModified = false;
+    bool m_GridFilled = false;
+    std::unique_ptr<TStringList> m_ShortCutTexts;
+    std::unique_ptr<TStringList> m_CategoryNames;
+    std::unique_ptr<TStringList> m_CategoryItems;
+    // The design widths of each list view, 0 or below for an automatic one.
+    std::vector<std::pair<QTreeWidget *, std::vector<int>>> m_DesignWidths;
+    // The family the font box showed at construction: an untouched box keeps the stored name.
+    QString m_ShownFontFamily;
+    int m_HelpContext = FormHelpContext;
+    bool m_Shown = false;
+};

@@ -1,0 +1,128 @@
+// The options dialog as the logged-in main window opens it from its Preferences menu.
+#include "console/Dialogutilunit.h"
+#include "console/calls/Doorentry.h"
+#include "console/mainform/PultraForm.h"
+#include "console/settings/Keymapping.h"
+#include "console/settings/Options.h"
+#include "platform/StringList.h"
+#include "tests/support/LoggedInMainWindow.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+QString FileText(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// The lines of one section of a profile file.
+QStringList SectionLines(const QString &path, const QString &section) {
+    QStringList lines;
+    bool inside = false;
+    for (const QString &line : FileText(path).split(QRegularExpression(Q("\r?\n")))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inside = line == QLatin1Char('[') + section + QLatin1Char(']');
+        else if (inside && !line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+// Every options dialog shown modally goes to `script`, which closes it; the page it opened at is
+// remembered.
+void AnswerOptionsDialog(int &openedAt, const std::function<void(TOptionsForm *form)> &script) {
+    SetModalRunner([&openedAt, script](QDialog *dialog) {
+        auto *form = qobject_cast<TOptionsForm *>(dialog);
+        if (!form)
+            return 2;
+        openedAt = form->OptionsPageControl->currentIndex();
+        script(form);
+        return form->result();
+    });
+}
+
+class OptionsDialogTest : public ::testing::Test {
+protected:
+    ~OptionsDialogTest() override {
+        SetModalRunner(nullptr);
+        GetKeyMapping()->RestoreDefaults();
+        GetDoorEntry()->SetDefaults();
+    }
+};
+
+TEST_F(OptionsDialogTest, KeyboardMappingItemOpensItsPageAndTheChangedKeyIsSavedInTheProfile) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    QString picked;
+    int openedAt = -1;
+    AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
+        dialog->KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
+        dialog->KeyMappingCategoryComboBoxChange();
+        QTableWidget *grid = dialog->KeyMappingEditor;
+        QStringList used;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            used << grid->item(row, 1)->text();
+        TStringList texts;
+        GetKeyMapping()->GetShortCutTexts(&texts);
+        for (const QString &text : texts.ToQStringList())
+            if (!text.isEmpty() && !used.contains(text) && picked.isEmpty())
+                picked = text;
+        dialog->KeyMappingEditor->item(0, 1)->setText(picked);
+        dialog->OKButton->click();
+    });
+    form.KeyboardMappingOptionsMenuItem->trigger();
+    EXPECT_EQ(openedAt, TOptionsForm::KeyMappingPage);
+    ASSERT_FALSE(picked.isEmpty());
+    form.Profile().FileSaveProfileClick();
+    TKeyMappingItem *items = nullptr;
+    int count = 0;
+    GetKeyMapping()->GetCategory(0, items, count);
+    ASSERT_GT(count, 0);
+    EXPECT_TRUE(
+        SectionLines(window.ProfilePath(), Q("Keyboard Mapping"))
+            .contains(items[0].KeyName + Q("=") + QString::number(TKeyMapping::TextToShortCut(picked))))
+        << FileText(window.ProfilePath()).toStdString();
+}
+
+TEST_F(OptionsDialogTest, ADoorNamedInTheDialogIsOfferedWithTheProfilesEntryCode) {
+    LoggedInMainWindow window;
+    {
+        QFile profile(window.ProfilePath());
+        ASSERT_TRUE(profile.open(QIODevice::Append));
+        profile.write("[Door Entry]\r\nDoor 1 Entry Code=5\r\n");
+    }
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    EXPECT_FALSE(form.ToolsDoorRelease1->isEnabled());
+    int openedAt = -1;
+    QString shownCode;
+    AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
+        shownCode = dialog->DoorEntryCodeEdits[0]->text();
+        dialog->DoorNameEdits[0]->setText(Q(" Front "));
+        dialog->OKButton->click();
+    });
+    form.DoorEntryOptionsMenuItem->trigger();
+    EXPECT_EQ(openedAt, TOptionsForm::DoorEntryPage);
+    EXPECT_EQ(shownCode, Q("5"));
+    EXPECT_EQ(GetDoorEntry()->GetName(0), Q("Front"));
+    EXPECT_TRUE(form.ToolsDoorRelease1->isEnabled());
+    EXPECT_EQ(form.ToolsDoorRelease1->text(), Q("Front"));
+}
+
+} // namespace

@@ -1,0 +1,498 @@
+// The options dialog offscreen against the settings objects it edits.
+#include "tests/console/ConsoleTestEnvironment.h"
+
+#include "console/Dialogutilunit.h"
+#include "console/MessageBox.h"
+#include "console/calls/Doorentry.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
+#include "console/collab/Conferencing.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
+#include "console/settings/ColorBox.h"
+#include "console/settings/Keymapping.h"
+#include "console/settings/ListViewColumns.h"
+#include "console/settings/Options.h"
+#include "console/settings/Templatesettings.h"
+#include "platform/StringList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+void Type(QWidget *widget, const QString &text) {
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+    }
+}
+
+// Every settings object the dialog edits, saved as profile lines.
+QString Snapshot() {
+    QString all;
+    TStringList list;
+    const auto add = [&](const char *name, const std::function<void(TStringList *)> &save) {
+        list.Clear();
+        save(&list);
+        all += QLatin1Char('[') + Q(name) + QStringLiteral("]\n") + list.Text();
+    };
+    add("template", [](TStringList *l) { gp_TemplateSettings->Save(l); });
+    add("keys", [](TStringList *l) { GetKeyMapping()->Save(l); });
+    add("queues", [](TStringList *l) { gp_QueueMode->Save(l); });
+    add("slots", [](TStringList *l) { gp_ParkSlot->Save(l); });
+    add("doors", [](TStringList *l) { GetDoorEntry()->Save(l); });
+    add("directories", [](TStringList *l) { gp_Directory->SaveSettings(l); });
+    add("rooms", [](TStringList *l) { ConferencingSettings()->Save(l); });
+    return all;
+}
+
+class OptionsFormTest : public ConsoleTest {
+protected:
+    OptionsFormTest() : m_Settings(Q("DejaVu Sans"), 8, QSize(1024, 768)), m_Directory(true, 0) {
+        gp_TemplateSettings = &m_Settings;
+        gp_QueueMode = &m_Queues;
+        gp_ParkSlot = &m_Slots;
+        gp_Directory = &m_Directory;
+        GetKeyMapping()->RestoreDefaults();
+        GetDoorEntry()->SetDefaults();
+        ConferencingSettings()->Reset();
+        SetMessageBoxHook([this](const MessageBoxInfo_t &info) {
+            m_Boxes.push_back(info);
+            return IDOK;
+        });
+    }
+    ~OptionsFormTest() override {
+        SetMessageBoxHook(nullptr);
+        SetModalRunner(nullptr);
+        GetKeyMapping()->RestoreDefaults();
+        GetDoorEntry()->SetDefaults();
+        ConferencingSettings()->Reset();
+        gp_QueueMode = nullptr;
+        gp_ParkSlot = nullptr;
+        gp_Directory = nullptr;
+    }
+
+    // Settings away from their defaults everywhere the dialog looks.
+    void NonDefaults() {
+        m_Settings.AlarmHandling = 3;
+        m_Settings.AlphabeticKeyAction = 2;
+        m_Settings.NumericKeyAction = 2;
+        m_Settings.CallNotesMaximumLength = 77;
+        m_Settings.FontName = Q("A Font This Desktop Lacks");
+        m_Settings.UseSystemColors = !m_Settings.UseSystemColors;
+        m_Settings.ApplyCustomSkin = true;
+        m_Settings.CustomSkin = Path(Q("missing.skn"));
+        m_Settings.IdleCallColor = 0x123456;
+        m_Settings.ConnectedCallColor = 0x00FF00;
+        m_Settings.SaveOption = 2;
+        m_Settings.PopPultra = !m_Settings.PopPultra;
+        m_Settings.HideOnClose = !m_Settings.HideOnClose;
+        m_Settings.EnabledInstantMessaging = true;
+        m_Settings.AutoDirectoryRefresh = !m_Settings.AutoDirectoryRefresh;
+        m_Queues.SetQueueName(0, Q("Sales"));
+        m_Queues.SetCallThreshold(0, 7);
+        m_Queues.NormalQueueColor = 0xABCDEF;
+        m_Slots.Assign(nullptr);
+        GetDoorEntry()->SetName(0, Q("Front"));
+        GetDoorEntry()->SetEntryCode(0, Q("5"));
+        ConferencingSettings()->SetRoomName(1, Q("Board"));
+        m_Directory.OtherIncomingCallsScriptFile = Q("other.scr");
+        m_Directory.DisplayDivertStatus = true;
+        m_Directory.DisplayDivertDestination = true;
+        m_Directory.DisplayMobileNumber = true;
+        m_Directory.HollexDirectory = false;
+        m_Directory.LocalDirectoryFile = Q("/somewhere/Local.csv");
+        GetKeyMapping()->SetQueueShortCut(1, TKeyMapping::TextToShortCut(Q("Ctrl+F11")));
+        GetKeyMapping()->Commit();
+    }
+
+    std::unique_ptr<TOptionsForm> Make(TOptionsContext context = {}) {
+        return std::make_unique<TOptionsForm>(nullptr, nullptr, nullptr, context);
+    }
+
+    // The row of an action in the "All" category's grid.
+    static int RowOf(TOptionsForm &form, const QString &description) {
+        for (int row = 0; row < form.KeyMappingEditor->rowCount(); ++row)
+            if (form.KeyMappingEditor->item(row, 0)->text() == description)
+                return row;
+        return -1;
+    }
+    // A selectable shortcut that no action of the grid has.
+    static QString UnusedShortCutText(TOptionsForm &form) {
+        QStringList used;
+        for (int row = 0; row < form.KeyMappingEditor->rowCount(); ++row)
+            used << form.KeyMappingEditor->item(row, 1)->text();
+        TStringList texts;
+        GetKeyMapping()->GetShortCutTexts(&texts);
+        for (const QString &text : texts.ToQStringList())
+            if (!text.isEmpty() && !used.contains(text))
+                return text;
+        return {};
+    }
+    static void ShowAllCategory(TOptionsForm &form) {
+        form.KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
+        form.KeyMappingCategoryComboBoxChange();
+    }
+
+    TTemplateSettings m_Settings;
+    TQueueMode m_Queues;
+    TParkSlot m_Slots;
+    TDirectory m_Directory;
+    std::vector<MessageBoxInfo_t> m_Boxes;
+};
+
+TEST_F(OptionsFormTest, PagesInIndexOrderWithTheirHelpContexts) {
+    auto form = Make();
+    EXPECT_EQ(form->windowTitle(), Q("Configure Preferences"));
+    ASSERT_EQ(form->OptionsPageControl->count(), TOptionsForm::PageCount);
+    const char *captions[] = {"Incoming Calls",   "Queue Mode",  "Park Slots",   "BLF Groups",
+                              "Door Release",     "Directories", "Conferencing", "Keyboard Mapping",
+                              "Keyboard Actions", "Appearance",  "Pultra",       "Instant Messaging"};
+    const int contexts[] = {1100, 1300, 1400, 1500, 1600, 1700, 1800, 1900, 2000, 2100, 2200, 0};
+    for (int page = 0; page < TOptionsForm::PageCount; ++page) {
+        EXPECT_EQ(form->OptionsPageControl->tabText(page), Q("   ") + Q(captions[page]) + Q("   "));
+        EXPECT_EQ(TOptionsForm::PageHelpContext(page), contexts[page]);
+    }
+    EXPECT_EQ(form->OptionsPageControl->currentIndex(), TOptionsForm::IncomingCallsPage);
+    EXPECT_EQ(form->HelpContext(), 1100);
+    form->SetPage(TOptionsForm::AppearancePage);
+    EXPECT_EQ(form->HelpContext(), 2100);
+    EXPECT_TRUE(form->OKButton->isDefault());
+    EXPECT_FALSE(form->CancelButton->isDefault());
+    for (QCheckBox *box : form->DirectoryCheckBoxes)
+        EXPECT_TRUE(box->text().startsWith(Q(" ")) && !box->text().startsWith(Q("  ")))
+            << box->text().toStdString();
+    for (const char *name :
+         {"OptionsPageControl", "OKButton", "CancelButton", "HelpButton", "KeyMappingEditor",
+          "ShortCutConflictLabel", "KeyMappingCategoryComboBox", "UpDown1"})
+        EXPECT_NE(form->findChild<QObject *>(Q(name)), nullptr) << name;
+}
+
+TEST_F(OptionsFormTest, OkOnTheUntouchedDialogLeavesEverySettingAsItWas) {
+    NonDefaults();
+    const QString before = Snapshot();
+    auto form = Make({true, true, false, {}});
+    // Codes are shown, never edited.
+    EXPECT_EQ(form->DoorEntryCodeEdits[0]->text(), Q("5"));
+    EXPECT_FALSE(form->DoorEntryCodeEdits[0]->isEnabled());
+    EXPECT_EQ(form->QueueListView->topLevelItemCount(), 1);
+    form->OKButtonClick();
+    EXPECT_EQ(form->result(), TOptionsForm::OkResult);
+    EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
+    struct Case {
+        const char *Name;
+        std::function<void(TOptionsForm &)> Change;
+        std::function<bool()> Written;
+        // Rows that undo another row's radio button go to a second dialog.
+        int Dialog = 0;
+    };
+    const std::vector<Case> cases = {
+        {"script file", [](TOptionsForm &f) { f.ScriptFileEdit->setText(Q("a.scr")); },
+         [this] { return m_Directory.OtherIncomingCallsScriptFile == Q("a.scr"); }},
+        {"media file", [](TOptionsForm &f) { f.MediaFileEdit->setText(Q("b.wav")); },
+         [this] { return m_Directory.OtherIncomingCallsMediaFile == Q("b.wav"); }},
+        {"alarm ask", [](TOptionsForm &f) { f.AskRadioButton->setChecked(true); },
+         [this] { return m_Settings.AlarmHandling == 2; }},
+        {"alarm ignore", [](TOptionsForm &f) { f.IgnoreAlarmRadioButton->setChecked(true); },
+         [this] { return m_Settings.AlarmHandling == 3; }, 1},
+        {"queue colour", [](TOptionsForm &f) { f.AlarmQueueColor->SetValue(0x00FFFF); },
+         [this] { return m_Queues.AlarmQueueColor == 0x00FFFF; }},
+        {"door name trimmed", [](TOptionsForm &f) { f.DoorNameEdits[1]->setText(Q("  Back ")); },
+         [] { return GetDoorEntry()->GetName(1) == Q("Back"); }},
+        {"room name trimmed", [](TOptionsForm &f) { f.ConfRoomNameEdits[0]->setText(Q(" Blue ")); },
+         [] { return ConferencingSettings()->GetRoomName(0) == Q("Blue"); }},
+        {"local source", [](TOptionsForm &f) { f.DirectoryCheckBoxes[0]->setChecked(false); },
+         [this] { return !m_Directory.LocalDirectory; }},
+        {"phone number field", [](TOptionsForm &f) { f.DirectoryCheckBoxes[5]->setChecked(true); },
+         [this] { return m_Directory.DisplayPhoneNumber; }},
+        {"new messages field", [](TOptionsForm &f) { f.DirectoryCheckBoxes[17]->setChecked(true); },
+         [this] { return m_Directory.DisplayNewMessageCount; }},
+        {"alphabetic search", [](TOptionsForm &f) { f.AlphabeticSearchRadioButton->setChecked(true); },
+         [this] { return m_Settings.AlphabeticKeyAction == 2; }},
+        {"numeric search", [](TOptionsForm &f) { f.NumericSearchRadioButton->setChecked(true); },
+         [this] { return m_Settings.NumericKeyAction == 2; }},
+        {"call notes", [](TOptionsForm &f) { f.CallNotesSpinEdit->setValue(40); },
+         [this] { return m_Settings.CallNotesMaximumLength == 40; }},
+        {"font", [](TOptionsForm &f) { f.FontComboBox->setCurrentIndex(f.FontComboBox->count() - 1); },
+         [this] { return m_Settings.FontName != Q("DejaVu Sans"); }},
+        {"system colours",
+         [this](TOptionsForm &f) { f.UseSystemColorsCheckBox->setChecked(!m_Settings.UseSystemColors); },
+         [this] {
+             return m_Settings.UseSystemColors ==
+                    !TTemplateSettings(Q("x"), 8, QSize(1024, 768)).UseSystemColors;
+         }},
+        {"custom skin", [](TOptionsForm &f) { f.CustomSkinEdit->setText(Q("x.skn")); },
+         [this] { return m_Settings.CustomSkin == Q("x.skn"); }},
+        {"return call colour", [](TOptionsForm &f) { f.CallStatusColors[4]->SetValue(0x010203); },
+         [this] { return m_Settings.ReturnCallColor == 0x010203; }},
+        {"prompt to save", [](TOptionsForm &f) { f.PromptSaveRadioButton->setChecked(true); },
+         [this] { return m_Settings.SaveOption == 2; }},
+        {"auto save", [](TOptionsForm &f) { f.AutoSaveRadioButton->setChecked(true); },
+         [this] { return m_Settings.SaveOption == 1; }, 1},
+        {"messaging", [](TOptionsForm &f) { f.IMEnabledCheckBox->setChecked(true); },
+         [this] { return m_Settings.EnabledInstantMessaging; }},
+    };
+    // Each dialog takes its rows' changes together, so that few dialogs are made.
+    for (int dialog = 0; dialog < 2; ++dialog) {
+        auto form = Make({true, false, false, {}});
+        for (const Case &c : cases)
+            if (c.Dialog == dialog)
+                c.Change(*form);
+        form->OKButtonClick();
+        EXPECT_EQ(form->result(), TOptionsForm::OkResult);
+        for (const Case &c : cases)
+            if (c.Dialog == dialog)
+                EXPECT_TRUE(c.Written()) << c.Name;
+    }
+}
+
+TEST_F(OptionsFormTest, OutlookIsSwitchedOnThroughTheWindowWhateverItAnswers) {
+    int connects = 0;
+    auto form = Make({false, false, false, [&] {
+                          ++connects;
+                          return false;
+                      }});
+    form->DirectoryCheckBoxes[2]->setChecked(true);
+    form->OKButtonClick();
+    EXPECT_EQ(connects, 1);
+    EXPECT_TRUE(m_Directory.OutlookContactsFolder);
+}
+
+TEST_F(OptionsFormTest, CancelWritesNothingAndRestoresChangedShortCuts) {
+    NonDefaults();
+    const QString before = Snapshot();
+    auto form = Make();
+    form->DoorNameEdits[0]->setText(Q("Side"));
+    form->IgnoreAlarmRadioButton->setChecked(false);
+    form->AskRadioButton->setChecked(true);
+    ShowAllCategory(*form);
+    form->KeyMappingEditor->item(0, 1)->setText(Q("Ctrl+F12"));
+    TKeyMappingItem *items = nullptr;
+    int count = 0;
+    GetKeyMapping()->GetCategory(0, items, count);
+    ASSERT_GT(count, 0);
+    // The current shortcut changes in place while the dialog is open.
+    EXPECT_NE(items[0].CurrentShortCut, items[0].SavedShortCut);
+    SetModalRunner([&](QDialog *) {
+        form->CancelButton->click();
+        return form->result();
+    });
+    EXPECT_EQ(ShowModalNoShortCut(form.get()), TOptionsForm::CancelResult);
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(items[0].CurrentShortCut, items[0].SavedShortCut);
+}
+
+TEST_F(OptionsFormTest, KeyMappingWarningOnShowingThePage) {
+    TKeyMapping *keys = GetKeyMapping();
+    {
+        auto form = Make();
+        form->SetPage(TOptionsForm::KeyMappingPage);
+        EXPECT_EQ(form->ShortCutConflictLabel->text(), QString());
+    }
+    const TShortCut shared = keys->GetQueueShortCut(0);
+    keys->SetQueueShortCut(1, shared);
+    auto form = Make();
+    form->SetPage(TOptionsForm::KeyMappingPage);
+    EXPECT_EQ(form->ShortCutConflictLabel->text(),
+              Q(" Warning: The following Short Cut is assigned to more than one function: ") +
+                  TKeyMapping::ShortCutToText(shared));
+    EXPECT_EQ(form->KeyMappingEditor->columnWidth(0), 277);
+    EXPECT_EQ(form->KeyMappingEditor->columnWidth(1), 357);
+    EXPECT_EQ(form->KeyMappingEditor->verticalHeader()->defaultSectionSize(), 18);
+}
+
+TEST_F(OptionsFormTest, AConflictPickedInAllShowsAtOnceAndOkRefusesUntilItIsGone) {
+    auto form = Make();
+    form->SetPage(TOptionsForm::KeyMappingPage);
+    ShowAllCategory(*form);
+    ASSERT_GE(form->KeyMappingEditor->rowCount(), 2);
+    const QString used = form->KeyMappingEditor->item(1, 1)->text();
+    ASSERT_FALSE(used.isEmpty());
+    form->KeyMappingEditor->item(0, 1)->setText(used);
+    EXPECT_TRUE(form->ShortCutConflictLabel->text().endsWith(Q(": ") + used));
+
+    TStringList saved;
+    GetKeyMapping()->Save(&saved);
+    form->SetPage(TOptionsForm::AppearancePage);
+    form->CallNotesSpinEdit->setValue(6);
+    form->OKButtonClick();
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0].Text, Q("A Short Cut or Hot Key is currently assigned to more than one function."));
+    EXPECT_EQ(m_Boxes[0].Caption, Q("Keyboard Mapping Conflict"));
+    EXPECT_EQ(m_Boxes[0].Flags, 48u);
+    EXPECT_EQ(form->OptionsPageControl->currentIndex(), TOptionsForm::KeyMappingPage);
+    EXPECT_NE(form->result(), TOptionsForm::OkResult);
+    EXPECT_NE(m_Settings.CallNotesMaximumLength, 6);
+    TStringList after;
+    GetKeyMapping()->Save(&after);
+    EXPECT_EQ(after.Text(), saved.Text());
+
+    ShowAllCategory(*form);
+    form->KeyMappingEditor->item(0, 1)->setText(UnusedShortCutText(*form));
+    EXPECT_EQ(form->ShortCutConflictLabel->text(), QString());
+    form->OKButtonClick();
+    EXPECT_EQ(form->result(), TOptionsForm::OkResult);
+    EXPECT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Settings.CallNotesMaximumLength, 6);
+}
+
+TEST_F(OptionsFormTest, CancelAfterResetAllKeepsTheDefaults) {
+    GetKeyMapping()->SetQueueShortCut(0, TKeyMapping::TextToShortCut(Q("Ctrl+F12")));
+    GetKeyMapping()->Commit();
+    auto form = Make();
+    form->ResetAllButtonClick();
+    form->CancelButtonClick();
+    TKeyMapping defaults;
+    EXPECT_EQ(GetKeyMapping()->GetQueueShortCut(0), defaults.GetQueueShortCut(0));
+}
+
+TEST_F(OptionsFormTest, ForwardingDestinationsFollowTheForwardingStatus) {
+    m_Directory.DisplayDivertStatus = true;
+    m_Directory.DisplayDivertDestination = true;
+    m_Directory.DisplayDivertDestinationStatus = true;
+    auto form = Make();
+    EXPECT_TRUE(form->ForwardingDestinationStatusCheckBox->isEnabled());
+    form->ForwardingStatusCheckBox->click();
+    for (QCheckBox *box : {form->ForwardingDestinationCheckBox, form->ForwardingDestinationStatusCheckBox}) {
+        EXPECT_FALSE(box->isChecked());
+        EXPECT_FALSE(box->isEnabled());
+    }
+    form->ForwardingStatusCheckBox->click();
+    EXPECT_TRUE(form->ForwardingDestinationCheckBox->isEnabled());
+    EXPECT_FALSE(form->ForwardingDestinationStatusCheckBox->isEnabled());
+}
+
+TEST_F(OptionsFormTest, RoomNamesRefuseFileNameCharactersAndAnEleventhCharacter) {
+    auto form = Make();
+    QLineEdit *edit = form->ConfRoomNameEdits[0];
+    Type(edit, Q("Blue"));
+    Type(edit, Q(":"));
+    EXPECT_EQ(edit->text(), Q("Blue"));
+    Type(edit, Q("123456789"));
+    EXPECT_EQ(edit->text(), Q("Blue123456"));
+}
+
+TEST_F(OptionsFormTest, CallNotesHiddenOutsideAdministratorModeAndWrittenBack) {
+    m_Settings.CallNotesMaximumLength = 50;
+    auto plain = Make({false, false, false, {}});
+    EXPECT_TRUE(plain->CallNotesGroupBox->isHidden());
+    m_Settings.CallNotesMaximumLength = 99;
+    plain->OKButtonClick();
+    EXPECT_EQ(m_Settings.CallNotesMaximumLength, 50);
+    auto admin = Make({true, false, false, {}});
+    EXPECT_FALSE(admin->CallNotesGroupBox->isHidden());
+}
+
+TEST_F(OptionsFormTest, InstantMessagingOnlyWithPortalOrCloud) {
+    m_Settings.EnabledInstantMessaging = true;
+    const struct {
+        bool Portal, Cloud, Visible;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto &c : cases) {
+        auto form = Make({false, c.Portal, c.Cloud, {}});
+        EXPECT_EQ(form->OptionsPageControl->isTabVisible(TOptionsForm::IMConfigPage), c.Visible);
+        form->OKButtonClick();
+        EXPECT_TRUE(m_Settings.EnabledInstantMessaging);
+    }
+}
+
+TEST_F(OptionsFormTest, RetentionStopsAt365) {
+    auto form = Make();
+    form->SetRetentionPeriod(364);
+    EXPECT_EQ(form->RetentionEdit->text(), Q("364"));
+    form->UpDown1->stepUp();
+    form->UpDown1->stepUp();
+    EXPECT_EQ(form->RetentionPeriod(), 365);
+    EXPECT_EQ(form->RetentionEdit->text(), Q("365"));
+    EXPECT_FALSE(form->RetentionEdit->isEnabled());
+}
+
+TEST_F(OptionsFormTest, AlarmHandlingFromTheRadioButtons) {
+    const struct {
+        int Checked; // 0 restore, 1 ask, 2 ignore, -1 none
+        int Written;
+    } cases[] = {{0, 1}, {1, 2}, {2, 3}, {-1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Checked);
+        m_Settings.AlarmHandling = 2;
+        auto form = Make();
+        QRadioButton *radios[] = {form->RestoreRadioButton, form->AskRadioButton,
+                                  form->IgnoreAlarmRadioButton};
+        for (QRadioButton *radio : radios) {
+            radio->setAutoExclusive(false);
+            radio->setChecked(false);
+        }
+        if (c.Checked >= 0)
+            radios[c.Checked]->setChecked(true);
+        form->OKButtonClick();
+        EXPECT_EQ(m_Settings.AlarmHandling, c.Written);
+    }
+}
+
+TEST_F(OptionsFormTest, CustomSkinControlsFollowTheirCheckBox) {
+    auto form = Make();
+    const bool on = form->CustomSkinCheckBox->isChecked();
+    EXPECT_EQ(form->CustomSkinEdit->isEnabled(), on);
+    form->CustomSkinCheckBox->click();
+    for (QWidget *w : std::initializer_list<QWidget *>{form->CustomSkinEdit, form->CustomSkinLabel,
+                                                       form->BrowseForSkinButton})
+        EXPECT_EQ(w->isEnabled(), !on);
+}
+
+TEST(FitListViewColumns, WidthsAgainstTheViewWidth) {
+    const struct {
+        const char *Name;
+        std::vector<int> Widths;
+        std::vector<int> Captions;
+        double Scale;
+        int View;
+        std::vector<int> Expected;
+    } cases[] = {
+        {"equal", {100, 200}, {10, 10}, 1.0, 300, {100, 200}},
+        {"below: grows in proportion", {100, 200}, {10, 10}, 1.0, 400, {133, 266}},
+        {"above: shared evenly", {100, 200}, {10, 10}, 1.0, 200, {100, 100}},
+        {"automatic counts with its caption", {100, 0, 100}, {0, 38, 0}, 1.0, 250, {100, 0, 100}},
+        {"automatic at scale 1.5", {100, -1}, {0, 32}, 1.5, 150, {100, -1}},
+        {"above with an automatic column", {200, -1, 200}, {0, 38, 0}, 1.0, 250, {100, -1, 100}},
+        {"all automatic below", {0, 0}, {10, 10}, 1.0, 500, {0, 0}},
+        {"all automatic above", {-1, -1}, {100, 100}, 1.0, 50, {-1, -1}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FitListViewColumns(c.Widths, c.Captions, c.Scale, c.View), c.Expected) << c.Name;
+}
+
+TEST_F(OptionsFormTest, ColorBoxKeepsAnyValue) {
+    TColorBox box;
+    for (int value : {0x0000FF, 0x123456, 0xFFFFFF, 0x654321}) {
+        box.SetValue(value);
+        EXPECT_EQ(box.Value(), value);
+        EXPECT_EQ(box.currentData().toInt(), value);
+    }
+}
+
+} // namespace
