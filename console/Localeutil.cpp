@@ -1,9 +1,12 @@
 #include "console/Localeutil.h"
 
+#include "console/mainform/StartUpRules.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/SystemLocale.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 
 QString g_LocaleExt;
@@ -100,6 +103,10 @@ QString GetLanguageFilePathFor(const QString &code) {
 QString ReadLanguageCode() {
     const QString nation = ReadGeoNation();
     QString stored = ReadCurrentUserValue(ProgramKey, QStringLiteral("Language"));
+    // The code becomes a folder of the language and help paths: anything but a plain name reads as
+    // no value.
+    if (!IsPlainFolderName(stored))
+        stored.clear();
     const bool japan = nation == JapanNation;
     if (!stored.isEmpty()) {
         if (japan && stored.toUpper() == QLatin1String("JPN"))
@@ -108,7 +115,7 @@ QString ReadLanguageCode() {
             return QStringLiteral("JP_ENU");
         return stored;
     }
-    QString win = AbbreviatedLanguageName(QLocale::system());
+    QString win = AbbreviatedLanguageName(SystemDefaultLocale());
     if (QDir(LangsFolder() + QLatin1Char('/') + LanguageFolderFor(win)).exists()) {
         if (japan && win == QLatin1String("JPN"))
             return QStringLiteral("JP_JPN");
@@ -117,4 +124,52 @@ QString ReadLanguageCode() {
         return win;
     }
     return japan ? QStringLiteral("jp_enu") : QStringLiteral("enu");
+}
+
+namespace {
+
+QString HelpFileOf(const QString &code) {
+    const QString folder = LanguageFolderFor(code);
+    return LangsFolder() + QLatin1Char('/') + folder + QStringLiteral("/Help/Pultra_") + folder +
+           QStringLiteral(".chm");
+}
+
+} // namespace
+
+void UpdateHelpFilePath() {
+    static const char *const EnglishHelp[] = {"dan", "nl", "fi", "nor", "ptb", "rus", "sv"};
+    const auto is = [](const char *code) {
+        return g_LocaleExt.compare(QLatin1String(code), Qt::CaseInsensitive) == 0;
+    };
+    g_HelpFile = HelpFileOf(g_LocaleExt);
+    if (is("pt"))
+        g_HelpFile = HelpFileOf(QStringLiteral("ptb"));
+    else if (is("es"))
+        g_HelpFile = HelpFileOf(QStringLiteral("esn"));
+    else
+        for (const char *code : EnglishHelp)
+            if (is(code))
+                g_HelpFile = HelpFileOf(QStringLiteral("enu"));
+    if (!QFile::exists(g_HelpFile))
+        g_HelpFile = HelpFileOf(QStringLiteral("enu"));
+}
+
+bool IsLanguageCodePageUsable(const QString &languageFile) {
+    const int codePage = TLanguage::GetMultiByteCodePage(languageFile);
+    return codePage == 0 || codePage == SystemAnsiCodePage();
+}
+
+bool IsLanguageLocaleUsable(const QString &languageFile) {
+    const int lcid = TLanguage::GetLocaleID(languageFile);
+    return lcid == 0 || lcid == SystemDefaultLCID();
+}
+
+QString LanguageCodeOfFile(const QString &languageFile) {
+    const QStringList parts = QDir::fromNativeSeparators(languageFile).split(QLatin1Char('/'));
+    return parts.size() >= 3 ? parts[parts.size() - 3] : QString();
+}
+
+QString LanguageShortCodeOfFile(const QString &languageFile) {
+    const QString code = LanguageCodeOfFile(languageFile);
+    return code.size() > 3 ? code.right(3) : code;
 }

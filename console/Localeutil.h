@@ -30,3 +30,18 @@ QString ReadLanguageCode();
 QString GetLanguageFilePathFor(const QString &code);
 // The folder of the language code under "Langs" as it is on disk (the code itself when none matches).
 QString LanguageFolderFor(const QString &code);
+
+// g_HelpFile for g_LocaleExt: its own help file, the Portuguese and Spanish codes the "ptb" and "esn"
+// help, the languages without a help of their own the "enu" help; the "enu" help when the file is
+// missing.
+void UpdateHelpFilePath();
+// Whether the language file's "Multibyte Code Page" and "Locale ID" suit this system: 0 or the
+// system's own value.
+bool IsLanguageCodePageUsable(const QString &languageFile);
+bool IsLanguageLocaleUsable(const QString &languageFile);
+// The language code of a language file: its folder under "Langs", two levels above the file
+// (".../Langs/jp_enu/Data/Pultra.ini" gives "jp_enu").
+QString LanguageCodeOfFile(const QString &languageFile);
+// The short code of a language file: the last three characters of its language code, or the whole
+// code when it is shorter ("jp_enu" gives "enu", "nl" gives "nl").
+QString LanguageShortCodeOfFile(const QString &languageFile);

@@ -35,6 +35,13 @@ void TCallPresenter::CreateCallFrames() {
     m_BsideCallInfoFrame->hide();
 }
 
+void TCallPresenter::UpdateFramesLanguage() {
+    if (m_HeldCallsFrame)
+        m_HeldCallsFrame->UpdateLanguage();
+    if (m_CallWaitList)
+        m_CallWaitList->UpdateLanguage();
+}
+
 void TCallPresenter::FreeCallFrames() {
     // Before the lists they read; each frame releases the calls its rows hold.
     m_DraggingWaitingCall = false;

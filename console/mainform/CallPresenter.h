@@ -124,6 +124,8 @@ public:
 
     // The call display.
     void UpdateCallDisplay();
+    // The held-calls and wait-list frames in the language now in use.
+    void UpdateFramesLanguage();
     void UpdateCurrentCallDisplay();
     void UpdateCallWaitListDisplay();
     void UpdateCurrentCallDuration();

@@ -4,8 +4,6 @@
 #include "console/mainform/PultraForm.h"
 
 #include "console/people/Directory.h"
-#include "console/Localeutil.h"
-#include "engine/Lang.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
     Trace("%s: not there yet", what);
@@ -152,10 +150,16 @@ void TPultraForm::ApplyDirectorySettings() {
     NeighbourNotThere("directory view settings and Outlook");
 }
 
-void TPultraForm::ReapplyLanguage() {
-    // Until the language switch exists the window's translator reads its file again.
-    NeighbourNotThere("language re-apply");
-    MainFormLang->SetLanguageFile(g_LanguageFile);
+void TPultraForm::ApplyBLFLanguage() {
+    NeighbourNotThere("TBLFManager::ApplyLanguage");
+}
+
+void TPultraForm::UpdatePropertiesPanelsLanguage() {
+    NeighbourNotThere("properties panels' UpdateListView");
+}
+
+void TPultraForm::UpdateConferenceRoomLanguage() {
+    NeighbourNotThere("TConferenceRoomForm::UpdateLanguage");
 }
 
 // ---- The data-file replies' neighbours ----

@@ -312,6 +312,25 @@ void TOperatorPanel::UpdateAllQueueStatusHints() {
         UpdateQueueStatusHint(i);
 }
 
+void TOperatorPanel::UpdateQueueLanguage() {
+    if (!gp_QueueMode)
+        return;
+    for (int i = 0; i < std::min(gp_QueueMode->Count(), kMaxRows); ++i) {
+        UpdateQueueButton(i);
+        UpdateQueueStatus(i);
+    }
+}
+
+void TOperatorPanel::TranslateRecallQueueName() {
+    if (!gp_QueueMode)
+        return;
+    const int recall = gp_QueueMode->RecallQueueIndex();
+    if (recall < 0 || recall >= kMaxRows)
+        return;
+    gp_QueueMode->SetQueueName(recall, TranslateMessage(QStringLiteral("Recall Queue")));
+    m_Host.Controls().QueueButton[recall]->setText(gp_QueueMode->GetQueueName(recall));
+}
+
 void TOperatorPanel::UpdateAllQueueColours() {
     for (int i = 0; i < kMaxRows; ++i)
         UpdateQueueColours(i);

@@ -69,6 +69,10 @@ public:
     void ShowLineControl(int index);
     void HideLineControl(int index);
     QColor QueueStatusBarGetColor(int queue, int nr) const;
+    // The queue buttons and their status texts in the language now in use.
+    void UpdateQueueLanguage();
+    // The recall queue, when there is one, takes the translated "Recall Queue" as its name.
+    void TranslateRecallQueueName();
 
     // The alarm sounds' player: the window's eight players, or what a test puts in their place.
     class TQueueSoundPlayer {

@@ -187,6 +187,12 @@ void TParkSlotPanel::UpdateParkSlotMenuCaptions() {
         }
 }
 
+void TParkSlotPanel::UpdateLanguage() {
+    for (int i = 0; i < SlotCount(); ++i)
+        UpdateParkSlotButton(i);
+    UpdateParkSlotMenuCaptions();
+}
+
 void TParkSlotPanel::ParkSlotButtonClick(int index) {
     if (!gp_ParkSlot || index < 0 || index >= SlotCount())
         return;

@@ -39,6 +39,8 @@ public:
     void ParkSlotButtonPanelResize();
     void UpdateParkSlotButton(int index);
     void UpdateParkSlotMenuCaptions();
+    // The buttons' and the menus' captions in the language now in use.
+    void UpdateLanguage();
     void ParkSlotButtonClick(int index);
 
 private:

@@ -127,7 +127,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
     ParseCommandLine();
     TSessionController::ReadOldTlsSetting();
-    LoadLanguage();
+    m_Language->LoadLanguage();
     CreateDemoEngine();
     CreateSharedObjects();
     m_Commands->ConnectCallCommands();
@@ -185,12 +185,7 @@ void TPultraForm::BuildForm() {
     m_OperatorPanel =
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
-}
-
-void TPultraForm::LoadLanguage() {
-    g_LocaleExt = ReadLanguageCode();
-    MainFormLang->DiscoverLanguageFile(ProgramFolder() + QStringLiteral("/Langs"));
-    InitLanguage();
+    m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -463,33 +458,6 @@ bool TPultraForm::CheckColourDepth() {
     info.Flags = MB_OK;
     ShowMessageBox(info);
     return false;
-}
-
-void TPultraForm::InitLanguage() {
-    auto *language = new TLanguage(FormComponent, QStringLiteral("ProgramLanguage"));
-    g_Language = language;
-    const auto useLanguage = [&](const QString &code) {
-        const QString file = GetLanguageFilePathFor(code);
-        if (!QFile::exists(file))
-            return false;
-        language->SetLanguageFile(file);
-        if (!language->Loaded())
-            return false;
-        g_LanguageFile = file;
-        return true;
-    };
-    if (!useLanguage(g_LocaleExt))
-        useLanguage(QStringLiteral("enu"));
-    const auto helpFileOf = [](const QString &code) {
-        const QString folder = LanguageFolderFor(code);
-        return ProgramFolder() + QStringLiteral("/Langs/") + folder + QStringLiteral("/Help/Pultra_") +
-               folder + QStringLiteral(".chm");
-    };
-    g_HelpFile = helpFileOf(g_LocaleExt);
-    if (!QFile::exists(g_HelpFile))
-        g_HelpFile = helpFileOf(QStringLiteral("enu"));
-    MainFormLang->SetLanguageFile(g_LanguageFile);
-    HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 
 void TPultraForm::showEvent(QShowEvent *event) {

@@ -12,6 +12,7 @@
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
 #include "console/mainform/DirectorySources.h"
+#include "console/mainform/LanguageController.h"
 #include "console/mainform/LayoutController.h"
 #include "console/mainform/OperatorPanel.h"
 #include "console/mainform/ParkSlotPanel.h"
@@ -94,7 +95,8 @@ class TPultraForm : public QMainWindow,
                     private TClosingHost,
                     private TLayoutHost,
                     private TParkSlotPanelHost,
-                    private TOperatorPanelHost {
+                    private TOperatorPanelHost,
+                    private TLanguageHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -120,6 +122,7 @@ public:
     TLayoutController &Layout() { return *m_Layout; }
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
+    TLanguageController &Languages() { return *m_Language; }
     using TAreaHost::Trace;
 
     // Components.
@@ -160,7 +163,7 @@ public:
     bool TerminateRequested() const { return m_TerminateRequested; }
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
-    void InitLanguage();
+    void InitLanguage() { m_Language->InitLanguage(); }
     // The status bar's message panel.
     void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
     // The application's restore event, and the restore itself with the window brought to the front.
@@ -246,7 +249,11 @@ public:
     void RefreshBLFStatus() override { m_DataFiles->RefreshBLFStatus(); }
     void ResetConferenceRoom(int room) override;
     void ApplyDirectorySettings() override;
-    void ReapplyLanguage() override;
+    void ReapplyLanguage() override { m_Language->ReapplyLanguage(); }
+    // Neighbours of the language switch.
+    void ApplyBLFLanguage() override;
+    void UpdatePropertiesPanelsLanguage() override;
+    void UpdateConferenceRoomLanguage() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
@@ -293,7 +300,6 @@ protected:
 private:
     // The constructor's and Start's steps.
     void BuildForm();
-    void LoadLanguage();
     void CreateDemoEngine();
     void InstallShortCuts();
     void ShowSplash();
@@ -396,6 +402,13 @@ private:
     void RelayOut() override { m_Layout->RelayOut(); }
     void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    // The language switch's host.
+    THHComp *FormHelp() const override { return HHComp; }
+    void ApplyFonts() override { m_Layout->ApplyFonts(); }
+    void UpdateCallHistoryLanguage() override { m_History->UpdateLanguage(); }
+    void UpdateConnectionStatus() override { m_Session->UpdateConnectionStatus(); }
+    void ShowProfileStatus() override { m_Profile->ShowProfileStatus(); }
+    void UpdateVoicemailStatus() override { m_Commands->UpdateVoicemailStatus(); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -431,6 +444,7 @@ private:
     std::unique_ptr<TParkSlotPanel> m_ParkSlots;
     std::unique_ptr<TOperatorPanel> m_OperatorPanel;
     std::unique_ptr<TLayoutController> m_Layout;
+    std::unique_ptr<TLanguageController> m_Language;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -103,6 +103,20 @@ void TStatusBarController::UpdateLoginHistoryLabels() {
     AlignLoginHistoryLabels();
 }
 
+void TStatusBarController::UpdateLanguage() {
+    m_Host.UpdateConnectionStatus();
+    m_Host.ShowProfileStatus();
+    m_Host.UpdateVoicemailStatus();
+    UpdateLoginHistoryLabels();
+    // The labels show only for their two minutes after a login; the new texts wait for the next.
+    if (!m_LoginHistoryTimer->isActive()) {
+        TPultraFormControls &c = m_Host.Controls();
+        c.lblLastLogin->hide();
+        c.lblFailedAttempt->hide();
+        c.lblLoginDetails->hide();
+    }
+}
+
 void TStatusBarController::AlignLoginHistoryLabels() {
     TPultraFormControls &c = m_Host.Controls();
     // The bar's own overflow button stays clear, so that the buttons it hides can still be reached.

@@ -23,6 +23,10 @@ public:
     virtual void InitIMAdaptor() = 0;
     virtual bool PortalAdaptorExists() const = 0;
     virtual bool PortalAdaptorLoggedIn() const = 0;
+    // The other areas' texts on the status bar: connection state, profile, voicemail.
+    virtual void UpdateConnectionStatus() = 0;
+    virtual void ShowProfileStatus() = 0;
+    virtual void UpdateVoicemailStatus() = 0;
 };
 
 class TStatusBarController {
@@ -37,6 +41,8 @@ public:
     void KorvoTFTPLoginHistory(const std::uint8_t *pData, int len);
     // Label texts and visibility; the language switch calls it again.
     void UpdateLoginHistoryLabels();
+    // Every text of the status bar and the login labels in the language now in use.
+    void UpdateLanguage();
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);

@@ -128,6 +128,16 @@ QString MainWindowSandbox::ProfilesFolder() const {
     return Path(QStringLiteral("documents/Ovarn/Korvo/Pultra/Profiles/"));
 }
 
+QString MainWindowSandbox::WriteLanguageFile(const QString &code, const QByteArray &contents) const {
+    const QString folder = Path(QStringLiteral("program/Langs/")) + code + QStringLiteral("/Data");
+    QDir().mkpath(folder);
+    const QString path = folder + QStringLiteral("/Pultra.ini");
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(contents);
+    return path;
+}
+
 QString MainWindowSandbox::TraceText() {
     QFile file(TraceLogFilePath());
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

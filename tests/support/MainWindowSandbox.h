@@ -50,6 +50,9 @@ public:
     QString Path(const QString &relative) const;
     // The per-user profiles folder, with its trailing "/".
     QString ProfilesFolder() const;
+    // Writes the language file of a language folder into the program folder
+    // ("program/Langs/<code>/Data/Pultra.ini") and returns its path.
+    QString WriteLanguageFile(const QString &code, const QByteArray &contents) const;
     // The trace written so far.
     static QString TraceText();
 

@@ -1,0 +1,84 @@
+#pragma once
+// The console's language: chooses it at start, builds the View > Language menu, switches the whole
+// program to another language file on demand and relabels the main window after every translation,
+// each area through its own controller.
+#include "console/mainform/AreaHost.h"
+
+#include <QString>
+
+#include <vector>
+
+class QAction;
+class QActionGroup;
+class THHComp;
+class TCallPresenter;
+class TComponent;
+class TLanguage;
+class TLoginForm;
+class TOperatorPanel;
+class TParkSlotPanel;
+class TProfileController;
+class TStatusBarController;
+
+// What the language switch needs of the window and of the other areas.
+class TLanguageHost : public virtual TAreaHost {
+public:
+    // The window's component, owner of the program-wide translator.
+    virtual TComponent *WindowComponent() const = 0;
+    // The window's own translator and help component.
+    virtual TLanguage *FormLanguage() const = 0;
+    virtual THHComp *FormHelp() const = 0;
+    // Null until the first login makes it.
+    virtual TLoginForm *LoginDialog() const = 0;
+    virtual TProfileController &ProfileArea() = 0;
+    virtual TCallPresenter &Calls() = 0;
+    virtual TParkSlotPanel &ParkSlots() = 0;
+    virtual TOperatorPanel &OperatorPanel() = 0;
+    virtual TStatusBarController &StatusBarArea() = 0;
+    virtual void ApplyFonts() = 0;
+    virtual void UpdateCallHistoryLanguage() = 0;
+    // Neighbours: the busy-lamp field, the properties panels of the directory view and the
+    // conference-room window.
+    virtual void ApplyBLFLanguage() = 0;
+    virtual void UpdatePropertiesPanelsLanguage() = 0;
+    virtual void UpdateConferenceRoomLanguage() = 0;
+};
+
+class TLanguageController {
+public:
+    explicit TLanguageController(TLanguageHost &host);
+    ~TLanguageController();
+    TLanguageController(const TLanguageController &) = delete;
+    TLanguageController &operator=(const TLanguageController &) = delete;
+
+    // The start: g_LocaleExt from the registry or the system, the menu, the language file.
+    void LoadLanguage();
+    // MainFormLang's OnDiscover: the menu's items, built once whatever the translator found.
+    void MainFormLangDiscover();
+    void AddLanguageMenuItem(const QString &folder, const QString &displayName);
+    // The program-wide translator and the language of g_LocaleExt ("enu" when that fails), without a
+    // translation pass.
+    void InitLanguage();
+    // Refused (false) when the file is missing, names another code page or locale, is not allowed
+    // on this locale or has no menu item; otherwise the program's language from now on.
+    bool SetLanguage(const QString &languageFile, bool translate);
+    // A menu item's choice; "enu" when it is refused. The registry follows at the next save.
+    void OnChangeLanguage(QAction *item);
+    // The language file of g_LocaleExt once more with the window relabelled ("enu" when refused).
+    void ReapplyLanguage();
+    void MainFormLangBeforeTranslation();
+    void MainFormLangAfterTranslation();
+
+    // The menu's items in order; each carries its language file as data.
+    const std::vector<QAction *> &LanguageItems() const { return m_Items; }
+
+private:
+    QAction *ItemOfFile(const QString &languageFile) const;
+    void UpdateLanguageItemsVisibility();
+    void TranslateColumnCaptions();
+
+    TLanguageHost &m_Host;
+    QActionGroup *m_Group = nullptr;
+    std::vector<QAction *> m_Items;
+    bool m_CursorSet = false;
+};
