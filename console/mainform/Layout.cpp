@@ -13,6 +13,7 @@
 #include "console/mainform/ParkSlotPanel.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/ToolBarOverflow.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -158,6 +159,7 @@ TLayoutController::TLayoutController(TLayoutHost &host) : m_Host(host) {
         return true;
     });
     BindHandlers();
+    ListHiddenToolButtonsInOverflow(c.MainToolBar);
     auto *hotKey = new QShortcut(m_Host.Window());
     hotKey->setContext(Qt::ApplicationShortcut);
     QObject::connect(hotKey, &QShortcut::activated, hotKey, [this] { ApplicationHotKeyKeyDown(); });

@@ -23,6 +23,10 @@ public:
     virtual void InitIMAdaptor() = 0;
     virtual bool PortalAdaptorExists() const = 0;
     virtual bool PortalAdaptorLoggedIn() const = 0;
+    // The other areas' status-bar texts, shown again in the current language.
+    virtual void UpdateConnectionStatus() = 0;
+    virtual void ShowProfileStatus() = 0;
+    virtual void UpdateVoicemailStatus() = 0;
 };
 
 class TStatusBarController {
@@ -40,6 +44,9 @@ public:
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);
+    // Every text of the status bar and the login-history labels again, as after a language change:
+    // the connection state, the profile, the voicemail count and the last login.
+    void RelabelStatusBar();
     // The local copy read into the record, after a failed connect before any reply came.
     void LoadServerAddresses();
 
