@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -64,4 +65,23 @@ TEST(DefaultSizeLayout, ButtonsTheToolBarCannotShowAreInItsOverflowMenu) {
     menu->actions().at(compact)->trigger();
     menu->hide();
     EXPECT_EQ(gp_TemplateSettings->ViewMode, 2);
+}
+
+TEST(DefaultSizeLayout, BlankQueueAndParkSlotButtonsAreHiddenAndNoTabStops) {
+    LoggedInMainWindow window;
+    // Before any profile is applied nothing is configured for them.
+    {
+        TPultraForm form;
+        for (QWidget *button : form.QueueButton)
+            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus)) << button->objectName().toStdString();
+        for (QWidget *button : form.ParkSlotButton)
+            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus)) << button->objectName().toStdString();
+    }
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    form.show();
+    for (QWidget *button : form.QueueButton)
+        EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+    for (QWidget *button : form.ParkSlotButton)
+        EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
 }
