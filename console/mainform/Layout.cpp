@@ -160,6 +160,8 @@ TLayoutController::TLayoutController(TLayoutHost &host) : m_Host(host) {
     });
     BindHandlers();
     ListHiddenToolButtonsInOverflow(c.MainToolBar);
+    // Below this the call information cuts its texts and the bands have no room left.
+    m_Host.Window()->setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     auto *hotKey = new QShortcut(m_Host.Window());
     hotKey->setContext(Qt::ApplicationShortcut);
     QObject::connect(hotKey, &QShortcut::activated, hotKey, [this] { ApplicationHotKeyKeyDown(); });

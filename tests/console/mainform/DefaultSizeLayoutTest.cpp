@@ -2,20 +2,27 @@
 // its overflow menu, the call information shows its texts whole, the window keeps a minimum size,
 // the blank queue and park-slot buttons stay out of sight and out of the Tab order, and the View
 // menu's check marks follow the panels shown.
+#include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/ToolBarOverflow.h"
 #include "console/settings/Templatesettings.h"
+#include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,9 +80,11 @@ TEST(DefaultSizeLayout, BlankQueueAndParkSlotButtonsAreHiddenAndNoTabStops) {
     {
         TPultraForm form;
         for (QWidget *button : form.QueueButton)
-            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus)) << button->objectName().toStdString();
+            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus))
+                << button->objectName().toStdString();
         for (QWidget *button : form.ParkSlotButton)
-            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus)) << button->objectName().toStdString();
+            EXPECT_TRUE(button->isHidden() && !(button->focusPolicy() & Qt::TabFocus))
+                << button->objectName().toStdString();
     }
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
@@ -84,4 +93,35 @@ TEST(DefaultSizeLayout, BlankQueueAndParkSlotButtonsAreHiddenAndNoTabStops) {
         EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
     for (QWidget *button : form.ParkSlotButton)
         EXPECT_FALSE(button->isVisible()) << button->objectName().toStdString();
+}
+
+TEST(DefaultSizeLayout, TheCallInformationShowsItsTextsWholeAndTheWindowKeepsItsMinimumSize) {
+    CallingMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    form.show();
+    auto call = window.Call({41, 1, 1});
+    ASSERT_TRUE(call.Ringing(Q("202")));
+    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
+    const auto statusRow = [&]() -> QTreeWidgetItem * {
+        const QList<QTreeWidgetItem *> rows = list->findItems(Q("Alerting - Incoming"), Qt::MatchExactly, 1);
+        return rows.isEmpty() ? nullptr : rows.first();
+    };
+    ASSERT_TRUE(PumpEventsUntil([&] { return statusRow() != nullptr; }, kWaitMs));
+    const auto whole = [&] {
+        QTreeWidgetItem *row = statusRow();
+        const int text = QFontMetrics(row->font(1)).horizontalAdvance(row->text(1));
+        const QRect cell = list->visualItemRect(row).intersected(list->viewport()->rect());
+        const int column =
+            std::min(list->header()->sectionViewportPosition(1) + list->columnWidth(1), cell.right()) -
+            list->header()->sectionViewportPosition(1);
+        return text < column;
+    };
+    EXPECT_TRUE(whole()) << form.width();
+    // The smallest the window may get still shows it whole.
+    form.resize(200, 150);
+    EXPECT_GE(form.width(), TLayoutController::MinimumWindowWidth);
+    EXPECT_GE(form.height(), TLayoutController::MinimumWindowHeight);
+    PumpEventsFor(100);
+    EXPECT_TRUE(whole()) << form.width();
 }
