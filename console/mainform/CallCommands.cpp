@@ -6,6 +6,7 @@
 #include "console/Localeutil.h"
 #include "console/Phonenumberutil.h"
 #include "console/calls/CallInfo.h"
+#include "console/mainform/ActiveForm.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/Calllist.h"
 #include "console/calls/Doorentry.h"
@@ -93,8 +94,7 @@ public:
         if (widget->window() != m_Host.Window())
             return false;
         // Offered once, at the key's first stop.
-        QWidget *focus = QApplication::focusWidget();
-        if (focus ? watched != focus : !widget->isWindow())
+        if (!IsFirstKeyStop(watched))
             return false;
         const QString text = static_cast<QKeyEvent *>(event)->text();
         if (text.size() == 1 && text[0].isPrint())
@@ -600,7 +600,7 @@ void TCallCommands::FormKeyPress(QChar key) {
     m_ClearSearchOnChange = false;
     const int actionAlpha = gp_TemplateSettings ? gp_TemplateSettings->AlphabeticKeyAction : 2;
     const int actionNumeric = gp_TemplateSettings ? gp_TemplateSettings->NumericKeyAction : 2;
-    const bool searchFocused = QApplication::focusWidget() == m_Host.Controls().SearchEditBox;
+    const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Host.Controls().SearchEditBox;
     // Into the search box: it takes the focus, drops what it held, and gets the character.
     const auto typeIntoSearch = [&] {
         if (m_Host.Calls().BsidePanelMode() != 0 || searchFocused)
@@ -611,7 +611,7 @@ void TCallCommands::FormKeyPress(QChar key) {
         m_Host.Controls().SearchEditBox->insert(QString(key));
     };
     const auto afterDialog = [&] {
-        if (QApplication::focusWidget() == m_Host.Controls().SearchEditBox)
+        if (KeyFocusWidget(m_Host.Window()) == m_Host.Controls().SearchEditBox)
             m_ClearSearchOnChange = true;
     };
     const unsigned char low = static_cast<unsigned char>(key.unicode() & 0xFF);

@@ -13,6 +13,7 @@
 #include "console/mainform/ParkSlotPanel.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/ToolBarOverflow.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -158,6 +159,9 @@ TLayoutController::TLayoutController(TLayoutHost &host) : m_Host(host) {
         return true;
     });
     BindHandlers();
+    ListHiddenToolButtonsInOverflow(c.MainToolBar);
+    // Below this the call information cuts its texts and the bands have no room left.
+    m_Host.Window()->setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     auto *hotKey = new QShortcut(m_Host.Window());
     hotKey->setContext(Qt::ApplicationShortcut);
     QObject::connect(hotKey, &QShortcut::activated, hotKey, [this] { ApplicationHotKeyKeyDown(); });

@@ -92,6 +92,9 @@ public:
     // The lower limits the splitters keep.
     static constexpr int CallDetailsMinHeight = 60;
     static constexpr int HeldCallsBLFMinHeight = 40;
+    // The window's smallest size.
+    static constexpr int MinimumWindowWidth = 640;
+    static constexpr int MinimumWindowHeight = 480;
 
     const QStringList &MonitoredQueues() const { return m_MonitoredQueues; }
     const QStringList &MonitoredParkSlots() const { return m_MonitoredParkSlots; }

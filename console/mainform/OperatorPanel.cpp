@@ -97,6 +97,8 @@ TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QT
         c.LongestWaitTime[i]->setToolTip(TranslateMessage(QStringLiteral("Longest Waiting Time")));
         c.LongestWaitTime[i]->setFixedWidth(50);
         c.QueueButton[i]->setFixedWidth(158);
+        // Shown once a profile configures the queue.
+        HideQueueRow(i);
     }
     QObject::connect(c.PickupQueueMenuItem, &QMenu::triggered, c.PickupQueueMenuItem,
                      [this](QAction *item) { PickupQueueMenuItemClick(item); });
@@ -349,6 +351,7 @@ void TOperatorPanel::ShowQueueRow(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
     TPultraFormControls &c = m_Host.Controls();
+    c.QueueButton[index]->setFocusPolicy(Qt::StrongFocus);
     c.QueueButton[index]->show();
     c.QueueStatusBar[index]->show();
     c.LongestWaitTime[index]->show();
@@ -359,6 +362,8 @@ void TOperatorPanel::HideQueueRow(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
     TPultraFormControls &c = m_Host.Controls();
+    // A blank row's button is no Tab stop either.
+    c.QueueButton[index]->setFocusPolicy(Qt::NoFocus);
     c.QueueButton[index]->hide();
     c.QueueStatusBar[index]->hide();
     c.LongestWaitTime[index]->hide();

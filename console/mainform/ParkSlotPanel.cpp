@@ -49,6 +49,8 @@ TParkSlotPanel::TParkSlotPanel(TParkSlotPanelHost &host) : m_Host(host) {
     for (int i = 0; i < TParkSlot::MaxSlots; ++i) {
         QPushButton *button = c.ParkSlotButton[i];
         button->setProperty("tag", i);
+        // A blank slot's button is neither shown nor a Tab stop.
+        button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         QObject::connect(button, &QPushButton::clicked, button, [this, i] { ParkSlotButtonClick(i); });
     }
@@ -111,11 +113,13 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
     for (int i = 0; i < TParkSlot::MaxSlots; ++i) {
         QPushButton *button = c.ParkSlotButton[i];
         if (i >= count || grid.Columns == 0) {
+            button->setFocusPolicy(Qt::NoFocus);
             button->hide();
             continue;
         }
         button->setGeometry((i % grid.Columns) * width, 5 + (i / grid.Columns) * height, width, height);
         UpdateParkSlotButton(i);
+        button->setFocusPolicy(Qt::StrongFocus);
         button->show();
     }
     TTemplateSettings *settings = gp_TemplateSettings;

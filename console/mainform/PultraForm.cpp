@@ -1,5 +1,6 @@
 // Start-up, main window life and message map.
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/ActiveForm.h"
 
 #include "console/AboutFormUnit.h"
 #include "console/Browseutilunit.h"
@@ -80,10 +81,7 @@ public:
         if (event->type() != QEvent::KeyPress)
             return false;
         // A key press travels up from the focused control; it is offered once, at its first stop.
-        QWidget *focus = QApplication::focusWidget();
-        const bool first =
-            focus ? watched == focus : watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow();
-        if (!first || QApplication::activePopupWidget())
+        if (!IsFirstKeyStop(watched) || QApplication::activePopupWidget())
             return false;
         const TShortCutEvent shortCut = ApplicationShortCut();
         if (!shortCut)
@@ -614,7 +612,7 @@ QMenu *TPultraForm::HeldCallsPopupMenu() const {
 
 void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     handled = false;
-    if (m_Calls->ScriptPanelShown() && QApplication::focusWidget() == CloseScriptPanelButton &&
+    if (m_Calls->ScriptPanelShown() && KeyFocusWidget(this) == CloseScriptPanelButton &&
         (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !m_Calls->CurrentCallIncoming()) {
         m_Calls->CloseScriptPanelButtonClick();
         handled = true;
@@ -711,7 +709,7 @@ void TPultraForm::OnEngineConnectionLost(TMessage &) {
 }
 
 bool TPultraForm::IsMainFormActive() const {
-    return QApplication::activeWindow() == this;
+    return ActiveForm() == this;
 }
 
 void TPultraForm::HelpContentsActionExecute() {

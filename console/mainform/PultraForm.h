@@ -380,6 +380,9 @@ private:
     ServerAddresses_t &ServerAddresses() override { return m_Session->ServerAddresses(); }
     const ServerAddresses_t &ServerAddresses() const override { return m_Session->ServerAddresses(); }
     void LoadServerAddresses() override { m_StatusBar->LoadServerAddresses(); }
+    void UpdateConnectionStatus() override { m_Session->UpdateConnectionStatus(); }
+    void ShowProfileStatus() override { m_Profile->ShowProfileStatus(); }
+    void UpdateVoicemailStatus() override { m_Commands->UpdateVoicemailStatus(); }
     void SetTemplateProfile(bool on) override { m_Session->SetTemplateProfile(on); }
     void SetLoginProfilePath(const QString &path) override { m_Session->SetLoginProfilePath(path); }
     void FormCloseQuery(bool &canClose) override { m_Closing->FormCloseQuery(canClose); }

@@ -406,10 +406,11 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     MessagePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     VMStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("VMStatusPanel"), QStringLiteral("Voice Messages"));
     VMStatusPanel->setEnabled(false);
-    StatusBar->addWidget(ConnectionStatusPanel);
-    StatusBar->addWidget(IMPresenceStatusPanel);
-    StatusBar->addWidget(ProfileStatusPanel);
-    StatusBar->addWidget(MessagePanel, 1);
+    // Every panel is a permanent part: no passing message of the bar covers the connection state.
+    StatusBar->addPermanentWidget(ConnectionStatusPanel);
+    StatusBar->addPermanentWidget(IMPresenceStatusPanel);
+    StatusBar->addPermanentWidget(ProfileStatusPanel);
+    StatusBar->addPermanentWidget(MessagePanel, 1);
     StatusBar->addPermanentWidget(VMStatusPanel);
 
     // Pop-up menus.

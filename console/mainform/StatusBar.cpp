@@ -7,6 +7,7 @@
 #include "console/settings/Templatesettings.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QTimer>
@@ -15,11 +16,24 @@
 
 #include <exception>
 
+namespace {
+
+class THintFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *, QEvent *event) override { return event->type() == QEvent::StatusTip; }
+};
+
+} // namespace
+
 TStatusBarController::TStatusBarController(TStatusBarHost &host)
     : m_Host(host), m_LoginHistoryTimer(std::make_unique<QTimer>()) {
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
+    // Hints show as tool tips; in the status bar they would stand where the panels are, and one left
+    // behind by a modal dialog would stay there.
+    m_Host.Window()->installEventFilter(new THintFilter(m_Host.Window()));
 }
 
 TStatusBarController::~TStatusBarController() = default;

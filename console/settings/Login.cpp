@@ -81,7 +81,7 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
 
     FormPanel = Named(m_Component, new QFrame(this), "FormPanel");
-    FormPanel->setGeometry(0, 0, 468, 306);
+    FormPanel->setGeometry(0, 0, 468, 332);
 
     LoginGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Pultra Login"), FormPanel), "LoginGroupBox");
     LoginGroupBox->setGeometry(8, 4, 452, 176);
@@ -111,17 +111,18 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
 
     ProfileSettingsGroupBox = Named(
         m_Component, new QGroupBox(QStringLiteral("Profile Settings"), FormPanel), "ProfileSettingsGroupBox");
-    ProfileSettingsGroupBox->setGeometry(8, 184, 452, 34);
+    // Tall enough that the combo box sits below the box's title, inside its frame.
+    ProfileSettingsGroupBox->setGeometry(8, 184, 452, 50);
     ProfileComboBox = Named(m_Component, new QComboBox(ProfileSettingsGroupBox), "ProfileComboBox");
-    ProfileComboBox->setGeometry(160, 8, 200, 22);
+    ProfileComboBox->setGeometry(160, 20, 200, 22);
     ProfileLabel = new QLabel(QStringLiteral("&Profile:"), ProfileSettingsGroupBox);
     ProfileLabel->setTextFormat(Qt::PlainText);
-    ProfileLabel->setGeometry(12, 8, 140, 22);
+    ProfileLabel->setGeometry(12, 20, 140, 22);
     ProfileLabel->setBuddy(ProfileComboBox);
     m_Component->FindComponent(QStringLiteral("ProfileComboBox"))->AddEditLabel(ProfileLabel);
 
     TelephonyGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Telephony"), FormPanel), "TelephonyGroupBox");
-    TelephonyGroupBox->setGeometry(8, 220, 452, 90);
+    TelephonyGroupBox->setGeometry(8, 238, 452, 90);
     CallWaitingCheckBox =
         Named(m_Component, new QCheckBox(QStringLiteral("&Call Waiting"), TelephonyGroupBox), "CallWaitingCheckBox");
     CallWaitingCheckBox->setGeometry(12, 20, 200, 20);
@@ -135,7 +136,7 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     ErrorMessage = Named(m_Component, new QLabel(this), "ErrorMessage");
     ErrorMessage->setTextFormat(Qt::PlainText);
     ErrorMessage->setWordWrap(true);
-    ErrorMessage->setGeometry(8, 316, 452, 27);
+    ErrorMessage->setGeometry(8, 342, 452, 27);
     ErrorMessage->hide();
 
     CompExpBtn = Named(m_Component, new QPushButton(QStringLiteral("Compact"), this), "CompExpBtn");
@@ -594,16 +595,16 @@ void TLoginForm::CompExpBtnClick() {
         ProfileSettingsGroupBox->hide();
         TelephonyGroupBox->hide();
         panelHeight = LoginGroupBox->height() + 35;
-        ErrorMessage->move(ErrorMessage->x(), 221);
         CompExpBtn->setText(Tr(LoginLang, "Expand"));
     } else {
         ProfileSettingsGroupBox->show();
         TelephonyGroupBox->show();
-        panelHeight = LoginGroupBox->height() + TelephonyGroupBox->height() + 40;
-        ErrorMessage->move(ErrorMessage->x(), 316);
+        // Down to the telephony box and a margin below it.
+        panelHeight = TelephonyGroupBox->geometry().bottom() + 5;
         CompExpBtn->setText(Tr(LoginLang, "Compact"));
     }
     FormPanel->setFixedHeight(panelHeight);
+    ErrorMessage->move(ErrorMessage->x(), panelHeight + 10);
     ErrorMessage->setFixedHeight(27);
     const int height = panelHeight + HelpButton->height() + 105;
     setFixedHeight(height);

@@ -13,11 +13,14 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -219,4 +222,36 @@ TEST(ProfileCommands, TheStartUpReadsTheUserProfilesWhereTheUserListWritesThem) 
     const TStringList &profiles = sandbox.Form().Profile().UserProfilesList();
     ASSERT_EQ(profiles.Count(), 2);
     EXPECT_EQ(profiles.Values(Q("Extn202")), Q("202"));
+}
+
+TEST_F(StatusBarTest, HintsAndPassingMessagesNeverCoverTheConnectionAndProfileTexts) {
+    TPultraForm &form = Form();
+    form.show();
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.ConnectionStatusPanel->isVisible(); }, kWaitMs));
+    ASSERT_EQ(form.ConnectionStatusPanel->text(), Q("Connected"));
+    const QString profile = form.ProfileStatusPanel->text();
+    ASSERT_FALSE(profile.isEmpty());
+    // A hover hint, left standing as when a modal dialog opens under the pointer, and a message of
+    // the bar itself.
+    QStatusTipEvent hint(Q("Answer the selected call"));
+    QApplication::sendEvent(form.AnswerCallButton, &hint);
+    EXPECT_TRUE(form.StatusBar->currentMessage().isEmpty());
+    form.StatusBar->showMessage(Q("passing"));
+    // Then the link is lost.
+    form.Session().SetConnectionState(CS_DISCONNECTED);
+    for (QLabel *panel : {form.ConnectionStatusPanel, form.ProfileStatusPanel, form.MessagePanel})
+        EXPECT_TRUE(panel->isVisible()) << panel->objectName().toStdString();
+    EXPECT_EQ(form.ConnectionStatusPanel->text(), Q("Disconnected"));
+    EXPECT_EQ(form.ProfileStatusPanel->text(), profile);
+}
+
+TEST_F(StatusBarTest, RelabellingShowsEveryStatusTextAgain) {
+    TPultraForm &form = Form();
+    ASSERT_TRUE(HistoryShown());
+    for (QLabel *label : {form.ConnectionStatusPanel, form.ProfileStatusPanel, form.lblLastLogin})
+        label->setText(QString());
+    form.StatusBarArea().UpdateLanguage();
+    EXPECT_EQ(form.ConnectionStatusPanel->text(), Q("Connected"));
+    EXPECT_TRUE(form.ProfileStatusPanel->text().contains(Q("Profile:")));
+    EXPECT_TRUE(form.lblLastLogin->text().contains(Q("Last successful login was on")));
 }

@@ -1,17 +1,22 @@
 #include "console/settings/Login.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SessionRules.h"
 #include "console/people/UserList.h"
 #include "platform/Registry.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeRecords.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 #include <vector>
 
@@ -137,7 +142,8 @@ TEST_F(LoginFormTest, UserList2Lines) {
     login->UserNameEdit->setText(Q("alice"));
     const std::string reply = "alice,201,Alice A\r\n,202,No Name\r\nbob,,Bob\r\n" + std::string(70, 'c') +
                               ",203,Long\r\ncarol,204\r\n";
-    login->ProcessUserList2(reinterpret_cast<const std::uint8_t *>(reply.data()), static_cast<int>(reply.size()));
+    login->ProcessUserList2(reinterpret_cast<const std::uint8_t *>(reply.data()),
+                            static_cast<int>(reply.size()));
     TUserList *list = login->UserList();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->Count(), 3);
@@ -156,11 +162,38 @@ TEST_F(LoginFormTest, CountdownStartsFromTheInterval) {
 }
 
 TEST_F(LoginFormTest, OwnUserInfo3IsReadAsTheUtf16TextThePhoneSystemSends) {
-    const std::vector<std::uint8_t> reply =
-        FakeRecords::Utf16BE(FakeRecords::Line({{0, Q("Extn201")}, {67, Q("07700900123")}, {68, Q("1")}, {70, Q("1")}}));
+    const std::vector<std::uint8_t> reply = FakeRecords::Utf16BE(
+        FakeRecords::Line({{0, Q("Extn201")}, {67, Q("07700900123")}, {68, Q("1")}, {70, Q("1")}}));
     login->ProcessUserInfo3(reply.data(), static_cast<int>(reply.size()));
     EXPECT_EQ(form->Profile().UserForwarding().MobileTwinningNumber, Q("07700900123"));
     EXPECT_TRUE(form->Profile().UserForwarding().MobileTwinning);
     EXPECT_FALSE(form->Profile().UserForwarding().IntFwdUnconditional);
     EXPECT_TRUE(form->Profile().UserForwarding().IntFwdBusyNoAnswer);
+}
+
+TEST_F(LoginFormTest, ExpandedTheProfileComboBoxSitsInsideItsFrameAndTheBoxesDoNotOverlap) {
+    ASSERT_NE(login, nullptr);
+    login->show();
+    if (login->CompExpBtn->text() != Q("Compact"))
+        login->CompExpBtnClick();
+    ASSERT_TRUE(login->ProfileSettingsGroupBox->isVisible());
+    QStyleOptionGroupBox option;
+    option.initFrom(login->ProfileSettingsGroupBox);
+    option.text = login->ProfileSettingsGroupBox->title();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect frame = login->ProfileSettingsGroupBox->style()->subControlRect(
+        QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, login->ProfileSettingsGroupBox);
+    const QRect label = login->ProfileSettingsGroupBox->style()->subControlRect(
+        QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, login->ProfileSettingsGroupBox);
+    const QRect combo = login->ProfileComboBox->geometry();
+    EXPECT_GT(combo.top(), std::max(frame.top(), label.bottom())) << combo.top();
+    EXPECT_LT(combo.bottom(), frame.bottom());
+    EXPECT_LE(login->ProfileSettingsGroupBox->geometry().bottom(),
+              login->TelephonyGroupBox->geometry().top());
+    EXPECT_LE(login->TelephonyGroupBox->geometry().bottom(), login->FormPanel->height());
+    EXPECT_GE(login->ErrorMessage->y(), login->FormPanel->height());
+    // Compact and back keeps the same places.
+    login->CompExpBtnClick();
+    login->CompExpBtnClick();
+    EXPECT_EQ(login->ProfileComboBox->geometry(), combo);
 }

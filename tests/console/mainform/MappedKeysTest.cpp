@@ -1,0 +1,105 @@
+// The profile's key mapping on the logged-in main window, with the keyboard focus in the search box
+// as after a login: Return answers the ringing call, F4 holds it and End hangs up, also while the
+// desktop reports no active window (no window manager gave the window the focus, yet the keys reach
+// it); and every mapped menu item shows its key.
+#include "console/mainform/PultraForm.h"
+#include "engine/Call.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+void Press(QWidget *widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class MappedKeys : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.LogIn());
+        form = &window.Form();
+        form->show();
+        form->activateWindow();
+        form->SearchEditBox->setFocus();
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchEditBox; }, kWaitMs));
+        if (GetParam()) {
+            // The desktop takes the focus from every window; the keys still arrive at the window.
+            QApplication::setActiveWindow(nullptr);
+            ASSERT_EQ(QApplication::activeWindow(), nullptr);
+            ASSERT_EQ(QApplication::focusWidget(), nullptr);
+            ASSERT_EQ(form->focusWidget(), form->SearchEditBox);
+        }
+    }
+
+    // The key as the window delivers it: to the control that has the window's focus.
+    void Key(Qt::Key key) { Press(form->focusWidget() ? form->focusWidget() : form, key); }
+
+    CallingMainWindow window;
+    TPultraForm *form = nullptr;
+};
+
+} // namespace
+
+TEST_P(MappedKeys, ReturnAnswersF4HoldsAndEndHangsUp) {
+    auto ringing = window.Call({31, 1, 1});
+    ASSERT_TRUE(ringing.Ringing(Q("202")));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(window.WaitForRequests(CMConnect, 1));
+    ASSERT_TRUE(ringing.ConnectWithInfo());
+    Key(Qt::Key_F4);
+    ASSERT_TRUE(window.WaitForRequests(CMLocalHold, 1));
+    ASSERT_TRUE(ringing.Hold());
+
+    auto second = window.Call({31, 2, 1});
+    ASSERT_TRUE(second.Ringing(Q("203")));
+    TCall *next = window.Engine().Find(second.IdText());
+    ASSERT_TRUE(PumpEventsUntil([&] { return next && form->Calls().GetCurrentCall() == next; }, kWaitMs));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(window.WaitForRequests(CMConnect, 2));
+    ASSERT_TRUE(second.ConnectWithInfo());
+    Key(Qt::Key_End);
+    ASSERT_TRUE(window.WaitForRequests(CCMRelease, 1));
+    // Each key acted once.
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMConnect), 2);
+    EXPECT_EQ(window.RequestCount(CMLocalHold), 1);
+    EXPECT_EQ(window.RequestCount(CCMRelease), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(ActiveWindow, MappedKeys, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return info.param ? "NoActiveWindow" : "MainWindowActive";
+                         });
+
+TEST(MappedKeyMenus, EveryMappedItemShowsItsKey) {
+    CallingMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    const struct {
+        QAction *Item;
+        Qt::Key Key;
+    } items[] = {
+        {form.AnswerCallMenuItem, Qt::Key_Return},
+        {form.HoldCallMenuItem, Qt::Key_F4},
+        {form.HangupMenuItem, Qt::Key_End},
+        {form.MakeCallMenuItem, Qt::Key_F12},
+    };
+    for (const auto &item : items)
+        EXPECT_EQ(item.Item->shortcut(), QKeySequence(item.Key)) << item.Item->objectName().toStdString();
+}
