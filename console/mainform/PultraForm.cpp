@@ -185,6 +185,7 @@ void TPultraForm::BuildForm() {
     m_OperatorPanel =
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
+    m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
 }
 
 void TPultraForm::LoadLanguage() {
@@ -400,6 +401,7 @@ void TPultraForm::CreateSharedObjects() {
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
+    m_DragDrop->BindCallInfoViews();
 }
 
 void TPultraForm::RequestTerminate(const char *location) {

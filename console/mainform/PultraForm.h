@@ -11,6 +11,7 @@
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
+#include "console/mainform/DragDrop.h"
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/LayoutController.h"
 #include "console/mainform/OperatorPanel.h"
@@ -94,7 +95,8 @@ class TPultraForm : public QMainWindow,
                     private TClosingHost,
                     private TLayoutHost,
                     private TParkSlotPanelHost,
-                    private TOperatorPanelHost {
+                    private TOperatorPanelHost,
+                    private TDragDropHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -120,6 +122,7 @@ public:
     TLayoutController &Layout() { return *m_Layout; }
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
+    TDragDropController &DragDrop() { return *m_DragDrop; }
     using TAreaHost::Trace;
 
     // Components.
@@ -253,6 +256,14 @@ public:
     QString GetSelectedEntryKeyName() const override;
     // The directory list's entries for the dialogs; false until the directory list exists.
     bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
+    // The directory view's parts the call drops read.
+    TDirectoryEntry *SearchItemEntry(int row) const override;
+    void RepaintSearchItem(int row) override;
+    int DirectoryPanel() const override;
+    int GroupMemberIndex(QTreeWidgetItem *row) const override;
+    QString GroupMemberNumber(int index) const override;
+    bool IsMobileNumberItem(QTreeWidgetItem *row) const override;
+    QString EntryPanelMobileNumber() const override;
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
@@ -369,6 +380,11 @@ private:
     void RelayOut() override { m_Layout->RelayOut(); }
     void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    // The call drag's slot, as the call frames fill it.
+    void SetDraggedCall(TCall *call) override {
+        if (m_DragDrop)
+            m_DragDrop->SetDraggedCall(call);
+    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -404,6 +420,7 @@ private:
     std::unique_ptr<TParkSlotPanel> m_ParkSlots;
     std::unique_ptr<TOperatorPanel> m_OperatorPanel;
     std::unique_ptr<TLayoutController> m_Layout;
+    std::unique_ptr<TDragDropController> m_DragDrop;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -105,6 +105,12 @@ void LoggedInMainWindow::StartPhoneSystem() {
     return ::testing::AssertionSuccess();
 }
 
+void LoggedInMainWindow::AppendToProfile(const QByteArray &sections) const {
+    QFile profile(ProfilePath());
+    if (profile.open(QIODevice::Append))
+        profile.write(sections);
+}
+
 QStringList LoggedInMainWindow::ShortCodeTexts(int code) const {
     // A request: packet type 7, the sequence, two zero bytes, the command, the code at byte 7 and the
     // first text's byte length at byte 11, its UTF-16 big-endian characters from byte 12.
