@@ -39,8 +39,8 @@ public:
     virtual int ClearWaitListHighlight() = 0;
     // The list view of the current call's information frame; null when there is none.
     virtual QTreeWidget *GetCallInfoListView() const = 0;
-    // The dragged-call slot: the waiting call being dragged (no reference held by the slot), null
-    // when the drag is over.
+    // The dragged-call slot: the call being dragged, on which the slot holds a reference; null when
+    // the drag is over.
     virtual void SetDraggedCall(TCall *call) = 0;
     // The engine's trace, written only while tracing is on; the text is written as it is.
     virtual void Trace(const std::string &text) = 0;

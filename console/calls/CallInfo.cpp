@@ -78,7 +78,7 @@ TCallInfoFrame::TCallInfoFrame(QWidget *parent, TComponent *owner, const QString
     BorderPanel = AddFramePanel(CallStatusPanel, self, "BorderPanel");
     ListViewPanel = AddFramePanel(BorderPanel, self, "ListViewPanel");
 
-    CallInfoListView = new QTreeWidget(ListViewPanel);
+    CallInfoListView = new TCallListView(ListViewPanel);
     new TComponent(self, QStringLiteral("CallInfoListView"), CallInfoListView);
     ListViewPanel->layout()->addWidget(CallInfoListView);
     CallInfoListView->setColumnCount(2);

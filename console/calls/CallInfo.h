@@ -1,6 +1,7 @@
 #pragma once
 // The call-information frame: one call as labelled rows (parties, status, duration, notes, why a
 // returned call came back) on a panel whose colour tells the call's state. GUI thread only.
+#include "console/calls/CallListView.h"
 #include "engine/Call.h"
 
 #include <QString>
@@ -8,7 +9,6 @@
 
 class QFont;
 class QFrame;
-class QTreeWidget;
 class TCallFrameHost;
 class TCallList;
 class TComponent;
@@ -45,7 +45,8 @@ public:
     QFrame *CallStatusPanel;
     QFrame *BorderPanel;
     QFrame *ListViewPanel;
-    QTreeWidget *CallInfoListView;
+    // Drags the current call and takes a held one back; the main window binds both.
+    TCallListView *CallInfoListView;
 
     void UpdateDisplay(TCall *call);
     void UpdateDuration();

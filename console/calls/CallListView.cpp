@@ -1,6 +1,7 @@
 #include "console/calls/CallListView.h"
 
 #include "engine/Call.h"
+#include "platform/ScreenCursors.h"
 
 #include <QDrag>
 #include <QDropEvent>
@@ -27,6 +28,12 @@ void TCallListView::mousePressEvent(QMouseEvent *event) {
         OnMouseDown(event->button(), event->position().toPoint());
 }
 
+void TCallListView::mouseReleaseEvent(QMouseEvent *event) {
+    QTreeWidget::mouseReleaseEvent(event);
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->position().toPoint());
+}
+
 void TCallListView::startDrag(Qt::DropActions) {
     TCall *call = OnStartDrag ? OnStartDrag() : nullptr;
     if (!call)
@@ -37,9 +44,13 @@ void TCallListView::startDrag(Qt::DropActions) {
     data->setData(CallMimeType, call->Id().toUtf8());
     auto *drag = new QDrag(this);
     drag->setMimeData(data);
-    drag->exec(Qt::MoveAction);
+    // The screen's drag cursors, and any change to them while the drag runs.
+    ScreenCursors().BeginDrag(drag);
+    const Qt::DropAction done = drag->exec(Qt::MoveAction);
+    ScreenCursors().EndDrag();
+    QObject *target = done == Qt::IgnoreAction ? nullptr : drag->target();
     if (OnEndDrag)
-        OnEndDrag();
+        OnEndDrag(target);
 }
 
 void TCallListView::dragEnterEvent(QDragEnterEvent *event) {

@@ -17,12 +17,13 @@ public:
 
     explicit TCallListView(QWidget *parent);
 
-    // After the view's own handling of a press.
+    // After the view's own handling of a press, and of a release.
     std::function<void(Qt::MouseButton button, const QPoint &pos)> OnMouseDown;
+    std::function<void(Qt::MouseButton button, const QPoint &pos)> OnMouseUp;
     // The call a starting drag carries; null: no drag.
     std::function<TCall *()> OnStartDrag;
-    // After a drag that OnStartDrag started is over.
-    std::function<void()> OnEndDrag;
+    // After a drag that OnStartDrag started is over; the target that took the drop, null for none.
+    std::function<void(QObject *target)> OnEndDrag;
     // Whether a drag from that source may drop here; unset: nothing is accepted.
     std::function<bool(QObject *source)> OnDragOver;
     std::function<void(QObject *source)> OnDragDrop;
@@ -31,6 +32,7 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;

@@ -75,7 +75,7 @@ TCallWaitList::TCallWaitList(TComponent *owner, QWidget *parentPanel, TCallFrame
             [this](int column) { CallsWaitListViewColumnClick(column); });
     CallsWaitListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) { CallsListViewMouseDown(b, p); };
     CallsWaitListView->OnStartDrag = [this] { return CallsWaitListViewStartDrag(); };
-    CallsWaitListView->OnEndDrag = [this] { CallsWaitListViewEndDrag(); };
+    CallsWaitListView->OnEndDrag = [this](QObject *) { CallsWaitListViewEndDrag(); };
     CallsWaitListView->OnCompare = [this](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
         return CallsListViewCompare(a, b);
     };

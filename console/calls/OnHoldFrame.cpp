@@ -104,7 +104,7 @@ TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
             [this](int column) { ListViewColumnClick(column); });
     HeldCallsListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) { HeldCallsListViewMouseDown(b, p); };
     HeldCallsListView->OnStartDrag = [this] { return GetSelectedHeldCall(); };
-    HeldCallsListView->OnEndDrag = [this] { HeldCallsListViewEndDrag(); };
+    HeldCallsListView->OnEndDrag = [this](QObject *) { HeldCallsListViewEndDrag(); };
     HeldCallsListView->OnDragOver = [this](QObject *source) { return HeldCallsListViewDragOver(source); };
     HeldCallsListView->OnDragDrop = [this](QObject *source) { HeldCallsListViewDragDrop(source); };
     HeldCallsListView->OnCompare = [this](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {

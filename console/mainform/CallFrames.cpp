@@ -43,9 +43,8 @@ void TCallPresenter::UpdateFramesLanguage() {
 }
 
 void TCallPresenter::FreeCallFrames() {
-    // Before the lists they read; each frame releases the calls its rows hold.
-    m_DraggingWaitingCall = false;
-    m_DraggedCall = nullptr;
+    // Before the lists they read; each frame releases the calls its rows hold, the drag its own.
+    m_Host.SetDraggedCall(nullptr);
     delete m_CallWaitList;
     m_CallWaitList = nullptr;
     delete m_HeldCallsFrame;
@@ -99,8 +98,7 @@ QTreeWidget *TCallPresenter::GetCallInfoListView() const {
 }
 
 void TCallPresenter::SetDraggedCall(TCall *call) {
-    m_DraggingWaitingCall = call != nullptr;
-    m_DraggedCall = call;
+    m_Host.SetDraggedCall(call);
 }
 
 void TCallPresenter::Trace(const std::string &text) {

@@ -64,6 +64,8 @@ public:
     // Makes the history frame when it does not exist yet, then shows or hides it.
     virtual void ShowCallHistoryFrame(bool shown) = 0;
     virtual void ArrangeHeldCallsBLFPanel() = 0;
+    // The call drag's dragged-call slot, which the frames fill.
+    virtual void SetDraggedCall(TCall *call) = 0;
 };
 
 class TCallPresenter : public TCallFrameHost {
@@ -210,9 +212,6 @@ private:
     bool m_bCallWaitlistViewFlag = false;
     bool m_ShowCallHistory = false;
     int m_BsidePanelMode = 0;
-    // The dragged-call slot: set while a waiting call is dragged out of the wait list.
-    bool m_DraggingWaitingCall = false;
-    TCall *m_DraggedCall = nullptr;
     TOnHold *m_HeldCallsFrame = nullptr;
     TCallWaitList *m_CallWaitList = nullptr;
     TCallInfoFrame *m_AsideCallInfoFrame = nullptr;

@@ -3,6 +3,8 @@
 // moves it into its own file) and removes the "not there" path.
 #include "console/mainform/PultraForm.h"
 
+#include "console/mainform/DirectoryViewSeams.h"
+
 #include "console/people/Directory.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
@@ -228,7 +230,8 @@ void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &, int
 // ---- The directory view's selection ----
 
 TDirectoryEntry *TPultraForm::GetSelectedEntry() const {
-    return nullptr;
+    const TDirectoryViewSeams &seams = DirectoryViewSeams();
+    return seams.SelectedEntry ? seams.SelectedEntry() : nullptr;
 }
 
 QString TPultraForm::GetSelectedEntryNumber() const {
@@ -239,3 +242,58 @@ QString TPultraForm::GetSelectedEntryKeyName() const {
     return {};
 }
 
+
+// ---- The directory view's parts the call drops read ----
+
+TDirectoryViewSeams &DirectoryViewSeams() {
+    static TDirectoryViewSeams seams;
+    return seams;
+}
+
+TDirectoryEntry *TPultraForm::SearchItemEntry(int row) const {
+    if (const auto &seam = DirectoryViewSeams().SearchItemEntry)
+        return seam(row);
+    NeighbourNotThere("search-list entry");
+    return nullptr;
+}
+
+void TPultraForm::RepaintSearchItem(int row) {
+    if (const auto &seam = DirectoryViewSeams().RepaintSearchItem)
+        return seam(row);
+    NeighbourNotThere("search-list row repaint");
+}
+
+int TPultraForm::DirectoryPanel() const {
+    if (const auto &seam = DirectoryViewSeams().DirectoryPanel)
+        return seam();
+    NeighbourNotThere("m_DirectoryPanel");
+    return 0;
+}
+
+int TPultraForm::GroupMemberIndex(QTreeWidgetItem *row) const {
+    if (const auto &seam = DirectoryViewSeams().GroupMemberIndex)
+        return seam(row);
+    NeighbourNotThere("TGroupProperties::GetMemberIndex");
+    return -1;
+}
+
+QString TPultraForm::GroupMemberNumber(int index) const {
+    if (const auto &seam = DirectoryViewSeams().GroupMemberNumber)
+        return seam(index);
+    NeighbourNotThere("TGroupProperties::GetMemberNumber");
+    return {};
+}
+
+bool TPultraForm::IsMobileNumberItem(QTreeWidgetItem *row) const {
+    if (const auto &seam = DirectoryViewSeams().IsMobileNumberItem)
+        return seam(row);
+    NeighbourNotThere("TDirectoryProperties::IsMobileNumberItem");
+    return false;
+}
+
+QString TPultraForm::EntryPanelMobileNumber() const {
+    if (const auto &seam = DirectoryViewSeams().EntryPanelMobileNumber)
+        return seam();
+    NeighbourNotThere("TDirectoryProperties mobile number");
+    return {};
+}

@@ -184,6 +184,7 @@ void TPultraForm::BuildForm() {
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
     m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
+    m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -395,6 +396,7 @@ void TPultraForm::CreateSharedObjects() {
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
+    m_DragDrop->BindCallInfoViews();
 }
 
 void TPultraForm::RequestTerminate(const char *location) {

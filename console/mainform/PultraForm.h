@@ -11,6 +11,7 @@
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
+#include "console/mainform/DragDrop.h"
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/LanguageController.h"
 #include "console/mainform/LayoutController.h"
@@ -96,7 +97,8 @@ class TPultraForm : public QMainWindow,
                     private TLayoutHost,
                     private TParkSlotPanelHost,
                     private TOperatorPanelHost,
-                    private TLanguageHost {
+                    private TLanguageHost,
+                    private TDragDropHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -123,6 +125,7 @@ public:
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
     TLanguageController &Languages() { return *m_Language; }
+    TDragDropController &DragDrop() { return *m_DragDrop; }
     using TAreaHost::Trace;
 
     // Components.
@@ -278,6 +281,14 @@ public:
     void ConferenceRoomProcessMemberList(int room, const QString &text, int len) override;
     // The directory list's entries for the dialogs; false until the directory list exists.
     bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
+    // The directory view's parts the call drops read.
+    TDirectoryEntry *SearchItemEntry(int row) const override;
+    void RepaintSearchItem(int row) override;
+    int DirectoryPanel() const override;
+    int GroupMemberIndex(QTreeWidgetItem *row) const override;
+    QString GroupMemberNumber(int index) const override;
+    bool IsMobileNumberItem(QTreeWidgetItem *row) const override;
+    QString EntryPanelMobileNumber() const override;
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
@@ -412,6 +423,11 @@ private:
     void UpdateConnectionStatus() override { m_Session->UpdateConnectionStatus(); }
     void ShowProfileStatus() override { m_Profile->ShowProfileStatus(); }
     void UpdateVoicemailStatus() override { m_Commands->UpdateVoicemailStatus(); }
+    // The call drag's slot, as the call frames fill it.
+    void SetDraggedCall(TCall *call) override {
+        if (m_DragDrop)
+            m_DragDrop->SetDraggedCall(call);
+    }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -448,6 +464,7 @@ private:
     std::unique_ptr<TOperatorPanel> m_OperatorPanel;
     std::unique_ptr<TLayoutController> m_Layout;
     std::unique_ptr<TLanguageController> m_Language;
+    std::unique_ptr<TDragDropController> m_DragDrop;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

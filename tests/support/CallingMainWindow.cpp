@@ -51,6 +51,18 @@ int CallingMainWindow::RequestCount(CMCommand command) const {
     return count;
 }
 
+std::vector<CMRequestSummary> CallingMainWindow::Requests(CMCommand command) const {
+    std::vector<CMRequestSummary> out;
+    for (const std::vector<std::uint8_t> &packet : Phone().CallControl().Packets()) {
+        if (packet.size() < 6 || packet[0] != 7)
+            continue;
+        const CMRequestSummary summary = SummarizeRequest(packet);
+        if (summary.Command == command)
+            out.push_back(summary);
+    }
+    return out;
+}
+
 bool CallingMainWindow::WaitForRequests(CMCommand command, int count, int timeoutMs) const {
     return PumpEventsUntil([&] { return RequestCount(command) >= count; }, timeoutMs);
 }

@@ -6,6 +6,7 @@
 //     ASSERT_TRUE(window.LogIn());
 //     auto call = window.Call({12, 34, 5});
 //     ASSERT_TRUE(call.Ringing("301"));
+#include "tests/support/CMRequestSummary.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/MainWindowCallPlayer.h"
 
@@ -37,6 +38,8 @@ public:
     // The commands of the call-control requests the console sent, in order.
     std::vector<int> RequestCommands() const;
     int RequestCount(CMCommand command) const;
+    // What the requests with that command carried, in order.
+    std::vector<CMRequestSummary> Requests(CMCommand command) const;
     // Waits until the phone system has received `count` requests with that command.
     bool WaitForRequests(CMCommand command, int count, int timeoutMs = 5000) const;
     // Sends a request of its own and waits for it and for the phone system's answer to it, so that every

@@ -105,6 +105,12 @@ void LoggedInMainWindow::StartPhoneSystem() {
     return ::testing::AssertionSuccess();
 }
 
+void LoggedInMainWindow::AppendToProfile(const QByteArray &sections) const {
+    QFile profile(ProfilePath());
+    if (profile.open(QIODevice::Append))
+        profile.write(sections);
+}
+
 QStringList LoggedInMainWindow::ShortCodeTexts(int code) const {
     QStringList texts;
     for (const auto &[sent, text] : ShortCodes())

@@ -41,6 +41,8 @@ public:
     static std::string UserName();
     std::string Password() const { return m_Password; }
     QString ProfilePath() const;
+    // Adds sections to the profile before LogIn reads it.
+    void AppendToProfile(const QByteArray &sections) const;
 
     // The texts of the short-code requests with that code the console sent, in order; and a wait
     // until there are at least `count` of them.

@@ -1,0 +1,450 @@
+// Call drag and drop in the logged-in main window, calls played by the in-process phone system: park
+// by a drop over a free slot's button, hold and recall by drops on the call frames, transfers by drops
+// on the directory lists (the directory view's parts wired by the test), the auto-scroll, the
+// cursors, and a call the phone system releases while it is dragged. A constructed drop event carries
+// no source, so the handlers are driven in the order a drag runs them, each with its source.
+#include "console/calls/CallInfo.h"
+#include "console/calls/CallWaitListFrame.h"
+#include "console/calls/OnHoldFrame.h"
+#include "console/calls/Parkslot.h"
+#include "console/mainform/DirectoryViewSeams.h"
+#include "console/mainform/PultraForm.h"
+#include "console/people/Directory.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/ScreenCursors.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+constexpr int kPark = 48;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+std::unique_ptr<TDirectoryEntry> Entry(int type, const char *name, const char *extension, const char *phone,
+                                       const char *mobile = "", int fieldMask = 0) {
+    EntryAttributes_t a;
+    a.Type = type;
+    a.KeyName = a.Name = Q(name);
+    a.Extension = Q(extension);
+    a.PhoneNumber = Q(phone);
+    a.MobileNumber = Q(mobile);
+    a.FieldMask = fieldMask;
+    return std::make_unique<TDirectoryEntry>(a);
+}
+
+class DragDropTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.AppendToProfile("[Park Slots]\r\nPark Slot 1 ID=701\r\nPark Slot 2 ID=702\r\n");
+        ASSERT_TRUE(window.LogIn());
+    }
+    void TearDown() override { DirectoryViewSeams() = TDirectoryViewSeams(); }
+
+    TPultraForm &Form() { return window.Form(); }
+    static QString TraceText() { return MainWindowSandbox::TraceText(); }
+    TDragDropController &Drag() { return Form().DragDrop(); }
+    TCallListView *InfoList() { return Form().Calls().AsideCallInfoFrame()->CallInfoListView; }
+    TCall *Current() { return Form().Calls().GetCurrentCall(); }
+
+    // A call from that number, answered: the current call, connected.
+    ::testing::AssertionResult Connected(MainWindowCallPlayer::Call &call, const char *calling) {
+        if (!call.Ringing(Q(calling)) || !call.ConnectWithInfo())
+            return ::testing::AssertionFailure() << "the call did not connect";
+        if (!PumpEventsUntil([&] { return Current() && Current()->ConnectionState() == CSConnected; },
+                             kWaitMs))
+            return ::testing::AssertionFailure() << "no connected current call";
+        return ::testing::AssertionSuccess();
+    }
+
+    // A press on the current call's first row, and the drag that follows.
+    void StartCurrentCallDrag() {
+        ASSERT_GT(InfoList()->topLevelItemCount(), 0);
+        Drag().CallInfoListViewMouseDown(InfoList(), Qt::LeftButton, RowCentre(InfoList(), 0));
+        ASSERT_TRUE(InfoList()->dragEnabled());
+        ASSERT_EQ(Drag().CallInfoListViewStartDrag(InfoList()), Current());
+    }
+
+    static QPoint RowCentre(QTreeWidget *list, int row) {
+        return list->visualItemRect(list->topLevelItem(row)).center();
+    }
+
+    // Rows of a list, each showing one of the entries; the search list's seam finds them.
+    void ShowSearchItems(const std::vector<TDirectoryEntry *> &rows) {
+        QTreeWidget *list = Form().SearchItemsListView;
+        list->clear();
+        for (TDirectoryEntry *entry : rows)
+            new QTreeWidgetItem(list, QStringList{entry->GetDisplayName(), entry->GetDisplayNumber()});
+        DirectoryViewSeams().SearchItemEntry = [rows](int row) {
+            return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)]
+                                                                   : nullptr;
+        };
+        DirectoryViewSeams().RepaintSearchItem = [this](int row) { repaints.push_back(row); };
+    }
+
+    // Drags over the search list's row and drops there, from that source.
+    bool DropOnSearchItem(QObject *source, int row) {
+        const QPoint pos = RowCentre(Form().SearchItemsListView, row);
+        const bool taken = Drag().SearchItemsListViewDragOver(source, pos, TDragState::Move);
+        Drag().SearchItemsListViewDragDrop(source, pos);
+        return taken;
+    }
+
+    // The transfers the phone system has received, once every request sent before has arrived.
+    std::vector<CMRequestSummary> Transfers() {
+        EXPECT_TRUE(window.Barrier());
+        return window.Requests(CMTransfer);
+    }
+
+    CallingMainWindow window;
+    std::vector<int> repaints;
+};
+
+} // namespace
+
+TEST_F(DragDropTest, TheConnectedCallReleasedOverAFreeSlotsButtonIsParkedThere) {
+    auto call = window.Call({60, 1, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    StartCurrentCallDrag();
+    EXPECT_TRUE(Drag().DragInProgress());
+    EXPECT_EQ(Drag().DraggedCall(), Current());
+    // Every row moves with the call.
+    EXPECT_EQ(InfoList()->selectedItems().size(), InfoList()->topLevelItemCount());
+
+    Drag().ParkSlotButtonMouseEnter(Form().ParkSlotButton[0]);
+    EXPECT_EQ(Drag().DragParkSlot(), 0);
+    // The button refuses the drop but the pointer keeps the drag's look.
+    EXPECT_EQ(ScreenCursors().Cursor(crNoDrop).cacheKey(), ScreenCursors().Cursor(crDrag).cacheKey());
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+
+    ASSERT_TRUE(window.WaitForShortCodes(kPark, 1));
+    EXPECT_EQ(window.ShortCodeTexts(kPark), QStringList{Q("701")});
+    EXPECT_FALSE(Drag().DragInProgress());
+    EXPECT_EQ(Drag().DragParkSlot(), -1);
+    EXPECT_EQ(Drag().DraggedCall(), nullptr);
+    EXPECT_TRUE(InfoList()->selectedItems().isEmpty());
+    EXPECT_EQ(ScreenCursors().Cursor(crNoDrop).cacheKey(), Drag().SavedNoDropCursor().cacheKey());
+}
+
+TEST_F(DragDropTest, OverAParkedSlotsButtonOrOverNothingNothingIsParked) {
+    ASSERT_TRUE(window.ParkNotice(Q("702"), Q("7.8.9")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(1); }, kWaitMs));
+    auto call = window.Call({60, 1, 2});
+    ASSERT_TRUE(Connected(call, "301"));
+
+    StartCurrentCallDrag();
+    Drag().ParkSlotButtonMouseEnter(Form().ParkSlotButton[1]);
+    EXPECT_EQ(Drag().DragParkSlot(), -1);
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+
+    // Over a free slot's button and off it again before the release.
+    StartCurrentCallDrag();
+    Drag().ParkSlotButtonMouseEnter(Form().ParkSlotButton[0]);
+    Drag().ParkSlotButtonMouseExit(Form().ParkSlotButton[0]);
+    EXPECT_EQ(ScreenCursors().Cursor(crNoDrop).cacheKey(), Drag().SavedNoDropCursor().cacheKey());
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+
+    // Released over the slot's button but taken by a target.
+    StartCurrentCallDrag();
+    Drag().ParkSlotButtonMouseEnter(Form().ParkSlotButton[0]);
+    Drag().CallInfoListViewEndDrag(InfoList(), Form().Calls().GetHeldCallsFrame()->HeldCallsListView);
+
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_TRUE(window.ShortCodeTexts(kPark).isEmpty());
+}
+
+TEST_F(DragDropTest, APressAndMoveStartTheDragAndAReleaseOnNothingSendsNothing) {
+    auto call = window.Call({60, 1, 3});
+    ASSERT_TRUE(Connected(call, "301"));
+    const QPointer<TCall> current = Current();
+    const int references = current->RefCount();
+    QWidget *viewport = InfoList()->viewport();
+    const QPoint from = RowCentre(InfoList(), 0);
+    const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+                          Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, viewport->mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(InfoList()->dragEnabled());
+    const QPoint step(0, QApplication::startDragDistance() + 5);
+    send(QEvent::MouseMove, from + step, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, from + step * 2, Qt::NoButton, Qt::LeftButton);
+    // The drag has run and ended on no target.
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] { return TraceText().contains(Q("CallInfoListViewStartDrag - assigning CurrCall")); }, kWaitMs));
+    EXPECT_FALSE(Drag().DragInProgress());
+    EXPECT_EQ(Drag().DraggedCall(), nullptr);
+    EXPECT_EQ(current->RefCount(), references);
+
+    // Another button clears the rows and starts nothing.
+    send(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
+    EXPECT_FALSE(InfoList()->dragEnabled());
+    EXPECT_TRUE(InfoList()->selectedItems().isEmpty());
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_TRUE(window.ShortCodeTexts(kPark).isEmpty());
+}
+
+TEST_F(DragDropTest, TheCurrentCallDroppedOnTheHeldCallsIsHeldAndAHeldCallOnTheEmptyFrameIsRecalled) {
+    auto call = window.Call({60, 2, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    TOnHold *held = Form().Calls().GetHeldCallsFrame();
+    StartCurrentCallDrag();
+    ASSERT_TRUE(held->HeldCallsListViewDragOver(InfoList()));
+    held->HeldCallsListViewDragDrop(InfoList());
+    Drag().CallInfoListViewEndDrag(InfoList(), held->HeldCallsListView);
+    ASSERT_TRUE(window.WaitForRequests(CMLocalHold, 1));
+
+    // The phone system holds it: the frame is empty, the held list shows it.
+    ASSERT_TRUE(call.Hold());
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return !Current() && held->HeldCallsListView->topLevelItemCount() == 1; }, kWaitMs));
+    held->HeldCallsListView->topLevelItem(0)->setSelected(true);
+    // Only the held list is a source.
+    EXPECT_FALSE(Drag().CallInfoListViewDragOver(Form().SearchItemsListView));
+    ASSERT_TRUE(Drag().CallInfoListViewDragOver(held->HeldCallsListView));
+    Drag().CallInfoListViewDragDrop(held->HeldCallsListView);
+    ASSERT_TRUE(window.WaitForRequests(CMRecall, 1));
+
+    // With a call current the frame takes nothing.
+    auto other = window.Call({60, 2, 2});
+    ASSERT_TRUE(other.Ringing(Q("302")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Current() != nullptr; }, kWaitMs));
+    EXPECT_FALSE(Drag().CallInfoListViewDragOver(held->HeldCallsListView));
+    Drag().CallInfoListViewDragDrop(held->HeldCallsListView);
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMRecall), 1);
+}
+
+TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTakesNothing) {
+    auto user = Entry(UserEntryType, "Extn202", "202", "");
+    auto bare = Entry(DirectoryEntryType, "Nobody", "", "");
+    ShowSearchItems({bare.get(), user.get()});
+    auto call = window.Call({61, 1, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    StartCurrentCallDrag();
+
+    EXPECT_FALSE(DropOnSearchItem(InfoList(), 0));
+    EXPECT_TRUE(Transfers().empty());
+    EXPECT_EQ(Drag().DropHighlightRow(), -1);
+
+    // Another source than the current call's list is not taken while the wait list is hidden.
+    EXPECT_FALSE(DropOnSearchItem(Form().SearchResultsListView, 1));
+    EXPECT_TRUE(Transfers().empty());
+
+    const int traced = TraceText().count(Q("SearchItemsListViewDragDrop CAll transferred!"));
+    EXPECT_TRUE(DropOnSearchItem(InfoList(), 1));
+    const std::vector<CMRequestSummary> sent = Transfers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Text, Q("202"));
+    EXPECT_EQ(sent[0].Utf8Text, QString());
+    EXPECT_EQ(TraceText().count(Q("SearchItemsListViewDragDrop CAll transferred!")), traced + 1);
+    EXPECT_TRUE(TraceText().contains(
+        Q("SearchItemsListViewDragDrop - CurrentCall : CallingNumber: 301 , CalledNumber: 202")));
+    EXPECT_EQ(Drag().DropHighlightRow(), 1);
+    EXPECT_FALSE(Drag().DragOverSearchList());
+    EXPECT_EQ(Form().SearchItemsListView->currentItem(), Form().SearchItemsListView->topLevelItem(1));
+    EXPECT_NE(std::count(repaints.begin(), repaints.end(), 1), 0);
+    Drag().CallInfoListViewEndDrag(InfoList(), Form().SearchItemsListView);
+}
+
+TEST_F(DragDropTest, ACallingNumberZeroIsNotTransferred) {
+    auto user = Entry(UserEntryType, "Extn202", "202", "");
+    ShowSearchItems({user.get()});
+    auto call = window.Call({61, 2, 1});
+    ASSERT_TRUE(Connected(call, "0"));
+    StartCurrentCallDrag();
+    EXPECT_TRUE(DropOnSearchItem(InfoList(), 0));
+    EXPECT_TRUE(Transfers().empty());
+    EXPECT_TRUE(TraceText().contains(Q("SearchItemsListViewDragDrop : To transfer current connected call")));
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+}
+
+TEST_F(DragDropTest, WithTheWaitListShownAWaitingCallGoesWithItsNoteAndOutlivesItsRelease) {
+    auto user = Entry(UserEntryType, "Extn202", "202", "");
+    ShowSearchItems({user.get()});
+    auto first = window.Call({62, 1, 1});
+    auto second = window.Call({62, 1, 2});
+    auto third = window.Call({62, 1, 3});
+    ASSERT_TRUE(first.Ringing(Q("301")));
+    ASSERT_TRUE(second.Ringing(Q("302")));
+    ASSERT_TRUE(third.Ringing(Q("303")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().Calls().IsWaitListShown(); }, kWaitMs));
+    ASSERT_NE(Current(), nullptr);
+    TCallWaitList *waiting = Form().Calls().CallWaitList();
+
+    // Each waiting call dragged out of the wait list and dropped on the entry.
+    const auto dragOut = [&](const QString &id) -> TCall * {
+        const int row = waiting->FindCall(id);
+        EXPECT_GE(row, 0);
+        waiting->CallsWaitListView->clearSelection();
+        waiting->CallsWaitListView->topLevelItem(row)->setSelected(true);
+        return waiting->CallsWaitListViewStartDrag();
+    };
+    TCall *call = dragOut(second.IdText());
+    ASSERT_NE(call, nullptr);
+    ASSERT_NE(call, Current());
+    call->SetTag(Q("Urgent"));
+    EXPECT_EQ(Drag().DraggedCall(), call);
+    EXPECT_TRUE(DropOnSearchItem(waiting->CallsWaitListView, 0));
+    waiting->CallsWaitListViewEndDrag();
+    EXPECT_EQ(Drag().DraggedCall(), nullptr);
+    std::vector<CMRequestSummary> sent = Transfers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Text, Q("202"));
+    EXPECT_EQ(sent[0].Utf8Text, Q("Urgent"));
+    EXPECT_TRUE(TraceText().contains(
+        Q("SearchItemsListViewDragDrop - m_bCallWaitlistViewFlag : CallingNumber: 302 , CalledNumber: 202")));
+
+    // The phone system ends the dragged call before the drop: the drag's reference keeps it readable.
+    const QPointer<TCall> gone = dragOut(third.IdText());
+    ASSERT_FALSE(gone.isNull());
+    gone->SetTag(Q("Late"));
+    ASSERT_TRUE(third.Release());
+    ASSERT_TRUE(third.ReleaseComplete());
+    ASSERT_TRUE(PumpEventsUntil([&] { return waiting->FindCall(third.IdText()) < 0; }, kWaitMs));
+    ASSERT_TRUE(Form().Calls().IsWaitListShown());
+    ASSERT_FALSE(gone.isNull());
+    EXPECT_TRUE(DropOnSearchItem(waiting->CallsWaitListView, 0));
+    waiting->CallsWaitListViewEndDrag();
+    EXPECT_TRUE(gone.isNull());
+    sent = Transfers();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1].Utf8Text, Q("Late"));
+}
+
+TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntrysNumber) {
+    auto group = Entry(HuntGroupEntryType, "Sales", "120", "");
+    auto person = Entry(DirectoryEntryType, "Ada", "", "01632 960 100", "07700-900-123", FieldMobileNumber);
+    TDirectoryEntry *selected = group.get();
+    int panel = 2;
+    TDirectoryViewSeams &seams = DirectoryViewSeams();
+    seams.SelectedEntry = [&] { return selected; };
+    seams.DirectoryPanel = [&] { return panel; };
+    QTreeWidget *details = Form().SearchResultsListView;
+    details->clear();
+    for (const char *row : {"Name", "Member 203", "Member 204"})
+        new QTreeWidgetItem(details, QStringList{Q(row)});
+    seams.GroupMemberIndex = [details](QTreeWidgetItem *row) {
+        const int index = details->indexOfTopLevelItem(row);
+        return index >= 1 ? index - 1 : -1;
+    };
+    // The group panel gives a disabled member's number without its "*".
+    seams.GroupMemberNumber = [](int index) { return index == 0 ? Q("203") : Q("204"); };
+    seams.IsMobileNumberItem = [details](QTreeWidgetItem *row) {
+        return details->indexOfTopLevelItem(row) == 2;
+    };
+    seams.EntryPanelMobileNumber = [&] { return person->MobileNumber(); };
+
+    auto call = window.Call({63, 1, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    StartCurrentCallDrag();
+    const auto dropOn = [&](int row) {
+        const QPoint pos = RowCentre(details, row);
+        EXPECT_TRUE(Drag().SearchResultsListViewDragOver(InfoList(), pos, TDragState::Move));
+        Drag().SearchResultsListViewDragDrop(InfoList(), pos);
+    };
+    dropOn(1);
+    dropOn(0);
+    panel = 3;
+    selected = person.get();
+    dropOn(2);
+    dropOn(0);
+    Drag().CallInfoListViewEndDrag(InfoList(), details);
+
+    const std::vector<CMRequestSummary> sent = Transfers();
+    ASSERT_EQ(sent.size(), 4u);
+    EXPECT_EQ(sent[0].Text, Q("203"));
+    EXPECT_EQ(sent[1].Text, Q("120"));
+    EXPECT_EQ(sent[2].Text, Q("07700900123"));
+    EXPECT_EQ(sent[3].Text, Q("01632960100"));
+}
+
+TEST_F(DragDropTest, UnwiredDirectoryPartsTakeNoDropAndTraceThatTheyAreNotThere) {
+    auto call = window.Call({63, 2, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    QTreeWidget *list = Form().SearchItemsListView;
+    list->clear();
+    new QTreeWidgetItem(list, QStringList{Q("Extn202"), Q("202")});
+    StartCurrentCallDrag();
+    const int before = TraceText().count(Q("search-list entry: not there yet"));
+    EXPECT_FALSE(DropOnSearchItem(InfoList(), 0));
+    EXPECT_EQ(TraceText().count(Q("search-list entry: not there yet")), before + 2);
+    const QPoint pos = RowCentre(list, 0);
+    EXPECT_FALSE(Drag().SearchResultsListViewDragOver(InfoList(), pos, TDragState::Move));
+    Drag().SearchResultsListViewDragDrop(InfoList(), pos);
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+    EXPECT_TRUE(Transfers().empty());
+}
+
+TEST_F(DragDropTest, ThePointerOverTheLastLineScrollsOneLineEachStepUntilItMovesUp) {
+    std::vector<std::unique_ptr<TDirectoryEntry>> entries;
+    std::vector<TDirectoryEntry *> rows;
+    for (int i = 0; i < 60; ++i) {
+        entries.push_back(Entry(UserEntryType, "Extn", qPrintable(QString::number(300 + i)), ""));
+        rows.push_back(entries.back().get());
+    }
+    ShowSearchItems(rows);
+    auto call = window.Call({64, 1, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    QTreeWidget *list = Form().SearchItemsListView;
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible() && list->verticalScrollBar()->maximum() > 3; },
+                                kWaitMs));
+    StartCurrentCallDrag();
+
+    // Two pixels above the list's bottom edge: over the last line, or over the scroll bar below it.
+    const int bottom = list->height() - 2 - list->viewport()->y();
+    Drag().SearchItemsListViewDragOver(InfoList(), QPoint(5, bottom), TDragState::Move);
+    EXPECT_TRUE(Form().AutoScrollTimer->isActive());
+    EXPECT_EQ(Drag().AutoScrollList(), list);
+    EXPECT_TRUE(Drag().AutoScrollDown());
+    QScrollBar *bar = list->verticalScrollBar();
+    const int start = bar->value();
+    for (int step = 1; step <= 3; ++step) {
+        Drag().AutoScrollTimerTimer();
+        EXPECT_EQ(bar->value(), start + step * bar->singleStep());
+    }
+    // Up to the middle: the scroll stops.
+    Drag().SearchItemsListViewDragOver(InfoList(), QPoint(5, list->viewport()->height() / 2),
+                                       TDragState::Move);
+    EXPECT_FALSE(Form().AutoScrollTimer->isActive());
+    EXPECT_EQ(Drag().AutoScrollList(), nullptr);
+    const int stopped = bar->value();
+    Drag().AutoScrollTimerTimer();
+    EXPECT_EQ(bar->value(), stopped);
+    Drag().CallInfoListViewEndDrag(InfoList(), list);
+}
+
+TEST_F(DragDropTest, TheProgramsDragCursorReplacesTheScreensAndTheOtherKindsSwitchIt) {
+    TScreenCursors &screen = ScreenCursors();
+    ASSERT_FALSE(Drag().ProgramDragCursor().isNull());
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), Drag().ProgramDragCursor().cacheKey());
+    Drag().SetDragCursor(crDrag);
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), Drag().StandardDragCursor().cacheKey());
+    Drag().RestoreDragCursor();
+    Drag().SetDragCursor(crNoDrop);
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), Drag().ProgramDragCursor().cacheKey());
+    Drag().SetDragCursor(crMultiDrag);
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), screen.Cursor(crMultiDrag).cacheKey());
+    Drag().RestoreDragCursor();
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), Drag().ProgramDragCursor().cacheKey());
+    // The window gives the screen its own cursor back.
+    const qint64 standard = Drag().StandardDragCursor().cacheKey();
+    window.FreeForm();
+    EXPECT_EQ(screen.Cursor(crDrag).cacheKey(), standard);
+}
