@@ -200,11 +200,6 @@ int TPultraForm::SearchResultCount() const {
     return 0;
 }
 
-int TPultraForm::DirectoryPanel() const {
-    NeighbourNotThere("m_DirectoryPanel");
-    return 0;
-}
-
 TUserDetailPanel *TPultraForm::UserDetailPanel() const {
     NeighbourNotThere("TUserProperties");
     return nullptr;

@@ -273,7 +273,6 @@ public:
     void StartUpgradeCheck() override;
     QString SelectedSearchUserName() const override;
     int SearchResultCount() const override;
-    int DirectoryPanel() const override;
     TUserDetailPanel *UserDetailPanel() const override;
     TGroupDetailPanel *GroupDetailPanel() const override;
     void ShowUserPanel() override;
@@ -420,9 +419,6 @@ private:
     THHComp *FormHelp() const override { return HHComp; }
     void ApplyFonts() override { m_Layout->ApplyFonts(); }
     void UpdateCallHistoryLanguage() override { m_History->UpdateLanguage(); }
-    void UpdateConnectionStatus() override { m_Session->UpdateConnectionStatus(); }
-    void ShowProfileStatus() override { m_Profile->ShowProfileStatus(); }
-    void UpdateVoicemailStatus() override { m_Commands->UpdateVoicemailStatus(); }
     // The call drag's slot, as the call frames fill it.
     void SetDraggedCall(TCall *call) override {
         if (m_DragDrop)
