@@ -5,6 +5,7 @@
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StatusBarController.h"
 #include "console/people/Directory.h"
+#include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
@@ -83,6 +84,11 @@ void TDataFileRouter::OwnerNotThere(const char *what) const {
     m_Host.Trace("%s: not there yet", what);
 }
 
+bool TDataFileRouter::AllListsLoaded() {
+    const THollexDirectory *source = m_Host.DirectorySources().HollexDirectory();
+    return source && source->AllLoaded();
+}
+
 void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     m_Host.Trace("KorvoTFTPUser8List(): len=%d", len);
     if (m_Host.Terminating())
@@ -91,6 +97,8 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
         const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
         const bool changed = gp_UserList && gp_UserList->ProcessUserList(text);
         m_Host.DirectorySources().UserListStored(changed);
+        if (AllListsLoaded() && m_Host.StartUpgradeCheck())
+            m_Host.Trace("Starting checkUpdateThread: from UserList8");
         if (TUserList *users = gp_UserList) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
             users->SetReady(true);
@@ -115,6 +123,8 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
             m_Host.Trace("KorvoTFTPHuntList(): Process - HuntList");
             groups->ProcessHuntList(text, len);
             m_Host.DirectorySources().HuntListStored();
+            if (AllListsLoaded() && m_Host.StartUpgradeCheck())
+                m_Host.Trace("Starting checkUpdateThread: from HuntList");
         }
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception: %s", e.what());
@@ -139,6 +149,8 @@ void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
             list->AddEntry(name, number);
         }
         m_Host.DirectorySources().DirectoryListStored();
+        if (AllListsLoaded() && m_Host.StartUpgradeCheck())
+            m_Host.Trace("Starting checkUpdateThread: from DirList");
         list->SetReady(true);
         // The search view.
         OwnerNotThere("KorvoTFTPDirList");

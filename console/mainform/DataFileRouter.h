@@ -22,6 +22,8 @@ public:
     virtual TDirectorySources &DirectorySources() = 0;
     // The product addresses and the login history.
     virtual TStatusBarController &StatusBarArea() = 0;
+    // The upgrade check, once all three lists are in; true when it started now.
+    virtual bool StartUpgradeCheck() = 0;
 };
 
 class TDataFileRouter {
@@ -55,6 +57,8 @@ private:
     bool ProcessUserInfo2Reply(const std::string &cmd, const std::uint8_t *pData, int len);
     // The trace of a reply whose owner is not built yet.
     void OwnerNotThere(const char *what) const;
+    // Whether the phone-system directory has its users, groups and directory entries.
+    bool AllListsLoaded();
 
     TDataFileRouterHost &m_Host;
     // The client the events are bound on; null once it is freed.

@@ -82,10 +82,6 @@ void TPultraForm::OnIMPresenceRefresh(TMessage &) {
     NeighbourNotThere("OnIMPresenceRefresh");
 }
 
-void TPultraForm::OnUpdateAvailable(TMessage &) {
-    NeighbourNotThere("OnUpdateAvailable");
-}
-
 // Messaging, layout, call display and directory sources.
 void TPultraForm::DeInitIMAdaptor(bool) {
     NeighbourNotThere("DeInitIMAdaptor");

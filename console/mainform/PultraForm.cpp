@@ -185,6 +185,7 @@ void TPultraForm::BuildForm() {
     m_OperatorPanel =
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
+    m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
 }
 
 void TPultraForm::LoadLanguage() {
@@ -548,6 +549,8 @@ void TPultraForm::FormDestroy() {
     m_Commands->EmptyCallDialogs();
     // The refresh thread never outlives the sources it reloads.
     m_DirectorySources->StopRefreshThread();
+    // A running upgrade check is aborted; it never posts to a freed window.
+    m_Upgrade->Stop();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     bsTrayIcon->OnDblClick = nullptr;
@@ -722,6 +725,10 @@ void TPultraForm::OnEnterAccountCode(TMessage &) {
 
 void TPultraForm::OnCloseCodePrompt(TMessage &) {
     m_Commands->OnCloseCodePrompt();
+}
+
+void TPultraForm::OnUpdateAvailable(TMessage &) {
+    m_Upgrade->OnUpdateAvailable();
 }
 
 void TPultraForm::OnTrayNotify(TMessage &msg) {

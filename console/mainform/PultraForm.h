@@ -22,6 +22,7 @@
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/mainform/StatusBarController.h"
+#include "console/mainform/UpgradeCheck.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -94,7 +95,8 @@ class TPultraForm : public QMainWindow,
                     private TClosingHost,
                     private TLayoutHost,
                     private TParkSlotPanelHost,
-                    private TOperatorPanelHost {
+                    private TOperatorPanelHost,
+                    private TUpgradeHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -120,6 +122,7 @@ public:
     TLayoutController &Layout() { return *m_Layout; }
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
+    TUpgradeController &Upgrade() { return *m_Upgrade; }
     using TAreaHost::Trace;
 
     // Components.
@@ -369,6 +372,10 @@ private:
     void RelayOut() override { m_Layout->RelayOut(); }
     void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    // The upgrade check's host, and the list replies' start of it.
+    const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
+    void ExitApplication() override { m_Closing->ExitApplication(); }
+    bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -404,6 +411,7 @@ private:
     std::unique_ptr<TParkSlotPanel> m_ParkSlots;
     std::unique_ptr<TOperatorPanel> m_OperatorPanel;
     std::unique_ptr<TLayoutController> m_Layout;
+    std::unique_ptr<TUpgradeController> m_Upgrade;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
