@@ -46,6 +46,8 @@ void CheckUpdateThread::Execute() {
             request.PrivateKeyFile = QFile::encodeName(folder + QStringLiteral("key.key")).toStdString();
         }
     }
+    // The check runs in the background: a slow handshake may take its time.
+    request.ConnectTimeoutMs = 30000;
     request.OnProgress = [this](std::uint64_t, std::uint64_t) { return !Terminated(); };
     const THttpsReply reply = THttpsClient::Perform(request);
     if (!reply.Ok() || Terminated())

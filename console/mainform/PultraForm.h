@@ -2,7 +2,7 @@
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
 // (session, profile, call presenter, call commands, call history, data-file router, directory
-// sources, status bar, closing and tray, layout, park-slot panel, operator panel), wires the
+// sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"

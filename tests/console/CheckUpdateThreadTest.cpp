@@ -54,7 +54,7 @@ protected:
     // Runs one check to its end; the number of messages it posted.
     int RunCheck(const LoginInfo_t &login) {
         m_Thread = std::make_unique<CheckUpdateThread>(m_Window.Handle(), login, nullptr);
-        EXPECT_TRUE(PumpEventsUntil([&] { return m_Thread->Finished(); }, 30000));
+        EXPECT_TRUE(PumpEventsUntil([&] { return m_Thread->Finished(); }, 90000));
         m_Thread->WaitFor();
         // The message was queued before the thread ended.
         PumpEventsFor(50);
@@ -123,10 +123,10 @@ TEST_F(CheckUpdateThreadTest, StopAbortsARunningRequest) {
     FakeWebService web(Options(m_Certs.Server()));
     web.SetAnswer(ListTarget, {200, {}, {}, std::string(1000, 'x'), 100, 1000});
     m_Thread = std::make_unique<CheckUpdateThread>(m_Window.Handle(), Login(web), nullptr);
-    ASSERT_TRUE(web.WaitForRequests(1, 20000));
+    ASSERT_TRUE(web.WaitForRequests(1, 60000));
     m_Thread->Stop();
     EXPECT_TRUE(m_Thread->Finished());
-    EXPECT_TRUE(web.WaitForAbortedAnswers(1, 20000));
+    EXPECT_TRUE(web.WaitForAbortedAnswers(1, 60000));
     PumpEventsFor(50);
     EXPECT_EQ(m_Window.Updates, 0);
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 20000;
+constexpr int kWaitMs = 60000;
 const std::string ListTarget = "/ws/admin/applicationFiles";
 const std::string PackageTarget = "/ws/memorycard/system/primary/applications/OvarnHollexPultra_11.2.1.0.exe";
 
@@ -82,13 +82,15 @@ protected:
         Form().DataFiles().KorvoTFTPDirList(bytes.data(), static_cast<int>(bytes.size()));
     }
     // The question the window asked, answered with `answer`; other boxes as the sandbox does.
-    void AnswerUpgrade(int answer) {
-        m_Window.SetMessageBoxAnswer([this, answer](const MessageBoxInfo_t &info) {
+    void AnswerUpgrade(int answer, int saveAnswer = IDNO) {
+        m_Window.SetMessageBoxAnswer([this, answer, saveAnswer](const MessageBoxInfo_t &info) {
             m_Infos.push_back(info);
             if (info.Caption == QStringLiteral("Pultra Upgrade"))
                 return answer;
             const uint32_t buttons = info.Flags & 0x0F;
-            return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
+            if (buttons == MB_YESNOCANCEL)
+                return saveAnswer;
+            return buttons == MB_YESNO ? IDNO : IDOK;
         });
     }
     const MessageBoxInfo_t *Question() const {
@@ -165,6 +167,16 @@ TEST_F(UpgradeCheckTest, UpgradeNowClosesTheWindowAndStartsTheUpdaterWithTheCred
         start.Arguments.join(QLatin1Char(' ')).contains(QString::fromStdString(m_Window.Password())));
     EXPECT_FALSE(MainWindowSandbox::TraceText().contains(QString::fromStdString(m_Window.Password())));
     EXPECT_FALSE(MainWindowSandbox::TraceText().contains(QString::fromStdString(ExpectedCredentials())));
+}
+
+TEST_F(UpgradeCheckTest, CancelAtTheSaveQuestionKeepsTheConsoleAndStartsNoUpdater) {
+    AnswerUpgrade(IDYES, IDCANCEL);
+    ASSERT_TRUE(Form().Upgrade().StartUpgradeCheck());
+    ASSERT_TRUE(WaitForOffer());
+    ASSERT_TRUE(PumpEventsUntil([this] { return m_Infos.size() >= 2; }, kWaitMs));
+    EXPECT_EQ(m_Infos.back().Flags & 0x0F, MB_YESNOCANCEL);
+    EXPECT_FALSE(Form().Terminating());
+    EXPECT_TRUE(m_Starts.empty());
 }
 
 TEST_F(UpgradeCheckTest, AFailedStartSaysSo) {
