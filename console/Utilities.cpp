@@ -1,7 +1,12 @@
 #include "console/Utilities.h"
 
 #include "console/Localeutil.h"
+#include "engine/CommaFieldReader.h"
 #include "engine/TraceLog.h"
+#include "engine/WebSocketFrame.h"
+
+#include <QRegularExpression>
+#include <QStringList>
 
 #include <cstdarg>
 #include <cstdio>
@@ -85,4 +90,103 @@ void HelperTrace(const char *format, ...) {
         needed > 0 ? FormatTraceTextV(static_cast<std::size_t>(needed) + 1, format, args) : std::string();
     va_end(args);
     sink(text);
+}
+
+namespace {
+
+const QString PackagePrefix = QStringLiteral("OvarnHollexPultra_");
+
+// A version part's leading digits; 0 when none.
+std::uint32_t LeadingNumber(const QString &part) {
+    return TCommaFieldReader::ToUnsigned(part, 10);
+}
+
+// Blanks, a sign and "0x" before the digits, as the C library reads an unsigned number.
+std::uint32_t HexValue(const QString &field) {
+    qsizetype i = 0;
+    while (i < field.size() && field.at(i).isSpace())
+        ++i;
+    bool negative = false;
+    if (i < field.size() && (field.at(i) == QLatin1Char('+') || field.at(i) == QLatin1Char('-')))
+        negative = field.at(i++) == QLatin1Char('-');
+    if (field.mid(i, 2).compare(QLatin1String("0x"), Qt::CaseInsensitive) == 0)
+        i += 2;
+    const std::uint32_t value = TCommaFieldReader::ToUnsigned(field.mid(i), 16);
+    return negative && value != 0xFFFFFFFFu ? 0u - value : value;
+}
+
+} // namespace
+
+QString ExtractOfferedVersion(const QString &reply) {
+    const qsizetype p = reply.indexOf(PackagePrefix);
+    if (p < 0)
+        return {};
+    const qsizetype from = p + PackagePrefix.size();
+    // Only a ".exe" after the prefix ends the version: another package's name may come first.
+    const qsizetype q = reply.indexOf(QStringLiteral(".exe"), from);
+    if (q < 0)
+        return {};
+    return reply.mid(from, q - from);
+}
+
+bool IsAcceptableOfferedVersion(const QString &version) {
+    static const QRegularExpression form(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$"));
+    return version.size() <= 32 && form.match(version).hasMatch();
+}
+
+int CompareVersions(const QString &offered, const QString &own) {
+    if (offered.isEmpty() || own.isEmpty())
+        return 2;
+    if (offered == own)
+        return 0;
+    const QStringList a = offered.split(QLatin1Char('.'));
+    const QStringList b = own.split(QLatin1Char('.'));
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t newer = i < a.size() ? LeadingNumber(a[i]) : 0u;
+        const std::uint32_t mine = i < b.size() ? LeadingNumber(b[i]) : 0u;
+        if (mine < newer)
+            return 1;
+        if (mine > newer)
+            return -1;
+    }
+    return 2;
+}
+
+QString FormatVersionForDisplay(const QString &version) {
+    const QStringList parts = version.split(QLatin1Char('.'));
+    if (version.isEmpty() || parts.size() != 4)
+        return QStringLiteral("0.0.0.0.0 Build 0");
+    const std::uint32_t c = LeadingNumber(parts[2]);
+    return QStringLiteral("%1.%2.%3.%4.%5 Build %6")
+        .arg(LeadingNumber(parts[0]))
+        .arg(LeadingNumber(parts[1]))
+        .arg(c / 1000)
+        .arg((c % 1000) / 100)
+        .arg(c % 100)
+        .arg(LeadingNumber(parts[3]));
+}
+
+std::string Base64Encode(const char *bytes, std::size_t count) {
+    return WebSocketFrame::EncodeBase64(std::string(bytes, count));
+}
+
+void ReadCsvHexField(const char16_t *&cursor, std::uint32_t &result) {
+    constexpr qsizetype FieldSize = 129;
+    QString field;
+    bool quoted = false;
+    for (; *cursor != u'\0'; ++cursor) {
+        const char16_t c = *cursor;
+        if (c == u'\r' || c == u'\n' || (c == u',' && !quoted))
+            break;
+        if (c == u'"') {
+            quoted = !quoted;
+            continue;
+        }
+        // The rest of an over-long field is read past and dropped.
+        if (field.size() < FieldSize)
+            field.append(QChar(c));
+    }
+    if (*cursor == u',')
+        ++cursor;
+    result = HexValue(field);
 }

@@ -100,8 +100,8 @@ public:
                                    const QString &otherParty, bool forwardAll) = 0;
     virtual void BLFProcessHuntList(const QString &text) = 0;
     virtual void RefreshActiveBLFListView() = 0;
-    // the upgrade check, started once its gate holds,
-    virtual void StartUpgradeCheck() = 0;
+    // the upgrade check, once all three lists are in; true when it started now,
+    virtual bool StartUpgradeCheck() = 0;
     // the search view: the selected item's user name when it is a user, the result count, the panel
     // shown (1 user, 2 group) and the detail panels (null when there is none),
     virtual QString SelectedSearchUserName() const = 0;
@@ -181,7 +181,6 @@ private:
 
     std::vector<std::uint8_t> m_FirstBLFUpdateBuffer;
     bool m_FirstBLFUpdateCached = false;
-    bool m_UpgradeCheckStarted = false;
     TUserListEntry *m_OwnUserEntry = nullptr;
     TUserListEntry *m_LastUserInfoEntry = nullptr;
     // The MemberOf reply waiting for the user-directory dialog; the dialog's record and entry.

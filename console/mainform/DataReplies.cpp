@@ -52,11 +52,9 @@ void TDataFileRouter::ForgetUsers() {
 }
 
 void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
-    if (!allLoaded || m_UpgradeCheckStarted || !IsUpgradeCheckVersion(GetDottedVersion()))
-        return;
-    m_UpgradeCheckStarted = true;
-    m_Host.Trace("Starting checkUpdateThread: from %s", from);
-    m_Host.StartUpgradeCheck();
+    // The check itself keeps to once a run and to the versions that ask.
+    if (allLoaded && m_Host.StartUpgradeCheck())
+        m_Host.Trace("Starting checkUpdateThread: from %s", from);
 }
 
 void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {

@@ -78,10 +78,6 @@ void TPultraForm::OnIMPresenceRefresh(TMessage &) {
     NeighbourNotThere("OnIMPresenceRefresh");
 }
 
-void TPultraForm::OnUpdateAvailable(TMessage &) {
-    NeighbourNotThere("OnUpdateAvailable");
-}
-
 // Messaging, layout, call display and directory sources.
 void TPultraForm::DeInitIMAdaptor(bool) {
     NeighbourNotThere("DeInitIMAdaptor");
@@ -185,10 +181,6 @@ void TPultraForm::BLFProcessHuntList(const QString &) {
 
 void TPultraForm::RefreshActiveBLFListView() {
     NeighbourNotThere("TBLFManager::RefreshActiveBLFListView");
-}
-
-void TPultraForm::StartUpgradeCheck() {
-    NeighbourNotThere("CheckUpdateThread");
 }
 
 QString TPultraForm::SelectedSearchUserName() const {

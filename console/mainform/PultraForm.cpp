@@ -185,6 +185,7 @@ void TPultraForm::BuildForm() {
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
     m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
     m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
+    m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -518,6 +519,8 @@ void TPultraForm::FormDestroy() {
     m_Commands->EmptyCallDialogs();
     // The refresh thread never outlives the sources it reloads.
     m_DirectorySources->StopRefreshThread();
+    // A running upgrade check is aborted; it never posts to a freed window.
+    m_Upgrade->Stop();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     bsTrayIcon->OnDblClick = nullptr;
@@ -692,6 +695,10 @@ void TPultraForm::OnEnterAccountCode(TMessage &) {
 
 void TPultraForm::OnCloseCodePrompt(TMessage &) {
     m_Commands->OnCloseCodePrompt();
+}
+
+void TPultraForm::OnUpdateAvailable(TMessage &) {
+    m_Upgrade->OnUpdateAvailable();
 }
 
 void TPultraForm::OnTrayNotify(TMessage &msg) {

@@ -2,7 +2,7 @@
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
 // (session, profile, call presenter, call commands, call history, data-file router, directory
-// sources, status bar, closing and tray, layout, park-slot panel, operator panel), wires the
+// sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
 #include "console/mainform/CallCommands.h"
@@ -24,6 +24,7 @@
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/mainform/StatusBarController.h"
+#include "console/mainform/UpgradeCheck.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -98,7 +99,8 @@ class TPultraForm : public QMainWindow,
                     private TParkSlotPanelHost,
                     private TOperatorPanelHost,
                     private TLanguageHost,
-                    private TDragDropHost {
+                    private TDragDropHost,
+                    private TUpgradeHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -126,6 +128,7 @@ public:
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
     TLanguageController &Languages() { return *m_Language; }
     TDragDropController &DragDrop() { return *m_DragDrop; }
+    TUpgradeController &Upgrade() { return *m_Upgrade; }
     using TAreaHost::Trace;
 
     // Components.
@@ -270,7 +273,6 @@ public:
                            const QString &otherParty, bool forwardAll) override;
     void BLFProcessHuntList(const QString &text) override;
     void RefreshActiveBLFListView() override;
-    void StartUpgradeCheck() override;
     QString SelectedSearchUserName() const override;
     int SearchResultCount() const override;
     TUserDetailPanel *UserDetailPanel() const override;
@@ -424,6 +426,10 @@ private:
         if (m_DragDrop)
             m_DragDrop->SetDraggedCall(call);
     }
+    // The upgrade check's host, and the list replies' start of it.
+    const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
+    void ExitApplication() override { m_Closing->ExitApplication(); }
+    bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
 
     // The command line's choices.
     int m_TraceLevel = 0;
@@ -461,6 +467,7 @@ private:
     std::unique_ptr<TLayoutController> m_Layout;
     std::unique_ptr<TLanguageController> m_Language;
     std::unique_ptr<TDragDropController> m_DragDrop;
+    std::unique_ptr<TUpgradeController> m_Upgrade;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;
