@@ -50,7 +50,7 @@ public:
                            const QString &, bool) override {}
     void BLFProcessHuntList(const QString &) override {}
     void RefreshActiveBLFListView() override {}
-    void StartUpgradeCheck() override {}
+    bool StartUpgradeCheck() override { return false; }
     QString SelectedSearchUserName() const override { return {}; }
     int SearchResultCount() const override { return 0; }
     int DirectoryPanel() const override { return 0; }
