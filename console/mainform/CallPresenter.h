@@ -153,6 +153,9 @@ public:
 
     // The frames; null before CreateCallFrames and after FreeCallFrames.
     TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
+    // The dragged-call slot, as the busy-lamp field reads it.
+    bool DraggingWaitingCall() const { return m_DraggingWaitingCall; }
+    TCall *DraggedCall() const { return m_DraggedCall; }
     TCallWaitList *CallWaitList() const { return m_CallWaitList; }
     TCallInfoFrame *AsideCallInfoFrame() const { return m_AsideCallInfoFrame; }
     TCallInfoFrame *BsideCallInfoFrame() const { return m_BsideCallInfoFrame; }

@@ -24,19 +24,16 @@ void TPultraForm::FreeNeighbourObjects() {
     m_DirectorySources->FreeSources();
     delete gp_DirectoryList;
     gp_DirectoryList = nullptr;
+    delete m_BLFManager;
+    m_BLFManager = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Busy-lamp field, property panels, conferencing client, voicemail box.
+    // Property panels, conferencing client, voicemail box.
 }
 
 // Short-cut routing.
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
-}
-
-QMenu *TPultraForm::BLFPopupMenu() const {
-    NeighbourNotThere("BLFPopupMenu");
-    return nullptr;
 }
 
 // Help and commands.
@@ -148,11 +145,6 @@ void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
 }
 
-int TPultraForm::BLFGroupCount() const {
-    NeighbourNotThere("TBLFManager group count");
-    return 0;
-}
-
 void TPultraForm::RefreshBLFStatus() {
     NeighbourNotThere("RefreshBLFStatus");
 }
@@ -169,6 +161,8 @@ void TPultraForm::ReapplyLanguage() {
     // Until the language switch exists the window's translator reads its file again.
     NeighbourNotThere("language re-apply");
     MainFormLang->SetLanguageFile(g_LanguageFile);
+    if (m_BLFManager)
+        m_BLFManager->ApplyLanguage();
 }
 
 // ---- The directory view's selection ----

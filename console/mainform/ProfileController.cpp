@@ -201,6 +201,7 @@ void TProfileController::ShowProfileStatus() {
 // the lines it was read with, so a save never loses it.
 #include "console/calls/Doorentry.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
@@ -234,7 +235,10 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
         table.push_back({TProfileSections::Directories,
                          [directory](const TStringList *list) { directory->LoadSettings(list); },
                          [directory](TStringList *list) { directory->SaveSettings(list); }});
-    // Busy-lamp groups, conferencing and voicemail transfer join with their areas.
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        table.push_back({TProfileSections::BLFGroups, [lamps](const TStringList *list) { lamps->LoadSettings(list); },
+                         [lamps](TStringList *list) { lamps->SaveSettings(list); }});
+    // Conferencing and voicemail transfer join with their areas.
     return table;
 }
 

@@ -40,6 +40,7 @@
 #include "platform/TrayIcon.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -264,6 +265,8 @@ void TPultraForm::ResetSessionAreas() {
     SearchItemsListView->clear();
     // Before the post-login start empties the user list the user entries point at.
     m_DirectorySources->ClearDirectory();
+    if (m_BLFManager)
+        m_BLFManager->DeleteAllBLFGroups();
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
@@ -400,6 +403,8 @@ void TPultraForm::CreateSharedObjects() {
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
+    m_BLFManager = new TBLFManager(BLFPanel, *this);
+    BLFPanel->layout()->addWidget(m_BLFManager);
 }
 
 void TPultraForm::RequestTerminate(const char *location) {

@@ -22,6 +22,7 @@
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/mainform/StatusBarController.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -62,8 +63,6 @@ class TTrayIcon;
 class TUserList;
 class TUserProfile;
 
-// Objects of neighbours not built yet: their members stay null and every use is skipped.
-class TBLFManager;
 
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
@@ -94,7 +93,8 @@ class TPultraForm : public QMainWindow,
                     private TClosingHost,
                     private TLayoutHost,
                     private TParkSlotPanelHost,
-                    private TOperatorPanelHost {
+                    private TOperatorPanelHost,
+                    private TBLFManagerHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -120,6 +120,7 @@ public:
     TLayoutController &Layout() { return *m_Layout; }
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
     TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
+    TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
     // Components.
@@ -247,6 +248,15 @@ public:
     void ResetConferenceRoom(int room) override;
     void ApplyDirectorySettings() override;
     void ReapplyLanguage() override;
+    // The busy-lamp field as the data-file replies reach it (BLFGlue.cpp).
+    void BLFApplyBroadcastAt(int position, int status);
+    void BLFApplyBroadcastChangeAt(int position, int status);
+    void BLFUpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
+                           const QString &forwardNumber, const QString &callDirection, const QString &otherParty,
+                           bool forwardAll);
+    void BLFProcessHuntList(const QString &text);
+    void RefreshActiveBLFListView();
+    void SortBLFGroups(int sortType) override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
@@ -256,7 +266,7 @@ public:
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
-    void ApplyLayoutSettings() override { m_Layout->ApplyLayoutSettings(); }
+    void ApplyLayoutSettings() override;
     void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
     void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
     void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
@@ -369,6 +379,26 @@ private:
     void RelayOut() override { m_Layout->RelayOut(); }
     void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
+    // The busy-lamp field's host (BLFGlue.cpp): the call frames' share through the call presenter.
+    TTelephonyEngine *GetTelephonyEngine() const override;
+    TCall *GetCurrentCall() const override;
+    void UpdateControls() override;
+    void ShowCallInfoPanel(bool showFrame) override;
+    bool IsWaitListShown() const override;
+    QString LookupDisplayName(const QString &name, const QString &number) const override;
+    void ShowIncomingCallScript(TCall *call) override;
+    int ClearWaitListHighlight() override;
+    QTreeWidget *GetCallInfoListView() const override;
+    void SetDraggedCall(TCall *call) override;
+    void Trace(const std::string &text) override;
+    bool DraggingWaitingCall() const override;
+    TCall *DraggedCall() const override;
+    void DragAutoScroll(QWidget *view, const QPoint &position) override;
+    void SetDragCursor(bool multiple) override;
+    void RestoreDragCursor() override;
+    TOnHold *GetHeldCallsFrame() const override;
+    void UpdateCallHistoryPanel() override;
+    bool OnCallSwitch() const override { return m_OnCall; }
 
     // The command line's choices.
     int m_TraceLevel = 0;
