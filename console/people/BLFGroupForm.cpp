@@ -129,6 +129,8 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
             directory->GetAll();
         OKButton->setDefault(true);
     }
+    for (QTreeWidget *list : {NonMembersListView, MembersListView})
+        list->sortItems(m_SortColumn, Qt::AscendingOrder);
     // 5.
     GroupNameEditChange();
     UpdateTabStops();
