@@ -30,13 +30,15 @@ public:
     }
 };
 
-constexpr int DirectoryMemberSearch = SearchByNumber | SearchUsers | SearchHuntGroups | SearchDirectoryEntries;
+constexpr int DirectoryMemberSearch =
+    SearchByNumber | SearchUsers | SearchHuntGroups | SearchDirectoryEntries;
 
 } // namespace
 
-TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isNew, TBLFGroupSettingsListEntry *entry,
-                             const QStringList &otherNames)
-    : TCallDialogForm(owner, QStringLiteral("BLFGroupForm"), QStringLiteral("BLFGroupLang"), HelpContextNumber),
+TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isNew,
+                             TBLFGroupSettingsListEntry *entry, const QStringList &otherNames)
+    : TCallDialogForm(owner, QStringLiteral("BLFGroupForm"), QStringLiteral("BLFGroupLang"),
+                      HelpContextNumber),
       m_Entry(entry), m_OtherNames(otherNames) {
     setWindowTitle(QStringLiteral("Edit BLF Group Properties"));
     GroupNameLabel = AddLabel("GroupNameLabel", "BLF &Group Name:");
@@ -165,7 +167,8 @@ QTreeWidget *TBLFGroupForm::MakeList(const char *name) {
     return list;
 }
 
-void TBLFGroupForm::AddRow(QTreeWidget *list, const QString &name, const QString &number, const QVariant &serial) {
+void TBLFGroupForm::AddRow(QTreeWidget *list, const QString &name, const QString &number,
+                           const QVariant &serial) {
     auto *row = new TGroupRow(QStringList{name, number});
     row->setData(0, SerialRole, serial);
     list->addTopLevelItem(row);
@@ -175,7 +178,8 @@ void TBLFGroupForm::GroupNameEditChange() {
     const QString trimmed = GroupNameEdit->text().trimmed();
     setWindowTitle(trimmed.isEmpty() ? m_BaseCaption : m_BaseCaption + QStringLiteral(" / ") + trimmed);
     // The name makes the group's profile keys: one that would not read back stays refused.
-    SetDefaultWhileEnabled(OKButton, BLFGroupNameAcceptable(GroupNameEdit->text(), m_OtherNames), CancelButton);
+    SetDefaultWhileEnabled(OKButton, BLFGroupNameAcceptable(GroupNameEdit->text(), m_OtherNames),
+                           CancelButton);
 }
 
 void TBLFGroupForm::UpdateButtons() {

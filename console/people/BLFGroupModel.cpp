@@ -8,10 +8,20 @@
 
 #include <algorithm>
 
+namespace {
+
+// A tip would take markup in a member's name for rich text: escaped, it shows as typed.
+QString PlainTip(const QString &text) {
+    return QStringLiteral("<p style=\"white-space:pre\">") +
+           text.toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>")) + QStringLiteral("</p>");
+}
+
+} // namespace
+
 TBLFGroupModel::TBLFGroupModel(TBLFGroup *group, QObject *parent)
-    : QAbstractTableModel(parent), m_Group(group),
-      m_Headers{QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Status"),
-                QStringLiteral("New Messages")} {}
+    : QAbstractTableModel(parent),
+      m_Group(group), m_Headers{QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Status"),
+                                QStringLiteral("New Messages")} {}
 
 void TBLFGroupModel::SetLargePictures(bool large) {
     if (m_LargePictures == large)
@@ -30,6 +40,7 @@ void TBLFGroupModel::Fill() {
         TBLF *member = m_Group->GetMember(i);
         m_Rows.push_back({member, BLFRowTexts(*member)});
     }
+    Reindex();
     endResetModel();
 }
 
@@ -39,17 +50,27 @@ void TBLFGroupModel::AddMemberRow(TBLF *member) {
     const int row = rowCount();
     beginInsertRows(QModelIndex(), row, row);
     m_Rows.push_back({member, BLFRowTexts(*member)});
+    m_RowOf.insert(member, row);
     endInsertRows();
 }
 
 void TBLFGroupModel::RemoveMemberRows(const std::vector<TBLF *> &members) {
     for (int row = rowCount() - 1; row >= 0; --row) {
-        if (std::find(members.begin(), members.end(), m_Rows[static_cast<size_t>(row)].Member) == members.end())
+        if (std::find(members.begin(), members.end(), m_Rows[static_cast<size_t>(row)].Member) ==
+            members.end())
             continue;
         beginRemoveRows(QModelIndex(), row, row);
         m_Rows.erase(m_Rows.begin() + row);
+        Reindex();
         endRemoveRows();
     }
+}
+
+void TBLFGroupModel::Reindex() {
+    m_RowOf.clear();
+    m_RowOf.reserve(static_cast<qsizetype>(m_Rows.size()));
+    for (size_t i = 0; i < m_Rows.size(); ++i)
+        m_RowOf.insert(m_Rows[i].Member, static_cast<int>(i));
 }
 
 bool TBLFGroupModel::RefreshRow(int row) {
@@ -76,10 +97,7 @@ bool TBLFGroupModel::RefreshRow(int row) {
 }
 
 int TBLFGroupModel::RowOf(const TBLF *member) const {
-    for (size_t i = 0; i < m_Rows.size(); ++i)
-        if (m_Rows[i].Member == member)
-            return static_cast<int>(i);
-    return -1;
+    return m_RowOf.value(member, -1);
 }
 
 TBLF *TBLFGroupModel::MemberAt(int row) const {
@@ -117,7 +135,7 @@ QVariant TBLFGroupModel::data(const QModelIndex &index, int role) const {
             return QIcon(BLFPicture(r.Texts.Picture, m_LargePictures));
         return {};
     case Qt::ToolTipRole:
-        return InfoTip ? InfoTip(*r.Member) : QVariant();
+        return InfoTip ? PlainTip(InfoTip(*r.Member)) : QVariant();
     case MemberRole:
         return QVariant::fromValue(static_cast<void *>(r.Member));
     case PictureRole:
@@ -133,7 +151,8 @@ QVariant TBLFGroupModel::headerData(int section, Qt::Orientation orientation, in
     return QAbstractTableModel::headerData(section, orientation, role);
 }
 
-bool TBLFGroupModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+bool TBLFGroupModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                   int role) {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
         return false;
     m_Headers[section] = value.toString();

@@ -5,6 +5,7 @@
 #include "console/people/BLFRules.h"
 
 #include <QAbstractTableModel>
+#include <QHash>
 
 #include <functional>
 #include <vector>
@@ -51,7 +52,10 @@ private:
         TBLFRowTexts Texts;
     };
     TBLFGroup *m_Group;
+    void Reindex();
+
     std::vector<TRow> m_Rows;
+    QHash<const TBLF *, int> m_RowOf;
     QString m_Headers[ColumnCount];
     bool m_LargePictures = true;
 };

@@ -45,6 +45,11 @@ namespace {
 
 int g_FrameCounter = 0;
 
+// A tab takes "&" for a mnemonic; the group's name shows as typed.
+QString TabText(const QString &groupName) {
+    return BLFTabCaption(groupName).replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
+
 TBLF *MemberOf(const TBLFGroupModel *model, int row) {
     return model ? model->MemberAt(row) : nullptr;
 }
@@ -54,8 +59,8 @@ TBLF *MemberOf(const TBLFGroupModel *model, int row) {
 // ---- TBLFGroupFrame ----
 
 TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TBLFManagerHost &host)
-    : QWidget(parent), BLFGroupListView(new TFourStyleView(this, {120, 75, 75, 100})), m_Group(group), m_Host(host),
-      m_Model(new TBLFGroupModel(group, this)) {
+    : QWidget(parent), BLFGroupListView(new TFourStyleView(this, {120, 75, 75, 100})), m_Group(group),
+      m_Host(host), m_Model(new TBLFGroupModel(group, this)) {
     setObjectName(QStringLiteral("BLFGroupFrame") + QString::number(g_FrameCounter++));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -65,13 +70,13 @@ TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group,
     BLFGroupListView->SetModel(m_Model);
     BLFGroupListView->SetViewStyle(viewStyle);
     m_Model->SetLargePictures(viewStyle == BLFLargeIcons);
-    for (QAbstractItemView *view :
-         {static_cast<QAbstractItemView *>(BLFGroupListView->IconView()),
-          static_cast<QAbstractItemView *>(BLFGroupListView->DetailsView())})
+    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(BLFGroupListView->IconView()),
+                                    static_cast<QAbstractItemView *>(BLFGroupListView->DetailsView())})
         view->viewport()->installEventFilter(this);
     connect(BLFGroupListView->DetailsView()->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { BLFGroupListViewColumnClick(column); });
-    connect(BLFGroupListView, &TFourStyleView::RowPressed, this, [this](int row) { BLFGroupListViewMouseDown(row); });
+    connect(BLFGroupListView, &TFourStyleView::RowPressed, this,
+            [this](int row) { BLFGroupListViewMouseDown(row); });
 }
 
 TBLFGroupFrame::~TBLFGroupFrame() = default;
@@ -147,7 +152,9 @@ QString TBLFGroupFrame::BLFGroupListViewInfoTip(const TBLF &member) const {
     context.KnownUser = gp_UserList && (gp_UserList->FindByExtension(member.Number()) ||
                                         gp_UserList->FindByName(member.Number()));
     context.OnCall = m_Host.OnCallSwitch();
-    context.DisplayName = [this](const QString &number) { return m_Host.LookupDisplayName(QString(), number); };
+    context.DisplayName = [this](const QString &number) {
+        return m_Host.LookupDisplayName(QString(), number);
+    };
     return BLFInfoTip(member, context);
 }
 
@@ -170,7 +177,8 @@ bool TBLFGroupFrame::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        BLFGroupListViewDragDrop(drop->source(), BLFGroupListView->mapFrom(viewport, drop->position().toPoint()));
+        BLFGroupListViewDragDrop(drop->source(),
+                                 BLFGroupListView->mapFrom(viewport, drop->position().toPoint()));
         drop->acceptProposedAction();
         return true;
     }
@@ -203,7 +211,8 @@ TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
     QFont tabs(QStringLiteral("Arial"));
     tabs.setPixelSize(14);
     BLFPageControl->setFont(tabs);
-    connect(BLFPageControl, &QTabWidget::currentChanged, this, [this](int index) { BLFPageControlChange(index); });
+    connect(BLFPageControl, &QTabWidget::currentChanged, this,
+            [this](int index) { BLFPageControlChange(index); });
 
     const auto named = [component](QObject *object, const char *name) {
         object->setObjectName(QString::fromLatin1(name));
@@ -230,13 +239,15 @@ TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
                                     checked([this] { SetViewStyle(0); }));
     BLFSmallIconViewMenuItem = item(BLFViewStyleMenuItem, "BLFSmallIconViewMenuItem", "S&mall Icons",
                                     checked([this] { SetViewStyle(1); }));
-    BLFListViewMenuItem = item(BLFViewStyleMenuItem, "BLFListViewMenuItem", "&List", checked([this] { SetViewStyle(2); }));
-    BLFDetailsViewMenuItem =
-        item(BLFViewStyleMenuItem, "BLFDetailsViewMenuItem", "&Details", checked([this] { SetViewStyle(3); }));
+    BLFListViewMenuItem =
+        item(BLFViewStyleMenuItem, "BLFListViewMenuItem", "&List", checked([this] { SetViewStyle(2); }));
+    BLFDetailsViewMenuItem = item(BLFViewStyleMenuItem, "BLFDetailsViewMenuItem", "&Details",
+                                  checked([this] { SetViewStyle(3); }));
     BLFPopupMenu->addSeparator();
     BLFArrangeIconsMenuItem = BLFPopupMenu->addMenu(QStringLiteral("Arrange &Icons"));
     named(BLFArrangeIconsMenuItem, "BLFArrangeIconsMenuItem");
-    ByNameMenuItem = item(BLFArrangeIconsMenuItem, "ByNameMenuItem", "by &Name", checked([this] { SetSortType(0); }));
+    ByNameMenuItem =
+        item(BLFArrangeIconsMenuItem, "ByNameMenuItem", "by &Name", checked([this] { SetSortType(0); }));
     ByNumberMenuItem =
         item(BLFArrangeIconsMenuItem, "ByNumberMenuItem", "by Nu&mber", checked([this] { SetSortType(1); }));
     ByStatusMenuItem =
@@ -251,12 +262,13 @@ TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
     BLFPopupMenu->addSeparator();
     NewMenuItem = BLFPopupMenu->addMenu(QStringLiteral("&New"));
     named(NewMenuItem, "NewMenuItem");
-    NewBLFGroupMenuItem = item(NewMenuItem, "NewBLFGroupMenuItem", "BLF &Group...", [this] { NewBLFGroupMenuItemClick(); });
-    NewSpeedDialMenuItem =
-        item(NewMenuItem, "NewSpeedDialMenuItem", "BLF Group &Member...", [this] { NewSpeedDialMenuItemClick(); });
+    NewBLFGroupMenuItem =
+        item(NewMenuItem, "NewBLFGroupMenuItem", "BLF &Group...", [this] { NewBLFGroupMenuItemClick(); });
+    NewSpeedDialMenuItem = item(NewMenuItem, "NewSpeedDialMenuItem", "BLF Group &Member...",
+                                [this] { NewSpeedDialMenuItemClick(); });
     BLFPopupMenu->addSeparator();
-    BLFPropertiesMenuItem =
-        item(BLFPopupMenu, "BLFPropertiesMenuItem", "&Properties...", [this] { BLFPropertiesMenuItemClick(); });
+    BLFPropertiesMenuItem = item(BLFPopupMenu, "BLFPropertiesMenuItem", "&Properties...",
+                                 [this] { BLFPropertiesMenuItemClick(); });
     DeleteMenuItem = item(BLFPopupMenu, "DeleteMenuItem", "&Delete", [this] { DeleteMenuItemClick(); });
     for (const std::vector<QAction *> &radios :
          {std::vector<QAction *>{BLFLargeIconViewMenuItem, BLFSmallIconViewMenuItem, BLFListViewMenuItem,
@@ -309,8 +321,8 @@ void TBLFManager::AddGroupTab(TBLFGroup *group) {
     auto *frame = new TBLFGroupFrame(tab, m_ViewStyle, group, m_Host);
     layout->addWidget(frame);
     TFourStyleView *view = frame->BLFGroupListView;
-    for (QAbstractItemView *v :
-         {static_cast<QAbstractItemView *>(view->IconView()), static_cast<QAbstractItemView *>(view->DetailsView())}) {
+    for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(view->IconView()),
+                                 static_cast<QAbstractItemView *>(view->DetailsView())}) {
         v->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(v, &QWidget::customContextMenuRequested, this,
                 [this, v](const QPoint &at) { BLFPopupMenu->popup(v->viewport()->mapToGlobal(at)); });
@@ -319,11 +331,12 @@ void TBLFManager::AddGroupTab(TBLFGroup *group) {
         return BLFCompare(m_SortType, frame->Model()->Texts(a), frame->Model()->Texts(b)) < 0;
     });
     view->SetVerticalArrangement(m_VerticalSort);
-    connect(view, &TFourStyleView::RowDoubleClicked, this, [this](int row) { BLFGroupListViewDblClick(row); });
+    connect(view, &TFourStyleView::RowDoubleClicked, this,
+            [this](int row) { BLFGroupListViewDblClick(row); });
     m_Tabs.push_back(tab);
     m_Frames.push_back(frame);
     const QSignalBlocker quiet(BLFPageControl);
-    BLFPageControl->addTab(tab, BLFTabCaption(group->Name()));
+    BLFPageControl->addTab(tab, TabText(group->Name()));
     FillGroupListView(GetBLFGroupCount() - 1);
 }
 
@@ -398,16 +411,19 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
             view->SetViewStyle(m_ViewStyle);
             frame->Model()->SetLargePictures(m_ViewStyle == BLFLargeIcons);
         }
-        std::vector<TBLF *> &marked = m_Marked[static_cast<size_t>(index)];
+        QSet<TBLF *> &marked = m_Marked[static_cast<size_t>(index)];
+        bool changed = false;
+        view->BeginRowWrites();
         if (!marked.empty()) {
             // The position forms' marks: only those rows can have changed.
             for (TBLF *member : marked)
-                RefreshBLFListItem(frame, frame->Model()->RowOf(member));
+                changed = RefreshBLFListItem(frame, frame->Model()->RowOf(member)) || changed;
             marked.clear();
         } else {
             for (int row = 0; row < frame->Model()->rowCount(); ++row)
-                RefreshBLFListItem(frame, row);
+                changed = RefreshBLFListItem(frame, row) || changed;
         }
+        view->EndRowWrites(changed);
         if (rearrange)
             ArrangeIcons(view);
     } catch (const std::exception &e) {
@@ -417,15 +433,15 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
     }
 }
 
-void TBLFManager::RefreshBLFListItem(TBLFGroupFrame *frame, int row) {
+bool TBLFManager::RefreshBLFListItem(TBLFGroupFrame *frame, int row) {
     try {
-        if (frame)
-            frame->Model()->RefreshRow(row);
+        return frame && frame->Model()->RefreshRow(row);
     } catch (const std::exception &e) {
         m_Host.TraceF("TBLFManager::RefreshBLFListItem: Exception: %s", e.what());
     } catch (...) {
         m_Host.Trace(std::string("TBLFManager::RefreshBLFListItem: Exception"));
     }
+    return false;
 }
 
 void TBLFManager::ArrangeIcons(TFourStyleView *view) {
@@ -442,8 +458,8 @@ void TBLFManager::ApplyBLFBroadcast(const QString &number, const QString &name, 
         group->ApplyBLFBroadcast(number, name, busy, doNotDisturb, forwardAll, loggedIn, messageWaiting);
 }
 
-void TBLFManager::ApplyBLFBroadcastChange(const QString &number, const QString &name, bool busy, bool doNotDisturb,
-                                          bool loggedIn, bool messageWaiting) {
+void TBLFManager::ApplyBLFBroadcastChange(const QString &number, const QString &name, bool busy,
+                                          bool doNotDisturb, bool loggedIn, bool messageWaiting) {
     for (TBLFGroup *group : m_Groups)
         group->ApplyBLFBroadcastChange(number, name, busy, doNotDisturb, loggedIn, messageWaiting);
 }
@@ -482,14 +498,12 @@ void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
 void TBLFManager::MarkIfChanged(int group, TBLF *member, const TLampState &before) {
     if (TLampState(*member) == before)
         return;
-    std::vector<TBLF *> &marked = m_Marked[static_cast<size_t>(group)];
-    if (std::find(marked.begin(), marked.end(), member) == marked.end())
-        marked.push_back(member);
+    m_Marked[static_cast<size_t>(group)].insert(member);
 }
 
 int TBLFManager::MarkedRowCount() const {
     int count = 0;
-    for (const std::vector<TBLF *> &marked : m_Marked)
+    for (const QSet<TBLF *> &marked : m_Marked)
         count += static_cast<int>(marked.size());
     return count;
 }
@@ -498,9 +512,10 @@ void TBLFManager::UpdateUserInfo(const QString &number1, const QString &number2,
                                  const QString &forwardNumber, const QString &callDirection,
                                  const QString &otherParty, bool forwardAll) {
     for (TBLFGroup *group : m_Groups)
-        group->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty, forwardAll);
+        group->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
+                              forwardAll);
     // Not marked: the next refresh writes every row of the tab.
-    for (std::vector<TBLF *> &marked : m_Marked)
+    for (QSet<TBLF *> &marked : m_Marked)
         marked.clear();
 }
 
@@ -509,7 +524,7 @@ void TBLFManager::UpdateVoicemailStatus(const QString &number1, const QString &n
                                         const QString &otherParty) {
     for (TBLFGroup *group : m_Groups)
         group->UpdateVoicemailStatus(number1, number2, newMessages, forwardNumber, callDirection, otherParty);
-    for (std::vector<TBLF *> &marked : m_Marked)
+    for (QSet<TBLF *> &marked : m_Marked)
         marked.clear();
 }
 
@@ -520,7 +535,8 @@ void TBLFManager::ProcessHuntList(const QString &text) {
     THuntList::ParseHuntList(text, parsed);
     for (int i = 0; i < parsed.Count(); ++i) {
         const THuntListEntry *group = parsed.GetEntry(i);
-        UpdateVoicemailStatus(group->Number(), group->Name(), group->NewMessages(), QString(), QString(), QString());
+        UpdateVoicemailStatus(group->Number(), group->Name(), group->NewMessages(), QString(), QString(),
+                              QString());
     }
     RefreshActiveBLFListView();
 }
@@ -548,7 +564,8 @@ void TBLFManager::ApplyGroupSettings(const TBLFGroupSettingsList *settings) {
     DeleteAllBLFGroups();
     for (int i = 0; settings && i < settings->Count(); ++i) {
         const TBLFGroupSettingsListEntry *entry = settings->GetEntry(i);
-        AddBLFGroup(MakeGroup(entry->GroupName(), ToList(entry->MemberNames()), ToList(entry->MemberNumbers())));
+        AddBLFGroup(
+            MakeGroup(entry->GroupName(), ToList(entry->MemberNames()), ToList(entry->MemberNumbers())));
     }
 }
 
@@ -556,7 +573,8 @@ void TBLFManager::LoadSettings(const TStringList *lines) {
     Reset();
     const TBLFSection section = ReadBLFSection(lines);
     m_VerticalSort = section.VerticalSort;
-    m_ViewStyle = static_cast<std::uint8_t>(section.ViewStyle >= 0 && section.ViewStyle <= 3 ? section.ViewStyle : 0);
+    m_ViewStyle =
+        static_cast<std::uint8_t>(section.ViewStyle >= 0 && section.ViewStyle <= 3 ? section.ViewStyle : 0);
     m_SortType = section.SortType;
     for (const TBLFGroupDefinition &group : section.Groups)
         AddBLFGroup(MakeGroup(group.Name, group.MemberNames, group.MemberNumbers));
@@ -761,7 +779,7 @@ void TBLFManager::EditGroup() {
     if (!RunGroupDialog(false, &entry, index))
         return;
     group->SetName(entry.GroupName());
-    BLFPageControl->setTabText(index, BLFTabCaption(group->Name()));
+    BLFPageControl->setTabText(index, TabText(group->Name()));
     // The new members first, so that numbers kept stay monitored throughout.
     const int old = group->GetMemberCount();
     const int count = std::min(entry.MemberNames()->Count(), entry.MemberNumbers()->Count());

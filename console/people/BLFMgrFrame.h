@@ -7,6 +7,7 @@
 #include "console/people/BLFPositionIndex.h"
 
 #include <QFont>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -140,10 +141,11 @@ public:
     int ActiveIndex() const;
     void RefreshActiveBLFListView();
     void RefreshBLFListView(int index, bool rearrange);
-    void RefreshBLFListItem(TBLFGroupFrame *frame, int row);
+    // true when the row showed something else.
+    bool RefreshBLFListItem(TBLFGroupFrame *frame, int row);
 
-    void ApplyBLFBroadcast(const QString &number, const QString &name, bool busy, bool doNotDisturb, bool forwardAll,
-                           bool loggedIn, bool messageWaiting);
+    void ApplyBLFBroadcast(const QString &number, const QString &name, bool busy, bool doNotDisturb,
+                           bool forwardAll, bool loggedIn, bool messageWaiting);
     void ApplyBLFBroadcastChange(const QString &number, const QString &name, bool busy, bool doNotDisturb,
                                  bool loggedIn, bool messageWaiting);
     // The broadcast for the user at the position in the user list, from the user's status byte: only
@@ -151,10 +153,12 @@ public:
     // apply takes the user's stored forward-all flag; the change apply leaves forward all alone.
     void ApplyBLFBroadcastAt(int position, std::uint8_t status);
     void ApplyBLFBroadcastChangeAt(int position, std::uint8_t status);
-    void UpdateUserInfo(const QString &number1, const QString &number2, int newMessages, const QString &forwardNumber,
-                        const QString &callDirection, const QString &otherParty, bool forwardAll);
+    void UpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
+                        const QString &forwardNumber, const QString &callDirection, const QString &otherParty,
+                        bool forwardAll);
     void UpdateVoicemailStatus(const QString &number1, const QString &number2, int newMessages,
-                               const QString &forwardNumber, const QString &callDirection, const QString &otherParty);
+                               const QString &forwardNumber, const QString &callDirection,
+                               const QString &otherParty);
     // Each line's group gets its message count; a bad count throws to the caller.
     void ProcessHuntList(const QString &text);
     // The user list the positions refer to; null gives the program's.
@@ -213,7 +217,7 @@ private:
     std::vector<TBLFGroup *> m_Groups;
     std::vector<TBLFGroupFrame *> m_Frames;
     std::vector<QWidget *> m_Tabs;
-    std::vector<std::vector<TBLF *>> m_Marked;
+    std::vector<QSet<TBLF *>> m_Marked;
     TBLFPositionIndex m_Index;
     const TUserList *m_Users = nullptr;
     std::uint8_t m_ViewStyle = 0;

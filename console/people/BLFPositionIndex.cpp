@@ -37,9 +37,11 @@ void TBLFPositionIndex::Build(const TUserList *users, const std::vector<TBLFGrou
         for (int m = 0; m < group->GetMemberCount(); ++m) {
             TBLF *member = group->GetMember(m);
             std::vector<int> positions;
-            for (auto it = byExtension.constFind(member->Number()); it != byExtension.constEnd() && it.key() == member->Number(); ++it)
+            for (auto it = byExtension.constFind(member->Number());
+                 it != byExtension.constEnd() && it.key() == member->Number(); ++it)
                 positions.push_back(it.value());
-            for (auto it = byName.constFind(member->Name()); it != byName.constEnd() && it.key() == member->Name(); ++it)
+            for (auto it = byName.constFind(member->Name());
+                 it != byName.constEnd() && it.key() == member->Name(); ++it)
                 if (std::find(positions.begin(), positions.end(), it.value()) == positions.end())
                     positions.push_back(it.value());
             for (int position : positions)

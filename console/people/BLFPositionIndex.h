@@ -22,7 +22,8 @@ public:
     // Groups or members changed.
     void Invalidate() { m_Valid = false; }
     // The lamps of the user at the position; empty for a position the user list does not have.
-    const std::vector<TLamp> &LampsAt(int position, const TUserList *users, const std::vector<TBLFGroup *> &groups);
+    const std::vector<TLamp> &LampsAt(int position, const TUserList *users,
+                                      const std::vector<TBLFGroup *> &groups);
 
 private:
     bool Current(int position, const TUserList *users) const;

@@ -110,7 +110,8 @@ TBLFSection ReadBLFSection(const TStringList *lines) {
     section.VerticalSort = ReadBoolValue(lines, QStringLiteral("Vertical Sort"), false);
     section.ViewStyle = ReadIntValue(lines, QStringLiteral("View Style"), 0);
     section.SortType = ReadIntValue(lines, QStringLiteral("Sort Type"), 0);
-    for (const QString &name : FromCommaText(ReadStringValue(lines, QStringLiteral("Group List"), QString()))) {
+    for (const QString &name :
+         FromCommaText(ReadStringValue(lines, QStringLiteral("Group List"), QString()))) {
         TBLFGroupDefinition group;
         group.Name = name;
         group.MemberNames = FromCommaText(ReadStringValue(lines, name + GroupMembersKey, QString()));

@@ -22,11 +22,12 @@ protected:
 };
 
 TFourStyleView::TFourStyleView(QWidget *parent, const std::vector<int> &columnWidths)
-    : QWidget(parent), m_Proxy(new TSortProxy(this)), m_Icons(new QListView(this)), m_Details(new QTreeView(this)),
-      m_Stack(new QStackedLayout(this)), m_ColumnWidths(columnWidths) {
+    : QWidget(parent), m_Proxy(new TSortProxy(this)), m_Icons(new QListView(this)),
+      m_Details(new QTreeView(this)), m_Stack(new QStackedLayout(this)), m_ColumnWidths(columnWidths) {
     m_Proxy->setDynamicSortFilter(true);
     m_Proxy->sort(0, Qt::AscendingOrder);
-    for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(m_Icons), static_cast<QAbstractItemView *>(m_Details)}) {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_Icons), static_cast<QAbstractItemView *>(m_Details)}) {
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -70,6 +71,16 @@ void TFourStyleView::SetLessThan(std::function<bool(int, int)> lessThan) {
 void TFourStyleView::Sort() {
     m_Proxy->invalidate();
     m_Proxy->sort(0, Qt::AscendingOrder);
+}
+
+void TFourStyleView::BeginRowWrites() {
+    m_Proxy->setDynamicSortFilter(false);
+}
+
+void TFourStyleView::EndRowWrites(bool changed) {
+    m_Proxy->setDynamicSortFilter(true);
+    if (changed)
+        m_Proxy->sort(0, Qt::AscendingOrder);
 }
 
 void TFourStyleView::SetViewStyle(int style) {
@@ -161,7 +172,8 @@ std::vector<int> TFourStyleView::ShownRows() const {
 }
 
 QAbstractItemView *TFourStyleView::ActiveView() const {
-    return m_Style == 3 ? static_cast<QAbstractItemView *>(m_Details) : static_cast<QAbstractItemView *>(m_Icons);
+    return m_Style == 3 ? static_cast<QAbstractItemView *>(m_Details)
+                        : static_cast<QAbstractItemView *>(m_Icons);
 }
 
 QItemSelectionModel *TFourStyleView::Selection() const {

@@ -27,6 +27,9 @@ public:
     // Whether source row a sorts before b; the rows re-sort whenever a row's data changes.
     void SetLessThan(std::function<bool(int a, int b)> lessThan);
     void Sort();
+    // Rows written between these re-sort once at the end (when any changed) instead of one by one.
+    void BeginRowWrites();
+    void EndRowWrites(bool changed);
 
     // 0 large icons, 1 small icons, 2 list, 3 details.
     void SetViewStyle(int style);

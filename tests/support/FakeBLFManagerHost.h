@@ -2,8 +2,8 @@
 // The main window as the busy-lamp field sees it: the call frames' share from FakeCallFrameHost,
 // and a record of the layout steps, busy-lamp refreshes and sort requests the field asks for.
 #include "console/people/BLFMgrFrame.h"
-#include "tests/support/FakeCallFrameHost.h"
 #include "platform/SkinData.h"
+#include "tests/support/FakeCallFrameHost.h"
 
 #include <vector>
 

@@ -76,7 +76,9 @@ protected:
                 return i;
         return -1;
     }
-    int Picture(const char *number) { return manager->GetBLFGroupFrame(0)->Model()->Texts(Row(number)).Picture; }
+    int Picture(const char *number) {
+        return manager->GetBLFGroupFrame(0)->Model()->Texts(Row(number)).Picture;
+    }
 
     CallingMainWindow window;
     TPultraForm *form = nullptr;
@@ -102,7 +104,8 @@ TEST_F(MainWindowBLF, TheProfilesGroupShowsLampsTheBroadcastLightsAndALampDials)
     manager->GetActiveListView()->SelectRow(Row("202"));
     manager->BLFGroupListViewDblClick(Row("202"));
     ASSERT_TRUE(window.WaitForRequests(CMSetup, setups + 1));
-    ASSERT_TRUE(PumpEventsUntil([&] { return RequestTexts(window, CMInformation).contains(Q("202")); }, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return RequestTexts(window, CMInformation).contains(Q("202")); }, kWaitMs));
 
     form->Profile().SaveSettingsObjects();
     const TStringList *section = form->Profile().ProfileSections().List(TProfileSections::BLFGroups);
@@ -130,7 +133,8 @@ TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
     ASSERT_TRUE(PumpEventsUntil(
         [&] {
             const TCall *current = form->Calls().GetCurrentCall();
-            return current && current->CallingNumber() == Q("0123") && current->ConnectionState() == CSConnected;
+            return current && current->CallingNumber() == Q("0123") &&
+                   current->ConnectionState() == CSConnected;
         },
         kWaitMs));
     // From anything but the call information nothing goes.

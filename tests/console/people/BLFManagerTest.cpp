@@ -1,8 +1,8 @@
 #include "console/people/BLFMgrFrame.h"
 
 #include "console/Dialogutilunit.h"
-#include "console/calls/Speeddial.h"
 #include "console/MessageBox.h"
+#include "console/calls/Speeddial.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroup.h"
@@ -55,7 +55,8 @@ protected:
         settings.AddEntry(new TBLFGroupSettingsListEntry(Q("Desk"), List({"Extn202", "Extn203", "Bob"}),
                                                          List({"202", "203", "300"})));
         // Unequal lists: as many members as the shorter one.
-        settings.AddEntry(new TBLFGroupSettingsListEntry(Q("Night"), List({"Extn202", "Eve"}), List({"202"})));
+        settings.AddEntry(
+            new TBLFGroupSettingsListEntry(Q("Night"), List({"Extn202", "Eve"}), List({"202"})));
         manager->ApplyGroupSettings(&settings);
     }
 
@@ -168,14 +169,24 @@ TEST_F(BLFManagerTest, TheTipNamesThePartyOnlyWithTheOnCallSwitch) {
     TBLF *anna = manager->GetBLFGroup(0)->GetMember(0);
     anna->SetBusy(true);
     anna->SetInboundParty(Q("0123"));
-    const QModelIndex row = Frame()->Model()->index(Frame()->Model()->RowOf(anna), 0);
-    const QString tip = row.data(Qt::ToolTipRole).toString();
-    EXPECT_TRUE(tip.endsWith(Q("Status: Busy"))) << tip.toStdString();
+    EXPECT_TRUE(Frame()->BLFGroupListViewInfoTip(*anna).endsWith(Q("Status: Busy")));
     host.OnCall = true;
-    EXPECT_TRUE(row.data(Qt::ToolTipRole).toString().endsWith(Q("Calling Number: 0123")));
+    EXPECT_TRUE(Frame()->BLFGroupListViewInfoTip(*anna).endsWith(Q("Calling Number: 0123")));
     // Bob's 300 is no user: the base text only.
+    EXPECT_TRUE(Frame()
+                    ->BLFGroupListViewInfoTip(*manager->GetBLFGroup(0)->GetMember(2))
+                    .endsWith(Q("New Messages: 0")));
+}
+
+TEST_F(BLFManagerTest, NamesShowAsTypedEvenInTheTip) {
+    TBLFGroup *desk = manager->GetBLFGroup(0);
+    desk->SetMemberNameNumber(desk->GetMember(2), Q("<b>Bob</b>"), Q("300"));
+    manager->RefreshActiveBLFListView();
     const QModelIndex bob = Frame()->Model()->index(2, 0);
-    EXPECT_TRUE(bob.data(Qt::ToolTipRole).toString().endsWith(Q("New Messages: 0")));
+    EXPECT_EQ(bob.data(Qt::DisplayRole).toString(), Q("<b>Bob</b>"));
+    const QString tip = bob.data(Qt::ToolTipRole).toString();
+    EXPECT_TRUE(tip.contains(Q("Name: &lt;b&gt;Bob&lt;/b&gt;<br>Number: 300"))) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(Q("<b>")));
 }
 
 TEST_F(BLFManagerTest, APositionBroadcastMarksOnlyChangedLampsAndTheRefreshWritesThem) {

@@ -1,7 +1,7 @@
+#include "console/people/BLFRules.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFPositionIndex.h"
-#include "console/people/BLFRules.h"
 #include "console/people/UserList.h"
 #include "platform/StringList.h"
 
@@ -77,8 +77,10 @@ TEST(BLFRows, TipAddsStatePartyAndForwardOnlyForAUser) {
     context.KnownUser = true;
     EXPECT_EQ(BLFInfoTip(member, context), base + Q("\nStatus: Busy, Forward All\nForward Number: 555"));
     context.OnCall = true;
-    EXPECT_EQ(BLFInfoTip(member, context),
-              base + Q("\nStatus: Busy, Forward All\nCalling Name: Carl\nCalling Number: 0123\nForward Number: 555"));
+    EXPECT_EQ(
+        BLFInfoTip(member, context),
+        base +
+            Q("\nStatus: Busy, Forward All\nCalling Name: Carl\nCalling Number: 0123\nForward Number: 555"));
     member.SetOutboundParty(Q("777"));
     EXPECT_EQ(BLFInfoTip(member, context),
               base + Q("\nStatus: Busy, Forward All\nCalled Number: 777\nForward Number: 555"));
@@ -121,8 +123,8 @@ TEST(BLFSection, GroupNamesThatWouldNotReadBackAreRefused) {
         const char *name;
         bool accepted;
     } cases[] = {
-        {"Sales", true}, {"  Sales", true}, {"", false},       {"   ", false},
-        {"a=b", false},  {"a\nb", false},   {"desk", false},   {"Desk ", false},
+        {"Sales", true}, {"  Sales", true}, {"", false},     {"   ", false},
+        {"a=b", false},  {"a\nb", false},   {"desk", false}, {"Desk ", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BLFGroupNameAcceptable(Q(c.name), others), c.accepted) << c.name;
