@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class TBLFManager;
 class QChar;
 class QObject;
 class TCall;
@@ -37,6 +38,8 @@ public:
     // Posted to the window's message map, handled once the current event has returned.
     virtual void PostToWindow(unsigned message) = 0;
     virtual void NeighbourNotThere(const char *what) const = 0;
+    // The busy-lamp field, which shows a hunt group's voicemail count; null while there is none.
+    virtual TBLFManager *BLFManager() const { return nullptr; }
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     // The call's new note into its history rows.
     virtual void UpdateCallTag(TCall *call) = 0;

@@ -24,19 +24,16 @@ void TPultraForm::FreeNeighbourObjects() {
     m_DirectorySources->FreeSources();
     delete gp_DirectoryList;
     gp_DirectoryList = nullptr;
+    delete m_BLFManager;
+    m_BLFManager = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Busy-lamp field, property panels, conferencing client, voicemail box.
+    // Property panels, conferencing client, voicemail box.
 }
 
 // Short-cut routing.
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     NeighbourNotThere("SelectedSearchItemKind");
     return TEntryKind::None;
-}
-
-QMenu *TPultraForm::BLFPopupMenu() const {
-    NeighbourNotThere("BLFPopupMenu");
-    return nullptr;
 }
 
 // Help and commands.
@@ -135,11 +132,6 @@ void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
 }
 
-int TPultraForm::BLFGroupCount() const {
-    NeighbourNotThere("TBLFManager group count");
-    return 0;
-}
-
 void TPultraForm::ResetConferenceRoom(int) {
     NeighbourNotThere("TConferenceRoomForm::ResetRoom");
 }
@@ -149,7 +141,8 @@ void TPultraForm::ApplyDirectorySettings() {
 }
 
 void TPultraForm::ApplyBLFLanguage() {
-    NeighbourNotThere("TBLFManager::ApplyLanguage");
+    if (m_BLFManager)
+        m_BLFManager->ApplyLanguage();
 }
 
 void TPultraForm::UpdatePropertiesPanelsLanguage() {
@@ -161,27 +154,6 @@ void TPultraForm::UpdateConferenceRoomLanguage() {
 }
 
 // ---- The data-file replies' neighbours ----
-
-void TPultraForm::BLFApplyBroadcastAt(int, int) {
-    NeighbourNotThere("TBLFManager::ApplyBLFBroadcast");
-}
-
-void TPultraForm::BLFApplyBroadcastChangeAt(int, int) {
-    NeighbourNotThere("TBLFManager::ApplyBLFBroadcastChange");
-}
-
-void TPultraForm::BLFUpdateUserInfo(const QString &, const QString &, int, const QString &, const QString &,
-                                    const QString &, bool) {
-    NeighbourNotThere("TBLFManager::UpdateUserInfo");
-}
-
-void TPultraForm::BLFProcessHuntList(const QString &) {
-    NeighbourNotThere("TBLFManager::ProcessHuntList");
-}
-
-void TPultraForm::RefreshActiveBLFListView() {
-    NeighbourNotThere("TBLFManager::RefreshActiveBLFListView");
-}
 
 QString TPultraForm::SelectedSearchUserName() const {
     return SelectedSearchItemKind() == TEntryKind::User ? GetSelectedEntryKeyName() : QString();

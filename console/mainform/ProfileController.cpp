@@ -202,6 +202,7 @@ void TProfileController::ShowProfileStatus() {
 #include "console/calls/Doorentry.h"
 #include "console/collab/Conferencing.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
@@ -238,7 +239,10 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     TConferencing *rooms = ConferencingSettings();
     table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
                      [rooms](TStringList *list) { rooms->Save(list); }});
-    // Busy-lamp groups and voicemail transfer join with their areas.
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        table.push_back({TProfileSections::BLFGroups, [lamps](const TStringList *list) { lamps->LoadSettings(list); },
+                         [lamps](TStringList *list) { lamps->SaveSettings(list); }});
+    // Voicemail transfer joins with its area.
     return table;
 }
 

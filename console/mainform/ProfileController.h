@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TBLFManager;
 class TStringList;
 class TUserProfile;
 struct ServerAddresses_t;
@@ -64,6 +65,8 @@ public:
     virtual bool PortalAdaptorLoggedIn() const = 0;
     virtual bool CloudAdaptorExists() const = 0;
     virtual bool CloudAdaptorLoggedIn() const = 0;
+    // The busy-lamp field, whose groups are a settings object; null while there is none.
+    virtual TBLFManager *BLFManager() const { return nullptr; }
 };
 
 class TProfileController : public TLoginProfileHost {

@@ -41,6 +41,7 @@
 #include "platform/TrayIcon.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
@@ -259,6 +260,8 @@ void TPultraForm::ResetSessionAreas() {
     SearchItemsListView->clear();
     // Before the post-login start empties the user list the user entries point at.
     m_DirectorySources->ClearDirectory();
+    if (m_BLFManager)
+        m_BLFManager->DeleteAllBLFGroups();
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
@@ -398,6 +401,8 @@ void TPultraForm::CreateSharedObjects() {
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
     m_DragDrop->BindCallInfoViews();
+    m_BLFManager = new TBLFManager(BLFPanel, *this);
+    BLFPanel->layout()->addWidget(m_BLFManager);
 }
 
 void TPultraForm::RequestTerminate(const char *location) {

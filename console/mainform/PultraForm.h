@@ -25,6 +25,7 @@
 #include "console/mainform/StartUpRules.h"
 #include "console/mainform/StatusBarController.h"
 #include "console/mainform/UpgradeCheck.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -65,8 +66,6 @@ class TTrayIcon;
 class TUserList;
 class TUserProfile;
 
-// Objects of neighbours not built yet: their members stay null and every use is skipped.
-class TBLFManager;
 
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
@@ -100,7 +99,8 @@ class TPultraForm : public QMainWindow,
                     private TOperatorPanelHost,
                     private TLanguageHost,
                     private TDragDropHost,
-                    private TUpgradeHost {
+                    private TUpgradeHost,
+                    private TBLFManagerHost {
     Q_OBJECT
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -129,6 +129,7 @@ public:
     TLanguageController &Languages() { return *m_Language; }
     TDragDropController &DragDrop() { return *m_DragDrop; }
     TUpgradeController &Upgrade() { return *m_Upgrade; }
+    TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
     // Components.
@@ -260,6 +261,7 @@ public:
     void ApplyBLFLanguage() override;
     void UpdatePropertiesPanelsLanguage() override;
     void UpdateConferenceRoomLanguage() override;
+    void SortBLFGroups(int sortType) override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
@@ -293,7 +295,7 @@ public:
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
-    void ApplyLayoutSettings() override { m_Layout->ApplyLayoutSettings(); }
+    void ApplyLayoutSettings() override;
     void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
     void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
     void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
@@ -430,6 +432,25 @@ private:
     const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
     void ExitApplication() override { m_Closing->ExitApplication(); }
     bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
+    // The busy-lamp field's host (BLFGlue.cpp): the call frames' share through the call presenter.
+    TTelephonyEngine *GetTelephonyEngine() const override;
+    TCall *GetCurrentCall() const override;
+    void UpdateControls() override;
+    void ShowCallInfoPanel(bool showFrame) override;
+    bool IsWaitListShown() const override;
+    QString LookupDisplayName(const QString &name, const QString &number) const override;
+    void ShowIncomingCallScript(TCall *call) override;
+    int ClearWaitListHighlight() override;
+    QTreeWidget *GetCallInfoListView() const override;
+    void Trace(const std::string &text) override;
+    bool DraggingWaitingCall() const override;
+    TCall *DraggedCall() const override;
+    void DragAutoScroll(QWidget *view, const QPoint &position) override;
+    void SetDragCursor(bool multiple) override;
+    void RestoreDragCursor() override;
+    TOnHold *GetHeldCallsFrame() const override;
+    void UpdateCallHistoryPanel() override;
+    bool OnCallSwitch() const override { return m_OnCall; }
 
     // The command line's choices.
     int m_TraceLevel = 0;

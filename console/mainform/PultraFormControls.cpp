@@ -226,8 +226,6 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     ToolsDoorRelease1 = b.Item(ToolsDoorRelease, "ToolsDoorRelease1", "Door &1");
     ToolsDoorRelease2 = b.Item(ToolsDoorRelease, "ToolsDoorRelease2", "Door &2");
     ToolsSendMail = b.Item(ToolsMenu, "ToolsSendMail", "Send &Email...");
-    NewSpeedDialMenuItem = b.Item(ToolsMenu, "NewSpeedDialMenuItem", "New S&peed Dial...");
-    NewBLFGroupMenuItem = b.Item(ToolsMenu, "NewBLFGroupMenuItem", "New &BLF Group...");
     ToolsMenu->addSeparator();
     ToolsOptions = b.SubMenu(ToolsMenu, "ToolsOptions", "Preferences - C&onfigure");
     // In the order of the options dialog's pages: an item's index is its page.

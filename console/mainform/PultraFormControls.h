@@ -109,8 +109,6 @@ struct TPultraFormControls {
     QAction *ToolsDoorRelease1 = nullptr;
     QAction *ToolsDoorRelease2 = nullptr;
     QAction *ToolsSendMail = nullptr;
-    QAction *NewSpeedDialMenuItem = nullptr;
-    QAction *NewBLFGroupMenuItem = nullptr;
     QMenu *ToolsOptions = nullptr;
     QAction *IncomingCallsOptionsMenuItem = nullptr;
     QAction *QueueModeOptionsMenuItem = nullptr;

@@ -8,6 +8,7 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/TelephonyEngine.h"
@@ -43,8 +44,12 @@ void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int c
     if (m_VoiceMesgBoxForm && m_OtherMailboxHasMessages)
         RunMailboxList(m_VoicemailBoxes, true);
     UpdateVoicemailStatus();
-    if (gp_HuntList && gp_HuntList->FindByName(mailbox))
-        m_Host.NeighbourNotThere("TBLFManager::UpdateVoicemailStatus");
+    if (const THuntListEntry *group = gp_HuntList ? gp_HuntList->FindByName(mailbox) : nullptr) {
+        if (TBLFManager *lamps = m_Host.BLFManager()) {
+            lamps->UpdateVoicemailStatus(group->Number(), mailbox, count, QString(), QString(), QString());
+            lamps->RefreshActiveBLFListView();
+        }
+    }
 }
 
 void TCallCommands::UpdateVoicemailStatus() {

@@ -46,9 +46,16 @@ void TBLFGroup::Unindex(TBLF *member) {
 }
 
 std::unique_ptr<TBLF> TBLFGroup::RemoveMember(const QString &name) {
-    const auto found =
-        std::find_if(m_Members.begin(), m_Members.end(),
-                     [&name](const std::unique_ptr<TBLF> &member) { return member->Name() == name; });
+    return Take(std::find_if(m_Members.begin(), m_Members.end(),
+                             [&name](const std::unique_ptr<TBLF> &member) { return member->Name() == name; }));
+}
+
+std::unique_ptr<TBLF> TBLFGroup::TakeMember(const TBLF *which) {
+    return Take(std::find_if(m_Members.begin(), m_Members.end(),
+                             [which](const std::unique_ptr<TBLF> &member) { return member.get() == which; }));
+}
+
+std::unique_ptr<TBLF> TBLFGroup::Take(std::vector<std::unique_ptr<TBLF>>::iterator found) {
     if (found == m_Members.end())
         return nullptr;
     std::unique_ptr<TBLF> member = std::move(*found);

@@ -34,6 +34,8 @@ public:
     // Takes the first member with that name out of the group and hands it to the caller; its number
     // stops being monitored when no member of any group of the monitor has it any more.
     std::unique_ptr<TBLF> RemoveMember(const QString &name);
+    // The same for exactly this member (two members may share a name).
+    std::unique_ptr<TBLF> TakeMember(const TBLF *member);
     void DeleteAllMembers();
     // Empties each list given, then appends every member's name and number in member order.
     void GetMembers(TStringList *names, TStringList *numbers) const;
@@ -56,17 +58,20 @@ public:
                                const QString &forwardNumber, const QString &callDirection,
                                const QString &otherParty);
 
+    // One member's share of a broadcast, forward all aside (the position index applies it too).
+    static void ApplyBroadcast(TBLF *member, bool busy, bool doNotDisturb, bool loggedIn,
+                               bool messageWaiting);
+
 private:
     friend class TBLFMonitor;
 
     // Every member whose number (or, with byName, name) equals one of the texts, each once. An
     // empty text matches nothing.
     std::vector<TBLF *> Matching(const QString &first, const QString &second, bool byName) const;
-    static void ApplyBroadcast(TBLF *member, bool busy, bool doNotDisturb, bool loggedIn,
-                               bool messageWaiting);
     static void ApplyInfo(TBLF *member, int newMessages, const QString &forwardNumber,
                           const QString &callDirection, const QString &otherParty);
     void Unindex(TBLF *member);
+    std::unique_ptr<TBLF> Take(std::vector<std::unique_ptr<TBLF>>::iterator found);
 
     std::vector<std::unique_ptr<TBLF>> m_Members;
     QString m_Name;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-class FakeCallFrameHost : public TCallFrameHost, public TCallHistoryFrameHost {
+class FakeCallFrameHost : public virtual TCallFrameHost, public TCallHistoryFrameHost {
 public:
     FakeCallFrameHost() = default;
     ~FakeCallFrameHost() override;

@@ -1,0 +1,148 @@
+// The busy-lamp field of the logged-in main window: the profile's group after login, the lamps the
+// broadcast lights, a call from a lamp and a call dropped on one.
+#include "console/mainform/PultraForm.h"
+#include "console/people/BLF.h"
+#include "console/people/BLFGroup.h"
+#include "console/people/BLFGroupModel.h"
+#include "console/people/FourStyleView.h"
+#include "console/people/UserList.h"
+#include "engine/Call.h"
+#include "engine/CallControlPackets.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/StringList.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/PhoneSystemFixtures.h"
+
+#include <QFile>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+// The first text of each request with that command the console sent.
+QStringList RequestTexts(const CallingMainWindow &window, int command) {
+    QStringList texts;
+    for (const std::vector<std::uint8_t> &p : window.Phone().CallControl().Packets()) {
+        if (p.size() < 12 || p[0] != 7 || p[4] != command)
+            continue;
+        QString text;
+        for (std::size_t i = 0; i + 1 < p[11] && 13 + i < p.size(); i += 2)
+            text += QChar(static_cast<char16_t>(p[12 + i] << 8 | p[13 + i]));
+        texts << text;
+    }
+    return texts;
+}
+
+class MainWindowBLF : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QFile profile(window.ProfilePath());
+        ASSERT_TRUE(profile.open(QIODevice::Append));
+        profile.write("[BLF Groups]\r\nGroup List=Desk\r\nDesk Group Members=Extn202,Extn203\r\n"
+                      "Desk Group Numbers=202,203\r\n");
+        profile.close();
+        ASSERT_TRUE(window.LogIn());
+        form = &window.Form();
+        manager = form->BLFManager();
+        ASSERT_NE(manager, nullptr);
+        form->activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(PumpEventsUntil([] { return gp_UserList && gp_UserList->Count() == 5; }, kWaitMs));
+    }
+
+    // The broadcast as its handler hands it on: each user's byte at the user's position.
+    void Broadcast(const std::vector<std::uint8_t> &bytes, bool first) {
+        for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
+            if (first)
+                form->BLFApplyBroadcastAt(i, bytes[static_cast<size_t>(i)]);
+            else
+                form->BLFApplyBroadcastChangeAt(i, bytes[static_cast<size_t>(i)]);
+        }
+        form->RefreshActiveBLFListView();
+    }
+
+    int Row(const char *number) {
+        TBLFGroupFrame *frame = manager->GetBLFGroupFrame(0);
+        for (int i = 0; i < frame->Model()->rowCount(); ++i)
+            if (frame->Model()->MemberAt(i)->Number() == Q(number))
+                return i;
+        return -1;
+    }
+    int Picture(const char *number) {
+        return manager->GetBLFGroupFrame(0)->Model()->Texts(Row(number)).Picture;
+    }
+
+    CallingMainWindow window;
+    TPultraForm *form = nullptr;
+    TBLFManager *manager = nullptr;
+};
+
+TEST_F(MainWindowBLF, TheProfilesGroupShowsLampsTheBroadcastLightsAndALampDials) {
+    ASSERT_EQ(manager->GetBLFGroupCount(), 1);
+    EXPECT_EQ(manager->BLFPageControl->tabText(0), Q("   Desk   "));
+    ASSERT_EQ(manager->GetBLFGroupFrame(0)->Model()->rowCount(), 2);
+    EXPECT_TRUE(form->BLFPanel->isVisibleTo(form));
+    Broadcast(PhoneSystemFixtures::BusyLamps(), true);
+    EXPECT_EQ(Picture("202"), 1);
+    EXPECT_EQ(Picture("203"), 2);
+    std::vector<std::uint8_t> cleared = PhoneSystemFixtures::BusyLamps();
+    cleared[1] = 0;
+    ASSERT_TRUE(window.Phone().Files().SendBroadcast(cleared));
+    Broadcast(cleared, false);
+    EXPECT_EQ(Picture("202"), 0);
+    EXPECT_EQ(Picture("203"), 2);
+
+    const int setups = window.RequestCount(CMSetup);
+    manager->GetActiveListView()->SelectRow(Row("202"));
+    manager->BLFGroupListViewDblClick(Row("202"));
+    ASSERT_TRUE(window.WaitForRequests(CMSetup, setups + 1));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return RequestTexts(window, CMInformation).contains(Q("202")); }, kWaitMs));
+
+    form->Profile().SaveSettingsObjects();
+    const TStringList *section = form->Profile().ProfileSections().List(TProfileSections::BLFGroups);
+    ASSERT_NE(section, nullptr);
+    EXPECT_EQ(section->Values(Q("Desk Group Numbers")), Q("202,203"));
+}
+
+TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
+    TBLFGroupFrame *frame = manager->GetBLFGroupFrame(0);
+    const QPoint at203 = frame->BLFGroupListView->RowPoint(Row("203"));
+    QObject *callInfo = form->Calls().GetCallInfoListView();
+
+    auto zero = window.Call({21, 1, 1});
+    ASSERT_TRUE(zero.Ringing(Q("0")));
+    ASSERT_TRUE(zero.ConnectWithInfo());
+    ASSERT_TRUE(PumpEventsUntil([&] { return form->Calls().GetCurrentCall() != nullptr; }, kWaitMs));
+    frame->BLFGroupListViewDragDrop(callInfo, at203);
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMTransfer), 0);
+    ASSERT_TRUE(zero.Release());
+
+    auto call = window.Call({21, 2, 1});
+    ASSERT_TRUE(call.Ringing(Q("0123")));
+    ASSERT_TRUE(call.ConnectWithInfo());
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            const TCall *current = form->Calls().GetCurrentCall();
+            return current && current->CallingNumber() == Q("0123") &&
+                   current->ConnectionState() == CSConnected;
+        },
+        kWaitMs));
+    // From anything but the call information nothing goes.
+    frame->BLFGroupListViewDragDrop(frame, at203);
+    frame->BLFGroupListViewDragDrop(callInfo, at203);
+    ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(RequestTexts(window, CMTransfer), QStringList{Q("203")});
+}
+
+} // namespace
