@@ -2,6 +2,7 @@
 // which traces and does nothing. The area that builds the neighbour fills its function here (or
 // moves it into its own file) and removes the "not there" path.
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/PropertyPanels.h"
 
 #include "console/mainform/DirectoryViewSeams.h"
 
@@ -18,6 +19,7 @@ void TPultraForm::ResetViewState() {
 
 void TPultraForm::FreeNeighbourObjects() {
     m_History->FreeFrame();
+    FreePropertyPanels();
     // The manager before its sources: it clears them on its way out.
     delete gp_Directory;
     gp_Directory = nullptr;
@@ -27,7 +29,7 @@ void TPultraForm::FreeNeighbourObjects() {
     delete m_BLFManager;
     m_BLFManager = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Property panels, conferencing client, voicemail box.
+    // Conferencing client, voicemail box.
 }
 
 // Short-cut routing.

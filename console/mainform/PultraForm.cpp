@@ -16,6 +16,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
+#include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
 #include "console/settings/HollexBrowseForm.h"
@@ -256,7 +257,7 @@ void TPultraForm::ResetSessionAreas() {
     for (auto &list : m_SessionLists)
         if (list)
             list->Clear();
-    SearchResultsListView->clear();
+    SearchResultsModel->Clear();
     SearchItemsListView->clear();
     // Before the post-login start empties the user list the user entries point at.
     m_DirectorySources->ClearDirectory();

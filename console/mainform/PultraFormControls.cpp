@@ -1,4 +1,5 @@
 #include "console/mainform/PultraFormControls.h"
+#include "console/people/PropertyListModel.h"
 
 #include "console/settings/ShortCutText.h"
 #include "platform/Component.h"
@@ -19,6 +20,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -105,6 +107,22 @@ public:
             headers << QString::fromUtf8(column);
         view->setHeaderLabels(headers);
         view->setRootIsDecorated(false);
+        layout->addWidget(view);
+        return view;
+    }
+    // The detail panels' rows: a view over its own property model.
+    QTreeView *PropertyView(QWidget *parent, QBoxLayout *layout, const char *name) {
+        auto *view = Register(new QTreeView(parent), QString::fromUtf8(name));
+        auto *model = new TPropertyListModel(view);
+        view->setModel(model);
+        view->setRootIsDecorated(false);
+        view->header()->setSectionsClickable(false);
+        view->header()->resizeSection(0, 175);
+        view->header()->resizeSection(1, 175);
+        QObject::connect(model, &TPropertyListModel::RowSelected, view, [view](const QModelIndex &row) {
+            view->selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect |
+                                                             QItemSelectionModel::Rows);
+        });
         layout->addWidget(view);
         return view;
     }
@@ -330,8 +348,8 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     SearchItemsListView = b.ListView(SearchItemsPanel, Column(SearchItemsPanel), "SearchItemsListView",
                                      {"Name", "Number"});
     SearchResultsPanel = b.Panel(lists, listsLayout, "SearchResultsPanel");
-    SearchResultsListView = b.ListView(SearchResultsPanel, Column(SearchResultsPanel), "SearchResultsListView",
-                                       {"Property", "Value"});
+    SearchResultsListView = b.PropertyView(SearchResultsPanel, Column(SearchResultsPanel), "SearchResultsListView");
+    SearchResultsModel = qobject_cast<TPropertyListModel *>(SearchResultsListView->model());
     ConferenceListPanel = b.Panel(BsidePanel, bside, "ConferenceListPanel");
     ConferenceListView =
         b.ListView(ConferenceListPanel, Column(ConferenceListPanel), "ConferenceListView", {"Conference ID", "Host"});

@@ -22,9 +22,11 @@ class QSplitter;
 class QStatusBar;
 class QToolBar;
 class QToolButton;
+class QTreeView;
 class QTreeWidget;
 class QWidget;
 class TComponent;
+class TPropertyListModel;
 class TSegmentedProgressBar;
 
 struct TPultraFormControls {
@@ -171,7 +173,8 @@ struct TPultraFormControls {
     QFrame *SearchItemsPanel = nullptr;
     QTreeWidget *SearchItemsListView = nullptr;
     QFrame *SearchResultsPanel = nullptr;
-    QTreeWidget *SearchResultsListView = nullptr;
+    QTreeView *SearchResultsListView = nullptr;
+    TPropertyListModel *SearchResultsModel = nullptr;
     QFrame *ConferenceListPanel = nullptr;
     QTreeWidget *ConferenceListView = nullptr;
     QFrame *ScriptFilePanel = nullptr;
