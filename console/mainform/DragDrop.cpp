@@ -420,15 +420,15 @@ void TDragDropController::SearchResultsListViewDragDrop(QObject *source, const Q
     const TDirectoryEntry *entry = m_Host.GetSelectedEntry();
     if (!entry)
         return;
-    QTreeWidgetItem *row = m_Host.Controls().SearchResultsListView->itemAt(pos);
+    const QModelIndex row = m_Host.Controls().SearchResultsListView->indexAt(pos);
     const int panel = m_Host.DirectoryPanel();
-    const int member = panel == 2 && row ? m_Host.GroupMemberIndex(row) : -1;
+    const int member = panel == 2 && row.isValid() ? m_Host.GroupMemberIndex(row) : -1;
     QString number;
     if (member != -1) {
         number = m_Host.GroupMemberNumber(member);
     } else {
         QString mobile;
-        if (panel == 3 && (entry->FieldMask() & FieldMobileNumber) && row && m_Host.IsMobileNumberItem(row))
+        if (panel == 3 && (entry->FieldMask() & FieldMobileNumber) && row.isValid() && m_Host.IsMobileNumberItem(row))
             mobile = StripDialString(m_Host.EntryPanelMobileNumber());
         number = !mobile.isEmpty() ? mobile : StripDialString(entry->GetDisplayNumber());
     }

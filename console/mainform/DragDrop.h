@@ -39,9 +39,9 @@ public:
     virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
     virtual void RepaintSearchItem(int row) = 0;
     virtual int DirectoryPanel() const = 0;
-    virtual int GroupMemberIndex(QTreeWidgetItem *row) const = 0;
+    virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
     virtual QString GroupMemberNumber(int index) const = 0;
-    virtual bool IsMobileNumberItem(QTreeWidgetItem *row) const = 0;
+    virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
     virtual QString EntryPanelMobileNumber() const = 0;
 };
 

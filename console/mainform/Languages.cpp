@@ -17,6 +17,7 @@
 #include "platform/Folders.h"
 #include "platform/SystemLocale.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -198,8 +199,8 @@ void TLanguageController::TranslateColumnCaptions() {
     TranslateListViewColumn(c.SearchItemsListView, 1, QStringLiteral("Number"));
     TranslateListViewColumn(c.SearchResultsListView, 0, QStringLiteral("Property"));
     TranslateListViewColumn(c.SearchResultsListView, 1, QStringLiteral("Value"));
-    if (QTreeWidgetItem *header = c.SearchResultsListView->headerItem(); header && g_Language)
-        header->setText(1, QLatin1Char(' ') + header->text(1));
+    if (QAbstractItemModel *model = c.SearchResultsListView->model(); model && g_Language)
+        model->setHeaderData(1, Qt::Horizontal, QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
     TranslateListViewColumn(c.ConferenceListView, 0, QStringLiteral("Conference ID"));
     TranslateListViewColumn(c.ConferenceListView, 1, QStringLiteral("Conference Host"));
 }

@@ -231,7 +231,7 @@ int TPultraForm::DirectoryPanel() const {
     return 0;
 }
 
-int TPultraForm::GroupMemberIndex(QTreeWidgetItem *row) const {
+int TPultraForm::GroupMemberIndex(const QModelIndex &row) const {
     if (const auto &seam = DirectoryViewSeams().GroupMemberIndex)
         return seam(row);
     NeighbourNotThere("TGroupProperties::GetMemberIndex");
@@ -245,7 +245,7 @@ QString TPultraForm::GroupMemberNumber(int index) const {
     return {};
 }
 
-bool TPultraForm::IsMobileNumberItem(QTreeWidgetItem *row) const {
+bool TPultraForm::IsMobileNumberItem(const QModelIndex &row) const {
     if (const auto &seam = DirectoryViewSeams().IsMobileNumberItem)
         return seam(row);
     NeighbourNotThere("TDirectoryProperties::IsMobileNumberItem");

@@ -288,9 +288,9 @@ public:
     TDirectoryEntry *SearchItemEntry(int row) const override;
     void RepaintSearchItem(int row) override;
     int DirectoryPanel() const override;
-    int GroupMemberIndex(QTreeWidgetItem *row) const override;
+    int GroupMemberIndex(const QModelIndex &row) const override;
     QString GroupMemberNumber(int index) const override;
-    bool IsMobileNumberItem(QTreeWidgetItem *row) const override;
+    bool IsMobileNumberItem(const QModelIndex &row) const override;
     QString EntryPanelMobileNumber() const override;
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.

@@ -29,7 +29,16 @@ QVariant TPropertyListModel::data(const QModelIndex &index, int role) const {
 QVariant TPropertyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
-    return section == 0 ? QStringLiteral("Property") : QStringLiteral("Value");
+    return section == 0 || section == 1 ? m_Headers[section] : QVariant();
+}
+
+bool TPropertyListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
+        section > 1)
+        return false;
+    m_Headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }
 
 void TPropertyListModel::Clear() {

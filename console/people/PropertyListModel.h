@@ -21,6 +21,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // The column captions, as the language switch translates them.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     void Clear();
     // Value changes between these reach the view as one change.
@@ -56,6 +59,7 @@ private:
     void Changed(int row);
 
     std::vector<Row> m_Rows;
+    QString m_Headers[2] = {QStringLiteral("Property"), QStringLiteral("Value")};
     int m_UpdateDepth = 0;
     int m_FirstChanged = -1;
     int m_LastChanged = -1;

@@ -9,6 +9,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/DirectoryViewSeams.h"
 #include "console/mainform/PultraForm.h"
+#include "console/people/PropertyListModel.h"
 #include "console/people/Directory.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
@@ -22,6 +23,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -336,26 +338,22 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
     TDirectoryViewSeams &seams = DirectoryViewSeams();
     seams.SelectedEntry = [&] { return selected; };
     seams.DirectoryPanel = [&] { return panel; };
-    QTreeWidget *details = Form().SearchResultsListView;
-    details->clear();
+    QTreeView *details = Form().SearchResultsListView;
+    TPropertyListModel *rows = Form().SearchResultsModel;
+    rows->Clear();
     for (const char *row : {"Name", "Member 203", "Member 204"})
-        new QTreeWidgetItem(details, QStringList{Q(row)});
-    seams.GroupMemberIndex = [details](QTreeWidgetItem *row) {
-        const int index = details->indexOfTopLevelItem(row);
-        return index >= 1 ? index - 1 : -1;
-    };
+        rows->AddRow(Q(row), QString(), -1);
+    seams.GroupMemberIndex = [](const QModelIndex &row) { return row.row() >= 1 ? row.row() - 1 : -1; };
     // The group panel gives a disabled member's number without its "*".
     seams.GroupMemberNumber = [](int index) { return index == 0 ? Q("203") : Q("204"); };
-    seams.IsMobileNumberItem = [details](QTreeWidgetItem *row) {
-        return details->indexOfTopLevelItem(row) == 2;
-    };
+    seams.IsMobileNumberItem = [](const QModelIndex &row) { return row.row() == 2; };
     seams.EntryPanelMobileNumber = [&] { return person->MobileNumber(); };
 
     auto call = window.Call({63, 1, 1});
     ASSERT_TRUE(Connected(call, "301"));
     StartCurrentCallDrag();
     const auto dropOn = [&](int row) {
-        const QPoint pos = RowCentre(details, row);
+        const QPoint pos = details->visualRect(rows->index(row, 0)).center();
         EXPECT_TRUE(Drag().SearchResultsListViewDragOver(InfoList(), pos, TDragState::Move));
         Drag().SearchResultsListViewDragDrop(InfoList(), pos);
     };

@@ -333,7 +333,7 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
     EXPECT_EQ(gp_QueueMode->GetQueueName(1), Q("Rückrufe"));
     EXPECT_EQ(form.SearchItemsListView->headerItem()->text(0), Q("Benutzer"));
     EXPECT_EQ(form.SearchItemsListView->headerItem()->text(1), Q("Number"));
-    EXPECT_EQ(form.SearchResultsListView->headerItem()->text(1), Q(" Wert"));
+    EXPECT_EQ(form.SearchResultsListView->model()->headerData(1, Qt::Horizontal).toString(), Q(" Wert"));
     EXPECT_EQ(form.ConferenceListView->headerItem()->text(1), Q("Gastgeber"));
     EXPECT_TRUE(form.windowTitle().contains(Q("Pultra")));
 
