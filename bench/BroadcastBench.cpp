@@ -32,6 +32,7 @@ public:
     void SetRefreshConfigPending() override {}
     bool OnCallOption() const override { return false; }
     TProfileController &ProfileArea() override { std::abort(); }
+    void LoadCallHistory() override {}
     THuntList *GetTmpHuntList() const override { return nullptr; }
     TSkinData &MainSkinData() override { return m_Skin; }
     TSkinData &ChildSkinData() override { return m_Skin; }

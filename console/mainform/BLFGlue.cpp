@@ -30,6 +30,7 @@ void TPultraForm::BLFApplyBroadcastChangeAt(int position, int status) {
 void TPultraForm::BLFUpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
                                     const QString &forwardNumber, const QString &callDirection,
                                     const QString &otherParty, bool forwardAll) {
+    Trace("TPultraForm::BLFUpdateUserInfo(%s)", number1.toUtf8().constData());
     m_BLFManager->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
                                  forwardAll);
 }
@@ -39,6 +40,7 @@ void TPultraForm::BLFProcessHuntList(const QString &text) {
 }
 
 void TPultraForm::RefreshActiveBLFListView() {
+    Trace("TPultraForm::RefreshActiveBLFListView");
     m_BLFManager->RefreshActiveBLFListView();
 }
 

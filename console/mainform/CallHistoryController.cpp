@@ -1,5 +1,6 @@
 #include "console/mainform/CallHistoryController.h"
 
+#include "console/calls/CallHistoryListModel.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
@@ -72,6 +73,17 @@ void TCallHistoryController::LoadCallHistory() {
         return;
     m_CallHistory->LoadHistory();
     m_LoadedFolder = folder;
+}
+
+void TCallHistoryController::FollowProfileFolder() {
+    if (!m_CallHistory)
+        return;
+    const TCallHistoryListModel *all = m_CallHistory->Model(TCallHistory::AllList);
+    if (all && all->Count() > 0) {
+        m_LoadedFolder = m_Host.GetProfileDirPath();
+        return;
+    }
+    LoadCallHistory();
 }
 
 void TCallHistoryController::SaveCallHistory() {

@@ -44,6 +44,9 @@ public:
     // The session's start: the retention period from the template settings, then the stored lists
     // of the profile folder, read once per folder.
     void LoadCallHistory();
+    // The profile folder changed during the session: its lists are read while this session has
+    // recorded no call yet; otherwise the calls shown stay and go to the new folder at the next save.
+    void FollowProfileFolder();
     void SaveCallHistory();
     void AddCallToHistoryList(THistoryList list, TCall *call);
     void RemoveCallFromHistoryList(THistoryList list, TCall *call);

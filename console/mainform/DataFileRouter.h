@@ -78,6 +78,8 @@ public:
     virtual bool OnCallOption() const = 0;
     // The profile's caption, folder and user-profiles list.
     virtual TProfileController &ProfileArea() = 0;
+    // The call history of the profile folder now in use, read once per folder.
+    virtual void LoadCallHistory() = 0;
     virtual THuntList *GetTmpHuntList() const = 0;
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;

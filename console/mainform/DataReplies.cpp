@@ -19,6 +19,7 @@
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 
@@ -113,9 +114,17 @@ void TDataFileRouter::WriteUserProfiles() {
     profile.PrepareProfileFolder(extension);
     LoginInfo_t &login = m_Host.SessionLogin();
     const QString profiles = GetUserDataPath(QStringLiteral("/Profiles"));
+    const QString chosen = login.ProfilePath;
     login.ProfilePath =
         profiles + QLatin1Char('/') + extension + QLatin1Char('/') + QFileInfo(login.ProfilePath).fileName();
+    // A profile chosen outside the extension's folder goes with it, so that its settings are not lost.
+    if (chosen != login.ProfilePath && !QFile::exists(login.ProfilePath) && QFile::exists(chosen)) {
+        m_Host.Trace("KorvoTFTPUser8List(): profile copied to %s", qUtf8Printable(login.ProfilePath));
+        QFile::copy(chosen, login.ProfilePath);
+    }
     profile.SetCurrentProfilePath(login.ProfilePath);
+    // The lists saved in the extension's folder, not those of the folder the login started from.
+    m_Host.LoadCallHistory();
 
     TStringList &list = profile.UserProfilesList();
     if (IsPlainProfileKey(userName)) {

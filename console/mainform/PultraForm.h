@@ -401,6 +401,7 @@ private:
     void SetLoginProfilePath(const QString &path) override { m_Session->SetLoginProfilePath(path); }
     void FormCloseQuery(bool &canClose) override { m_Closing->FormCloseQuery(canClose); }
     TProfileController &ProfileArea() override { return *m_Profile; }
+    void LoadCallHistory() override { m_History->FollowProfileFolder(); }
     bool SessionStarted() const override { return m_Session->SessionStarted(); }
     QString LastProfileUsed() const override { return m_Session->LastProfileUsed(); }
     bool HasCallHistoryFrame() const override { return m_History->Frame() != nullptr; }

@@ -207,7 +207,10 @@ void TSessionController::ChangePasswordMenuItemClick() {
 }
 
 QString TSessionController::GetProfileDirPath() {
-    QString path = m_LoginForm ? m_LoginForm->GetProfileDir() : QString();
+    // The folder of the profile in use: the user list moves it into the extension's own folder.
+    QString path = m_LoginInfo.ProfilePath.isEmpty() || !m_LoginForm
+                       ? (m_LoginForm ? m_LoginForm->GetProfileDir() : QString())
+                       : QFileInfo(m_LoginInfo.ProfilePath).absolutePath() + QLatin1Char('/');
     m_Host.Trace("GetProfileDirPath called %s", qUtf8Printable(path));
     return path;
 }

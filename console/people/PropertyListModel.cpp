@@ -32,7 +32,8 @@ QVariant TPropertyListModel::headerData(int section, Qt::Orientation orientation
     return section == 0 || section == 1 ? m_Headers[section] : QVariant();
 }
 
-bool TPropertyListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) {
+bool TPropertyListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                                       int role) {
     if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
         section > 1)
         return false;

@@ -4,9 +4,9 @@
 #include "console/calls/CallHistoryFrame.h"
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
+#include "console/settings/Login.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
-#include "console/settings/Login.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 
@@ -119,7 +119,8 @@ TEST_F(CallHistoryTest, CallsLandInTheirListsNotesReachTheRowsAndTheNextStartRea
     window.FreeForm();
     ASSERT_TRUE(LogIn());
     ASSERT_NE(Frame(), nullptr);
-    EXPECT_EQ(AllRows(), saved);
+    // The lists are those of the operator's own profile folder, read once the user list names it.
+    EXPECT_TRUE(PumpEventsUntil([&] { return AllRows() == saved; }, kWaitMs));
     EXPECT_EQ(TabTexts(), (QStringList{Q("In(1)"), Q("Out(1)"), Q("Missed(1)"), Q("All(3)")}));
     EXPECT_EQ(Form().MessagePanel->text(), Q("Missed Calls(1)"));
 
@@ -151,9 +152,12 @@ TEST_F(CallHistoryTest, ALoginAgainOnTheSameProfileFolderKeepsTheCallsSinceTheLa
         dialog->OKButton->click();
     });
     Form().FileLogin->trigger();
-    ASSERT_TRUE(PumpEventsUntil([&] {
-        return window.Phone().Phone().Connections() == 2 && Form().ConnectionStatusPanel->text() == Q("Connected");
-    }, kWaitMs));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            return window.Phone().Phone().Connections() == 2 &&
+                   Form().ConnectionStatusPanel->text() == Q("Connected");
+        },
+        kWaitMs));
     EXPECT_EQ(Frame(), frame);
     EXPECT_EQ(Frame()->Model(L::MissedList)->Count(), 2) << "the file holds one call; the list keeps both";
     EXPECT_EQ(Form().MessagePanel->text(), Q("Missed Calls(2)"));

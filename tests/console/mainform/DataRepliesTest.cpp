@@ -171,7 +171,7 @@ TEST_F(DataReplies, DetailsAskedByABroadcastRefreshTheLampsOnlyAfterTheWhoIsRepl
     Files().SetFile("nasystemw/user_info3/Extn203",
                     Utf16(QStringLiteral("Extn203,x,203,0,0,0,,,0,,,,,2\r\n")));
     Files().SetFile("nasystemw/who_is", Utf16(QStringLiteral("who\r\n")));
-    const QString refresh = QStringLiteral("TBLFManager::RefreshActiveBLFListView: not there yet");
+    const QString refresh = QStringLiteral("TPultraForm::RefreshActiveBLFListView");
     const int refreshes = TraceCount(refresh);
     Files().ClearRequests();
     Files().HoldAnswers(true);
@@ -199,7 +199,9 @@ TEST_F(DataReplies, DetailsAskedByABroadcastRefreshTheLampsOnlyAfterTheWhoIsRepl
     Files().HoldAnswers(false);
     Files().ReleaseAnswers();
     ASSERT_TRUE(PumpEventsUntil([&] { return TraceCount(refresh) == refreshes + 1; }, kWaitMs));
-    EXPECT_GT(TraceCount(QStringLiteral("TBLFManager::ApplyBLFBroadcastChange: not there yet")), 0);
+    // The change is stored whole, bits 4 and 5 with it.
+    ASSERT_NE(gp_UserList->FindByExtension(QStringLiteral("203")), nullptr);
+    EXPECT_EQ(gp_UserList->FindByExtension(QStringLiteral("203"))->Status() & 0x30, 0x30);
     const std::vector<std::string> requests = Files().Requests();
     EXPECT_EQ(std::count(requests.begin(), requests.end(), "nasystemw/user_info3/Extn203"), 1);
 }
@@ -287,8 +289,8 @@ TEST_F(DataReplies, SecondMembershipReplyReplacesTheWaitingOneAndAMessageWithout
 }
 
 TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
-    const QString lamps = QStringLiteral("TBLFManager::UpdateUserInfo: not there yet");
-    const QString refresh = QStringLiteral("TBLFManager::RefreshActiveBLFListView: not there yet");
+    const QString lamps = QStringLiteral("TPultraForm::BLFUpdateUserInfo(");
+    const QString refresh = QStringLiteral("TPultraForm::RefreshActiveBLFListView");
     const QString failed = QStringLiteral("TPultraForm::KorvoTFTPUserDefine: Exception");
     QStringList fields(21);
     fields[0] = QStringLiteral("Extn203");

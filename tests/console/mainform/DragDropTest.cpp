@@ -9,8 +9,8 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/DirectoryViewSeams.h"
 #include "console/mainform/PultraForm.h"
-#include "console/people/PropertyListModel.h"
 #include "console/people/Directory.h"
+#include "console/people/PropertyListModel.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
 #include "tests/support/CallingMainWindow.h"
@@ -22,8 +22,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
