@@ -402,7 +402,8 @@ void TPultraForm::CreateSharedObjects() {
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
     m_DragDrop->BindCallInfoViews();
-    m_BLFManager = new TBLFManager(BLFPanel, *this);
+    m_BLFHost = std::make_unique<TBLFHost>(*this);
+    m_BLFManager = new TBLFManager(BLFPanel, *m_BLFHost);
     BLFPanel->layout()->addWidget(m_BLFManager);
 }
 

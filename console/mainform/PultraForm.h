@@ -5,14 +5,15 @@
 // sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
+#include "console/mainform/BLFHost.h"
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryController.h"
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
-#include "console/mainform/DragDrop.h"
 #include "console/mainform/DirectorySources.h"
+#include "console/mainform/DragDrop.h"
 #include "console/mainform/LanguageController.h"
 #include "console/mainform/LayoutController.h"
 #include "console/mainform/OperatorPanel.h"
@@ -25,7 +26,6 @@
 #include "console/mainform/StartUpRules.h"
 #include "console/mainform/StatusBarController.h"
 #include "console/mainform/UpgradeCheck.h"
-#include "console/people/BLFMgrFrame.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
 #include "engine/EntryKinds.h"
@@ -66,7 +66,6 @@ class TTrayIcon;
 class TUserList;
 class TUserProfile;
 
-
 // What tests set in place of the start-up's fixed values; defaults as the program uses them.
 struct TStartUpSeams {
     int SplashTimeMs = 3000;
@@ -99,9 +98,11 @@ class TPultraForm : public QMainWindow,
                     private TOperatorPanelHost,
                     private TLanguageHost,
                     private TDragDropHost,
-                    private TUpgradeHost,
-                    private TBLFManagerHost {
+                    private TUpgradeHost {
     Q_OBJECT
+    // The busy-lamp field's view of the window reaches the areas it forwards to.
+    friend class TBLFHost;
+
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
     explicit TPultraForm(QWidget *owner = nullptr);
@@ -261,7 +262,6 @@ public:
     void ApplyBLFLanguage() override;
     void UpdatePropertiesPanelsLanguage() override;
     void UpdateConferenceRoomLanguage() override;
-    void SortBLFGroups(int sortType) override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
@@ -433,26 +433,6 @@ private:
     const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
     void ExitApplication() override { m_Closing->ExitApplication(); }
     bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
-    // The busy-lamp field's host (BLFGlue.cpp): the call frames' share through the call presenter.
-    TTelephonyEngine *GetTelephonyEngine() const override;
-    TCall *GetCurrentCall() const override;
-    void UpdateControls() override;
-    void ShowCallInfoPanel(bool showFrame) override;
-    bool IsWaitListShown() const override;
-    QString LookupDisplayName(const QString &name, const QString &number) const override;
-    void ShowIncomingCallScript(TCall *call) override;
-    int ClearWaitListHighlight() override;
-    QTreeWidget *GetCallInfoListView() const override;
-    void Trace(const std::string &text) override;
-    bool DraggingWaitingCall() const override;
-    TCall *DraggedCall() const override;
-    void DragAutoScroll(QWidget *view, const QPoint &position) override;
-    void SetDragCursor(bool multiple) override;
-    void RestoreDragCursor() override;
-    TOnHold *GetHeldCallsFrame() const override;
-    void UpdateCallHistoryPanel() override;
-    bool OnCallSwitch() const override { return m_OnCall; }
-
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
@@ -470,6 +450,8 @@ private:
     std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
     std::unique_ptr<TStringList> m_ConfigLists;
     std::unique_ptr<TStringList> m_LastStringList;
+    // The busy-lamp field and its view of the window.
+    std::unique_ptr<TBLFHost> m_BLFHost;
     TBLFManager *m_BLFManager = nullptr;
     QWidget *_chatForm = nullptr;
 
