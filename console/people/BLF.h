@@ -30,6 +30,9 @@ public:
     void SetForwardAll(bool on) { m_ForwardAll = on; }
     bool LoggedIn() const { return m_LoggedIn; }
     void SetLoggedIn(bool on) { m_LoggedIn = on; }
+    // Whether the lamp's row waits for the busy-lamp field's next refresh.
+    bool RowMarked() const { return m_RowMarked; }
+    void SetRowMarked(bool on) { m_RowMarked = on; }
     QString ForwardNumber() const { return m_ForwardNumber; }
     void SetForwardNumber(const QString &number) { m_ForwardNumber = number; }
 
@@ -49,5 +52,6 @@ private:
     bool m_DoNotDisturb;
     bool m_ForwardAll;
     bool m_LoggedIn;
+    bool m_RowMarked = false;
     QString m_ForwardNumber;
 };

@@ -345,7 +345,7 @@ void TBLFManager::FillGroupListView(int index) {
     if (!frame)
         return;
     frame->Model()->Fill();
-    m_Marked[static_cast<size_t>(index)].clear();
+    ClearMarks(index);
 }
 
 void TBLFManager::DeleteBLFGroup(int index) {
@@ -411,13 +411,19 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
             view->SetViewStyle(m_ViewStyle);
             frame->Model()->SetLargePictures(m_ViewStyle == BLFLargeIcons);
         }
-        QSet<TBLF *> &marked = m_Marked[static_cast<size_t>(index)];
+        std::vector<TBLF *> &marked = m_Marked[static_cast<size_t>(index)];
         bool changed = false;
         view->BeginRowWrites();
         if (!marked.empty()) {
-            // The position forms' marks: only those rows can have changed.
-            for (TBLF *member : marked)
-                changed = RefreshBLFListItem(frame, frame->Model()->RowOf(member)) || changed;
+            // The position forms' marks: only those rows can have changed. A lamp without a row
+            // has been removed since it was marked and is not touched.
+            for (TBLF *member : marked) {
+                const int row = frame->Model()->RowOf(member);
+                if (row < 0)
+                    continue;
+                member->SetRowMarked(false);
+                changed = RefreshBLFListItem(frame, row) || changed;
+            }
             marked.clear();
         } else {
             for (int row = 0; row < frame->Model()->rowCount(); ++row)
@@ -478,10 +484,10 @@ void TBLFManager::ApplyBLFBroadcastChangeAt(int position, std::uint8_t status) {
 
 void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
     const TUserList *users = Users();
-    const std::vector<TBLFPositionIndex::TLamp> &lamps = m_Index.LampsAt(position, users, m_Groups);
+    const std::span<const TBLFPositionIndex::TLamp> lamps = m_Index.LampsAt(position, users, m_Groups);
     if (lamps.empty())
         return;
-    const TUserListEntry *user = users->GetEntry(position);
+    const bool forwardAll = full && users->GetEntry(position)->ForwardAll();
     const bool busy = (status & UserStatusBusy) != 0;
     const bool doNotDisturb = (status & UserStatusDoNotDisturb) != 0;
     const bool loggedIn = (status & UserStatusLoggedOut) == 0;
@@ -490,7 +496,7 @@ void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
         const TLampState before(*lamp.Member);
         TBLFGroup::ApplyBroadcast(lamp.Member, busy, doNotDisturb, loggedIn, messageWaiting);
         if (full)
-            lamp.Member->SetForwardAll(user->ForwardAll());
+            lamp.Member->SetForwardAll(forwardAll);
         MarkIfChanged(lamp.Group, lamp.Member, before);
     }
 }
@@ -498,12 +504,22 @@ void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
 void TBLFManager::MarkIfChanged(int group, TBLF *member, const TLampState &before) {
     if (TLampState(*member) == before)
         return;
-    m_Marked[static_cast<size_t>(group)].insert(member);
+    if (member->RowMarked())
+        return;
+    member->SetRowMarked(true);
+    m_Marked[static_cast<size_t>(group)].push_back(member);
+}
+
+void TBLFManager::ClearMarks(int group) {
+    const TBLFGroup *lamps = m_Groups[static_cast<size_t>(group)];
+    for (int m = 0; m < lamps->GetMemberCount(); ++m)
+        lamps->GetMember(m)->SetRowMarked(false);
+    m_Marked[static_cast<size_t>(group)].clear();
 }
 
 int TBLFManager::MarkedRowCount() const {
     int count = 0;
-    for (const QSet<TBLF *> &marked : m_Marked)
+    for (const std::vector<TBLF *> &marked : m_Marked)
         count += static_cast<int>(marked.size());
     return count;
 }
@@ -515,8 +531,8 @@ void TBLFManager::UpdateUserInfo(const QString &number1, const QString &number2,
         group->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
                               forwardAll);
     // Not marked: the next refresh writes every row of the tab.
-    for (QSet<TBLF *> &marked : m_Marked)
-        marked.clear();
+    for (int group = 0; group < GetBLFGroupCount(); ++group)
+        ClearMarks(group);
 }
 
 void TBLFManager::UpdateVoicemailStatus(const QString &number1, const QString &number2, int newMessages,
@@ -524,8 +540,8 @@ void TBLFManager::UpdateVoicemailStatus(const QString &number1, const QString &n
                                         const QString &otherParty) {
     for (TBLFGroup *group : m_Groups)
         group->UpdateVoicemailStatus(number1, number2, newMessages, forwardNumber, callDirection, otherParty);
-    for (QSet<TBLF *> &marked : m_Marked)
-        marked.clear();
+    for (int group = 0; group < GetBLFGroupCount(); ++group)
+        ClearMarks(group);
 }
 
 void TBLFManager::ProcessHuntList(const QString &text) {

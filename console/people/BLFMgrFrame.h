@@ -7,7 +7,6 @@
 #include "console/people/BLFPositionIndex.h"
 
 #include <QFont>
-#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -208,6 +207,7 @@ private:
     TBLFGroupFrame *ActiveFrame();
     void ApplyAt(int position, std::uint8_t status, bool full);
     void MarkIfChanged(int group, TBLF *member, const struct TLampState &before);
+    void ClearMarks(int group);
     const TUserList *Users() const;
     void GroupsChanged() { m_Index.Invalidate(); }
     void TraceText(const std::string &text) { m_Host.Trace(text); }
@@ -217,7 +217,8 @@ private:
     std::vector<TBLFGroup *> m_Groups;
     std::vector<TBLFGroupFrame *> m_Frames;
     std::vector<QWidget *> m_Tabs;
-    std::vector<QSet<TBLF *>> m_Marked;
+    // Per group, the lamps whose rows changed since the last refresh; each lamp once (its flag).
+    std::vector<std::vector<TBLF *>> m_Marked;
     TBLFPositionIndex m_Index;
     const TUserList *m_Users = nullptr;
     std::uint8_t m_ViewStyle = 0;

@@ -8,25 +8,18 @@
 
 #include <algorithm>
 
-bool TBLFPositionIndex::Current(int position, const TUserList *users) const {
-    if (!m_Valid || users->Count() != m_UserCount)
-        return false;
-    const TUserListEntry *user = users->GetEntry(position);
-    const size_t at = static_cast<size_t>(position);
-    return user && user->Extension() == m_Extensions[at] && user->UserName() == m_UserNames[at];
+bool TBLFPositionIndex::Current(const TUserList *users) const {
+    return m_Valid && users == m_Users && users->Generation() == m_Generation;
 }
 
 void TBLFPositionIndex::Build(const TUserList *users, const std::vector<TBLFGroup *> &groups) {
     const int count = users->Count();
-    m_UserCount = count;
-    m_Extensions.assign(static_cast<size_t>(count), QString());
-    m_UserNames.assign(static_cast<size_t>(count), QString());
-    m_Lamps.assign(static_cast<size_t>(count), {});
+    m_Users = users;
+    m_Generation = users->Generation();
+    std::vector<std::vector<TLamp>> lamps(static_cast<size_t>(count));
     QMultiHash<QString, int> byExtension, byName;
     for (int i = 0; i < count; ++i) {
         const TUserListEntry *user = users->GetEntry(i);
-        m_Extensions[static_cast<size_t>(i)] = user->Extension();
-        m_UserNames[static_cast<size_t>(i)] = user->UserName();
         if (!user->Extension().isEmpty())
             byExtension.insert(user->Extension(), i);
         if (!user->UserName().isEmpty())
@@ -45,17 +38,24 @@ void TBLFPositionIndex::Build(const TUserList *users, const std::vector<TBLFGrou
                 if (std::find(positions.begin(), positions.end(), it.value()) == positions.end())
                     positions.push_back(it.value());
             for (int position : positions)
-                m_Lamps[static_cast<size_t>(position)].push_back({g, member});
+                lamps[static_cast<size_t>(position)].push_back({g, member});
         }
+    }
+    m_Lamps.clear();
+    m_Start.assign(1, 0);
+    for (const std::vector<TLamp> &at : lamps) {
+        m_Lamps.insert(m_Lamps.end(), at.begin(), at.end());
+        m_Start.push_back(m_Lamps.size());
     }
     m_Valid = true;
 }
 
-const std::vector<TBLFPositionIndex::TLamp> &
-TBLFPositionIndex::LampsAt(int position, const TUserList *users, const std::vector<TBLFGroup *> &groups) {
+std::span<const TBLFPositionIndex::TLamp> TBLFPositionIndex::LampsAt(int position, const TUserList *users,
+                                                                     const std::vector<TBLFGroup *> &groups) {
     if (!users || position < 0 || position >= users->Count())
-        return m_None;
-    if (!Current(position, users))
+        return {};
+    if (!Current(users))
         Build(users, groups);
-    return m_Lamps[static_cast<size_t>(position)];
+    const size_t at = static_cast<size_t>(position);
+    return {m_Lamps.data() + m_Start[at], m_Lamps.data() + m_Start[at + 1]};
 }

@@ -2,6 +2,8 @@
 
 #include "console/people/HuntList.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr int UserListFields = 9;
@@ -34,14 +36,22 @@ void TUserListEntry::SetPresence(int mode, int type, bool flag) {
     m_Presence = TUserPresence{mode, type, flag};
 }
 
-TUserList::TUserList() = default;
+TUserList::TUserList() {
+    Changed();
+}
 
 TUserList::~TUserList() {
     Clear();
 }
 
+void TUserList::Changed() {
+    static std::atomic<std::uint64_t> next{0};
+    m_Generation = ++next;
+}
+
 void TUserList::Clear() {
     m_Ready = false;
+    Changed();
     const std::lock_guard<std::mutex> guard(m_Lock);
     m_ByIMUserId.clear();
     m_ByNameWithoutId.clear();
@@ -62,6 +72,7 @@ int TUserList::Append(std::unique_ptr<TUserListEntry> entry, const QString &idKe
     const std::lock_guard<std::mutex> guard(m_Lock);
     const int index = Count();
     m_Entries.push_back(std::move(entry));
+    Changed();
     // The first user with a key stays the one that lookups find.
     if (!m_ByIMUserId.contains(idKey))
         m_ByIMUserId.insert(idKey, index);
@@ -155,6 +166,7 @@ bool TUserList::ProcessUserList(const QString &reply) {
         known->m_Extension = extension;
         known->m_Email = email;
         known->m_CloudAddress = cloudAddress;
+        Changed();
         changed = true;
     }
     return changed;

@@ -89,6 +89,9 @@ public:
     bool Ready() const { return m_Ready; }
     void SetReady(bool ready) { m_Ready = ready; }
     int Count() const { return static_cast<int>(m_Entries.size()); }
+    // Changes whenever an entry is added, removed or rewritten; never the same for two lists, so a
+    // cache built from one list can tell that it is stale with one comparison.
+    std::uint64_t Generation() const { return m_Generation; }
 
     // Ready false, then every entry freed.
     void Clear();
@@ -131,7 +134,10 @@ private:
     TUserListEntry *Find(const QString &idKey) const;
     int Append(std::unique_ptr<TUserListEntry> entry, const QString &idKey);
 
+    void Changed();
+
     bool m_Ready = false;
+    std::uint64_t m_Generation = 0;
     std::vector<std::unique_ptr<TUserListEntry>> m_Entries;
     // First index of each messaging identity, and of each user name among users without one.
     QHash<QString, int> m_ByIMUserId;

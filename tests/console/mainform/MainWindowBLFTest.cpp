@@ -12,6 +12,7 @@
 #include "platform/StringList.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
 
 #include <QFile>
@@ -143,6 +144,21 @@ TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
     ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
     ASSERT_TRUE(window.Barrier());
     EXPECT_EQ(RequestTexts(window, CMTransfer), QStringList{Q("203")});
+    EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("Call tranferred after DnD")));
+    EXPECT_FALSE(MainWindowSandbox::TraceText().contains(Q("Call transfer after DnD failed")));
+
+    // A number the call cannot carry is refused, and the trace says so instead of claiming success.
+    manager->GetBLFGroup(0)->AddMember(Q("Long"), QString(TCall::kMaxFirstTextUnits + 1, QLatin1Char('7')));
+    frame->Model()->Fill();
+    int longRow = -1;
+    for (int i = 0; i < frame->Model()->rowCount(); ++i)
+        if (frame->Model()->MemberAt(i)->Name() == Q("Long"))
+            longRow = i;
+    ASSERT_GE(longRow, 0);
+    frame->BLFGroupListViewDragDrop(callInfo, frame->BLFGroupListView->RowPoint(longRow));
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMTransfer), 1);
+    EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("Call transfer after DnD failed")));
 }
 
 } // namespace

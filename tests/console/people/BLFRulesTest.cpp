@@ -176,6 +176,10 @@ TEST_F(BLFPositionIndexTest, AnEditedMemberAndANewUserListAreFollowed) {
     users.AddUser(Q("carl"), Q("201"), QString(), QString(), QString(), QString(), false);
     EXPECT_EQ(Lamps(0), (std::vector<TBLF *>{desk.GetMember(0)}));
     EXPECT_EQ(Lamps(1), (std::vector<TBLF *>{night.GetMember(0)}));
+    // A later reply that moves a listed user to another extension in place is followed too.
+    ASSERT_TRUE(users.ProcessUserList(Q("bob,201,,,,0,,,\ncarl,205,,,,0,,,\n")));
+    EXPECT_EQ(Lamps(0), (std::vector<TBLF *>{night.GetMember(0)}));
+    EXPECT_EQ(Lamps(1), (std::vector<TBLF *>{desk.GetMember(0)}));
 }
 
 } // namespace
