@@ -2,6 +2,7 @@
 #include "engine/Version.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QDir>
 #include <QFile>
@@ -58,16 +59,17 @@ TEST(TraceLog, FileNameFollowsTheTwelveHourPattern) {
 }
 
 TEST(TraceLog, NoFileAndNoLineWhileNobodyHoldsTheLog) {
+    // Texts no other test of the process writes: the file may hold their lines.
     ReleaseAll();
-    WriteTraceLine("dropped before any open");
+    WriteTraceLine("unheld log: before any open");
     OpenTraceLog();
     const QString path = TraceLogFilePath();
     ASSERT_FALSE(path.isEmpty());
     EXPECT_TRUE(path.contains(QStringLiteral("/Ovarn/Korvo/Pultra/Logs/Pultra_")));
     CloseTraceLog();
-    WriteTraceLine("dropped after the last close");
+    WriteTraceLine("unheld log: after the last close");
     for (const QString &line : ReadLines(path))
-        EXPECT_FALSE(line.contains(QStringLiteral("dropped"))) << line.toStdString();
+        EXPECT_FALSE(line.contains(QStringLiteral("unheld log:"))) << line.toStdString();
 }
 
 TEST(TraceLog, LinesCarryTimeThreadAndTextAndSurviveReopening) {
@@ -128,6 +130,29 @@ TEST(TraceLog, LinesFollowTheDocumentsFolderOnceTheLogFolderIsGone) {
     WriteTraceLine("while held");
     EXPECT_TRUE(TraceLogFilePath().startsWith(latest.path())) << TraceLogFilePath().toStdString();
     EXPECT_TRUE(ReadLines(TraceLogFilePath()).join(QLatin1Char('\n')).contains(QStringLiteral("while held")));
+    CloseTraceLog();
+}
+
+// What the tests read of the log: the lines of earlier tests of the same process stay out.
+TEST(TraceLog, AMarkReadsOnlyTheLinesAfterItAndAFileMadeAnewWhole) {
+    EnvGuard documents("PULTRA_DOCUMENTS_DIR");
+    QTemporaryDir first, second;
+    ASSERT_TRUE(first.isValid() && second.isValid());
+    documents.Set(QFile::encodeName(first.path()));
+    ReleaseAll();
+    OpenTraceLog();
+    WriteTraceLine("an earlier test's line");
+    const TTraceLogMark mark;
+    WriteTraceLine("this test's line");
+    EXPECT_FALSE(mark.Text().contains(QStringLiteral("an earlier test's line")));
+    EXPECT_TRUE(mark.Text().contains(QStringLiteral("this test's line")));
+
+    ASSERT_TRUE(RemoveLogFolder());
+    documents.Set(QFile::encodeName(second.path()));
+    WriteTraceLine("into the new file");
+    // Longer than the first file was at the mark, so that reading from the mark would miss its start.
+    WriteTraceLine(std::string(200, 'x'));
+    EXPECT_TRUE(mark.Text().contains(QStringLiteral("into the new file"))) << mark.Text().toStdString();
     CloseTraceLog();
 }
 

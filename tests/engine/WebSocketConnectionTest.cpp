@@ -6,9 +6,9 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QDir>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ protected:
         // Held by the test so that what the link writes while opening is kept.
         OpenTraceLog();
         WriteTraceLine("---- test start ----");
-        m_TraceStart = QFile(TraceLogFilePath()).size();
+        m_TraceStart = TTraceLogMark();
         SetApplicationMainWindow(m_Window.Handle());
     }
     void TearDown() override {
@@ -133,13 +133,7 @@ protected:
         qunsetenv("PULTRA_PROGRAM_DIR");
     }
 
-    std::string Trace() const {
-        QFile f(TraceLogFilePath());
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        f.seek(m_TraceStart);
-        return f.readAll().toStdString();
-    }
+    std::string Trace() const { return m_TraceStart.Text().toStdString(); }
     static int Count(const std::string &text, const std::string &needle) {
         int n = 0;
         for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1))
@@ -175,7 +169,7 @@ protected:
     QTemporaryDir m_Program;
     TestCertificates m_Certs;
     LostCounter m_Window;
-    qint64 m_TraceStart = 0;
+    TTraceLogMark m_TraceStart;
 };
 
 class UpgradeRequestTest : public WebSocketConnectionTest,

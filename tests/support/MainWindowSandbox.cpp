@@ -7,10 +7,10 @@
 #include "console/mainform/SessionRules.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
-#include "engine/TraceLog.h"
 #include "engine/WebSocketConnection.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QDialog>
 #include <QDir>
@@ -38,6 +38,12 @@ QStringList ThreadNames() {
     return names;
 }
 
+// The latest sandbox's place in the trace log.
+TTraceLogMark &SandboxTraceMark() {
+    static TTraceLogMark mark;
+    return mark;
+}
+
 } // namespace
 
 int ProcessThreadCount() {
@@ -45,6 +51,7 @@ int ProcessThreadCount() {
 }
 
 MainWindowSandbox::MainWindowSandbox() : m_ThreadsBefore(ProcessThreadCount()) {
+    SandboxTraceMark() = TTraceLogMark();
     m_Registry.Set(Path(QStringLiteral("registry")).toUtf8());
     m_Keys.Set(Path(QStringLiteral("keys")).toUtf8());
     m_Documents.Set(Path(QStringLiteral("documents")).toUtf8());
@@ -139,8 +146,7 @@ QString MainWindowSandbox::WriteLanguageFile(const QString &code, const QByteArr
 }
 
 QString MainWindowSandbox::TraceText() {
-    QFile file(TraceLogFilePath());
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return SandboxTraceMark().Text();
 }
 
 int MainWindowSandbox::RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script) {

@@ -53,7 +53,7 @@ public:
     // Writes the language file of a language folder into the program folder
     // ("program/Langs/<code>/Data/Pultra.ini") and returns its path.
     QString WriteLanguageFile(const QString &code, const QByteArray &contents) const;
-    // The trace written so far.
+    // The trace written since the sandbox was made (earlier tests of the process wrote before it).
     static QString TraceText();
 
     // Runs a login dialog modally with `script` started inside its loop; the script ends the dialog

@@ -6,13 +6,12 @@
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
-#include "engine/TraceLog.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,10 +49,7 @@ protected:
         StartUpSeams() = TStartUpSeams();
     }
 
-    QString TraceText() const {
-        QFile file(TraceLogFilePath());
-        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-    }
+    QString TraceText() const { return traceMark.Text(); }
 
     void ActivateMainWindow() {
         form->show();
@@ -71,6 +67,7 @@ protected:
         ASSERT_FALSE(form->IsMainFormActive());
     }
 
+    TTraceLogMark traceMark;
     std::unique_ptr<TPultraForm> form;
     std::unique_ptr<QWidget> other;
 };

@@ -13,12 +13,12 @@
 #include "console/settings/ShortCutText.h"
 #include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
-#include "engine/TraceLog.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"
 #include "platform/SocketTransport.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QAction>
 #include <QApplication>
@@ -127,13 +127,9 @@ protected:
     }
 
     // The trace written since the test began.
-    QString TraceText() const {
-        QFile file(TraceLogFilePath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(file.readAll());
-    }
+    QString TraceText() const { return traceMark.Text(); }
 
+    TTraceLogMark traceMark;
     std::unique_ptr<TPultraForm> form;
     std::vector<QString> boxes;
 };
