@@ -642,6 +642,16 @@ bool FakePhoneSystem::SendFrame(int channel, const std::vector<std::uint8_t> &pa
     return m->Write(bytes.data(), bytes.size());
 }
 
+bool FakePhoneSystem::SendShortFrame(int channel, const std::uint8_t *payload, std::size_t size) {
+    constexpr std::size_t kMaxShort = 124; // with the channel byte, a length of 7 bits
+    if (size > kMaxShort)
+        return false;
+    std::uint8_t frame[2 + 1 + kMaxShort] = {0x81, static_cast<std::uint8_t>(size + 1),
+                                             static_cast<std::uint8_t>(channel)};
+    std::copy(payload, payload + size, frame + 3);
+    return m->Write(frame, size + 3);
+}
+
 bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
     return m->Write(bytes.data(), bytes.size());
 }
