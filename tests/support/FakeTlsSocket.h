@@ -72,7 +72,7 @@ ssl_st *Handshake(ssl_ctx_st *ctx, int fd, const std::atomic<bool> &stop, PeerIn
 // connection is read as the engine reads: one blocking receive, bounded by the socket's receive time-out
 // (see MakeBlockingReads).
 bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tlsLock = nullptr);
-// All bytes within five seconds, or false.
+// All bytes within twenty seconds, or false.
 bool WriteAll(int fd, ssl_st *ssl, const std::uint8_t *data, std::size_t length);
 // Ends the connection: in order (TLS close notification) or abruptly (a reset); frees ssl, closes fd.
 void Close(int fd, ssl_st *ssl, bool abrupt);
