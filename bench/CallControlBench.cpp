@@ -21,6 +21,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -64,24 +66,37 @@ public:
 void BM_SequencedCallControlMessages(benchmark::State &state) {
     Session s;
     const auto batch = static_cast<std::size_t>(state.range(0));
+    // The fake's thread wakes this one once, at the batch's last packet: a wait on the fake's records
+    // would wake it for every packet, a third thread in each round trip that the plain ping-pong does
+    // not have.
+    std::mutex lock;
+    std::condition_variable ended;
+    std::size_t seen = 0;
+    s.cc.SetPacketHandler([&](const std::vector<std::uint8_t> &) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (++seen == batch)
+            ended.notify_one();
+    });
     for (auto _ : state) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            seen = 0;
+        }
         for (std::size_t i = 0; i < batch; ++i)
             s.vesko.SendCMMsg(CMShortCode, 31, nullptr, nullptr, 0);
-        // Looked at in short sleeps: a wait on the fake's records would wake this thread for every
-        // packet, a third thread in each round trip that the plain ping-pong does not have.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (s.cc.PacketCount() < batch && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        if (s.cc.PacketCount() < batch) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!ended.wait_for(hold, std::chrono::seconds(30), [&] { return seen >= batch; })) {
             state.SkipWithError("messages not acknowledged");
             break;
         }
+        hold.unlock();
         // The last acknowledgement is on its way back.
         while (s.vesko.Queued() != 0)
             std::this_thread::sleep_for(std::chrono::microseconds(20));
         s.cc.ClearRecords();
         s.phone.ClearRecords();
     }
+    s.cc.SetPacketHandler(nullptr);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * batch));
 }
 BENCHMARK(BM_SequencedCallControlMessages)->Arg(400)->UseRealTime()->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 // The program's version is set once in CMake; a missing part reads 0.
 #ifndef PULTRA_VERSION_MAJOR
@@ -171,22 +172,11 @@ std::string Base64Encode(const char *bytes, std::size_t count) {
 }
 
 void ReadCsvHexField(const char16_t *&cursor, std::uint32_t &result) {
-    constexpr qsizetype FieldSize = 129;
-    QString field;
-    bool quoted = false;
-    for (; *cursor != u'\0'; ++cursor) {
-        const char16_t c = *cursor;
-        if (c == u'\r' || c == u'\n' || (c == u',' && !quoted))
-            break;
-        if (c == u'"') {
-            quoted = !quoted;
-            continue;
-        }
-        // The rest of an over-long field is read past and dropped.
-        if (field.size() < FieldSize)
-            field.append(QChar(c));
-    }
-    if (*cursor == u',')
-        ++cursor;
-    result = HexValue(field);
+    // The rest of an over-long field is read past and dropped.
+    constexpr int FieldSize = 129;
+    TCommaFieldReader reader(
+        QString::fromRawData(reinterpret_cast<const QChar *>(cursor),
+                             static_cast<qsizetype>(std::char_traits<char16_t>::length(cursor))));
+    result = HexValue(reader.ReadText(FieldSize));
+    cursor += reader.Position();
 }

@@ -47,10 +47,12 @@ struct FakeCallControl::State {
             onPacket = OnPacket;
             Changed.notify_all();
         }
-        if (mode == AckMode::Acknowledge)
-            System->SendFrame(kChannel, BuildAckPacket(seq));
-        else if (mode == AckMode::Skew)
-            System->SendFrame(kChannel, BuildAckPacket(static_cast<std::uint8_t>(seq + 1)));
+        if (mode != AckMode::HoldBack) {
+            // On the stack: the acknowledgement costs the fake no allocation.
+            const std::uint8_t ack[] = {
+                CMVeskoPktAck, static_cast<std::uint8_t>(mode == AckMode::Skew ? seq + 1 : seq), 0, 0};
+            System->SendShortFrame(kChannel, ack, sizeof ack);
+        }
         if (type == CMVeskoPktClose && answerClose)
             System->SendFrame(kChannel, {CMVeskoPktClose, 0, 0, 0});
         if (onPacket)

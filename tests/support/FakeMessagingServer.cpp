@@ -1,68 +1,31 @@
 #include "tests/support/FakeMessagingServer.h"
 
 #include "platform/MessagingLink.h"
-#include "platform/SigPipeGuard.h"
-
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "tests/support/FakeTlsSocket.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
-#include <stdexcept>
-#include <thread>
-
-namespace {
-
-constexpr int kPollMs = 10;
-using Clock = std::chrono::steady_clock;
-
-// The server's TLS context from PEM texts; null on any failure.
-SSL_CTX *ServerContext(const std::string &certificatePem, const std::string &keyPem) {
-    SSL_CTX *ctx = SSL_CTX_new(TLS_server_method());
-    BIO *certificateBio = BIO_new_mem_buf(certificatePem.data(), static_cast<int>(certificatePem.size()));
-    BIO *keyBio = BIO_new_mem_buf(keyPem.data(), static_cast<int>(keyPem.size()));
-    X509 *certificate = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
-    EVP_PKEY *key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
-    const bool usable = ctx && certificate && key && SSL_CTX_use_certificate(ctx, certificate) == 1 &&
-                        SSL_CTX_use_PrivateKey(ctx, key) == 1;
-    X509_free(certificate);
-    EVP_PKEY_free(key);
-    BIO_free(certificateBio);
-    BIO_free(keyBio);
-    if (!usable && ctx) {
-        SSL_CTX_free(ctx);
-        ctx = nullptr;
-    }
-    ERR_clear_error();
-    return ctx;
-}
-
-} // namespace
+#include <utility>
 
 struct FakeMessagingServer::Impl {
-    FakeMessagingOptions Options;
-    int ListenFd = -1;
-    std::uint16_t Port = 0;
-    SSL_CTX *Ctx = nullptr;
-    std::thread Thread;
-    std::atomic<bool> Stop{false};
-    std::atomic<bool> DropRequested{false};
-    std::atomic<bool> Reading{true};
+    explicit Impl(FakeMessagingOptions options)
+        : Options(std::move(options)), Tls(TlsOf(Options)),
+          // Without accepting, one connect waits in the queue and the later ones get no answer.
+          Server(Options.Tls ? &Tls : nullptr, "127.0.0.1", 0, "FakeMessagingServer",
+                 Options.ReceiveBufferBytes, Options.Accept ? 4 : 0) {}
 
-    // The current connection; every write and TLS call under ConnLock.
-    mutable std::mutex ConnLock;
-    int ConnFd = -1;
-    SSL *ConnSsl = nullptr;
+    static FakeTlsSocket::ServerTls TlsOf(const FakeMessagingOptions &options) {
+        FakeTlsSocket::ServerTls tls;
+        tls.CertificatePem = options.CertificatePem;
+        tls.KeyPem = options.KeyPem;
+        return tls;
+    }
+
+    FakeMessagingOptions Options;
+    FakeTlsSocket::ServerTls Tls;
+    FakeTlsSocket::Server Server;
 
     mutable std::mutex Lock;
     mutable std::condition_variable Changed;
@@ -75,12 +38,15 @@ struct FakeMessagingServer::Impl {
     std::vector<std::string> Lines;
     std::vector<QJsonObject> Requests;
 
-    void Run();
-    void Serve(int fd);
-    bool Accept(int fd, SSL *&ssl);
-    // false once the peer has gone.
-    bool Read(std::vector<std::uint8_t> &bytes);
-    bool Write(const std::string &bytes);
+    // The connection being served.
+    TMessagingLineReader Reader;
+    std::vector<std::string> Received;
+
+    void Opened();
+    FakeTlsSocket::Next Read(std::vector<std::uint8_t> &in);
+    bool Write(const std::string &bytes) {
+        return Server.Write(reinterpret_cast<const std::uint8_t *>(bytes.data()), bytes.size());
+    }
     bool Send(const QJsonObject &event) { return Write(EncodeMessagingLine(event)); }
     // false when the connection is to end.
     bool Handle(const QJsonObject &request);
@@ -97,218 +63,51 @@ struct FakeMessagingServer::Impl {
     }
 };
 
-FakeMessagingServer::FakeMessagingServer(FakeMessagingOptions options) : m(std::make_unique<Impl>()) {
-    m->Options = std::move(options);
-    if (m->Options.Tls) {
-        m->Ctx = ServerContext(m->Options.CertificatePem, m->Options.KeyPem);
-        if (!m->Ctx)
-            throw std::runtime_error("FakeMessagingServer: unusable server certificate");
-    }
-    m->ListenFd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (m->ListenFd >= 0 && m->Options.ReceiveBufferBytes > 0)
-        setsockopt(m->ListenFd, SOL_SOCKET, SO_RCVBUF, &m->Options.ReceiveBufferBytes,
-                   sizeof m->Options.ReceiveBufferBytes);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    if (m->ListenFd < 0 || bind(m->ListenFd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 ||
-        listen(m->ListenFd, m->Options.Accept ? 4 : 0) != 0 ||
-        getsockname(m->ListenFd, reinterpret_cast<sockaddr *>(&address), &length) != 0) {
-        if (m->ListenFd >= 0)
-            ::close(m->ListenFd);
-        if (m->Ctx)
-            SSL_CTX_free(m->Ctx);
-        throw std::runtime_error("FakeMessagingServer: cannot listen");
-    }
-    m->Port = ntohs(address.sin_port);
-    m->Thread = std::thread([this] { m->Run(); });
+FakeMessagingServer::FakeMessagingServer(FakeMessagingOptions options)
+    : m(std::make_unique<Impl>(std::move(options))) {
+    m->Server.SetAccepting(m->Options.Accept);
+    FakeTlsSocket::ConnectionHooks hooks;
+    hooks.Opened = [this](const FakeTlsSocket::PeerInfo &) { m->Opened(); };
+    hooks.Received = [this](std::vector<std::uint8_t> &in) { return m->Read(in); };
+    hooks.Closed = [this] { m->Count(m->Closed); };
+    hooks.HandshakeFailed = [this] { m->Count(m->HandshakeFailures); };
+    m->Server.Start(std::move(hooks));
 }
 
 FakeMessagingServer::~FakeMessagingServer() {
-    m->Stop.store(true);
-    m->Thread.join();
-    ::close(m->ListenFd);
-    if (m->Ctx)
-        SSL_CTX_free(m->Ctx);
+    m->Server.Stop();
 }
 
 std::uint16_t FakeMessagingServer::Port() const {
-    return m->Port;
+    return m->Server.Port();
 }
 
-void FakeMessagingServer::Impl::Run() {
-    while (!Stop.load()) {
-        if (!Options.Accept) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            continue;
-        }
-        pollfd waiting{ListenFd, POLLIN, 0};
-        if (poll(&waiting, 1, kPollMs) != 1)
-            continue;
-        const int fd = accept4(ListenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd >= 0)
-            Serve(fd);
-    }
-}
-
-bool FakeMessagingServer::Impl::Accept(int fd, SSL *&ssl) {
-    ssl = SSL_new(Ctx);
-    SSL_set_fd(ssl, fd);
-    const auto giveUp = Clock::now() + std::chrono::seconds(10);
-    while (!Stop.load() && Clock::now() < giveUp) {
-        int result, error;
-        {
-            TSigPipeGuard guard;
-            result = SSL_accept(ssl);
-            error = SSL_get_error(ssl, result);
-        }
-        if (result == 1)
-            return true;
-        if (error != SSL_ERROR_WANT_READ && error != SSL_ERROR_WANT_WRITE)
-            break;
-        pollfd waiting{fd, static_cast<short>(error == SSL_ERROR_WANT_READ ? POLLIN : POLLOUT), 0};
-        poll(&waiting, 1, kPollMs);
-    }
-    ERR_clear_error();
-    SSL_free(ssl);
-    ssl = nullptr;
-    return false;
-}
-
-void FakeMessagingServer::Impl::Serve(int fd) {
-    SSL *ssl = nullptr;
-    if (Ctx && !Accept(fd, ssl)) {
-        ::close(fd);
-        Count(HandshakeFailures);
-        return;
-    }
-    {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        ConnFd = fd;
-        ConnSsl = ssl;
-    }
-    DropRequested.store(false);
+void FakeMessagingServer::Impl::Opened() {
+    Reader = TMessagingLineReader();
     Count(Connections);
     if (Options.Greet && Options.Mode == FakeMessagingMode::Portal)
         Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("hello")},
                          {QStringLiteral("nonce"), QString::fromStdString(Options.Nonce)}});
-    TMessagingLineReader reader;
-    std::vector<std::uint8_t> bytes;
-    std::vector<std::string> lines;
-    bool open = true;
-    while (open && !Stop.load() && !DropRequested.load()) {
-        if (!Reading.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
-            continue;
-        }
-        bytes.clear();
-        if (!Read(bytes))
-            break;
-        lines.clear();
-        reader.Feed(bytes.data(), bytes.size(), lines);
-        for (const std::string &line : lines) {
-            QJsonObject request;
-            const bool readable = ParseMessagingLine(line, request);
-            {
-                std::lock_guard<std::mutex> lock(Lock);
-                Lines.push_back(line);
-                if (readable)
-                    Requests.push_back(request);
-                Changed.notify_all();
-            }
-            if (readable && Options.Greet && !Handle(request)) {
-                open = false;
-                break;
-            }
-        }
-    }
-    {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        if (DropRequested.load()) {
-            const linger reset{1, 0};
-            setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        } else if (ssl) {
-            TSigPipeGuard guard;
-            SSL_shutdown(ssl);
-        }
-        SSL_free(ssl);
-        ERR_clear_error();
-        ::close(fd);
-        ConnFd = -1;
-        ConnSsl = nullptr;
-    }
-    Count(Closed);
 }
 
-bool FakeMessagingServer::Impl::Read(std::vector<std::uint8_t> &bytes) {
-    std::uint8_t chunk[8192];
-    std::unique_lock<std::mutex> lock(ConnLock);
-    if (!(ConnSsl && SSL_has_pending(ConnSsl) == 1)) {
-        lock.unlock();
-        pollfd waiting{ConnFd, POLLIN, 0};
-        const int ready = poll(&waiting, 1, kPollMs);
-        if (ready <= 0)
-            return ready == 0 || errno == EINTR;
-        lock.lock();
+FakeTlsSocket::Next FakeMessagingServer::Impl::Read(std::vector<std::uint8_t> &in) {
+    Received.clear();
+    Reader.Feed(in.data(), in.size(), Received);
+    in.clear();
+    for (const std::string &line : Received) {
+        QJsonObject request;
+        const bool readable = ParseMessagingLine(line, request);
+        {
+            std::lock_guard<std::mutex> lock(Lock);
+            Lines.push_back(line);
+            if (readable)
+                Requests.push_back(request);
+            Changed.notify_all();
+        }
+        if (readable && Options.Greet && !Handle(request))
+            return FakeTlsSocket::Next::EndInOrder;
     }
-    for (;;) {
-        if (ConnSsl) {
-            int result, error;
-            {
-                TSigPipeGuard guard;
-                result = SSL_read(ConnSsl, chunk, sizeof chunk);
-                error = SSL_get_error(ConnSsl, result);
-            }
-            if (result > 0) {
-                bytes.insert(bytes.end(), chunk, chunk + result);
-                continue;
-            }
-            ERR_clear_error();
-            return error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE;
-        }
-        const ssize_t got = ::recv(ConnFd, chunk, sizeof chunk, 0);
-        if (got > 0) {
-            bytes.insert(bytes.end(), chunk, chunk + got);
-            continue;
-        }
-        return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR);
-    }
-}
-
-bool FakeMessagingServer::Impl::Write(const std::string &bytes) {
-    std::lock_guard<std::mutex> lock(ConnLock);
-    if (ConnFd < 0)
-        return false;
-    const auto giveUp = Clock::now() + std::chrono::seconds(5);
-    std::size_t done = 0;
-    while (done < bytes.size() && Clock::now() < giveUp) {
-        const char *rest = bytes.data() + done;
-        const std::size_t left = bytes.size() - done;
-        long wrote;
-        bool retry;
-        if (ConnSsl) {
-            TSigPipeGuard guard;
-            const int result = SSL_write(ConnSsl, rest, static_cast<int>(left));
-            const int error = SSL_get_error(ConnSsl, result);
-            wrote = result;
-            retry = error == SSL_ERROR_WANT_WRITE || error == SSL_ERROR_WANT_READ;
-        } else {
-            wrote = ::send(ConnFd, rest, left, MSG_NOSIGNAL);
-            retry = errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-        }
-        if (wrote > 0) {
-            done += static_cast<std::size_t>(wrote);
-            continue;
-        }
-        if (!retry) {
-            ERR_clear_error();
-            return false;
-        }
-        pollfd waiting{ConnFd, POLLOUT, 0};
-        poll(&waiting, 1, kPollMs);
-    }
-    return done == bytes.size();
+    return FakeTlsSocket::Next::Read;
 }
 
 bool FakeMessagingServer::Impl::Handle(const QJsonObject &request) {
@@ -387,12 +186,12 @@ void FakeMessagingServer::DropConnection() {
     const int closed = ClosedConnections();
     if (!HasConnection())
         return;
-    m->DropRequested.store(true);
+    m->Server.RequestEnd(true);
     WaitForClosedConnections(closed + 1);
 }
 
 void FakeMessagingServer::SetReading(bool on) {
-    m->Reading.store(on);
+    m->Server.SetReading(on);
 }
 
 int FakeMessagingServer::Connections() const {
@@ -411,8 +210,7 @@ int FakeMessagingServer::HandshakeFailures() const {
 }
 
 bool FakeMessagingServer::HasConnection() const {
-    std::lock_guard<std::mutex> lock(m->ConnLock);
-    return m->ConnFd >= 0;
+    return m->Server.HasConnection();
 }
 
 std::vector<std::string> FakeMessagingServer::Lines() const {

@@ -1,6 +1,6 @@
 #include "tests/support/FakePhoneSystem.h"
-#include "tests/support/FakeTlsSocket.h"
 #include "platform/SigPipeGuard.h"
+#include "tests/support/FakeTlsSocket.h"
 
 #include <openssl/err.h>
 #include <openssl/evp.h>
@@ -38,9 +38,6 @@ constexpr std::size_t kMaxRequest = 65536;
 constexpr std::uint64_t kMaxFrame = 4u << 20;
 
 using Clock = std::chrono::steady_clock;
-
-// The fake whose server thread this is, so that a handler asking for a drop does not wait for itself.
-thread_local const void *t_Serving = nullptr;
 
 std::string Hex(const unsigned char *data, unsigned length) {
     static const char digits[] = "0123456789abcdef";
@@ -142,24 +139,22 @@ std::string DigestParameter(const std::string &parameters, const std::string &ke
 } // namespace
 
 struct FakePhoneSystem::Impl {
-    FakePhoneSystemOptions Options;
-    FakeTlsSocket::Listener Server;
-    int ListenFd = -1;
-    std::uint16_t Port = 0;
-    SSL_CTX *Ctx = nullptr;
-    std::thread Thread;
-    std::atomic<bool> Stop{false};
-    // 0 none, 1 drop abruptly, 2 close in order.
-    std::atomic<int> EndRequested{0};
-    std::atomic<bool> Reading{true};
+    explicit Impl(FakePhoneSystemOptions options)
+        : Options(std::move(options)), Tls(FakeTlsSocket::TlsOf(Options)),
+          Server(Options.Tls ? &Tls : nullptr, Options.BindAddress, Options.Port, "FakePhoneSystem",
+                 Options.ReceiveBufferBytes) {}
 
-    // The current connection; writes and TLS reads under ConnLock.
-    mutable std::mutex ConnLock;
-    // SendFrame's buffer, under EncodeLock (taken before ConnLock).
+    FakePhoneSystemOptions Options;
+    FakeTlsSocket::ServerTls Tls;
+    // The current connection; writes and TLS calls under its lock.
+    FakeTlsSocket::Server Server;
+    // SendFrame's buffer, under EncodeLock (taken before the connection's lock).
     std::mutex EncodeLock;
     std::vector<std::uint8_t> Encoded;
-    int ConnFd = -1;
-    SSL *ConnSsl = nullptr;
+    // The connection being served.
+    std::map<int, std::vector<std::uint8_t>> Assembling;
+    bool Upgraded = false;
+    bool Silent = false;
 
     // Script, handlers and records.
     mutable std::mutex Lock;
@@ -192,13 +187,13 @@ struct FakePhoneSystem::Impl {
         if (handler)
             handler(open);
     }
-    void Run();
-    void Serve(int fd);
-    SSL *Handshake(int fd);
-    bool ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in);
-    bool Write(const std::uint8_t *data, std::size_t length);
+    void Opened(const FakeTlsSocket::PeerInfo &peer);
+    FakeTlsSocket::Next Received(std::vector<std::uint8_t> &in);
+    void Closed();
+    bool Write(const std::uint8_t *data, std::size_t length) { return Server.Write(data, length); }
     // The parts one after the other; they are used up as they go out.
     bool WriteGather(std::vector<iovec> &parts);
+    static bool WriteGatherTo(int fd, SSL *ssl, std::vector<iovec> &parts);
     bool Write(const std::string &text) {
         return Write(reinterpret_cast<const std::uint8_t *>(text.data()), text.size());
     }
@@ -214,133 +209,75 @@ struct FakePhoneSystem::Impl {
     }
 };
 
-FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options) : m(std::make_unique<Impl>()) {
-    m->Options = std::move(options);
+FakePhoneSystem::FakePhoneSystem(FakePhoneSystemOptions options)
+    : m(std::make_unique<Impl>(std::move(options))) {
     m->Script = m->Options.Script;
-    const FakeTlsSocket::ServerTls tls = FakeTlsSocket::TlsOf(m->Options);
-    m->Server = FakeTlsSocket::OpenListener(m->Options.Tls ? &tls : nullptr, m->Options.BindAddress,
-                                            m->Options.Port, "FakePhoneSystem",
-                                            m->Options.ReceiveBufferBytes);
-    m->ListenFd = m->Server.Fd;
-    m->Port = m->Server.Port;
-    m->Ctx = m->Server.Ctx;
-    m->Thread = std::thread([this] { m->Run(); });
+    FakeTlsSocket::ConnectionHooks hooks;
+    hooks.Opened = [this](const FakeTlsSocket::PeerInfo &peer) { m->Opened(peer); };
+    hooks.Received = [this](std::vector<std::uint8_t> &in) { return m->Received(in); };
+    hooks.Closed = [this] { m->Closed(); };
+    hooks.HandshakeFailed = [this] {
+        std::lock_guard<std::mutex> lock(m->Lock);
+        ++m->HandshakeFailures;
+        m->Changed.notify_all();
+    };
+    m->Server.Start(std::move(hooks));
 }
 
 FakePhoneSystem::~FakePhoneSystem() {
-    m->Stop.store(true);
-    if (m->Thread.joinable())
-        m->Thread.join();
-    FakeTlsSocket::CloseListener(m->Server);
+    m->Server.Stop();
 }
 
 std::uint16_t FakePhoneSystem::Port() const {
-    return m->Port;
+    return m->Server.Port();
 }
 
-void FakePhoneSystem::Impl::Run() {
-    t_Serving = this;
-    while (!Stop.load()) {
-        const int fd = FakeTlsSocket::Accept(ListenFd);
-        if (fd >= 0)
-            Serve(fd);
-    }
-}
-
-SSL *FakePhoneSystem::Impl::Handshake(int fd) {
-    FakeTlsSocket::PeerInfo peer;
-    SSL *ssl = FakeTlsSocket::Handshake(Ctx, fd, Stop, peer);
-    if (ssl) {
-        std::lock_guard<std::mutex> lock(Lock);
+void FakePhoneSystem::Impl::Opened(const FakeTlsSocket::PeerInfo &peer) {
+    Assembling.clear();
+    Upgraded = Silent = false;
+    std::lock_guard<std::mutex> lock(Lock);
+    if (Server.Tls()) {
         ClientSubject = peer.ClientSubject;
         Sni = peer.ServerNameIndication;
     }
-    return ssl;
+    ++Connections;
+    Changed.notify_all();
 }
 
-void FakePhoneSystem::Impl::Serve(int fd) {
-    SSL *ssl = nullptr;
-    if (Ctx) {
-        ssl = Handshake(fd);
-        if (!ssl) {
-            ::close(fd);
-            std::lock_guard<std::mutex> lock(Lock);
-            ++HandshakeFailures;
-            Changed.notify_all();
-            return;
-        }
+FakeTlsSocket::Next FakePhoneSystem::Impl::Received(std::vector<std::uint8_t> &in) {
+    if (Silent) {
+        in.clear();
+        return FakeTlsSocket::Next::Read;
     }
-    EndRequested.store(0);
-    {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        ConnFd = fd;
-        ConnSsl = ssl;
-    }
-    {
-        std::lock_guard<std::mutex> lock(Lock);
-        ++Connections;
-        Changed.notify_all();
-    }
-    std::vector<std::uint8_t> in;
-    std::map<int, std::vector<std::uint8_t>> assembling;
-    bool upgraded = false, silent = false, abrupt = false;
-    while (!Stop.load()) {
-        if (const int end = EndRequested.exchange(0)) {
-            abrupt = end == 1;
-            break;
-        }
-        if (!Reading.load()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
-            continue;
-        }
-        if (!ReadSome(fd, ssl, in))
-            break;
-        if (silent) {
-            in.clear();
-            continue;
-        }
-        if (!upgraded && !HandleUpgrade(in, upgraded, silent))
-            break;
-        if (upgraded && !HandleFrames(in, assembling))
-            break;
-    }
-    {
-        std::lock_guard<std::mutex> lock(ConnLock);
-        FakeTlsSocket::Close(fd, ssl, abrupt);
-        ConnFd = -1;
-        ConnSsl = nullptr;
-    }
+    if (!Upgraded && !HandleUpgrade(in, Upgraded, Silent))
+        return FakeTlsSocket::Next::EndInOrder;
+    if (Upgraded && !HandleFrames(in, Assembling))
+        return FakeTlsSocket::Next::EndInOrder;
+    return FakeTlsSocket::Next::Read;
+}
+
+void FakePhoneSystem::Impl::Closed() {
     // Before the count, so that whoever waited for the close finds the handler done.
-    if (upgraded)
+    if (Upgraded)
         Link(false);
     std::lock_guard<std::mutex> lock(Lock);
     ++ClosedConnections;
     Changed.notify_all();
 }
 
-bool FakePhoneSystem::Impl::ReadSome(int fd, SSL *ssl, std::vector<std::uint8_t> &in) {
-    return FakeTlsSocket::ReadSome(fd, ssl, in, &ConnLock);
-}
-
-bool FakePhoneSystem::Impl::Write(const std::uint8_t *data, std::size_t length) {
-    std::lock_guard<std::mutex> lock(ConnLock);
-    if (ConnFd < 0)
-        return false;
-    return FakeTlsSocket::WriteAll(ConnFd, ConnSsl, data, length);
-}
-
 bool FakePhoneSystem::Impl::WriteGather(std::vector<iovec> &parts) {
-    std::lock_guard<std::mutex> lock(ConnLock);
-    if (ConnFd < 0)
-        return false;
-    if (ConnSsl) {
+    return Server.WithConnection([&](int fd, SSL *ssl) { return WriteGatherTo(fd, ssl, parts); });
+}
+
+bool FakePhoneSystem::Impl::WriteGatherTo(int fd, SSL *ssl, std::vector<iovec> &parts) {
+    if (ssl) {
         // TLS writes one buffer.
         std::vector<std::uint8_t> bytes;
         for (const iovec &part : parts) {
             const auto *p = static_cast<const std::uint8_t *>(part.iov_base);
             bytes.insert(bytes.end(), p, p + part.iov_len);
         }
-        return FakeTlsSocket::WriteAll(ConnFd, ConnSsl, bytes.data(), bytes.size());
+        return FakeTlsSocket::WriteAll(fd, ssl, bytes.data(), bytes.size());
     }
     // Long enough for a large reply on a loaded machine; a peer that stopped reading ends it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -351,11 +288,11 @@ bool FakePhoneSystem::Impl::WriteGather(std::vector<iovec> &parts) {
         msghdr message{};
         message.msg_iov = parts.data() + next;
         message.msg_iovlen = std::min<std::size_t>(parts.size() - next, IOV_MAX);
-        ssize_t n = ::sendmsg(ConnFd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
+        ssize_t n = ::sendmsg(fd, &message, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0) {
             if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
                 return false;
-            pollfd p{ConnFd, POLLOUT, 0};
+            pollfd p{fd, POLLOUT, 0};
             poll(&p, 1, kStepMs);
             continue;
         }
@@ -593,7 +530,7 @@ void FakePhoneSystem::SetFrameHandler(int channel, FrameHandler handler) {
     // Waits for a running handler, so that its owner may go once this returns; a handler that
     // replaces one runs in the server thread and must not wait for itself.
     std::unique_lock<std::mutex> calling(m->HandlerCallLock, std::defer_lock);
-    if (t_Serving != m.get())
+    if (!m->Server.InServerThread())
         calling.lock();
     std::lock_guard<std::mutex> lock(m->Lock);
     if (handler)
@@ -705,6 +642,16 @@ bool FakePhoneSystem::SendFrame(int channel, const std::vector<std::uint8_t> &pa
     return m->Write(bytes.data(), bytes.size());
 }
 
+bool FakePhoneSystem::SendShortFrame(int channel, const std::uint8_t *payload, std::size_t size) {
+    constexpr std::size_t kMaxShort = 124; // with the channel byte, a length of 7 bits
+    if (size > kMaxShort)
+        return false;
+    std::uint8_t frame[2 + 1 + kMaxShort] = {0x81, static_cast<std::uint8_t>(size + 1),
+                                             static_cast<std::uint8_t>(channel)};
+    std::copy(payload, payload + size, frame + 3);
+    return m->Write(frame, size + 3);
+}
+
 bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
     return m->Write(bytes.data(), bytes.size());
 }
@@ -715,7 +662,7 @@ bool FakePhoneSystem::SendPing() {
 }
 
 void FakePhoneSystem::SetReading(bool on) {
-    m->Reading.store(on);
+    m->Server.SetReading(on);
 }
 
 bool FakePhoneSystem::SendPingsUntilBlocked(int timeoutMs) {
@@ -725,25 +672,30 @@ bool FakePhoneSystem::SendPingsUntilBlocked(int timeoutMs) {
         batch.insert(batch.end(), {0x89, 0x01, 0x00});
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::size_t pending = 0; // bytes of the current batch still to go
-    while (Clock::now() < deadline) {
-        std::lock_guard<std::mutex> lock(m->ConnLock);
-        if (m->ConnFd < 0 || m->ConnSsl)
-            return false;
-        if (pending == 0)
-            pending = batch.size();
-        const ssize_t n = ::send(m->ConnFd, batch.data() + (batch.size() - pending), pending, MSG_NOSIGNAL);
-        if (n > 0) {
-            pending -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-            return false;
-        // Full: the console has stopped reading when it stays full for a while.
-        pollfd p{m->ConnFd, POLLOUT, 0};
-        if (poll(&p, 1, 1000) == 0)
+    bool blocked = false;
+    while (!blocked && Clock::now() < deadline) {
+        const bool going = m->Server.WithConnection([&](int fd, SSL *ssl) {
+            if (ssl)
+                return false;
+            if (pending == 0)
+                pending = batch.size();
+            const ssize_t n =
+                ::send(fd, batch.data() + (batch.size() - pending), pending, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                pending -= static_cast<std::size_t>(n);
+                return true;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+                return false;
+            // Full: the console has stopped reading when it stays full for a while.
+            pollfd p{fd, POLLOUT, 0};
+            blocked = poll(&p, 1, 1000) == 0;
             return true;
+        });
+        if (!going)
+            return false;
     }
-    return false;
+    return blocked;
 }
 
 void FakePhoneSystem::DropConnection() {
@@ -758,8 +710,8 @@ void FakePhoneSystem::EndConnection(int how) {
     if (!HasConnection())
         return;
     const int closed = ClosedConnections();
-    m->EndRequested.store(how);
-    if (t_Serving == m.get())
+    m->Server.RequestEnd(how == 1);
+    if (m->Server.InServerThread())
         return; // a handler: the server ends it when the handler returns
     WaitForClosedConnections(closed + 1, 5000);
 }
@@ -785,8 +737,7 @@ int FakePhoneSystem::Upgrades() const {
 }
 
 bool FakePhoneSystem::HasConnection() const {
-    std::lock_guard<std::mutex> lock(m->ConnLock);
-    return m->ConnFd >= 0;
+    return m->Server.HasConnection();
 }
 
 std::vector<std::string> FakePhoneSystem::UpgradeRequests() const {

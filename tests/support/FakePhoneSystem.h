@@ -90,6 +90,8 @@ public:
     // To the current connection; false when there is none or the write fails.
     bool SendFrame(int channel, const std::vector<std::uint8_t> &payload,
                    const FakeFrameOptions &options = {});
+    // One unmasked frame of a payload of at most 124 bytes, built on the stack: nothing is allocated.
+    bool SendShortFrame(int channel, const std::uint8_t *payload, std::size_t size);
     bool SendRaw(const std::vector<std::uint8_t> &bytes);
     bool SendPing();
     // Stops (and starts again) reading from the current connection; what the console sends then

@@ -14,10 +14,14 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/time.h>
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace FakeTlsSocket {
 
@@ -81,7 +85,8 @@ ssl_ctx_st *MakeServerContext(const ServerTls &tls, const std::string &who) {
     return ctx;
 }
 
-int Listen(const std::string &address, std::uint16_t &port, const std::string &who, int receiveBufferBytes) {
+int Listen(const std::string &address, std::uint16_t &port, const std::string &who, int receiveBufferBytes,
+           int backlog) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     const int one = 1;
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -92,7 +97,8 @@ int Listen(const std::string &address, std::uint16_t &port, const std::string &w
     addr.sin_family = AF_INET;
     addr.sin_port = htons(port);
     inet_pton(AF_INET, address.c_str(), &addr.sin_addr);
-    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 || listen(fd, 8) != 0) {
+    if (fd < 0 || bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0 ||
+        listen(fd, backlog) != 0) {
         const std::string error = std::strerror(errno);
         if (fd >= 0)
             ::close(fd);
@@ -105,12 +111,12 @@ int Listen(const std::string &address, std::uint16_t &port, const std::string &w
 }
 
 Listener OpenListener(const ServerTls *tls, const std::string &address, std::uint16_t port,
-                      const std::string &who, int receiveBufferBytes) {
+                      const std::string &who, int receiveBufferBytes, int backlog) {
     Listener l;
     l.Ctx = tls ? MakeServerContext(*tls, who) : nullptr;
     l.Port = port;
     try {
-        l.Fd = Listen(address, l.Port, who, receiveBufferBytes);
+        l.Fd = Listen(address, l.Port, who, receiveBufferBytes, backlog);
     } catch (...) {
         if (l.Ctx)
             SSL_CTX_free(l.Ctx);
@@ -174,12 +180,19 @@ ssl_st *Handshake(ssl_ctx_st *ctx, int fd, const std::atomic<bool> &stop, PeerIn
 }
 
 bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tlsLock) {
-    if (!ssl)
-        tlsLock = nullptr; // plain reads share nothing with senders
+    if (!ssl) {
+        // Straight into the buffer's tail; plain reads share nothing with senders.
+        constexpr std::size_t kChunk = 65536;
+        const std::size_t had = in.size();
+        in.resize(had + kChunk);
+        const ssize_t n = ::recv(fd, in.data() + had, kChunk, 0);
+        in.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+        return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
+    }
     std::unique_lock<std::mutex> lock;
     if (tlsLock)
         lock = std::unique_lock<std::mutex>(*tlsLock);
-    if (!ssl || SSL_has_pending(ssl) != 1) {
+    if (SSL_has_pending(ssl) != 1) {
         if (lock)
             lock.unlock();
         pollfd p{fd, POLLIN, 0};
@@ -190,32 +203,20 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
     if (tlsLock && !lock)
         lock.lock();
     std::uint8_t chunk[16384];
-    if (ssl) {
-        for (;;) {
-            int rc, error;
-            {
-                TSigPipeGuard block;
-                rc = SSL_read(ssl, chunk, sizeof chunk);
-                error = SSL_get_error(ssl, rc);
-            }
-            if (rc > 0) {
-                in.insert(in.end(), chunk, chunk + rc);
-                continue;
-            }
-            if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
-                return true;
-            ERR_clear_error();
-            return false;
-        }
-    }
     for (;;) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n > 0) {
-            in.insert(in.end(), chunk, chunk + n);
+        int rc, error;
+        {
+            TSigPipeGuard block;
+            rc = SSL_read(ssl, chunk, sizeof chunk);
+            error = SSL_get_error(ssl, rc);
+        }
+        if (rc > 0) {
+            in.insert(in.end(), chunk, chunk + rc);
             continue;
         }
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
+        if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
             return true;
+        ERR_clear_error();
         return false;
     }
 }
@@ -243,7 +244,7 @@ bool WriteAll(int fd, ssl_st *ssl, const std::uint8_t *data, std::size_t length)
                 return false;
             }
         } else {
-            const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL);
+            const ssize_t n = ::send(fd, data + done, length - done, MSG_NOSIGNAL | MSG_DONTWAIT);
             if (n > 0) {
                 done += static_cast<std::size_t>(n);
                 continue;
@@ -269,6 +270,104 @@ void Close(int fd, ssl_st *ssl, bool abrupt) {
         SSL_free(ssl);
     ERR_clear_error();
     ::close(fd);
+}
+
+void MakeBlockingReads(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    const timeval step{0, kStepMs * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &step, sizeof step);
+}
+
+Server::Server(const ServerTls *tls, const std::string &address, std::uint16_t port, const std::string &who,
+               int receiveBufferBytes, int backlog)
+    : m_Listener(OpenListener(tls, address, port, who, receiveBufferBytes, backlog)) {}
+
+Server::~Server() {
+    Stop();
+}
+
+void Server::Start(ConnectionHooks hooks) {
+    m_Hooks = std::move(hooks);
+    m_Thread = std::thread([this] { Run(); });
+}
+
+void Server::Stop() {
+    m_Stop.store(true);
+    if (m_Thread.joinable())
+        m_Thread.join();
+    CloseListener(m_Listener);
+}
+
+bool Server::HasConnection() const {
+    std::lock_guard<std::mutex> lock(m_ConnLock);
+    return m_ConnFd >= 0;
+}
+
+bool Server::Write(const std::uint8_t *data, std::size_t length) {
+    return WithConnection([&](int fd, ssl_st *ssl) { return WriteAll(fd, ssl, data, length); });
+}
+
+void Server::Run() {
+    while (!m_Stop.load()) {
+        if (!m_Accepting.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            continue;
+        }
+        const int fd = Accept(m_Listener.Fd);
+        if (fd >= 0)
+            Serve(fd);
+    }
+}
+
+void Server::Serve(int fd) {
+    ssl_st *ssl = nullptr;
+    PeerInfo peer;
+    if (m_Listener.Ctx) {
+        ssl = Handshake(m_Listener.Ctx, fd, m_Stop, peer);
+        if (!ssl) {
+            ::close(fd);
+            if (m_Hooks.HandshakeFailed)
+                m_Hooks.HandshakeFailed();
+            return;
+        }
+    } else {
+        MakeBlockingReads(fd);
+    }
+    m_End.store(0);
+    {
+        std::lock_guard<std::mutex> lock(m_ConnLock);
+        m_ConnFd = fd;
+        m_ConnSsl = ssl;
+    }
+    if (m_Hooks.Opened)
+        m_Hooks.Opened(peer);
+    std::vector<std::uint8_t> in;
+    bool abrupt = false;
+    while (!m_Stop.load()) {
+        if (const int end = m_End.exchange(0)) {
+            abrupt = end == 1;
+            break;
+        }
+        if (!m_Reading.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStepMs));
+            continue;
+        }
+        if (!ReadSome(fd, ssl, in, &m_ConnLock))
+            break;
+        const Next next = m_Hooks.Received ? m_Hooks.Received(in) : Next::Read;
+        if (next != Next::Read) {
+            abrupt = next == Next::EndAbruptly;
+            break;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_ConnLock);
+        Close(fd, ssl, abrupt);
+        m_ConnFd = -1;
+        m_ConnSsl = nullptr;
+    }
+    if (m_Hooks.Closed)
+        m_Hooks.Closed();
 }
 
 } // namespace FakeTlsSocket

@@ -1,8 +1,6 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/FakeTlsSocket.h"
 
-#include <openssl/ssl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -11,7 +9,7 @@
 #include <map>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
+#include <utility>
 
 namespace {
 
@@ -104,12 +102,14 @@ bool FakeWebRequest::HasHeader(const std::string &name) const {
 }
 
 struct FakeWebService::Impl {
+    explicit Impl(FakeWebServiceOptions options)
+        : Options(std::move(options)), Tls(FakeTlsSocket::TlsOf(Options)),
+          Server(Options.CertificatePem.empty() ? nullptr : &Tls, Options.BindAddress, Options.Port,
+                 "FakeWebService") {}
+
     FakeWebServiceOptions Options;
-    FakeTlsSocket::Listener Server;
-    int ListenFd = -1;
-    std::uint16_t Port = 0;
-    SSL_CTX *Ctx = nullptr;
-    std::thread Thread;
+    FakeTlsSocket::ServerTls Tls;
+    FakeTlsSocket::Server Server;
     std::atomic<bool> Stop{false};
 
     mutable std::mutex Lock;
@@ -123,10 +123,18 @@ struct FakeWebService::Impl {
     int AnswersSent = 0;
     int AnswersAborted = 0;
 
-    void Run();
-    void Serve(int fd);
-    bool ReadRequest(int fd, SSL *ssl, FakeWebRequest &request);
-    bool SendAnswer(int fd, SSL *ssl, const FakeWebAnswer &answer);
+    // The connection being served: its request so far.
+    FakeWebRequest Request;
+    std::chrono::steady_clock::time_point Deadline;
+    std::size_t HeadEnd = std::string::npos;
+    std::size_t ContentLength = 0;
+
+    void Opened(const FakeTlsSocket::PeerInfo &peer);
+    FakeTlsSocket::Next Received(std::vector<std::uint8_t> &in);
+    bool SendAnswer(const FakeWebAnswer &answer);
+    bool Write(const std::string &bytes, std::size_t begin, std::size_t end) {
+        return Server.Write(reinterpret_cast<const std::uint8_t *>(bytes.data()) + begin, end - begin);
+    }
     FakeWebAnswer AnswerFor(const FakeWebRequest &request);
     void Count(int &counter) {
         std::lock_guard<std::mutex> lock(Lock);
@@ -139,15 +147,13 @@ struct FakeWebService::Impl {
     }
 };
 
-FakeWebService::FakeWebService(FakeWebServiceOptions options) : m(std::make_unique<Impl>()) {
-    m->Options = std::move(options);
-    const FakeTlsSocket::ServerTls tls = FakeTlsSocket::TlsOf(m->Options);
-    m->Server = FakeTlsSocket::OpenListener(m->Options.CertificatePem.empty() ? nullptr : &tls,
-                                            m->Options.BindAddress, m->Options.Port, "FakeWebService");
-    m->ListenFd = m->Server.Fd;
-    m->Port = m->Server.Port;
-    m->Ctx = m->Server.Ctx;
-    m->Thread = std::thread([this] { m->Run(); });
+FakeWebService::FakeWebService(FakeWebServiceOptions options)
+    : m(std::make_unique<Impl>(std::move(options))) {
+    FakeTlsSocket::ConnectionHooks hooks;
+    hooks.Opened = [this](const FakeTlsSocket::PeerInfo &peer) { m->Opened(peer); };
+    hooks.Received = [this](std::vector<std::uint8_t> &in) { return m->Received(in); };
+    hooks.HandshakeFailed = [this] { m->Count(m->HandshakeFailures); };
+    m->Server.Start(std::move(hooks));
 }
 
 FakeWebService::~FakeWebService() {
@@ -156,73 +162,43 @@ FakeWebService::~FakeWebService() {
         m->Stop.store(true);
         m->Changed.notify_all();
     }
-    if (m->Thread.joinable())
-        m->Thread.join();
-    FakeTlsSocket::CloseListener(m->Server);
+    m->Server.Stop();
 }
 
-void FakeWebService::Impl::Run() {
-    while (!Stop.load()) {
-        const int fd = FakeTlsSocket::Accept(ListenFd);
-        if (fd >= 0)
-            Serve(fd);
-    }
-}
-
-void FakeWebService::Impl::Serve(int fd) {
-    SSL *ssl = nullptr;
-    FakeTlsSocket::PeerInfo peer;
-    if (Ctx) {
-        ssl = FakeTlsSocket::Handshake(Ctx, fd, Stop, peer);
-        if (!ssl) {
-            FakeTlsSocket::Close(fd, nullptr, false);
-            Count(HandshakeFailures);
-            return;
-        }
-    }
+void FakeWebService::Impl::Opened(const FakeTlsSocket::PeerInfo &peer) {
     Count(Connections);
-    FakeWebRequest request;
-    request.ClientCertificateSubject = peer.ClientSubject;
-    bool abrupt = true;
-    if (ReadRequest(fd, ssl, request)) {
-        {
-            std::lock_guard<std::mutex> lock(Lock);
-            Requests.push_back(request);
-            Changed.notify_all();
-        }
-        const FakeWebAnswer answer = AnswerFor(request);
-        abrupt = !SendAnswer(fd, ssl, answer);
-        Count(abrupt ? AnswersAborted : AnswersSent);
-    }
-    FakeTlsSocket::Close(fd, ssl, abrupt);
+    Request = FakeWebRequest();
+    Request.ClientCertificateSubject = peer.ClientSubject;
+    Deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    HeadEnd = std::string::npos;
+    ContentLength = 0;
 }
 
-bool FakeWebService::Impl::ReadRequest(int fd, SSL *ssl, FakeWebRequest &request) {
-    std::vector<std::uint8_t> in;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    std::size_t headEnd = std::string::npos, contentLength = 0;
-    while (!Stop.load() && std::chrono::steady_clock::now() < deadline) {
-        if (!FakeTlsSocket::ReadSome(fd, ssl, in))
-            return false;
-        if (headEnd == std::string::npos) {
-            const std::string text(in.begin(), in.end());
-            const auto end = text.find("\r\n\r\n");
-            if (end == std::string::npos) {
-                if (in.size() > kMaxHead)
-                    return false;
-                continue;
-            }
-            headEnd = end + 4;
-            if (!ParseHead(text.substr(0, headEnd), request, contentLength))
-                return false;
-        }
-        if (in.size() >= headEnd + contentLength) {
-            request.Body.assign(in.begin() + static_cast<std::ptrdiff_t>(headEnd),
-                                in.begin() + static_cast<std::ptrdiff_t>(headEnd + contentLength));
-            return true;
-        }
+FakeTlsSocket::Next FakeWebService::Impl::Received(std::vector<std::uint8_t> &in) {
+    using FakeTlsSocket::Next;
+    if (std::chrono::steady_clock::now() > Deadline)
+        return Next::EndAbruptly;
+    if (HeadEnd == std::string::npos) {
+        const std::string text(in.begin(), in.end());
+        const auto end = text.find("\r\n\r\n");
+        if (end == std::string::npos)
+            return in.size() > kMaxHead ? Next::EndAbruptly : Next::Read;
+        HeadEnd = end + 4;
+        if (!ParseHead(text.substr(0, HeadEnd), Request, ContentLength))
+            return Next::EndAbruptly;
     }
-    return false;
+    if (in.size() < HeadEnd + ContentLength)
+        return Next::Read;
+    Request.Body.assign(in.begin() + static_cast<std::ptrdiff_t>(HeadEnd),
+                        in.begin() + static_cast<std::ptrdiff_t>(HeadEnd + ContentLength));
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        Requests.push_back(Request);
+        Changed.notify_all();
+    }
+    const bool sent = SendAnswer(AnswerFor(Request));
+    Count(sent ? AnswersSent : AnswersAborted);
+    return sent ? Next::EndInOrder : Next::EndAbruptly;
 }
 
 FakeWebAnswer FakeWebService::Impl::AnswerFor(const FakeWebRequest &request) {
@@ -238,13 +214,13 @@ FakeWebAnswer FakeWebService::Impl::AnswerFor(const FakeWebRequest &request) {
     return handler(request);
 }
 
-bool FakeWebService::Impl::SendAnswer(int fd, SSL *ssl, const FakeWebAnswer &answer) {
+bool FakeWebService::Impl::SendAnswer(const FakeWebAnswer &answer) {
     std::string head = "HTTP/1.1 " + std::to_string(answer.Status) + " " +
                        (answer.Reason.empty() ? ReasonOf(answer.Status) : answer.Reason) + "\r\n";
     for (const std::string &h : answer.Headers)
         head += h + "\r\n";
     head += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (!FakeTlsSocket::WriteAll(fd, ssl, reinterpret_cast<const std::uint8_t *>(head.data()), head.size()))
+    if (!Write(head, 0, head.size()))
         return false;
     const std::size_t pieces = static_cast<std::size_t>(std::max(answer.Pieces, 1));
     const std::size_t size = answer.Body.size();
@@ -256,21 +232,19 @@ bool FakeWebService::Impl::SendAnswer(int fd, SSL *ssl, const FakeWebAnswer &ans
                 return false;
         }
         const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
-        if (end > begin &&
-            !FakeTlsSocket::WriteAll(
-                fd, ssl, reinterpret_cast<const std::uint8_t *>(answer.Body.data()) + begin, end - begin))
+        if (end > begin && !Write(answer.Body, begin, end))
             return false;
     }
     return true;
 }
 
 std::uint16_t FakeWebService::Port() const {
-    return m->Port;
+    return m->Server.Port();
 }
 
 std::string FakeWebService::Url(const std::string &target) const {
-    return std::string(m->Ctx ? "https://" : "http://") + m->Options.BindAddress + ":" +
-           std::to_string(m->Port) + target;
+    return std::string(m->Server.Tls() ? "https://" : "http://") + m->Options.BindAddress + ":" +
+           std::to_string(m->Server.Port()) + target;
 }
 
 void FakeWebService::SetDefaultAnswer(FakeWebAnswer answer) {
