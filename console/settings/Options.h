@@ -29,6 +29,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeView;
 class TBLFGroupSettingsList;
+struct CustomCallEntry_t;
 class TBLFManager;
 class TLocalDirectoryModel;
 class TOptionsListPage;
@@ -279,9 +280,8 @@ private:
     // The list focused when a row is selected, then New active while it is enabled.
     void FocusAfterNew(TOptionsListPage *page, bool added);
     void ShowLocalDirectorySaveFailure();
-    // The local directory's entry dialog on the four texts; true when confirmed.
-    bool RunLocalDirectoryEntryDialog(QString &name, QString &number, QString &scriptFile, QString &mediaFile,
-                                      bool isNew);
+    // The local directory's entry dialog on the entry; true when confirmed.
+    bool ShowEntryDialog(CustomCallEntry_t &entry, bool isNew);
     void FillPages(const TSkinData *skinData);
     void ShowConflict(int shortCut);
 

@@ -5,6 +5,7 @@
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/people/CustomCallForm.h"
 #include "console/people/LocalDirectory.h"
 #include "console/settings/LocalDirectoryModel.h"
 #include "console/settings/OptionsListPage.h"
@@ -32,6 +33,11 @@ bool IsWritableLocalDirectory(const QString &path) {
 }
 
 } // namespace
+
+bool TOptionsForm::ShowEntryDialog(CustomCallEntry_t &entry, bool isNew) {
+    TCustomCallForm form(this, &entry, isNew, m_ChildSkinData);
+    return ShowModalNoShortCut(&form) == OkResult;
+}
 
 void TOptionsForm::UpdateIncomingCallButtons() {
     const bool writable = IsWritableLocalDirectory(m_LocalDirectoryPath);
@@ -160,23 +166,12 @@ void TOptionsForm::OpenLocalDirectoryFileButtonClick() {
     UpdateIncomingCallButtons();
 }
 
-bool TOptionsForm::RunLocalDirectoryEntryDialog(QString &name, QString &number, QString &scriptFile,
-                                                QString &mediaFile, bool isNew) {
-    // The entry dialog is not there yet.
-    (void)name;
-    (void)number;
-    (void)scriptFile;
-    (void)mediaFile;
-    (void)isNew;
-    return false;
-}
-
 void TOptionsForm::NewLocalDirectoryEntryButtonClick() {
     if (!IsWritableLocalDirectory(m_LocalDirectoryPath))
         return;
-    QString name, number, scriptFile, mediaFile;
-    if (RunLocalDirectoryEntryDialog(name, number, scriptFile, mediaFile, true)) {
-        AddLocalDirectoryLine(name, number, mediaFile, scriptFile, true);
+    CustomCallEntry_t entry;
+    if (ShowEntryDialog(entry, true)) {
+        AddLocalDirectoryLine(entry.Name, entry.Number, entry.MediaFile, entry.ScriptFile, true);
         m_LocalDirectoryModified = true;
     }
     if (LocalDirectoryListPage->Selected() >= 0)
@@ -190,14 +185,13 @@ void TOptionsForm::EditLocalDirectoryEntryButtonClick() {
     if (row < 0 || !IsWritableLocalDirectory(m_LocalDirectoryPath))
         return;
     const auto texts = m_LocalDirectoryModel->Row(row);
-    QString name = texts[TLocalDirectoryModel::NameColumn];
-    QString number = texts[TLocalDirectoryModel::NumberColumn];
-    QString scriptFile = texts[TLocalDirectoryModel::ScriptFileColumn];
-    QString mediaFile = texts[TLocalDirectoryModel::MediaFileColumn];
-    if (RunLocalDirectoryEntryDialog(name, number, scriptFile, mediaFile, false)) {
+    CustomCallEntry_t entry{
+        texts[TLocalDirectoryModel::NameColumn], texts[TLocalDirectoryModel::NumberColumn],
+        texts[TLocalDirectoryModel::ScriptFileColumn], texts[TLocalDirectoryModel::MediaFileColumn]};
+    if (ShowEntryDialog(entry, false)) {
         // The edited line takes its sorted place, which may be another row.
         m_LocalDirectoryLines->Delete(row);
-        AddLocalDirectoryLine(name, number, mediaFile, scriptFile, true);
+        AddLocalDirectoryLine(entry.Name, entry.Number, entry.MediaFile, entry.ScriptFile, true);
         m_LocalDirectoryModified = true;
     }
     LocalDirectoryListView->setFocus();
