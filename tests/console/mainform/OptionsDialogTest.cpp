@@ -1,7 +1,12 @@
 // The options dialog as the logged-in main window opens it from its Preferences menu.
 #include "console/Dialogutilunit.h"
 #include "console/calls/Doorentry.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Parkslotsettings.h"
+#include "console/calls/Queuesettings2.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/HuntList.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Options.h"
 #include "platform/StringList.h"
@@ -123,6 +128,48 @@ TEST_F(OptionsDialogTest, ADoorNamedInTheDialogIsOfferedWithTheProfilesEntryCode
     EXPECT_EQ(GetDoorEntry()->GetName(0), Q("Front"));
     EXPECT_TRUE(form.ToolsDoorRelease1->isEnabled());
     EXPECT_EQ(form.ToolsDoorRelease1->text(), Q("Front"));
+}
+
+// The queue and park-slot dialogs that the pages open answer OK with "Main" and "701".
+TEST_F(OptionsDialogTest, AQueueAndAParkSlotAddedInTheDialogAreSavedInTheProfile) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    ASSERT_NE(gp_HuntList, nullptr);
+    gp_HuntList->AddEntry(Q("Main"), Q("500"), 0, 1, 0, 0, 0, true);
+    int openedAt = -1;
+    SetModalRunner([&openedAt](QDialog *dialog) {
+        if (auto *queue = qobject_cast<TQueueSettingsForm *>(dialog)) {
+            queue->QueueNameComboBox->setCurrentIndex(queue->QueueNameComboBox->findText(Q("Main")));
+            queue->OKButton->click();
+            return queue->result();
+        }
+        if (auto *slot = qobject_cast<TParkSlotSettingsForm *>(dialog)) {
+            slot->ParkSlotEdit->setText(Q("701"));
+            slot->OKButton->click();
+            return slot->result();
+        }
+        auto *options = qobject_cast<TOptionsForm *>(dialog);
+        if (!options)
+            return 2;
+        openedAt = options->OptionsPageControl->currentIndex();
+        QPushButton *add = options->findChild<QPushButton *>(
+            openedAt == TOptionsForm::QueueModePage ? Q("NewQueueEntryButton") : Q("NewParkSlotEntryButton"));
+        if (add)
+            add->click();
+        options->OKButton->click();
+        return options->result();
+    });
+    form.QueueModeOptionsMenuItem->trigger();
+    EXPECT_EQ(openedAt, TOptionsForm::QueueModePage);
+    form.ParkSlotsOptionsMenuItem->trigger();
+    EXPECT_EQ(openedAt, TOptionsForm::ParkSlotsPage);
+    ASSERT_NE(gp_ParkSlot, nullptr);
+    ASSERT_GE(gp_ParkSlot->Count(), 1);
+    EXPECT_EQ(gp_ParkSlot->GetSlotID(gp_ParkSlot->Count() - 1), Q("701"));
+    form.Profile().FileSaveProfileClick();
+    EXPECT_TRUE(SectionLines(window.ProfilePath(), Q("Queue Mode")).contains(Q("Queue 1 Name=Main")))
+        << FileText(window.ProfilePath()).toStdString();
 }
 
 } // namespace
