@@ -33,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -393,6 +394,9 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
     adjustSize();
     FitListViewColumns(QueueListView);
     FitListViewColumns(BLFGroupListView);
+    for (QTreeView *view : {static_cast<QTreeView *>(QueueListView),
+                            static_cast<QTreeView *>(BLFGroupListView), LocalDirectoryListView})
+        view->installEventFilter(this);
 
     // 16 is the retention group's layout; 17. Help.
     HHComp->SetHelpFile(g_HelpFile.toStdString());
@@ -805,13 +809,30 @@ void TOptionsForm::showEvent(QShowEvent *event) {
         return;
     m_Shown = true;
     // The pages have their real size only now: the columns are fitted to it once more.
-    for (QWidget *page : {Pages[QueueModePage], Pages[BLFGroupsPage]}) {
+    for (QWidget *page : {Pages[IncomingCallsPage], Pages[QueueModePage], Pages[BLFGroupsPage]}) {
         page->setGeometry(OptionsPageControl->currentWidget()->geometry());
         if (page->layout())
             page->layout()->activate();
     }
     FitListViewColumns(QueueListView);
     FitListViewColumns(BLFGroupListView);
+    FitListViewColumns(LocalDirectoryListView);
+    for (QTreeView *view : {static_cast<QTreeView *>(QueueListView),
+                            static_cast<QTreeView *>(BLFGroupListView), LocalDirectoryListView})
+        if (view->isVisible())
+            m_FittedViews.insert(view);
+}
+
+bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
+    // A page that was hidden at the first showing gets its width only when it is first shown.
+    auto *view = qobject_cast<QTreeView *>(watched);
+    const bool shown =
+        event->type() == QEvent::Show || (event->type() == QEvent::Resize && view && view->isVisible());
+    if (view && shown && !m_FittedViews.contains(view)) {
+        m_FittedViews.insert(view);
+        FitListViewColumns(view);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsForm::reject() {

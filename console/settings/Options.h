@@ -6,6 +6,7 @@
 #include "platform/SkinForm.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -167,6 +168,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     TSkinForm SkinForm;
@@ -306,6 +308,8 @@ private:
     std::unique_ptr<TStringList> m_CategoryItems;
     // The design widths of each list view, 0 or below for an automatic one.
     std::vector<std::pair<QTreeView *, std::vector<int>>> m_DesignWidths;
+    // The fitted views that have been fitted at their real width.
+    QSet<QTreeView *> m_FittedViews;
     // The family the font box showed at construction: an untouched box keeps the stored name.
     QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;

@@ -83,7 +83,9 @@ void TOptionsForm::LoadLocalDirectoryFile() {
     }
     m_LocalDirectoryModified = false;
     m_LocalDirectoryModel->Refresh();
-    FitListViewColumns(LocalDirectoryListView);
+    // Before the dialog is shown the view has no width yet: the first showing fits the columns.
+    if (isVisible())
+        FitListViewColumns(LocalDirectoryListView);
     if (m_LocalDirectoryLines->Count() > 0)
         LocalDirectoryListPage->Select(0);
     LocalDirectoryListPage->UpdateTabStop();
