@@ -31,29 +31,9 @@ QString BrowseForFile(QWidget *owner, const QString &currentPath, const QString 
     request.Title = TranslateMessage(title);
     request.Filter = OpenFileFilter(TranslateMessage(filter));
     request.DefaultExtension = extension;
-    const QFileInfo current(currentPath);
-    if (!currentPath.isEmpty() && current.isFile()) {
-        request.Folder = current.absolutePath();
-        request.FileName = current.fileName();
-    } else if (QFileInfo(defaultFolder).isDir()) {
-        request.Folder = defaultFolder;
-    }
-
+    StartOpenFileAt(request, currentPath, defaultFolder);
     QString chosen;
-    if (const TOpenFileHook hook = HookSlot()) {
-        if (!hook(request, chosen) || chosen.isEmpty())
-            return currentPath;
-        return chosen;
-    }
-    QFileDialog dialog(owner, request.Title, request.Folder, request.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(request.DefaultExtension);
-    if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (ShowModalNoShortCut(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return currentPath;
-    return QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    return BrowseForOpenFile(request, chosen) ? chosen : currentPath;
 }
 
 } // namespace
@@ -79,6 +59,31 @@ void SetOpenFileHook(TOpenFileHook hook) {
 
 void SetSaveFileHook(TSaveFileHook hook) {
     SaveHookSlot() = std::move(hook);
+}
+
+void StartOpenFileAt(TOpenFileRequest &request, const QString &currentPath, const QString &defaultFolder) {
+    const QFileInfo current(currentPath);
+    if (!currentPath.isEmpty() && current.isFile()) {
+        request.Folder = current.absolutePath();
+        request.FileName = current.fileName();
+    } else if (QFileInfo(defaultFolder).isDir()) {
+        request.Folder = defaultFolder;
+    }
+}
+
+bool BrowseForOpenFile(const TOpenFileRequest &request, QString &chosen) {
+    if (const TOpenFileHook hook = HookSlot())
+        return hook(request, chosen) && !chosen.isEmpty();
+    QFileDialog dialog(request.Owner, request.Title, request.Folder, request.Filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.DefaultExtension);
+    if (!request.FileName.isEmpty())
+        dialog.selectFile(request.FileName);
+    if (ShowModalNoShortCut(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    chosen = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
+    return true;
 }
 
 bool BrowseForSaveFile(const TOpenFileRequest &request, QString &chosen) {

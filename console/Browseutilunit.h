@@ -32,6 +32,11 @@ struct TOpenFileRequest {
 using TOpenFileHook = std::function<bool(const TOpenFileRequest &request, QString &chosen)>;
 void SetOpenFileHook(TOpenFileHook hook);
 
+// The dialog starts at the current file when it exists, otherwise in the default folder when that
+// exists.
+void StartOpenFileAt(TOpenFileRequest &request, const QString &currentPath, const QString &defaultFolder);
+// The open-file dialog for the request; false when cancelled, else the chosen file's full path.
+bool BrowseForOpenFile(const TOpenFileRequest &request, QString &chosen);
 // The save-file dialog for the request; false when cancelled, else the chosen file's full path.
 bool BrowseForSaveFile(const TOpenFileRequest &request, QString &chosen);
 // Tests put a hook in place that answers every save-file dialog as the open-file hook does.

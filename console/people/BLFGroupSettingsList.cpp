@@ -54,6 +54,14 @@ void TBLFGroupSettingsList::DeleteEntry(int index) {
     m_Entries.erase(m_Entries.begin() + index);
 }
 
+void TBLFGroupSettingsList::MoveEntry(int from, int to) {
+    if (from < 0 || from >= Count() || to < 0 || to >= Count() || from == to)
+        return;
+    std::unique_ptr<TBLFGroupSettingsListEntry> entry = std::move(m_Entries[static_cast<std::size_t>(from)]);
+    m_Entries.erase(m_Entries.begin() + from);
+    m_Entries.insert(m_Entries.begin() + to, std::move(entry));
+}
+
 void TBLFGroupSettingsList::Clear() {
     for (int i = Count() - 1; i >= 0; --i)
         DeleteEntry(i);

@@ -51,6 +51,9 @@ public:
     TBLFGroupSettingsListEntry *GetEntry(int index) const;
     // Frees the entry; an index out of range does nothing.
     void DeleteEntry(int index);
+    // The entry at `from` goes to `to`, the ones between shift by one; either index out of range
+    // does nothing.
+    void MoveEntry(int from, int to);
     void Clear();
 
 private:

@@ -12,12 +12,17 @@
 #include "console/calls/Queuesettingslist.h"
 #include "console/collab/Conferencing.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/BLFGroup.h"
 #include "console/people/BLFGroupSettingsList.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/settings/ColorBox.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/ListViewColumns.h"
+#include "console/settings/LocalDirectoryModel.h"
+#include "console/settings/OptionsListPage.h"
+#include "console/settings/OptionsListRules.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
@@ -28,6 +33,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QFontComboBox>
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -118,10 +124,6 @@ constexpr std::size_t SourceBoxCount = 3;
 constexpr int DefaultGridRowHeight = 18;
 constexpr int GridDropDownRows = 13;
 
-QString Translated(const char *english) {
-    return TranslateMessage(QString::fromUtf8(english));
-}
-
 QString Padded(const QString &caption) {
     return QStringLiteral("   ") + caption + QStringLiteral("   ");
 }
@@ -155,19 +157,6 @@ private:
     const TStringList *m_Texts;
 };
 
-QString ThresholdsText(const TQueueSettingsListEntry &entry) {
-    QString text;
-    if (entry.CallsInQueueAlarm)
-        text = Translated("Calls In Queue:") + QLatin1Char(' ') + QString::number(entry.CallThreshold);
-    if (entry.WaitingTimeAlarm) {
-        if (!text.isEmpty())
-            text += QStringLiteral("; ");
-        text += Translated("Longest Waiting Time:") + QLatin1Char(' ') +
-                QString::number(entry.WaitingTimeThreshold) + QLatin1Char(' ') + Translated("seconds");
-    }
-    return text;
-}
-
 void SelectFirstRow(QTreeWidget *view) {
     if (view->topLevelItemCount() > 0)
         view->setCurrentItem(view->topLevelItem(0));
@@ -187,15 +176,20 @@ TOptionsForm::TOptionsForm(QWidget *owner, const TSkinData *skinData, TBLFManage
                            const TOptionsContext &context)
     : QDialog(owner),
       m_Component(new TComponent(TComponent::Application(), QStringLiteral("OptionsForm"), this)),
-      m_BLFManager(blfManager), m_Context(context), m_QueueList(std::make_unique<TQueueSettingsList>()),
-      m_QueueNames(std::make_unique<TStringList>()),
+      m_ChildSkinData(skinData), m_BLFManager(blfManager), m_Context(context),
+      m_QueueList(std::make_unique<TQueueSettingsList>()), m_QueueNames(std::make_unique<TStringList>()),
       m_ParkSlotList(std::make_unique<TParkSlotSettingsList>()),
       m_BLFGroupList(std::make_unique<TBLFGroupSettingsList>()),
+      m_LocalDirectoryLines(std::make_unique<TStringList>()),
       m_ShortCutTexts(std::make_unique<TStringList>()), m_CategoryNames(std::make_unique<TStringList>()),
       m_CategoryItems(std::make_unique<TStringList>()) {
     setWindowTitle(QStringLiteral("Configure Preferences"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     m_QueueNames->SetCaseSensitive(true);
+    // Sorted with case ignored; the same entry twice stays twice.
+    m_LocalDirectoryLines->SetCaseSensitive(false);
+    m_LocalDirectoryLines->SetDuplicates(TDuplicates::dupAccept);
+    m_LocalDirectoryLines->SetSorted(true);
     OptionsLang = new TLanguage(m_Component, QStringLiteral("OptionsLang"));
     HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
 
@@ -288,6 +282,8 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
         ScriptFileEdit->setText(directory->OtherIncomingCallsScriptFile);
         MediaFileEdit->setText(directory->OtherIncomingCallsMediaFile);
     }
+    LoadLocalDirectoryFile();
+    UpdateIncomingCallButtons();
 
     // 4, 5. Queues, park parkSlots, BLF groups, alarm handling.
     FillQueuePage();
@@ -376,10 +372,13 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
 
     // 14. Skin.
     if (settings && settings->IsCustomSkinUsable()) {
-        std::vector<QPushButton *> skinned = LocalDirectoryButtons;
-        skinned.push_back(BrowseForScriptFileButton);
-        skinned.push_back(BrowseForMediaFileButton);
-        skinned.insert(skinned.end(), ListButtons.begin(), ListButtons.end());
+        std::vector<QPushButton *> skinned{OpenLocalDirectoryFileButton, BrowseForScriptFileButton,
+                                           BrowseForMediaFileButton};
+        for (TOptionsListPage *page :
+             {LocalDirectoryListPage, QueueListPage, ParkSlotListPage, BLFGroupListPage})
+            for (int command = 0; command < TOptionsListPage::CommandCount; ++command)
+                if (QPushButton *button = page->Button(static_cast<TOptionsListPage::Command>(command)))
+                    skinned.push_back(button);
         skinned.push_back(ResetAllButton);
         skinned.push_back(BrowseForSkinButton);
         for (QPushButton *button : skinned)
@@ -395,6 +394,9 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
     adjustSize();
     FitListViewColumns(QueueListView);
     FitListViewColumns(BLFGroupListView);
+    for (QTreeView *view : {static_cast<QTreeView *>(QueueListView),
+                            static_cast<QTreeView *>(BLFGroupListView), LocalDirectoryListView})
+        view->installEventFilter(this);
 
     // 16 is the retention group's layout; 17. Help.
     HHComp->SetHelpFile(g_HelpFile.toStdString());
@@ -431,6 +433,13 @@ TOptionsForm::~TOptionsForm() {
 }
 
 void TOptionsForm::FormDestroy() {
+    // The model reads the lines until it is gone.
+    if (m_LocalDirectoryModel) {
+        LocalDirectoryListView->setModel(nullptr);
+        delete m_LocalDirectoryModel;
+        m_LocalDirectoryModel = nullptr;
+    }
+    m_LocalDirectoryLines.reset();
     m_QueueList.reset();
     m_ParkSlotList.reset();
     m_BLFGroupList.reset();
@@ -440,16 +449,12 @@ void TOptionsForm::FillQueuePage() {
     TKeyMapping *keys = GetKeyMapping();
     if (TQueueMode *queues = gp_QueueMode) {
         for (int i = 0; i < queues->Count(); ++i) {
-            auto *entry = new TQueueSettingsListEntry(
+            m_QueueList->Add(new TQueueSettingsListEntry(
                 queues->GetQueueName(i), keys->GetQueueShortCut(i), queues->GetCallsInQueueAlarm(i),
                 queues->GetWaitingTimeAlarm(i), queues->GetCallThreshold(i),
-                queues->GetWaitingTimeThreshold(i), queues->GetMediaFile(i));
-            m_QueueList->Add(entry);
-            const THuntListEntry *group = gp_HuntList ? gp_HuntList->FindByName(entry->QueueName) : nullptr;
-            new QTreeWidgetItem(QueueListView,
-                                QStringList{entry->QueueName, group ? group->Number() : QString(),
-                                            ThresholdsText(*entry),
-                                            TKeyMapping::ShortCutToText(entry->ShortCut)});
+                queues->GetWaitingTimeThreshold(i), queues->GetMediaFile(i)));
+            new QTreeWidgetItem(QueueListView);
+            WriteQueueRow(i);
         }
         NormalQueueColor->SetValue(queues->NormalQueueColor);
         AlarmQueueColor->SetValue(queues->AlarmQueueColor);
@@ -459,39 +464,52 @@ void TOptionsForm::FillQueuePage() {
     }
     SelectFirstRow(QueueListView);
     FillSelectableQueueNames();
+    UpdateQueueButtons();
 }
 
 void TOptionsForm::FillSelectableQueueNames() {
-    m_QueueNames->Clear();
+    QStringList flagged;
     if (const THuntList *groups = gp_HuntList)
         for (int i = 0; i < groups->Count(); ++i)
             if (groups->GetEntry(i)->QueueFlag())
-                m_QueueNames->Add(groups->GetEntry(i)->Name());
-    m_QueueNames->Sort();
-    m_QueueNames->Add(m_RecallQueueText);
-    for (int i = 0; i < m_QueueList->Count(); ++i) {
-        const int used = m_QueueNames->IndexOf(m_QueueList->GetItem(i)->QueueName);
-        if (used >= 0)
-            m_QueueNames->Delete(used);
-    }
+                flagged << groups->GetEntry(i)->Name();
+    QStringList used;
+    for (int i = 0; i < m_QueueList->Count(); ++i)
+        used << m_QueueList->GetItem(i)->QueueName;
+    m_QueueNames->Clear();
+    for (const QString &name : SelectableQueueNames(flagged, m_RecallQueueText, used))
+        m_QueueNames->Add(name);
 }
 
 void TOptionsForm::FillParkSlotPage() {
     TKeyMapping *keys = GetKeyMapping();
     if (const TParkSlot *parkSlots = gp_ParkSlot)
         for (int i = 0; i < parkSlots->Count(); ++i) {
-            auto *entry =
-                new TParkSlotSettingsListEntry(parkSlots->GetSlotID(i), keys->GetParkSlotShortCut(i));
-            m_ParkSlotList->Add(entry);
-            new QTreeWidgetItem(ParkSlotListView,
-                                QStringList{entry->SlotID, TKeyMapping::ShortCutToText(entry->ShortCut)});
+            m_ParkSlotList->Add(
+                new TParkSlotSettingsListEntry(parkSlots->GetSlotID(i), keys->GetParkSlotShortCut(i)));
+            new QTreeWidgetItem(ParkSlotListView);
+            WriteParkSlotRow(i);
         }
     SelectFirstRow(ParkSlotListView);
+    UpdateParkSlotButtons();
 }
 
 void TOptionsForm::FillBLFGroupPage() {
-    // The groups come from the busy-lamp manager; without one the page lists nothing.
+    // Without a busy-lamp manager the page lists nothing.
+    for (int i = 0; m_BLFManager && i < m_BLFManager->GetBLFGroupCount(); ++i) {
+        const TBLFGroup *group = m_BLFManager->GetBLFGroup(i);
+        if (!group)
+            continue;
+        auto names = std::make_unique<TStringList>();
+        auto numbers = std::make_unique<TStringList>();
+        group->GetMembers(names.get(), numbers.get());
+        const int row = m_BLFGroupList->AddEntry(
+            new TBLFGroupSettingsListEntry(group->Name(), names.release(), numbers.release()));
+        new QTreeWidgetItem(BLFGroupListView);
+        WriteBLFGroupRow(row);
+    }
     SelectFirstRow(BLFGroupListView);
+    UpdateBLFGroupButtons();
 }
 
 void TOptionsForm::SetPage(int page) {
@@ -517,8 +535,25 @@ void TOptionsForm::UpDown1ChangingEx(int position) {
 
 void TOptionsForm::OptionsPageControlChange() {
     m_HelpContext = PageHelpContext(OptionsPageControl->currentIndex());
-    if (OptionsPageControl->currentIndex() == KeyMappingPage)
+    switch (OptionsPageControl->currentIndex()) {
+    case IncomingCallsPage:
+        IncomingCallsSheetShow();
+        break;
+    case QueueModePage:
+        QueueModeTabSheetShow();
+        break;
+    case ParkSlotsPage:
+        ParkSlotsTabSheetShow();
+        break;
+    case BLFGroupsPage:
+        BLFGroupsTabSheetShow();
+        break;
+    case KeyMappingPage:
         KeyMappingTabSheetShow();
+        break;
+    default:
+        break;
+    }
 }
 
 void TOptionsForm::HelpButtonClick() {
@@ -530,7 +565,7 @@ void TOptionsForm::OptionsLangAfterTranslation() {
     // The translator has set the captions; a second run pads nothing twice.
     for (int page = 0; page < PageCount; ++page)
         OptionsPageControl->setTabText(page, Padded(OptionsPageControl->tabText(page).trimmed()));
-    const auto columns = [](QTreeWidget *view, std::initializer_list<const char *> captions) {
+    const auto columns = [](QTreeView *view, std::initializer_list<const char *> captions) {
         int column = 0;
         for (const char *caption : captions)
             TranslateListViewColumn(view, column++, QString::fromLatin1(caption));
@@ -632,15 +667,16 @@ void TOptionsForm::BrowseForMediaFileButtonClick() {
     MediaFileEdit->setText(BrowseForMediaFile(this, MediaFileEdit->text()));
 }
 
-void TOptionsForm::FitListViewColumns(QTreeWidget *listView) {
+void TOptionsForm::FitListViewColumns(QTreeView *listView) {
     auto design = std::find_if(m_DesignWidths.begin(), m_DesignWidths.end(),
                                [listView](const auto &entry) { return entry.first == listView; });
-    if (!listView || design == m_DesignWidths.end())
+    if (!listView || !listView->model() || design == m_DesignWidths.end())
         return;
     const QFontMetrics metrics(listView->header()->font());
     std::vector<int> captions;
-    for (int column = 0; column < listView->columnCount(); ++column)
-        captions.push_back(metrics.horizontalAdvance(listView->headerItem()->text(column)));
+    for (int column = 0; column < listView->model()->columnCount(); ++column)
+        captions.push_back(metrics.horizontalAdvance(
+            listView->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString()));
     const double scale = gp_TemplateSettings ? gp_TemplateSettings->GetFontScale() : 1.0;
     const std::vector<int> widths =
         ::FitListViewColumns(design->second, captions, scale, listView->viewport()->width());
@@ -665,6 +701,12 @@ void TOptionsForm::OKButtonClick() {
         box.Flags = MB_OK | MB_ICONEXCLAMATION;
         ShowMessageBox(box);
         OptionsPageControl->setCurrentIndex(KeyMappingPage);
+        return;
+    }
+    // The edited local directory is written before any setting, so that a failed save keeps the
+    // dialog open with nothing written and nothing lost.
+    if (m_LocalDirectoryModified && !SaveLocalDirectoryFile()) {
+        ShowLocalDirectorySaveFailure();
         return;
     }
     TTemplateSettings *settings = gp_TemplateSettings;
@@ -693,7 +735,9 @@ void TOptionsForm::OKButtonClick() {
                                   : IgnoreAlarmRadioButton->isChecked() ? 3
                                                                         : 1;
 
-    // 5. The busy-lamp groups go back through their manager once it exists; park parkSlots.
+    // 5. Busy-lamp groups and park slots.
+    if (m_BLFManager)
+        m_BLFManager->ApplyGroupSettings(m_BLFGroupList.get());
     if (TParkSlot *parkSlots = gp_ParkSlot)
         parkSlots->Assign(m_ParkSlotList.get());
 
@@ -707,7 +751,7 @@ void TOptionsForm::OKButtonClick() {
         ConferencingSettings()->SetRoomName(
             room, ConfRoomNameEdits[static_cast<std::size_t>(room)]->text().trimmed());
 
-    // 8, 9. Directory sources and display fields; the local directory file.
+    // 8, 9. Directory sources and display fields; the local directory file, saved above.
     if (directory) {
         directory->LocalDirectory = DirectoryCheckBoxes[0]->isChecked();
         directory->HollexDirectory = DirectoryCheckBoxes[1]->isChecked();
@@ -765,13 +809,30 @@ void TOptionsForm::showEvent(QShowEvent *event) {
         return;
     m_Shown = true;
     // The pages have their real size only now: the columns are fitted to it once more.
-    for (QWidget *page : {Pages[QueueModePage], Pages[BLFGroupsPage]}) {
+    for (QWidget *page : {Pages[IncomingCallsPage], Pages[QueueModePage], Pages[BLFGroupsPage]}) {
         page->setGeometry(OptionsPageControl->currentWidget()->geometry());
         if (page->layout())
             page->layout()->activate();
     }
     FitListViewColumns(QueueListView);
     FitListViewColumns(BLFGroupListView);
+    FitListViewColumns(LocalDirectoryListView);
+    for (QTreeView *view : {static_cast<QTreeView *>(QueueListView),
+                            static_cast<QTreeView *>(BLFGroupListView), LocalDirectoryListView})
+        if (view->isVisible())
+            m_FittedViews.insert(view);
+}
+
+bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
+    // A page that was hidden at the first showing gets its width only when it is first shown.
+    auto *view = qobject_cast<QTreeView *>(watched);
+    const bool shown =
+        event->type() == QEvent::Show || (event->type() == QEvent::Resize && view && view->isVisible());
+    if (view && shown && !m_FittedViews.contains(view)) {
+        m_FittedViews.insert(view);
+        FitListViewColumns(view);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TOptionsForm::reject() {

@@ -6,6 +6,7 @@
 #include "platform/SkinForm.h"
 
 #include <QDialog>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -27,8 +28,12 @@ class QSpinBox;
 class QTabWidget;
 class QTableWidget;
 class QTreeWidget;
+class QTreeView;
 class TBLFGroupSettingsList;
+struct CustomCallEntry_t;
 class TBLFManager;
+class TLocalDirectoryModel;
+class TOptionsListPage;
 class TColorBox;
 class TComponent;
 class TDirectory;
@@ -73,7 +78,8 @@ public:
     };
     static constexpr int DirectoryBoxCount = 18;
 
-    // The BLF manager may be null: the BLF page then lists nothing and OK leaves the groups alone.
+    // The BLF manager may be null: the BLF page then lists nothing and OK leaves the groups alone. The
+    // skin data is the window's child skin, which the entry dialogs wear too.
     TOptionsForm(QWidget *owner, const TSkinData *skinData, TBLFManager *blfManager,
                  const TOptionsContext &context);
     ~TOptionsForm() override;
@@ -111,11 +117,58 @@ public:
     void BrowseForMediaFileButtonClick();
     void UpDown1ChangingEx(int position);
     // Fits the view's design widths to its width.
-    void FitListViewColumns(QTreeWidget *listView);
+    void FitListViewColumns(QTreeView *listView);
+
+    // Queue Mode, Park Slots and BLF Groups.
+    void QueueModeTabSheetShow();
+    void QueueListViewSelectItem();
+    void QueueListViewDblClick();
+    void NewQueueEntryButtonClick();
+    void EditQueueEntryButtonClick();
+    void DeleteQueueEntryButtonClick();
+    void MoveQueueUpButtonClick();
+    void MoveQueueDownButtonClick();
+    void ParkSlotsTabSheetShow();
+    void ParkSlotListViewSelectItem();
+    void ParkSlotListViewDblClick();
+    void NewParkSlotEntryButtonClick();
+    void EditParkSlotEntryButtonClick();
+    void DeleteParkSlotEntryButtonClick();
+    void MoveParkSlotUpButtonClick();
+    void MoveParkSlotDownButtonClick();
+    void BLFGroupsTabSheetShow();
+    void BLFGroupListViewSelectItem();
+    void BLFGroupListViewDblClick();
+    void NewBLFGroupButtonClick();
+    void EditBLFGroupButtonClick();
+    void DeleteBLFGroupButtonClick();
+    void MoveBLFGroupUpButtonClick();
+    void MoveBLFGroupDownButtonClick();
+
+    // The local directory of Incoming Calls.
+    void IncomingCallsSheetShow();
+    void LocalDirectoryListViewSelectItem();
+    void LocalDirectoryListViewDblClick();
+    void NewLocalDirectoryEntryButtonClick();
+    void EditLocalDirectoryEntryButtonClick();
+    void DeleteLocalDirectoryEntryButtonClick();
+    void OpenLocalDirectoryFileButtonClick();
+    void UpdateIncomingCallButtons();
+    void LoadLocalDirectoryFile();
+    // false when the file could not be written; the lines stay modified then.
+    bool SaveLocalDirectoryFile();
+    void AddLocalDirectoryLine(const QString &name, const QString &number, const QString &mediaFile,
+                               const QString &scriptFile, bool select);
+    // false when the open is to stop: Cancel, or a save after Yes that failed.
+    bool ConfirmSaveLocalDirectory();
+    QString LocalDirectoryPath() const { return m_LocalDirectoryPath; }
+    bool LocalDirectoryModified() const { return m_LocalDirectoryModified; }
+    const TStringList *LocalDirectoryLines() const { return m_LocalDirectoryLines.get(); }
     void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public:
     TSkinForm SkinForm;
@@ -133,8 +186,9 @@ public:
     QMenu *BLFGroupPopupMenu;
 
     // Incoming Calls.
-    QTreeWidget *LocalDirectoryListView;
-    std::vector<QPushButton *> LocalDirectoryButtons;
+    QTreeView *LocalDirectoryListView;
+    TOptionsListPage *LocalDirectoryListPage;
+    QPushButton *OpenLocalDirectoryFileButton;
     QLineEdit *ScriptFileEdit;
     QPushButton *BrowseForScriptFileButton;
     QLineEdit *MediaFileEdit;
@@ -143,7 +197,9 @@ public:
     QTreeWidget *QueueListView;
     QTreeWidget *ParkSlotListView;
     QTreeWidget *BLFGroupListView;
-    std::vector<QPushButton *> ListButtons;
+    TOptionsListPage *QueueListPage;
+    TOptionsListPage *ParkSlotListPage;
+    TOptionsListPage *BLFGroupListPage;
     TColorBox *NormalQueueColor;
     TColorBox *AlarmQueueColor;
     QRadioButton *IgnoreAlarmRadioButton;
@@ -209,10 +265,31 @@ private:
     void FillSelectableQueueNames();
     void FillParkSlotPage();
     void FillBLFGroupPage();
+    void UpdateQueueButtons();
+    void UpdateParkSlotButtons();
+    void UpdateBLFGroupButtons();
+    // The list pages' rows, written from their entries.
+    void WriteQueueRow(int row);
+    void WriteParkSlotRow(int row);
+    void WriteBLFGroupRow(int row);
+    // Deletes the selected row of the page below the limit, after removeEntry took its entry from
+    // the copy; selects the row that follows the rule. The deleted position, -1 for none.
+    int DeleteSelectedRow(TOptionsListPage *page, int limit, const std::function<void(int)> &removeEntry);
+    // Moves the selected row below the limit by one, after moveEntry(from, to) moved its entry; the
+    // old position, -1 when nothing moved.
+    int MoveSelectedRow(TOptionsListPage *page, int step, int limit,
+                        const std::function<void(int, int)> &moveEntry);
+    // The list focused when a row is selected, then New active while it is enabled.
+    void FocusAfterNew(TOptionsListPage *page, bool added);
+    void ShowLocalDirectorySaveFailure();
+    // The local directory's entry dialog on the entry; true when confirmed.
+    bool ShowEntryDialog(CustomCallEntry_t &entry, bool isNew);
     void FillPages(const TSkinData *skinData);
     void ShowConflict(int shortCut);
 
     TComponent *m_Component;
+    // The opener's child skin data, worn by the entry dialogs.
+    const TSkinData *m_ChildSkinData;
     TBLFManager *m_BLFManager;
     TOptionsContext m_Context;
     std::unique_ptr<TQueueSettingsList> m_QueueList;
@@ -222,13 +299,17 @@ private:
     QString m_RecallQueueText;
     QString m_DataPath;
     QString m_LocalDirectoryPath;
+    std::unique_ptr<TStringList> m_LocalDirectoryLines;
+    TLocalDirectoryModel *m_LocalDirectoryModel = nullptr;
     bool m_LocalDirectoryModified = false;
     bool m_GridFilled = false;
     std::unique_ptr<TStringList> m_ShortCutTexts;
     std::unique_ptr<TStringList> m_CategoryNames;
     std::unique_ptr<TStringList> m_CategoryItems;
     // The design widths of each list view, 0 or below for an automatic one.
-    std::vector<std::pair<QTreeWidget *, std::vector<int>>> m_DesignWidths;
+    std::vector<std::pair<QTreeView *, std::vector<int>>> m_DesignWidths;
+    // The fitted views that have been fitted at their real width.
+    QSet<QTreeView *> m_FittedViews;
     // The family the font box showed at construction: an untouched box keeps the stored name.
     QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;

@@ -2,6 +2,8 @@
 #include "console/settings/Options.h"
 
 #include "console/settings/ColorBox.h"
+#include "console/settings/LocalDirectoryModel.h"
+#include "console/settings/OptionsListPage.h"
 #include "platform/Component.h"
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -36,16 +39,21 @@ QLabel *BuddyLabel(const QString &caption, QWidget *buddy, QWidget *parent) {
     return label;
 }
 
-QTreeWidget *ReportView(QWidget *parent, const QStringList &captions) {
-    auto *view = new QTreeWidget(parent);
+// Whole rows selected and kept visible, read-only, no sorting by column.
+void SetReportStyle(QTreeView *view) {
     view->setRootIsDecorated(false);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
     view->setSortingEnabled(false);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    view->setHeaderLabels(captions);
+    view->setAllColumnsShowFocus(true);
     view->header()->setStretchLastSection(false);
+}
+
+QTreeWidget *ReportView(QWidget *parent, const QStringList &captions) {
+    auto *view = new QTreeWidget(parent);
+    SetReportStyle(view);
+    view->setHeaderLabels(captions);
     return view;
 }
 
@@ -53,23 +61,60 @@ QTreeWidget *ReportView(QWidget *parent, const QStringList &captions) {
 
 QWidget *TOptionsForm::BuildIncomingCallsPage() {
     auto *page = new QWidget;
-    LocalDirectoryListView = ReportView(page, {QStringLiteral("Name"), QStringLiteral("Number"),
-                                               QStringLiteral("Script File"), QStringLiteral("Media File")});
+    auto *directory = new QGroupBox(QStringLiteral("Hollex Pultra Local Directory"), page);
+    AddControl(QStringLiteral("LocalDirectoryGroupBox"), directory);
+    LocalDirectoryListView = new QTreeView(directory);
+    m_LocalDirectoryModel = new TLocalDirectoryModel(m_LocalDirectoryLines.get(), LocalDirectoryListView);
+    LocalDirectoryListView->setModel(m_LocalDirectoryModel);
+    SetReportStyle(LocalDirectoryListView);
     AddControl(QStringLiteral("LocalDirectoryListView"), LocalDirectoryListView);
-    m_DesignWidths.push_back({LocalDirectoryListView, {150, 100, 175, 175}});
+    m_DesignWidths.push_back({LocalDirectoryListView, {151, 151, 151, 151}});
+    for (int column = 0; column < TLocalDirectoryModel::ColumnCount; ++column)
+        LocalDirectoryListView->setColumnWidth(column, 151);
     LocalDirectoryPopupMenu = new QMenu(this);
     AddControl(QStringLiteral("LocalDirectoryPopupMenu"), LocalDirectoryPopupMenu);
+    LocalDirectoryListPage = new TOptionsListPage(this, LocalDirectoryListView, LocalDirectoryPopupMenu);
+
+    OpenLocalDirectoryFileButton = new QPushButton(QStringLiteral("&Open Directory File..."), directory);
+    AddControl(QStringLiteral("OpenLocalDirectoryFileButton"), OpenLocalDirectoryFileButton);
+    OpenLocalDirectoryFileButton->setAutoDefault(false);
+    connect(OpenLocalDirectoryFileButton, &QPushButton::clicked, this,
+            [this] { OpenLocalDirectoryFileButtonClick(); });
     auto *listButtons = new QVBoxLayout;
-    for (const char *caption : {"&New...", "&Edit...", "&Delete", "&Open..."}) {
-        auto *button = new QPushButton(QString::fromUtf8(caption), page);
+    listButtons->addWidget(OpenLocalDirectoryFileButton);
+    const struct {
+        TOptionsListPage::Command Command;
+        const char *Name;
+        const char *Caption;
+        const char *Item;
+        QKeySequence Key;
+        void (TOptionsForm::*Handler)();
+    } commands[] = {
+        {TOptionsListPage::NewCommand, "NewLocalDirectoryEntryButton", "&New...", "&New Entry...",
+         QKeySequence(Qt::Key_Insert), &TOptionsForm::NewLocalDirectoryEntryButtonClick},
+        {TOptionsListPage::EditCommand, "EditLocalDirectoryEntryButton", "&Edit...",
+         "&Edit Entry Properties...", QKeySequence(Qt::Key_Return),
+         &TOptionsForm::EditLocalDirectoryEntryButtonClick},
+        {TOptionsListPage::DeleteCommand, "DeleteLocalDirectoryEntryButton", "&Delete", "&Delete Entry",
+         QKeySequence(Qt::Key_Delete), &TOptionsForm::DeleteLocalDirectoryEntryButtonClick},
+    };
+    for (const auto &command : commands) {
+        auto *button = new QPushButton(QString::fromUtf8(command.Caption), directory);
+        AddControl(QString::fromLatin1(command.Name), button);
         button->setAutoDefault(false);
-        // The local directory's editing is not there yet.
-        button->setEnabled(false);
-        LocalDirectoryButtons.push_back(button);
+        QAction *item = LocalDirectoryPopupMenu->addAction(QString::fromUtf8(command.Item));
+        item->setShortcut(command.Key);
+        const auto handler = command.Handler;
+        LocalDirectoryListPage->AddCommand(command.Command, button, item,
+                                           [this, handler] { (this->*handler)(); });
         listButtons->addWidget(button);
     }
     listButtons->addStretch();
-    auto *directoryRow = new QHBoxLayout;
+    connect(LocalDirectoryListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { LocalDirectoryListViewSelectItem(); });
+    connect(LocalDirectoryListView, &QTreeView::doubleClicked, this,
+            [this] { LocalDirectoryListViewDblClick(); });
+    auto *directoryRow = new QHBoxLayout(directory);
     directoryRow->addWidget(LocalDirectoryListView);
     directoryRow->addLayout(listButtons);
 
@@ -98,8 +143,8 @@ QWidget *TOptionsForm::BuildIncomingCallsPage() {
             [this] { BrowseForMediaFileButtonClick(); });
 
     auto *layout = new QVBoxLayout(page);
-    layout->addLayout(directoryRow);
     layout->addWidget(group);
+    layout->addWidget(directory);
     return page;
 }
 
@@ -144,6 +189,41 @@ QWidget *TOptionsForm::BuildListPage(int page) {
      : page == ParkSlotsPage ? ParkSlotListView
                              : BLFGroupListView) = view;
 
+    using Handler = void (TOptionsForm::*)();
+    struct PageCommands {
+        const char *Names[5];
+        Handler Handlers[5];
+        Handler SelectItem;
+        Handler DblClick;
+    };
+    const PageCommands table[] = {
+        {{"NewQueueEntryButton", "EditQueueEntryButton", "DeleteQueueEntryButton", "MoveQueueUpButton",
+          "MoveQueueDownButton"},
+         {&TOptionsForm::NewQueueEntryButtonClick, &TOptionsForm::EditQueueEntryButtonClick,
+          &TOptionsForm::DeleteQueueEntryButtonClick, &TOptionsForm::MoveQueueUpButtonClick,
+          &TOptionsForm::MoveQueueDownButtonClick},
+         &TOptionsForm::QueueListViewSelectItem,
+         &TOptionsForm::QueueListViewDblClick},
+        {{"NewParkSlotEntryButton", "EditParkSlotEntryButton", "DeleteParkSlotEntryButton",
+          "MoveParkSlotUpButton", "MoveParkSlotDownButton"},
+         {&TOptionsForm::NewParkSlotEntryButtonClick, &TOptionsForm::EditParkSlotEntryButtonClick,
+          &TOptionsForm::DeleteParkSlotEntryButtonClick, &TOptionsForm::MoveParkSlotUpButtonClick,
+          &TOptionsForm::MoveParkSlotDownButtonClick},
+         &TOptionsForm::ParkSlotListViewSelectItem,
+         &TOptionsForm::ParkSlotListViewDblClick},
+        {{"NewBLFGroupButton", "EditBLFGroupButton", "DeleteBLFGroupButton", "MoveBLFGroupUpButton",
+          "MoveBLFGroupDownButton"},
+         {&TOptionsForm::NewBLFGroupButtonClick, &TOptionsForm::EditBLFGroupButtonClick,
+          &TOptionsForm::DeleteBLFGroupButtonClick, &TOptionsForm::MoveBLFGroupUpButtonClick,
+          &TOptionsForm::MoveBLFGroupDownButtonClick},
+         &TOptionsForm::BLFGroupListViewSelectItem,
+         &TOptionsForm::BLFGroupListViewDblClick},
+    };
+    const PageCommands &commands = table[page - QueueModePage];
+    auto *listPage = new TOptionsListPage(this, view, menu);
+    (page == QueueModePage   ? QueueListPage
+     : page == ParkSlotsPage ? ParkSlotListPage
+                             : BLFGroupListPage) = listPage;
     const std::array<std::pair<const char *, QKeySequence>, 5> menuItems{{
         {items[0], QKeySequence(Qt::Key_Insert)},
         {items[1], QKeySequence(Qt::Key_Return)},
@@ -156,17 +236,23 @@ QWidget *TOptionsForm::BuildListPage(int page) {
     for (const char *caption : {"&New...", "&Edit...", "&Delete", "Move &Up", "Move Do&wn"}) {
         if (item == 3)
             menu->addSeparator();
-        QAction *action = menu->addAction(QString::fromUtf8(menuItems[static_cast<std::size_t>(item)].first));
-        action->setShortcut(menuItems[static_cast<std::size_t>(item)].second);
+        const auto index = static_cast<std::size_t>(item);
+        QAction *action = menu->addAction(QString::fromUtf8(menuItems[index].first));
+        action->setShortcut(menuItems[index].second);
         auto *button = new QPushButton(QString::fromUtf8(caption), sheet);
+        AddControl(QString::fromLatin1(commands.Names[index]), button);
         button->setAutoDefault(false);
-        // Editing the entries is not there yet: button and item stay off together.
-        button->setEnabled(false);
-        action->setEnabled(false);
-        ListButtons.push_back(button);
+        const Handler handler = commands.Handlers[index];
+        listPage->AddCommand(static_cast<TOptionsListPage::Command>(item), button, action,
+                             [this, handler] { (this->*handler)(); });
         buttons->addWidget(button);
         ++item;
     }
+    const Handler selectItem = commands.SelectItem;
+    const Handler dblClick = commands.DblClick;
+    connect(view, &QTreeView::doubleClicked, this, [this, dblClick] { (this->*dblClick)(); });
+    connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, selectItem] { (this->*selectItem)(); });
     buttons->addStretch();
     auto *row = new QHBoxLayout;
     row->addWidget(view);
