@@ -1,6 +1,7 @@
 // The small phone system's files read by the console's own readers: what the fake phone system program
 // serves is what the console can take in.
 #include "tests/support/PhoneSystemFixtures.h"
+#include "console/mainform/ReplyRules.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 
@@ -72,6 +73,47 @@ TEST(PhoneSystemFixtures, HuntListAndOwnRecordAreReadable) {
     values[0].toInt(&failed);
     values[1].toLongLong(&time);
     EXPECT_TRUE(failed && time);
+}
+
+TEST(PhoneSystemFixtures, OtherUsersRecordsMembershipsAndGroupMembers) {
+    const std::map<std::string, std::vector<std::uint8_t>> files = PhoneSystemFixtures::Files();
+    const struct {
+        const char *user;
+        const char *extension;
+        int login;
+        bool dnd, barred, unconditional;
+        const char *forward;
+        const char *memberOf;
+    } cases[] = {
+        {"Extn202", "202", 1, false, false, true, "203", "Main,200,,,,,,,1|Support,110,,,,,,,0"},
+        {"Extn203", "203", 1, true, true, false, "", "Main,200,,,,,,,1|Support,110,,,,,,,0"},
+        {"Extn204", "204", 0, false, false, false, "", "Main,200,,,,,,,0|Support,110,,,,,,,0"},
+        {"Extn205", "205", 2, false, false, false, "", "Main,200,,,,,,,0|Support,110,,,,,,,1"},
+    };
+    for (const auto &c : cases) {
+        const std::vector<std::uint8_t> &byName = files.at(std::string("nasystemw/user_info3/") + c.user);
+        EXPECT_EQ(byName, files.at(std::string("nasystemw/user_info3/") + c.extension)) << c.user;
+        const QStringList fields = UserInfoFields(FromUtf16BE(byName));
+        EXPECT_EQ(fields.value(0).toStdString(), c.user);
+        EXPECT_EQ(fields.value(2).toStdString(), c.extension);
+        UserStatus_t status;
+        ASSERT_TRUE(FillUserStatus(fields, status)) << c.user;
+        EXPECT_EQ(status.LoginState, c.login) << c.user;
+        EXPECT_EQ(status.DoNotDisturb, c.dnd) << c.user;
+        EXPECT_EQ(status.OutgoingCallsBarred, c.barred) << c.user;
+        EXPECT_EQ(status.Forwarding.ForwardUnconditional, c.unconditional) << c.user;
+        EXPECT_EQ(status.Forwarding.ForwardNumber.toStdString(), c.forward) << c.user;
+        const QString memberOf = FromUtf16BE(files.at(std::string("nasystemw/MemberOf/") + c.extension));
+        EXPECT_EQ(
+            memberOf.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).join(QLatin1Char('|')).toStdString(),
+            c.memberOf);
+    }
+    UserStatus_t eva;
+    FillUserStatus(UserInfoFields(FromUtf16BE(files.at("nasystemw/user_info3/204"))), eva);
+    EXPECT_TRUE(eva.Forwarding.MobileTwinningAvailable);
+    EXPECT_TRUE(eva.Forwarding.MobileTwinning);
+    EXPECT_EQ(FromUtf16BE(files.at("nasystemw/hunt_info/Main")), QStringLiteral("202\r\n203\r\n*204\r\n"));
+    EXPECT_EQ(FromUtf16BE(files.at("nasystemw/hunt_info/Support")), QStringLiteral("205\r\n"));
 }
 
 } // namespace

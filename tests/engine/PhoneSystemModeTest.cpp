@@ -94,6 +94,9 @@ protected:
         korvo->OnTFTPPultraAddresses = keep("nasystemw/pultra_addresses");
         korvo->OnTFTPLoginHistory =
             keep("nasystemw/login_history/" + std::string(PhoneSystemFixtures::Operator));
+        // Other users' records, memberships and group members, asked for by their file name as the tag.
+        korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data,
+                                         int length) { replies[cmd].assign(data, data + length); };
         korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
             fileErrors.push_back(cmd + ":" + reason);
         };
@@ -145,11 +148,20 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
     ASSERT_TRUE(korvo->TFTPLoginHistory(QString::fromLatin1(PhoneSystemFixtures::Operator)));
     ASSERT_TRUE(korvo->TFTPMemberOf(QString::fromLatin1(PhoneSystemFixtures::Operator)));
     const std::map<std::string, std::vector<std::uint8_t>> files = PhoneSystemFixtures::Files();
+    const std::string own = "nasystemw/user_info3/" + std::string(PhoneSystemFixtures::Operator);
+    for (const auto &entry : files) {
+        const std::string &name = entry.first;
+        const std::size_t slash = name.rfind('/');
+        const std::string kind = name.substr(0, slash);
+        if (name != own &&
+            (kind == "nasystemw/user_info3" || kind == "nasystemw/MemberOf" || kind == "nasystemw/hunt_info"))
+            ASSERT_TRUE(korvo->TFTPUserDefine(name, kind, name.substr(slash + 1))) << name;
+    }
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return replies.size() == files.size() - 1 && !fileErrors.empty() && !broadcasts.empty(); },
         kWaitMs));
     for (const auto &[name, content] : files) {
-        if (name.rfind("nasystemw/user_info3/", 0) == 0)
+        if (name == own)
             continue; // taken by the engine itself
         EXPECT_EQ(replies[name], content) << name;
     }

@@ -15,6 +15,24 @@ std::vector<std::uint8_t> Utf16BE(const std::string &text) {
     return FakeRecords::Utf16BE(QString::fromStdString(text));
 }
 
+// Another user's record as the user-information reply gives it, with the login state (field 44) and
+// whether mobile twinning is offered (field 74), which the plain record leaves out.
+std::vector<std::uint8_t> OtherUserInfo(const DataFile::TUserInfo &info, int loginState,
+                                        bool twinningOffered) {
+    DataFile::TFields fields = DataFile::UserInfoFields(info, true);
+    fields[44] = QString::number(loginState);
+    fields[74] = twinningOffered ? QStringLiteral("1") : QStringLiteral("0");
+    return DataFile::Utf16BE(DataFile::CommaLine(fields));
+}
+
+DataFile::TUserInfo UserInfoOf(const FixtureUser &u) {
+    DataFile::TUserInfo info;
+    info.UserName = QString::fromStdString(u.UserName);
+    info.FullName = QString::fromStdString(u.FullName);
+    info.Extension = QString::fromStdString(u.Extension);
+    return info;
+}
+
 } // namespace
 
 const std::vector<FixtureUser> &PhoneSystemFixtures::Users() {
@@ -27,6 +45,46 @@ const std::vector<FixtureUser> &PhoneSystemFixtures::Users() {
         {"Extn205", "205", "Gus Holm", "gus.holm@hollex.test", 0x08},
     };
     return users;
+}
+
+const std::vector<FixtureGroup> &PhoneSystemFixtures::Groups() {
+    static const std::vector<FixtureGroup> groups = {
+        {"Main", "200", true, {{"202", false}, {"203", false}, {"204", true}}},
+        {"Support", "110", false, {{"205", false}}},
+    };
+    return groups;
+}
+
+std::vector<FixtureUserInfo> PhoneSystemFixtures::OtherUsers() {
+    const std::vector<FixtureUser> &users = Users();
+    std::vector<FixtureUserInfo> infos;
+    // Anna: logged in, forwarding unconditionally to Carl with hunt-group calls, an absence text.
+    DataFile::TUserInfo anna = UserInfoOf(users[1]);
+    anna.ForwardUnconditional = true;
+    anna.ForwardNumber = "203";
+    anna.ForwardHuntgroupCalls = true;
+    anna.NewMessages = 2;
+    anna.AbsentMsgNumber = 1;
+    anna.AbsentText = "Back at 3";
+    infos.push_back({anna, 1, false});
+    // Carl: do not disturb, outgoing calls barred.
+    DataFile::TUserInfo carl = UserInfoOf(users[2]);
+    carl.DoNotDisturb = true;
+    carl.OutgoingCallsBarred = true;
+    infos.push_back({carl, 1, false});
+    // Eva: logged out, forwarding on busy and no answer to Anna, twinning offered and on.
+    DataFile::TUserInfo eva = UserInfoOf(users[3]);
+    eva.ForwardOnBusy = true;
+    eva.ForwardOnNoAnswer = true;
+    eva.ForwardBusyNumber = "202";
+    eva.MobileTwinningNumber = "07700900204";
+    eva.MobileTwinning = true;
+    infos.push_back({eva, 0, true});
+    // Gus: neither logged in nor out, follow me to the operator.
+    DataFile::TUserInfo gus = UserInfoOf(users[4]);
+    gus.FollowMeToNumber = "201";
+    infos.push_back({gus, 2, false});
+    return infos;
 }
 
 std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
@@ -46,10 +104,36 @@ std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
     std::map<std::string, std::vector<std::uint8_t>> files;
     files["nasystemw/user_list8"] = DataFile::UserList(users);
     files["nasystemw/user_list2"] = DataFile::UserList2(users);
-    files["nasystemw/hunt_list"] =
-        DataFile::HuntList({{"Main", "200", true, 0, 1, 0, 0, 0}, {"Support", "110", false, 0, 1, 0, 0, 0}});
+    std::vector<DataFile::THuntGroup> hunt;
+    for (const FixtureGroup &g : Groups())
+        hunt.push_back(
+            {QString::fromStdString(g.Name), QString::fromStdString(g.Number), g.Queue, 0, 1, 0, 0, 0});
+    files["nasystemw/hunt_list"] = DataFile::HuntList(hunt);
     files["nasystemw/dir_list"] = DataFile::DirList({{"Reception", "100"}, {"Taxi", "01632960999"}});
     files["nasystemw/user_info3/" + std::string(Operator)] = DataFile::UserInfo(own, true);
+    for (const auto &[user, login, twinning] : OtherUsers()) {
+        const std::vector<std::uint8_t> record = OtherUserInfo(user, login, twinning);
+        files["nasystemw/user_info3/" + user.UserName.toStdString()] = record;
+        files["nasystemw/user_info3/" + user.Extension.toStdString()] = record;
+    }
+    for (const FixtureUser &u : Users()) {
+        if (u.UserName == Operator)
+            continue;
+        std::vector<DataFile::TMembership> groups;
+        for (const FixtureGroup &g : Groups()) {
+            bool in = false;
+            for (const auto &[extension, disabled] : g.Members)
+                in = in || (extension == u.Extension && !disabled);
+            groups.push_back({QString::fromStdString(g.Name), QString::fromStdString(g.Number), in});
+        }
+        files["nasystemw/MemberOf/" + u.Extension] = DataFile::MemberOf(groups);
+    }
+    for (const FixtureGroup &g : Groups()) {
+        std::vector<DataFile::THuntMember> members;
+        for (const auto &[extension, disabled] : g.Members)
+            members.push_back({QString::fromStdString(extension), disabled});
+        files["nasystemw/hunt_info/" + g.Name] = DataFile::HuntInfo(members);
+    }
     // XML elements without a root, 8-bit.
     files["nasystemw/pultra_addresses"] = Latin1("<hollex><ipaddr>127.0.0.1</ipaddr></hollex>");
     // Failed attempts since the last login, and that login's time in Unix seconds.

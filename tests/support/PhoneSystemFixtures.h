@@ -1,15 +1,18 @@
 #pragma once
 // The small phone system that the fake phone system program serves in its phone-system mode and the
-// in-process tests serve too: the operator Extn201 and four users, hunt groups, a directory, the
-// operator's own record, the product addresses, the operator's login history, the system information
-// and the busy lamps. A served file's content is changed here and nowhere else; its layout is the
-// data-file writer's (engine/DataFileWriter.h), which the demo engine's files share.
+// in-process tests serve too: the operator Extn201 and four users with their records and group
+// memberships, hunt groups with their members, a directory, the operator's own record, the product addresses,
+// the operator's login history, the system information and the busy lamps. A served file's content is changed
+// here and nowhere else; its layout is the data-file writer's (engine/DataFileWriter.h), which the demo
+// engine's files share.
+#include "engine/DataFileWriter.h"
 #include "tests/support/CMMessageBuilder.h"
 #include "tests/support/FakeDataFiles.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct FixtureUser {
@@ -19,6 +22,22 @@ struct FixtureUser {
     std::string Email;
     // Its byte of the busy-lamp broadcast.
     std::uint8_t BusyLamp = 0;
+};
+
+struct FixtureGroup {
+    std::string Name;
+    std::string Number;
+    bool Queue = false;
+    // Extension and "disabled", in the group's order.
+    std::vector<std::pair<std::string, bool>> Members;
+};
+
+// Another user's record ("nasystemw/user_info3/", served under the user name and the extension),
+// its login state (0 out, 1 in, 2 neither) and whether mobile twinning is offered.
+struct FixtureUserInfo {
+    DataFile::TUserInfo Info;
+    int LoginState = 0;
+    bool TwinningOffered = false;
 };
 
 struct FixtureSystemInfo {
@@ -36,6 +55,11 @@ public:
 
     // The operator first, then the four users, in the order of the user list and the broadcast.
     static const std::vector<FixtureUser> &Users();
+    // The hunt groups of "nasystemw/hunt_list", with the members of "nasystemw/hunt_info/<group>";
+    // "nasystemw/MemberOf/<extension>" of each user lists every group, in when an enabled member.
+    static const std::vector<FixtureGroup> &Groups();
+    // Extn202 to Extn205, in list order.
+    static std::vector<FixtureUserInfo> OtherUsers();
     // Every file served, by name; any other name is answered "NotFound".
     static std::map<std::string, std::vector<std::uint8_t>> Files();
     static void Serve(FakeDataFiles &files);
