@@ -1,6 +1,7 @@
 #include "console/mainform/DirectoryView.h"
 
 #include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/Phonenumberutil.h"
 #include "console/calls/OnHoldFrame.h"
@@ -11,7 +12,9 @@
 #include "console/mainform/SearchListModel.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/CustomCallForm.h"
 #include "console/people/DirectoryProperties.h"
+#include "console/people/ExternalEntryForm.h"
 #include "console/people/GroupProperties.h"
 #include "console/people/LocalDirectory.h"
 #include "console/people/UserList.h"
@@ -660,14 +663,41 @@ void TDirectoryViewController::DirectoryPropertiesClick() {
     }
     const TDirectorySources &sources = m_Host.DirectorySources();
     if (sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex()) {
-        EditLocalEntry(entry);
+        EditLocalEntry(entry->Serial(), forwarding);
         return;
     }
-    m_Host.NeighbourNotThere("TExternalEntryForm");
+    TExternalEntryForm form(m_Host.Window(), &forwarding, &m_Host.ChildSkinData());
+    ShowModalNoShortCut(&form);
 }
 
-void TDirectoryViewController::EditLocalEntry(TDirectoryEntry *) {
-    m_Host.NeighbourNotThere("TCustomCallForm");
+void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes) {
+    CustomCallEntry_t record;
+    record.Name = attributes.Name;
+    record.Number = attributes.PhoneNumber;
+    record.ScriptFile = attributes.ScriptFile;
+    record.MediaFile = attributes.MediaFile;
+    TCustomCallForm form(m_Host.Window(), &record, false, &m_Host.ChildSkinData());
+    if (ShowModalNoShortCut(&form) != 1)
+        return;
+    attributes.Name = record.Name;
+    attributes.PhoneNumber = record.Number;
+    attributes.ScriptFile = record.ScriptFile;
+    attributes.MediaFile = record.MediaFile;
+    m_Host.SetForwardingEntry(attributes);
+    // Found again: the dialog's loop may have let a reload free it.
+    TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
+    TLocalDirectory *local = m_Host.DirectorySources().LocalDirectory();
+    if (!entry || !local || !entry->Update(attributes))
+        return;
+    local->SaveToFile();
+    TPultraFormControls &c = m_Host.Controls();
+    if (m_DirectoryPanel == 3 && gp_DirectoryProperties) {
+        gp_DirectoryProperties->RefreshListView();
+        if (c.SearchEditBox->text() != entry->GetDisplayName())
+            c.SearchEditBox->setText(entry->GetDisplayName());
+    } else if (m_DirectoryPanel == 0) {
+        m_Model->RedrawRows();
+    }
 }
 
 // ---- Send Email and the export ----

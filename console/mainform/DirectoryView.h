@@ -151,7 +151,7 @@ private:
     void MakeCall(const QString &number, bool holdCurrent);
     void RefreshShownUser(QTimer *timer);
     TDirectoryPopupInputs PopupInputs() const;
-    void EditLocalEntry(TDirectoryEntry *entry);
+    void EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes);
     bool Connected() const;
     TTelephonyEngine *Engine() const;
 

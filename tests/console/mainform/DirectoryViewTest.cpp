@@ -3,23 +3,29 @@
 // with their requests, the double click, the toggles, the timers, Send Email and the export; the
 // fake source's entries where a test needs entries of its own.
 #include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
 #include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryProperties.h"
 #include "console/people/GroupProperties.h"
+#include "console/people/LocalDirectory.h"
 #include "console/people/PropertyListModel.h"
 #include "console/people/UserProperties.h"
 #include "engine/Korvo.h"
+#include "platform/TextEncoding.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTimer>
@@ -115,6 +121,11 @@ TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAga
 }
 
 TEST_F(DirectoryView, APartialTextListsItsMatchesAndAnEmptyBoxListsEveryEnabledKind) {
+    // The settings applied at the start: the directory view is the one checked, the toggles down.
+    EXPECT_TRUE(Form().DirectoryViewMenuItem->isChecked());
+    EXPECT_FALSE(Form().ConferenceViewMenuItem->isChecked());
+    EXPECT_TRUE(Form().ShowUsersButton->isChecked());
+    EXPECT_TRUE(Form().ShowGroupsMenuItem->isChecked());
     Type("a");
     EXPECT_EQ(View().DirectoryPanel(), 0);
     EXPECT_TRUE(Form().SearchItemsPanel->isVisibleTo(Form().DirectoryViewPanel));
@@ -195,6 +206,42 @@ TEST_F(DirectoryView, PropertiesOnAUserAsksForTheUserDirectoryData) {
                    before;
         },
         kWaitMs));
+}
+
+TEST_F(DirectoryView, PropertiesOpenTheEntryDialogOrEditTheLocalEntryAndRewriteItsFile) {
+    QStringList shown;
+    SetModalRunner([&](QDialog *form) {
+        shown << QString::fromUtf8(form->metaObject()->className());
+        if (auto *local = qobject_cast<TCustomCallForm *>(form)) {
+            local->NumberEdit->setText(Q("0163 2960 111"));
+            local->OKButtonClick();
+            return 1;
+        }
+        return 2;
+    });
+    Type("Taxi");
+    ASSERT_EQ(View().DirectoryPanel(), 3);
+    Form().PropertiesButton->click();
+    EXPECT_EQ(shown, QStringList{Q("TExternalEntryForm")});
+
+    // A local entry, from the file the session read.
+    TLocalDirectory *local = Form().DirectorySources().LocalDirectory();
+    ASSERT_NE(local, nullptr);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(local->FileName()).path()));
+    ASSERT_TRUE(WriteTextFile(local->FileName(),
+                              MakeLocalDirectoryLine(Q("Pizza"), Q("01632960222"), {}, {}) + Q("\r\n"),
+                              TTextEncoding::UTF16LE));
+    ASSERT_TRUE(local->LoadFromFile());
+    Type("Pizza");
+    ASSERT_EQ(View().DirectoryPanel(), 3);
+    Form().PropertiesButton->click();
+    EXPECT_EQ(shown.value(1), Q("TCustomCallForm"));
+    EXPECT_EQ(gp_DirectoryProperties->Entry()->PhoneNumber(), Q("0163 2960 111"));
+    TLocalDirectory reread(local->FileName(), true, 0);
+    ASSERT_TRUE(reread.LoadFromFile());
+    ASSERT_EQ(reread.Search(Q("Pizza"), 31, false), 1);
+    EXPECT_EQ(reread.Result(0)->PhoneNumber(), Q("0163 2960 111"));
+    SetModalRunner({});
 }
 
 TEST_F(DirectoryView, EachTimerAsksForTheShownUserOnlyInItsConditions) {
