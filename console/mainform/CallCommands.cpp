@@ -17,7 +17,9 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
 #include "console/people/HuntList.h"
+#include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
@@ -54,8 +56,7 @@ QString FromText8(const std::string &text) {
     return QString::fromStdString(text);
 }
 
-// What the commands read of the directory view's selected entry. Its type, extension and the
-// user's busy state come with the directory entries; until then no entry is a user or a group.
+// What the commands read of the directory view's selected entry.
 struct TSelectedEntry {
     int Type = 0; // 5 user, 9 hunt group
     QString Number;
@@ -66,9 +67,14 @@ struct TSelectedEntry {
 
 TSelectedEntry SelectedEntry(const TCallCommandsHost &host) {
     TSelectedEntry entry;
-    if (host.GetSelectedEntry()) {
+    if (const TDirectoryEntry *selected = host.GetSelectedEntry()) {
+        entry.Type = selected->Type();
         entry.Number = host.GetSelectedEntryNumber();
         entry.KeyName = host.GetSelectedEntryKeyName();
+        entry.Extension = selected->Extension();
+        if (entry.Type == UserEntryType && gp_UserList)
+            if (const TUserListEntry *user = gp_UserList->FindByName(entry.KeyName))
+                entry.BusyUser = user->IsBusy();
     }
     return entry;
 }
@@ -593,7 +599,7 @@ void TCallCommands::VMStatusPanelDblClick() {
 }
 
 void TCallCommands::ItemDetailsMenuItemClick() {
-    m_Host.NeighbourNotThere("SearchItemsListViewDblClick");
+    m_Host.ShowSelectedItemDetails();
 }
 
 void TCallCommands::FormKeyPress(QChar key) {

@@ -43,10 +43,12 @@ public:
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     // The call's new note into its history rows.
     virtual void UpdateCallTag(TCall *call) = 0;
-    // The directory view's selection; null and empty until the directory view exists.
+    // The directory view's selection; null and empty without one.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
     virtual QString GetSelectedEntryKeyName() const = 0;
+    // The directory view's details of the selected search item (its double click).
+    virtual void ShowSelectedItemDetails() = 0;
     // What the dialogs show: the child-dialog skin, the second hunt-group list and the directory's
     // entries (false while there is no directory list).
     virtual TSkinData &ChildSkinData() = 0;

@@ -13,7 +13,9 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/collab/Conferencing.h"
+#include "console/people/Directory.h"
 #include "console/people/UserList.h"
+#include "engine/BusyLampStatus.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -49,7 +51,17 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
                         in.TransferTargetBusy = user->IsBusy();
             }
     }
-    // The selected directory entry comes with the directory view.
+    if (const TDirectoryEntry *entry = m_Host.GetSelectedEntry()) {
+        in.EntrySelected = true;
+        in.SelectedEntryNumber = m_Host.GetSelectedEntryNumber();
+        if (entry->Type() == UserEntryType && gp_UserList)
+            if (const TUserListEntry *user = gp_UserList->FindByName(entry->KeyName())) {
+                in.SelectedUserFound = true;
+                in.SelectedUserExtension = user->Extension();
+                in.SelectedUserBusy = user->IsBusy();
+                in.SelectedUserDoNotDisturb = (user->Status() & UserStatusDoNotDisturb) != 0;
+            }
+    }
     in.SearchTextPresent = !m_Host.Controls().SearchEditBox->text().isEmpty();
     if (m_HeldCallsFrame) {
         in.HeldCount = m_HeldCallsFrame->GetHeldCallCount();

@@ -58,6 +58,9 @@ public:
     virtual void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber,
                                    QString &scriptFile, QString &mediaFile) const = 0;
     virtual int DirectoryViewMode() const = 0;
+    // The directory view's selected entry (null for none) and its dialable number.
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual QString GetSelectedEntryNumber() const = 0;
     virtual bool PhoneSystemDirectoryEnabled() const = 0;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
     virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;

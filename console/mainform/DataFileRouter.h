@@ -153,6 +153,10 @@ public:
     void ProcessUserInfo2Reply(const std::string &cmd, const QString &text, int len);
     void OnShowUserForwarding();
 
+    // A tagged request whose reply comes to KorvoTFTPUserDefine: the handler is bound again first,
+    // since a dialog may have taken the client's one slot.
+    void RequestTagged(const char *tag, const char *file, const QString &argument);
+
     // The user list is about to be emptied: no pointer into it is kept.
     void ForgetUsers();
     // The directory entry of the user whose forwarding the dialog edits (the Properties command).

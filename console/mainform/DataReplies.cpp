@@ -47,6 +47,14 @@ void TDataFileRouter::Request(const char *tag, const char *file, const QString &
         korvo->TFTPUserDefine(tag, file, argument.toStdString());
 }
 
+void TDataFileRouter::RequestTagged(const char *tag, const char *file, const QString &argument) {
+    if (TKorvo *korvo = m_Korvo)
+        korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
+            KorvoTFTPUserDefine(cmd, data, len);
+        };
+    Request(tag, file, argument);
+}
+
 void TDataFileRouter::ForgetUsers() {
     m_OwnUserEntry = nullptr;
     m_LastUserInfoEntry = nullptr;

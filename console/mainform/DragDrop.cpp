@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <functional>
@@ -348,10 +349,10 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
             m_Host.RepaintSearchItem(m_DropHighlightRow);
         return false;
     }
-    QTreeWidget *list = m_Host.Controls().SearchItemsListView;
+    QTreeView *list = m_Host.Controls().SearchItemsListView;
     bool accept = false;
-    QTreeWidgetItem *item = list->itemAt(pos);
-    const int row = item ? list->indexOfTopLevelItem(item) : -1;
+    const QModelIndex item = list->indexAt(pos);
+    const int row = item.isValid() ? item.row() : -1;
     const TDirectoryEntry *entry = row >= 0 ? m_Host.SearchItemEntry(row) : nullptr;
     if (entry && !StripDialString(entry->GetDisplayNumber()).isEmpty()) {
         accept = true;
@@ -367,9 +368,9 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
 void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPoint &pos) {
     if (!SearchListTakes(source))
         return;
-    QTreeWidget *list = m_Host.Controls().SearchItemsListView;
-    QTreeWidgetItem *item = list->itemAt(pos);
-    const int row = item ? list->indexOfTopLevelItem(item) : -1;
+    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    const QModelIndex item = list->indexAt(pos);
+    const int row = item.isValid() ? item.row() : -1;
     const TDirectoryEntry *entry = row >= 0 ? m_Host.SearchItemEntry(row) : nullptr;
     const QString number = entry ? StripDialString(entry->GetDisplayNumber()) : QString();
     if (number.isEmpty())
@@ -398,7 +399,7 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     if (!transferred)
         return;
     m_DragOverSearchList = false;
-    list->setCurrentItem(item);
+    list->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_DropHighlightRow = row;
     m_Host.RepaintSearchItem(row);
     m_Host.Trace("SearchItemsListViewDragDrop CAll transferred!");

@@ -4,8 +4,6 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/PropertyPanels.h"
 
-#include "console/mainform/DirectoryViewSeams.h"
-
 #include "console/people/Directory.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
@@ -19,7 +17,7 @@ void TPultraForm::ResetViewState() {
 
 void TPultraForm::FreeNeighbourObjects() {
     m_History->FreeFrame();
-    FreePropertyPanels();
+    m_DirectoryView->FreePanels();
     // The manager before its sources: it clears them on its way out.
     delete gp_Directory;
     gp_Directory = nullptr;
@@ -34,8 +32,7 @@ void TPultraForm::FreeNeighbourObjects() {
 
 // Short-cut routing.
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
-    NeighbourNotThere("SelectedSearchItemKind");
-    return TEntryKind::None;
+    return m_DirectoryView->SelectedSearchItemKind();
 }
 
 // Help and commands.
@@ -123,7 +120,7 @@ QString TPultraForm::TakeLocalFileSelection() {
 }
 
 void TPultraForm::RefreshSearchView() {
-    NeighbourNotThere("search refresh");
+    m_DirectoryView->RefreshSearchView();
 }
 
 void TPultraForm::SelectLocalFileItem(const QString &) {
@@ -131,7 +128,7 @@ void TPultraForm::SelectLocalFileItem(const QString &) {
 }
 
 void TPultraForm::RefreshDirectoryView() {
-    NeighbourNotThere("RefreshDirectoryView");
+    m_DirectoryView->RefreshSearchView();
 }
 
 void TPultraForm::ResetConferenceRoom(int) {
@@ -139,7 +136,9 @@ void TPultraForm::ResetConferenceRoom(int) {
 }
 
 void TPultraForm::ApplyDirectorySettings() {
-    NeighbourNotThere("directory view settings and Outlook");
+    m_DirectoryView->ApplyDirectorySettings();
+    if (DirectoryViewMode() == 0)
+        NeighbourNotThere("conference view");
 }
 
 void TPultraForm::ApplyBLFLanguage() {
@@ -162,8 +161,7 @@ QString TPultraForm::SelectedSearchUserName() const {
 }
 
 int TPultraForm::SearchResultCount() const {
-    NeighbourNotThere("search result count");
-    return 0;
+    return m_DirectoryView->SearchResultCount();
 }
 
 TUserDetailPanel *TPultraForm::UserDetailPanel() const {
@@ -177,84 +175,76 @@ TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
 }
 
 void TPultraForm::ShowUserPanel() {
-    NeighbourNotThere("user panel");
+    m_DirectoryView->ShowUserPanel(true);
 }
 
 void TPultraForm::ShowGroupPanel() {
-    NeighbourNotThere("group panel");
+    m_DirectoryView->ShowGroupPanel(true);
 }
 
 void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &, int) {
     Trace("TConferenceRoomForm::ProcessMemberList(%d): not there yet", room);
 }
 
-// ---- The directory view's selection ----
+// ---- The directory view's selection and the parts the call drops read ----
 
 TDirectoryEntry *TPultraForm::GetSelectedEntry() const {
-    const TDirectoryViewSeams &seams = DirectoryViewSeams();
-    return seams.SelectedEntry ? seams.SelectedEntry() : nullptr;
+    return m_DirectoryView->GetSelectedEntry();
 }
 
 QString TPultraForm::GetSelectedEntryNumber() const {
-    return {};
+    return m_DirectoryView->GetSelectedEntryNumber();
 }
 
 QString TPultraForm::GetSelectedEntryKeyName() const {
-    return {};
-}
-
-
-// ---- The directory view's parts the call drops read ----
-
-TDirectoryViewSeams &DirectoryViewSeams() {
-    static TDirectoryViewSeams seams;
-    return seams;
+    return m_DirectoryView->GetSelectedEntryKeyName();
 }
 
 TDirectoryEntry *TPultraForm::SearchItemEntry(int row) const {
-    if (const auto &seam = DirectoryViewSeams().SearchItemEntry)
-        return seam(row);
-    NeighbourNotThere("search-list entry");
-    return nullptr;
+    return m_DirectoryView->SearchItemEntry(row);
 }
 
 void TPultraForm::RepaintSearchItem(int row) {
-    if (const auto &seam = DirectoryViewSeams().RepaintSearchItem)
-        return seam(row);
-    NeighbourNotThere("search-list row repaint");
+    m_DirectoryView->RepaintSearchItem(row);
 }
 
 int TPultraForm::DirectoryPanel() const {
-    if (const auto &seam = DirectoryViewSeams().DirectoryPanel)
-        return seam();
-    NeighbourNotThere("m_DirectoryPanel");
-    return 0;
+    return m_DirectoryView->DirectoryPanel();
 }
 
 int TPultraForm::GroupMemberIndex(const QModelIndex &row) const {
-    if (const auto &seam = DirectoryViewSeams().GroupMemberIndex)
-        return seam(row);
-    NeighbourNotThere("TGroupProperties::GetMemberIndex");
-    return -1;
+    return m_DirectoryView->GroupMemberIndex(row);
 }
 
 QString TPultraForm::GroupMemberNumber(int index) const {
-    if (const auto &seam = DirectoryViewSeams().GroupMemberNumber)
-        return seam(index);
-    NeighbourNotThere("TGroupProperties::GetMemberNumber");
-    return {};
+    return m_DirectoryView->GroupMemberNumber(index);
 }
 
 bool TPultraForm::IsMobileNumberItem(const QModelIndex &row) const {
-    if (const auto &seam = DirectoryViewSeams().IsMobileNumberItem)
-        return seam(row);
-    NeighbourNotThere("TDirectoryProperties::IsMobileNumberItem");
-    return false;
+    return m_DirectoryView->IsMobileNumberItem(row);
 }
 
 QString TPultraForm::EntryPanelMobileNumber() const {
-    if (const auto &seam = DirectoryViewSeams().EntryPanelMobileNumber)
-        return seam();
-    NeighbourNotThere("TDirectoryProperties mobile number");
-    return {};
+    return m_DirectoryView->EntryPanelMobileNumber();
+}
+
+// ---- The directory view's host ----
+
+bool TPultraForm::TakeClearSearchOnChange() {
+    if (!m_Commands->ClearSearchOnChange())
+        return false;
+    m_Commands->SetClearSearchOnChange(false);
+    return true;
+}
+
+void TPultraForm::FillMessagingInputs(TMessagingInputs &) const {
+    // Messaging is not built: its state stays -1 and the messaging items stay off.
+}
+
+void TPultraForm::SelectConferenceBySearchText() {
+    NeighbourNotThere("SelectConferenceBySearchText");
+}
+
+int TPultraForm::SearchListHighlightRow() const {
+    return m_DragDrop && m_DragDrop->DragOverSearchList() ? m_DragDrop->DropHighlightRow() : -1;
 }

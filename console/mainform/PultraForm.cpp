@@ -188,6 +188,10 @@ void TPultraForm::BuildForm() {
     m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
     m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
     m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
+    m_DirectoryView = std::make_unique<TDirectoryViewController>(static_cast<TDirectoryViewHost &>(*this),
+                                                                 UserPropertiesTimer, RefreshStatusTimer,
+                                                                 DirectoryViewTimer, RefreshTimer);
+    m_DirectoryView->Bind();
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -258,7 +262,7 @@ void TPultraForm::ResetSessionAreas() {
         if (list)
             list->Clear();
     SearchResultsModel->Clear();
-    SearchItemsListView->clear();
+    m_DirectoryView->ResetSession();
     // Before the post-login start empties the user list the user entries point at.
     m_DirectorySources->ClearDirectory();
     if (m_BLFManager)
@@ -272,7 +276,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Profile->OpenUserProfile(login, adminMode);
     m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
-    SearchItemsListView->clear();
+    m_DirectoryView->ResetSearchList();
     m_Profile->LoadSettingsObjects();
     m_DataFiles->ForgetUsers();
     if (gp_UserList)
@@ -388,6 +392,11 @@ void TPultraForm::CreateSharedObjects() {
     TmpHuntList = new THuntList(true);
     gp_CallList = new TCallList();
     gp_Directory = new TDirectory(true, 0);
+    // The list never draws an entry a source has freed.
+    gp_Directory->OnEntriesRemoved = [this](const std::vector<TEntrySerial> &) {
+        if (m_DirectoryView)
+            m_DirectoryView->ResetSearchList();
+    };
     gp_DirectoryList = new TDirectoryList();
     for (auto &list : m_SessionLists)
         list = std::make_unique<TStringList>();

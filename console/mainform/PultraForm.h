@@ -13,6 +13,7 @@
 #include "console/mainform/ClosingController.h"
 #include "console/mainform/DataFileRouter.h"
 #include "console/mainform/DirectorySources.h"
+#include "console/mainform/DirectoryView.h"
 #include "console/mainform/DragDrop.h"
 #include "console/mainform/LanguageController.h"
 #include "console/mainform/LayoutController.h"
@@ -98,7 +99,8 @@ class TPultraForm : public QMainWindow,
                     private TOperatorPanelHost,
                     private TLanguageHost,
                     private TDragDropHost,
-                    private TUpgradeHost {
+                    private TUpgradeHost,
+                    private TDirectoryViewHost {
     Q_OBJECT
     // The busy-lamp field's view of the window reaches the areas it forwards to.
     friend class TBLFHost;
@@ -130,6 +132,7 @@ public:
     TLanguageController &Languages() { return *m_Language; }
     TDragDropController &DragDrop() { return *m_DragDrop; }
     TUpgradeController &Upgrade() { return *m_Upgrade; }
+    TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
     TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
@@ -429,6 +432,17 @@ private:
         if (m_DragDrop)
             m_DragDrop->SetDraggedCall(call);
     }
+    // The directory view's host.
+    void RequestTaggedFile(const char *tag, const char *file, const QString &argument) override {
+        m_DataFiles->RequestTagged(tag, file, argument);
+    }
+    void SetForwardingEntry(const EntryAttributes_t &entry) override { m_DataFiles->SetForwardingEntry(entry); }
+    bool TakeClearSearchOnChange() override;
+    void FillMessagingInputs(TMessagingInputs &in) const override;
+    void SelectConferenceBySearchText() override;
+    QString RefreshUserName() const override { return m_DataFiles->RefreshUserName(); }
+    int SearchListHighlightRow() const override;
+    void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
     // The upgrade check's host, and the list replies' start of it.
     const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
     void ExitApplication() override { m_Closing->ExitApplication(); }
@@ -472,6 +486,7 @@ private:
     std::unique_ptr<TLanguageController> m_Language;
     std::unique_ptr<TDragDropController> m_DragDrop;
     std::unique_ptr<TUpgradeController> m_Upgrade;
+    std::unique_ptr<TDirectoryViewController> m_DirectoryView;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

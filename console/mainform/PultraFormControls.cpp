@@ -1,4 +1,6 @@
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SearchListModel.h"
+#include "console/mainform/SharedLists.h"
 #include "console/people/PropertyListModel.h"
 
 #include "console/settings/ShortCutText.h"
@@ -331,6 +333,9 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     auto *searchLayout = Row(searchRow);
     directory->addWidget(searchRow);
     SearchEditBox = b.Register(new QLineEdit(searchRow), QStringLiteral("SearchEditBox"));
+    SearchEditBox->setMaxLength(50);
+    owner->FindComponent(QStringLiteral("SearchEditBox"))
+        ->SetText(TTextProperty::Hint, QStringLiteral("Enter search string or number to dial"));
     searchLayout->addWidget(SearchEditBox);
     DirectoryCallButton = b.Tool(searchRow, searchLayout, "DirectoryCallButton", "Call", "Call|Initiate a call");
     PropertiesButton = b.Tool(searchRow, searchLayout, "PropertiesButton", "Properties",
@@ -345,8 +350,17 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     auto *listsLayout = Row(lists);
     directory->addWidget(lists);
     SearchItemsPanel = b.Panel(lists, listsLayout, "SearchItemsPanel");
-    SearchItemsListView = b.ListView(SearchItemsPanel, Column(SearchItemsPanel), "SearchItemsListView",
-                                     {"Name", "Number"});
+    SearchItemsListView = b.Register(new QTreeView(SearchItemsPanel), QStringLiteral("SearchItemsListView"));
+    SearchItemsModel = new TSearchListModel([] { return gp_Directory; }, SearchItemsListView);
+    SearchItemsListView->setModel(SearchItemsModel);
+    SearchItemsListView->setRootIsDecorated(false);
+    SearchItemsListView->setUniformRowHeights(true);
+    SearchItemsListView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SearchItemsListView->setSelectionBehavior(QAbstractItemView::SelectRows);
+    SearchItemsListView->header()->setSectionsClickable(true);
+    SearchItemsListView->header()->resizeSection(0, 175);
+    SearchItemsListView->header()->resizeSection(1, 175);
+    Column(SearchItemsPanel)->addWidget(SearchItemsListView);
     SearchResultsPanel = b.Panel(lists, listsLayout, "SearchResultsPanel");
     SearchResultsListView = b.PropertyView(SearchResultsPanel, Column(SearchResultsPanel), "SearchResultsListView");
     SearchResultsModel = qobject_cast<TPropertyListModel *>(SearchResultsListView->model());
@@ -431,6 +445,13 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
 
     // Pop-up menus.
     DirectoryPopupMenu = b.Popup(form, "DirectoryPopupMenu");
+    // The Directory menu's own items, shared: one action, one handler and one state.
+    DirectoryPopupMenu->addAction(DirectoryCallMenuItem);
+    DirectoryPopupMenu->addAction(DirectorySendMailMenuItem);
+    DirectoryPopupMenu->addAction(DirectorySendMessageMenuItem);
+    DirectoryPopupMenu->addAction(SendInstantMessage);
+    DirectoryPropertiesMenuItem = b.Item(DirectoryPopupMenu, "DirectoryPropertiesMenuItem", "&Properties...");
+    DirectoryPopupMenu->addSeparator();
     ShowUsersMenuItem = b.Item(DirectoryPopupMenu, "ShowUsersMenuItem", "Show &User Entries", true);
     ShowGroupsMenuItem = b.Item(DirectoryPopupMenu, "ShowGroupsMenuItem", "Show &Group Entries", true);
     ShowDirectoryEntriesMenuItem =

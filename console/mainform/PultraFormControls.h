@@ -27,6 +27,7 @@ class QTreeWidget;
 class QWidget;
 class TComponent;
 class TPropertyListModel;
+class TSearchListModel;
 class TSegmentedProgressBar;
 
 struct TPultraFormControls {
@@ -171,7 +172,8 @@ struct TPultraFormControls {
     QToolButton *ShowGroupsButton = nullptr;
     QToolButton *ShowDirectoryEntriesButton = nullptr;
     QFrame *SearchItemsPanel = nullptr;
-    QTreeWidget *SearchItemsListView = nullptr;
+    QTreeView *SearchItemsListView = nullptr;
+    TSearchListModel *SearchItemsModel = nullptr;
     QFrame *SearchResultsPanel = nullptr;
     QTreeView *SearchResultsListView = nullptr;
     TPropertyListModel *SearchResultsModel = nullptr;
@@ -210,6 +212,7 @@ struct TPultraFormControls {
     QAction *ShowUsersMenuItem = nullptr;
     QAction *ShowGroupsMenuItem = nullptr;
     QAction *ShowDirectoryEntriesMenuItem = nullptr;
+    QAction *DirectoryPropertiesMenuItem = nullptr;
     QMenu *UserEntryPopupMenu = nullptr;
     QAction *UserCallMenuItem = nullptr;
     QAction *UserNewSearchMenuItem = nullptr;

@@ -192,11 +192,11 @@ TEST_F(CallCommandsTable, AnswerRecallsAHeldCurrentCall) {
 TEST_F(CallCommandsTable, Transfer) {
     auto call = Connected({22, 1, 1}, "202");
     ASSERT_EQ(form->Calls().GetCurrentCall(), Find(call));
-    // The search text as typed.
-    form->SearchEditBox->setText(Q("20 3"));
+    // The search text as typed, when it selects no entry.
+    form->SearchEditBox->setText(Q("90 3"));
     Clear();
     form->Commands().TransferCallMenuItemClick();
-    EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("20 3"))}));
+    EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("90 3"))}));
     EXPECT_TRUE(Find(call)->XferedCall());
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
     // Nothing: the dial pad titled "Transfer".

@@ -247,7 +247,9 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     QApplication::sendEvent(form->SearchEditBox, &digit);
     EXPECT_EQ(seen.Number, "7");
     EXPECT_TRUE(seen.CaretAtEnd);
-    EXPECT_TRUE(form->Commands().ClearSearchOnChange()) << "the dialog opened while the search box was focused";
+    // The dialog opened while the search box was focused: the digit the box took is emptied again.
+    EXPECT_FALSE(form->Commands().ClearSearchOnChange());
+    EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
     // "Alphabetic Key Action" 1 without a current call acts as 2.
     gp_TemplateSettings->AlphabeticKeyAction = 1;
     form->SearchItemsListView->setFocus();

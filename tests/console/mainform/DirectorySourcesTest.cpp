@@ -169,9 +169,14 @@ TEST_F(DirectorySourcesTest, ARemovedUserTakesItsEntryButNotADirectoryEntryWithI
     EXPECT_EQ(gp_Directory->FindEntry(user), nullptr);
     ASSERT_NE(gp_Directory->FindEntry(desk), nullptr);
     EXPECT_EQ(gp_Directory->FindEntry(desk)->GetDisplayName(), Q("Anna Desk"));
-    // What the search result still holds is alive (the sanitizer would see a freed entry here).
-    ASSERT_EQ(gp_Directory->ResultCount(), 1);
-    EXPECT_EQ(gp_Directory->Result(0)->GetDisplayName(), Q("Anna Desk"));
+    // What the search result holds is alive (the sanitizer would see a freed entry here); the search
+    // view has searched again, so it holds the directory entry and not the removed user.
+    bool deskFound = false;
+    for (int i = 0; i < gp_Directory->ResultCount(); ++i) {
+        EXPECT_NE(gp_Directory->Result(i)->Serial(), user);
+        deskFound = deskFound || gp_Directory->Result(i)->GetDisplayName() == Q("Anna Desk");
+    }
+    EXPECT_TRUE(deskFound);
 }
 
 TEST_F(DirectorySourcesTest, StaleSourcesReloadOnlyWithAutomaticRefreshOn) {

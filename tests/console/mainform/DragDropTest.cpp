@@ -1,22 +1,28 @@
 // Call drag and drop in the logged-in main window, calls played by the in-process phone system: park
 // by a drop over a free slot's button, hold and recall by drops on the call frames, transfers by drops
-// on the directory lists (the directory view's parts wired by the test), the auto-scroll, the
+// on the directory lists (entries of a test source in the directory view), the auto-scroll, the
 // cursors, and a call the phone system releases while it is dragged. A constructed drop event carries
 // no source, so the handlers are driven in the order a drag runs them, each with its source.
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
-#include "console/mainform/DirectoryViewSeams.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
+#include "console/mainform/SharedLists.h"
 #include "console/people/Directory.h"
+#include "console/people/DirectoryProperties.h"
+#include "console/people/GroupProperties.h"
+#include "console/mainform/PropertyPanels.h"
 #include "console/people/PropertyListModel.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakeDirectorySource.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -38,25 +44,16 @@ QString Q(const char *text) {
     return QString::fromUtf8(text);
 }
 
-std::unique_ptr<TDirectoryEntry> Entry(int type, const char *name, const char *extension, const char *phone,
-                                       const char *mobile = "", int fieldMask = 0) {
-    EntryAttributes_t a;
-    a.Type = type;
-    a.KeyName = a.Name = Q(name);
-    a.Extension = Q(extension);
-    a.PhoneNumber = Q(phone);
-    a.MobileNumber = Q(mobile);
-    a.FieldMask = fieldMask;
-    return std::make_unique<TDirectoryEntry>(a);
-}
-
 class DragDropTest : public ::testing::Test {
 protected:
     void SetUp() override {
         window.AppendToProfile("[Park Slots]\r\nPark Slot 1 ID=701\r\nPark Slot 2 ID=702\r\n");
         ASSERT_TRUE(window.LogIn());
     }
-    void TearDown() override { DirectoryViewSeams() = TDirectoryViewSeams(); }
+    void TearDown() override {
+        if (window.HasForm())
+            Form().SearchEditBox->clear();
+    }
 
     TPultraForm &Form() { return window.Form(); }
     static QString TraceText() { return MainWindowSandbox::TraceText(); }
@@ -85,18 +82,22 @@ protected:
     static QPoint RowCentre(QTreeWidget *list, int row) {
         return list->visualItemRect(list->topLevelItem(row)).center();
     }
+    static QPoint RowCentre(QTreeView *list, int row) {
+        return list->visualRect(list->model()->index(row, 0)).center();
+    }
 
-    // Rows of a list, each showing one of the entries; the search list's seam finds them.
-    void ShowSearchItems(const std::vector<TDirectoryEntry *> &rows) {
-        QTreeWidget *list = Form().SearchItemsListView;
-        list->clear();
-        for (TDirectoryEntry *entry : rows)
-            new QTreeWidgetItem(list, QStringList{entry->GetDisplayName(), entry->GetDisplayNumber()});
-        DirectoryViewSeams().SearchItemEntry = [rows](int row) {
-            return row >= 0 && row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)]
-                                                                   : nullptr;
-        };
-        DirectoryViewSeams().RepaintSearchItem = [this](int row) { repaints.push_back(row); };
+    // The search list showing every entry of the test source, sorted by name, and only those.
+    void ShowSearchItems(const std::vector<EntryAttributes_t> &entries) {
+        if (!registered)
+            ASSERT_TRUE(registered = source.Register(gp_Directory));
+        source.Clear();
+        for (const EntryAttributes_t &entry : entries)
+            source.Add(entry);
+        Form().DirectoryView().ApplyDirectorySources();
+        gp_Directory->Search(QString(), Form().DirectoryView().SetDisplayFlags(), true);
+        Form().DirectoryView().ResetSearchList();
+        Form().DirectoryView().ResetSearchView();
+        ASSERT_EQ(Form().SearchItemsModel->rowCount(), static_cast<int>(entries.size()));
     }
 
     // Drags over the search list's row and drops there, from that source.
@@ -114,7 +115,8 @@ protected:
     }
 
     CallingMainWindow window;
-    std::vector<int> repaints;
+    FakeDirectorySource source;
+    bool registered = false;
 };
 
 } // namespace
@@ -234,9 +236,8 @@ TEST_F(DragDropTest, TheCurrentCallDroppedOnTheHeldCallsIsHeldAndAHeldCallOnTheE
 }
 
 TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTakesNothing) {
-    auto user = Entry(UserEntryType, "Extn202", "202", "");
-    auto bare = Entry(DirectoryEntryType, "Nobody", "", "");
-    ShowSearchItems({bare.get(), user.get()});
+    // Sorted by name: the entry without a number first.
+    ShowSearchItems({FakeEntry(UserEntryType, "Extn202", "202", ""), FakeEntry(DirectoryEntryType, "Anybody", "", "")});
     auto call = window.Call({61, 1, 1});
     ASSERT_TRUE(Connected(call, "301"));
     StartCurrentCallDrag();
@@ -260,14 +261,13 @@ TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTake
         Q("SearchItemsListViewDragDrop - CurrentCall : CallingNumber: 301 , CalledNumber: 202")));
     EXPECT_EQ(Drag().DropHighlightRow(), 1);
     EXPECT_FALSE(Drag().DragOverSearchList());
-    EXPECT_EQ(Form().SearchItemsListView->currentItem(), Form().SearchItemsListView->topLevelItem(1));
-    EXPECT_NE(std::count(repaints.begin(), repaints.end(), 1), 0);
+    EXPECT_EQ(Form().SearchItemsListView->currentIndex().row(), 1);
+    EXPECT_EQ(Form().GetSelectedEntryKeyName(), Q("Extn202"));
     Drag().CallInfoListViewEndDrag(InfoList(), Form().SearchItemsListView);
 }
 
 TEST_F(DragDropTest, ACallingNumberZeroIsNotTransferred) {
-    auto user = Entry(UserEntryType, "Extn202", "202", "");
-    ShowSearchItems({user.get()});
+    ShowSearchItems({FakeEntry(UserEntryType, "Extn202", "202", "")});
     auto call = window.Call({61, 2, 1});
     ASSERT_TRUE(Connected(call, "0"));
     StartCurrentCallDrag();
@@ -278,8 +278,7 @@ TEST_F(DragDropTest, ACallingNumberZeroIsNotTransferred) {
 }
 
 TEST_F(DragDropTest, WithTheWaitListShownAWaitingCallGoesWithItsNoteAndOutlivesItsRelease) {
-    auto user = Entry(UserEntryType, "Extn202", "202", "");
-    ShowSearchItems({user.get()});
+    ShowSearchItems({FakeEntry(UserEntryType, "Extn202", "202", "")});
     auto first = window.Call({62, 1, 1});
     auto second = window.Call({62, 1, 2});
     auto third = window.Call({62, 1, 3});
@@ -331,23 +330,25 @@ TEST_F(DragDropTest, WithTheWaitListShownAWaitingCallGoesWithItsNoteAndOutlivesI
 }
 
 TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntrysNumber) {
-    auto group = Entry(HuntGroupEntryType, "Sales", "120", "");
-    auto person = Entry(DirectoryEntryType, "Ada", "", "01632 960 100", "07700-900-123", FieldMobileNumber);
-    TDirectoryEntry *selected = group.get();
-    int panel = 2;
-    TDirectoryViewSeams &seams = DirectoryViewSeams();
-    seams.SelectedEntry = [&] { return selected; };
-    seams.DirectoryPanel = [&] { return panel; };
+    ShowSearchItems({FakeEntry(HuntGroupEntryType, "Sales", "120", ""),
+                     FakeEntry(DirectoryEntryType, "Ada", "", "01632 960 100", "07700-900-123")});
+    const int replies = TraceText().count(Q("cmd=\"HuntList|GroupEntry:GetStatus\""));
+    Form().SearchEditBox->setText(Q("Sales"));
+    ASSERT_EQ(Form().DirectoryView().DirectoryPanel(), 2);
+    ASSERT_NE(gp_GroupProperties, nullptr);
+    // The phone system knows no such group: once its answer is in, the test gives the panel its members.
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return TraceText().count(Q("cmd=\"HuntList|GroupEntry:GetStatus\"")) > replies; }, kWaitMs));
+    gp_GroupProperties->ProcessHuntListReply(Q("1,Sales,120,0,0,1,0,0\r\n"));
+    gp_GroupProperties->ProcessHuntInfoReply(Q("203\r\n*204\r\n"));
+    gp_GroupProperties->UpdateListView();
     QTreeView *details = Form().SearchResultsListView;
     TPropertyListModel *rows = Form().SearchResultsModel;
-    rows->Clear();
-    for (const char *row : {"Name", "Member 203", "Member 204"})
-        rows->AddRow(Q(row), QString(), -1);
-    seams.GroupMemberIndex = [](const QModelIndex &row) { return row.row() >= 1 ? row.row() - 1 : -1; };
-    // The group panel gives a disabled member's number without its "*".
-    seams.GroupMemberNumber = [](int index) { return index == 0 ? Q("203") : Q("204"); };
-    seams.IsMobileNumberItem = [](const QModelIndex &row) { return row.row() == 2; };
-    seams.EntryPanelMobileNumber = [&] { return person->MobileNumber(); };
+    int firstMember = -1;
+    for (int row = 0; row < rows->Count() && firstMember < 0; ++row)
+        if (Form().GroupMemberIndex(rows->index(row, 0)) == 0)
+            firstMember = row;
+    ASSERT_GE(firstMember, 0);
 
     auto call = window.Call({63, 1, 1});
     ASSERT_TRUE(Connected(call, "301"));
@@ -357,11 +358,17 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
         EXPECT_TRUE(Drag().SearchResultsListViewDragOver(InfoList(), pos, TDragState::Move));
         Drag().SearchResultsListViewDragDrop(InfoList(), pos);
     };
-    dropOn(1);
+    dropOn(firstMember);
     dropOn(0);
-    panel = 3;
-    selected = person.get();
-    dropOn(2);
+    gp_Directory->DisplayMobileNumber = true;
+    Form().SearchEditBox->setText(Q("Ada"));
+    ASSERT_EQ(Form().DirectoryView().DirectoryPanel(), 3);
+    int mobile = -1;
+    for (int row = 0; row < rows->Count() && mobile < 0; ++row)
+        if (Form().IsMobileNumberItem(rows->index(row, 0)))
+            mobile = row;
+    ASSERT_GE(mobile, 0);
+    dropOn(mobile);
     dropOn(0);
     Drag().CallInfoListViewEndDrag(InfoList(), details);
 
@@ -373,17 +380,14 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
     EXPECT_EQ(sent[3].Text, Q("01632960100"));
 }
 
-TEST_F(DragDropTest, UnwiredDirectoryPartsTakeNoDropAndTraceThatTheyAreNotThere) {
+TEST_F(DragDropTest, AnEmptySearchListAndNoSelectedEntryTakeNoDrop) {
     auto call = window.Call({63, 2, 1});
     ASSERT_TRUE(Connected(call, "301"));
-    QTreeWidget *list = Form().SearchItemsListView;
-    list->clear();
-    new QTreeWidgetItem(list, QStringList{Q("Extn202"), Q("202")});
+    ShowSearchItems({});
     StartCurrentCallDrag();
-    const int before = TraceText().count(Q("search-list entry: not there yet"));
-    EXPECT_FALSE(DropOnSearchItem(InfoList(), 0));
-    EXPECT_EQ(TraceText().count(Q("search-list entry: not there yet")), before + 2);
-    const QPoint pos = RowCentre(list, 0);
+    const QPoint pos(10, 10);
+    EXPECT_FALSE(Drag().SearchItemsListViewDragOver(InfoList(), pos, TDragState::Move));
+    Drag().SearchItemsListViewDragDrop(InfoList(), pos);
     EXPECT_FALSE(Drag().SearchResultsListViewDragOver(InfoList(), pos, TDragState::Move));
     Drag().SearchResultsListViewDragDrop(InfoList(), pos);
     Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
@@ -391,16 +395,13 @@ TEST_F(DragDropTest, UnwiredDirectoryPartsTakeNoDropAndTraceThatTheyAreNotThere)
 }
 
 TEST_F(DragDropTest, ThePointerOverTheLastLineScrollsOneLineEachStepUntilItMovesUp) {
-    std::vector<std::unique_ptr<TDirectoryEntry>> entries;
-    std::vector<TDirectoryEntry *> rows;
-    for (int i = 0; i < 60; ++i) {
-        entries.push_back(Entry(UserEntryType, "Extn", qPrintable(QString::number(300 + i)), ""));
-        rows.push_back(entries.back().get());
-    }
-    ShowSearchItems(rows);
+    std::vector<EntryAttributes_t> entries;
+    for (int i = 0; i < 60; ++i)
+        entries.push_back(FakeEntry(UserEntryType, "Extn", qPrintable(QString::number(300 + i)), ""));
+    ShowSearchItems(entries);
     auto call = window.Call({64, 1, 1});
     ASSERT_TRUE(Connected(call, "301"));
-    QTreeWidget *list = Form().SearchItemsListView;
+    QTreeView *list = Form().SearchItemsListView;
     ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible() && list->verticalScrollBar()->maximum() > 3; },
                                 kWaitMs));
     StartCurrentCallDrag();

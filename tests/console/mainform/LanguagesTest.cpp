@@ -2,6 +2,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/mainform/LanguageRules.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/Registry.h"
 #include "platform/SegmentedProgressBar.h"
@@ -331,8 +332,8 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
     EXPECT_TRUE(form.QueueStatusBar[0]->toolTip().contains(Q("Warteschlange: Main")));
     EXPECT_EQ(form.QueueButton[1]->text(), Q("Rückrufe"));
     EXPECT_EQ(gp_QueueMode->GetQueueName(1), Q("Rückrufe"));
-    EXPECT_EQ(form.SearchItemsListView->headerItem()->text(0), Q("Benutzer"));
-    EXPECT_EQ(form.SearchItemsListView->headerItem()->text(1), Q("Number"));
+    EXPECT_EQ(form.SearchItemsModel->headerData(0, Qt::Horizontal).toString(), Q("Benutzer"));
+    EXPECT_EQ(form.SearchItemsModel->headerData(1, Qt::Horizontal).toString(), Q("Number"));
     EXPECT_EQ(form.SearchResultsListView->model()->headerData(1, Qt::Horizontal).toString(), Q(" Wert"));
     EXPECT_EQ(form.ConferenceListView->headerItem()->text(1), Q("Gastgeber"));
     EXPECT_TRUE(form.windowTitle().contains(Q("Pultra")));

@@ -3,6 +3,7 @@
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/settings/Login.h"
 #include "console/settings/Options.h"
@@ -18,9 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
-#include <QTabWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTabWidget>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -151,15 +152,20 @@ TEST_F(StatusBarTest, EveryOptionsCommandOpensItsPage) {
         }
         return 2;
     });
+    // The search view searches again after each: the search list follows the directory anew.
+    int resets = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(Form().SearchItemsModel, &QAbstractItemModel::modelReset, [&] { ++resets; });
     for (const auto &c : commands) {
         const int before = opened;
         page = -1;
-        const int refreshes = TraceCount(Q("search refresh: not there yet"));
+        const int refreshes = resets;
         c.Command();
         EXPECT_EQ(opened, before + 1) << c.Page;
         EXPECT_EQ(page, c.Page);
-        EXPECT_EQ(TraceCount(Q("search refresh: not there yet")), refreshes + 1) << c.Page;
+        EXPECT_GT(resets, refreshes) << c.Page;
     }
+    QObject::disconnect(counting);
     SetModalRunner(nullptr);
     EXPECT_EQ(Form().ToolsOptions->actions().size(), 12);
 }

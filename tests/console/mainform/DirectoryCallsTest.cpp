@@ -1,0 +1,133 @@
+// Calling from the directory view in the logged-in main window: the call commands on the entry
+// selected in the search list, each as the fake phone system's call control recorded it.
+#include "console/calls/Sendmsgext.h"
+#include "console/mainform/CallDialogs.h"
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/Directory.h"
+#include "engine/TelephonyEngine.h"
+#include "tests/support/CallingMainWindow.h"
+#include "tests/support/EventPump.h"
+
+#include <QLineEdit>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 5000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+class DirectoryCalls : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(window.LogIn());
+        ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->Search(QString(), 31, true) >= 9; }, kWaitMs));
+        Form().activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+    }
+    void TearDown() override { CallDialogs() = TCallDialogs(); }
+
+    TPultraForm &Form() { return window.Form(); }
+    TCall *Current() { return Form().Calls().GetCurrentCall(); }
+    // The entry whose display name it is, selected in the list of every entry.
+    void Select(const char *name) {
+        Form().SearchEditBox->setText(Q(name));
+        ASSERT_NE(Form().GetSelectedEntry(), nullptr) << name;
+        ASSERT_EQ(Form().GetSelectedEntry()->GetDisplayName(), Q(name));
+    }
+    ::testing::AssertionResult ConnectedCall(int id) {
+        auto call = window.Call({70, 1, id});
+        if (!call.Ringing(Q("301")) || !call.ConnectWithInfo())
+            return ::testing::AssertionFailure() << "the call did not connect";
+        if (!PumpEventsUntil([&] { return Current() && Current()->ConnectionState() == CSConnected; },
+                             kWaitMs))
+            return ::testing::AssertionFailure() << "no connected current call";
+        return ::testing::AssertionSuccess();
+    }
+    // Every request the phone system received once the ones sent before have arrived.
+    std::vector<CMRequestSummary> Sent() {
+        EXPECT_TRUE(window.Barrier());
+        std::vector<CMRequestSummary> all;
+        for (const auto &packet : window.Phone().CallControl().Packets())
+            all.push_back(SummarizeRequest(packet));
+        return all;
+    }
+    bool SentText(const QString &text) {
+        for (const CMRequestSummary &request : Sent())
+            if (request.Text.contains(text))
+                return true;
+        return false;
+    }
+
+    CallingMainWindow window;
+};
+
+} // namespace
+
+TEST_F(DirectoryCalls, TheSearchBoxsDigitsAreDialled) {
+    window.Phone().CallControl().ClearRecords();
+    Form().SearchEditBox->setText(Q("0(1)2-3 4x"));
+    ASSERT_EQ(Form().GetSelectedEntry(), nullptr);
+    Form().DirectoryView().DirectoryCallMenuItemClick();
+    const std::vector<CMRequestSummary> dialled = window.Requests(CMInformation);
+    ASSERT_TRUE(window.WaitForRequests(CMInformation, 1));
+    EXPECT_EQ(window.Requests(CMInformation).back().Text, Q("01234"));
+    EXPECT_TRUE(Form().SearchEditBox->text().isEmpty());
+}
+
+TEST_F(DirectoryCalls, WithAConnectedCallTheSelectedUserIsDialledWhileItIsHeldAndTakesTheTransfers) {
+    ASSERT_TRUE(ConnectedCall(1));
+    Select("Carl Dahl");
+    window.Phone().CallControl().ClearRecords();
+    Form().DirectoryView().DirectoryCallMenuItemClick();
+    ASSERT_TRUE(window.WaitForRequests(CMSetup, 1));
+    ASSERT_TRUE(window.WaitForRequests(CMInformation, 1));
+    EXPECT_EQ(window.Requests(CMInformation).back().Text, Q("203"));
+    EXPECT_EQ(window.Requests(CMSetup).back().Flag, 126);
+    EXPECT_TRUE(Form().SearchEditBox->text().isEmpty());
+}
+
+TEST_F(DirectoryCalls, TransferAndVoicemailTransferGoToTheSelectedUser) {
+    ASSERT_TRUE(ConnectedCall(2));
+    Select("Carl Dahl");
+    window.Phone().CallControl().ClearRecords();
+    Form().Commands().VMTransferMenuItemClick();
+    ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
+    EXPECT_TRUE(window.Requests(CMTransfer).back().Text.contains(Q("Extn203")));
+    Select("Carl Dahl");
+    Form().Commands().TransferCallMenuItemClick();
+    ASSERT_TRUE(window.WaitForRequests(CMTransfer, 2));
+    EXPECT_EQ(window.Requests(CMTransfer).back().Text, Q("203"));
+}
+
+TEST_F(DirectoryCalls, IntrudeAndHoldAgainstTakeTheBusySelectedUser) {
+    ASSERT_TRUE(ConnectedCall(3));
+    Select("Anna Berg");
+    window.Phone().CallControl().ClearRecords();
+    Form().Commands().IntrudeMenuItemClick();
+    EXPECT_TRUE(SentText(Q("202")));
+    window.Phone().CallControl().ClearRecords();
+    Form().Commands().HoldAgainstMenuItemClick();
+    ASSERT_TRUE(window.WaitForRequests(CMHold, 1));
+    EXPECT_TRUE(window.Requests(CMHold).back().Text.contains(Q("202")));
+}
+
+TEST_F(DirectoryCalls, PageAndSendMessageTakeTheSelectedGroupAndUser) {
+    Select("Main");
+    window.Phone().CallControl().ClearRecords();
+    Form().Commands().PageMenuItemClick();
+    EXPECT_TRUE(SentText(Q("Main")));
+    SendMessageInfo_t seen;
+    CallDialogs().SendMessage = [&](SendMessageInfo_t &record) {
+        seen = record;
+        return 2;
+    };
+    Select("Eva Frost");
+    Form().Commands().SendMessageMenuItemClick();
+    EXPECT_EQ(seen.User, "Extn204");
+}
