@@ -147,10 +147,6 @@ void TPultraForm::ApplyBLFLanguage() {
         m_BLFManager->ApplyLanguage();
 }
 
-void TPultraForm::UpdatePropertiesPanelsLanguage() {
-    NeighbourNotThere("properties panels' UpdateListView");
-}
-
 void TPultraForm::UpdateConferenceRoomLanguage() {
     NeighbourNotThere("TConferenceRoomForm::UpdateLanguage");
 }
@@ -164,16 +160,6 @@ QString TPultraForm::SelectedSearchUserName() const {
 int TPultraForm::SearchResultCount() const {
     NeighbourNotThere("search result count");
     return 0;
-}
-
-TUserDetailPanel *TPultraForm::UserDetailPanel() const {
-    NeighbourNotThere("TUserProperties");
-    return nullptr;
-}
-
-TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
-    NeighbourNotThere("TGroupProperties");
-    return nullptr;
 }
 
 void TPultraForm::ShowUserPanel() {
