@@ -76,6 +76,8 @@ public:
     void FreeCodeDialPad();
     // The make-call dialog while it is shown, so that user-information replies reach it.
     TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
+    // What the call dialogs reach of the window; null before the dialog slots are filled.
+    TCallDialogHost *DialogHost() const { return m_DialogHost.get(); }
 
     void MakeCallMenuItemClick();
     void TransferCallMenuItemClick();

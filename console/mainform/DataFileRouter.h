@@ -17,6 +17,7 @@
 #include <vector>
 
 class TCall;
+class TCallDialogHost;
 class TDirectorySources;
 class THuntList;
 class TKorvo;
@@ -93,6 +94,8 @@ public:
     virtual void StartRefreshTimer() = 0;
     virtual void StartUserPropertiesTimer() = 0;
     virtual void StopRefreshStatusTimer() = 0;
+    // What the user-directory dialog's forwarding dialog reaches; null without one.
+    virtual TCallDialogHost *CallDialogHost() { return nullptr; }
 
     // Neighbours: the busy-lamp manager (by the user's position in the user list and its status),
     virtual void BLFApplyBroadcastAt(int position, int status) = 0;
@@ -178,6 +181,9 @@ private:
     void StartUpgradeCheckOnce(bool allLoaded, const char *from);
     void OpenGroupStatus(const QString &groupName);
     void ApplyUserForwarding(const QStringList &lines);
+    // The user-directory dialog over the forwarding entry, its status and the lines
+    // (UserDirectoryDialog.cpp).
+    int RunUserDirectoryForm(QStringList &lines);
     // Whether the search text designates this user or group.
     bool SearchDesignates(const QString &name, const QString &number) const;
 

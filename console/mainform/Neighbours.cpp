@@ -146,10 +146,6 @@ void TPultraForm::ApplyBLFLanguage() {
         m_BLFManager->ApplyLanguage();
 }
 
-void TPultraForm::UpdatePropertiesPanelsLanguage() {
-    NeighbourNotThere("properties panels' UpdateListView");
-}
-
 void TPultraForm::UpdateConferenceRoomLanguage() {
     NeighbourNotThere("TConferenceRoomForm::UpdateLanguage");
 }
@@ -162,16 +158,6 @@ QString TPultraForm::SelectedSearchUserName() const {
 
 int TPultraForm::SearchResultCount() const {
     return m_DirectoryView->SearchResultCount();
-}
-
-TUserDetailPanel *TPultraForm::UserDetailPanel() const {
-    NeighbourNotThere("TUserProperties");
-    return nullptr;
-}
-
-TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
-    NeighbourNotThere("TGroupProperties");
-    return nullptr;
 }
 
 void TPultraForm::ShowUserPanel() {

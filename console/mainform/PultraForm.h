@@ -382,6 +382,7 @@ private:
     void StartRefreshTimer() override { RefreshTimer->start(); }
     void StartUserPropertiesTimer() override { UserPropertiesTimer->start(); }
     void StopRefreshStatusTimer() override { RefreshStatusTimer->stop(); }
+    TCallDialogHost *CallDialogHost() override { return m_Commands->DialogHost(); }
     // The directory's parts the call presenter reaches.
     void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
         m_DirectorySources->AddNameSearches(sources);

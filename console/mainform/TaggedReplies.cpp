@@ -220,8 +220,7 @@ void TDataFileRouter::OnShowUserForwarding() {
         if (const TUserDirectoryRunner &runner = UserDirectoryRunner()) {
             result = runner(lines, m_UserForwarding);
         } else {
-            OwnerNotThere("TUserDirectoryForm");
-            result = 2;
+            result = RunUserDirectoryForm(lines);
         }
         if (result == 1 && (m_UserForwarding.Changed || m_UserForwarding.Forwarding.Changed))
             ApplyUserForwarding(lines);

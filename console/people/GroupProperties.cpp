@@ -52,15 +52,15 @@ bool TGroupProperties::IsMemberDisabled(int index) const {
 void TGroupProperties::ProcessHuntListReply(const QString &reply) {
     m_Loaded = false;
     for (const QString &line : Lines(reply)) {
+        // Name, number, queue flag, value 4, service state, value 6, value 7, new messages.
         const QStringList fields = line.split(QLatin1Char(','));
-        // An eight-field line is used and has no new-messages count.
         if (fields.size() < 8)
             continue;
-        if (fields[1] != m_GroupName)
+        if (fields[0] != m_GroupName)
             continue;
-        m_GroupNumber = fields[2];
-        m_ServiceState = fields[5];
-        m_NewMessages = fields.value(8);
+        m_GroupNumber = fields[1];
+        m_ServiceState = fields[4];
+        m_NewMessages = fields[7];
         return;
     }
 }

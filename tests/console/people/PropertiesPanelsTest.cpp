@@ -258,8 +258,7 @@ TEST_F(PropertyPanelsTest, GroupPanelRowsFromTheHuntReplies) {
     TGroupProperties group(Q("Sales"), &model, false, &users);
     group.ShowLoading();
     EXPECT_EQ(Rows(model), QStringList{Q("Loading||-1")});
-    group.ProcessHuntListReply(
-        Q("1,sales,999,,,1,,,5\r\n1,Sales,30\r\n1,Sales,300,,,1,,,0\r\n1,Sales,301,,,2,,,9"));
+    group.ProcessHuntListReply(Q("sales,999,,,1,,,5\r\nSales,30\r\nSales,300,,,1,,,0\r\nSales,301,,,2,,,9"));
     group.ProcessHuntInfoReply(Q("*204\r\n203\r\n202\r\n555\r\n"));
     group.UpdateListView();
     EXPECT_EQ(
@@ -272,7 +271,7 @@ TEST_F(PropertyPanelsTest, GroupPanelRowsFromTheHuntReplies) {
     EXPECT_EQ(group.GetMemberNumber(0), Q("204"));
     EXPECT_TRUE(group.IsMemberDisabled(0));
 
-    group.ProcessHuntListReply(Q("1,Sales,300,,,0,,,03"));
+    group.ProcessHuntListReply(Q("Sales,300,,,0,,,03"));
     group.ProcessHuntInfoReply(Q("204\r\n203\r\n202\r\n555\r\n"));
     group.RefreshListView();
     EXPECT_EQ(model.Value(2), Q("Out of Service"));
