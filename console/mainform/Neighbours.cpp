@@ -6,6 +6,8 @@
 
 #include "console/mainform/DirectoryViewSeams.h"
 
+#include "console/collab/ConferenceList.h"
+#include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/people/Directory.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
@@ -28,8 +30,10 @@ void TPultraForm::FreeNeighbourObjects() {
     gp_DirectoryList = nullptr;
     delete m_BLFManager;
     m_BLFManager = nullptr;
+    delete gp_ConferenceList;
+    gp_ConferenceList = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Conferencing client, voicemail box.
+    // Voicemail box.
 }
 
 // Short-cut routing.
@@ -40,12 +44,12 @@ TEntryKind TPultraForm::SelectedSearchItemKind() const {
 
 // Help and commands.
 bool TPultraForm::ConferenceRoomActive() const {
-    NeighbourNotThere("ConferenceRoomActive");
-    return false;
+    return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
 }
 
 void TPultraForm::ShowConferenceRoomHelp() {
-    NeighbourNotThere("TConferenceRoomForm help");
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->HelpButtonClick();
 }
 
 // Window messages of areas not built yet.
@@ -134,8 +138,9 @@ void TPultraForm::RefreshDirectoryView() {
     NeighbourNotThere("RefreshDirectoryView");
 }
 
-void TPultraForm::ResetConferenceRoom(int) {
-    NeighbourNotThere("TConferenceRoomForm::ResetRoom");
+void TPultraForm::ResetConferenceRoom(int room) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ResetRoom(room);
 }
 
 void TPultraForm::ApplyDirectorySettings() {
@@ -152,7 +157,8 @@ void TPultraForm::UpdatePropertiesPanelsLanguage() {
 }
 
 void TPultraForm::UpdateConferenceRoomLanguage() {
-    NeighbourNotThere("TConferenceRoomForm::UpdateLanguage");
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->UpdateLanguage();
 }
 
 // ---- The data-file replies' neighbours ----
@@ -184,8 +190,28 @@ void TPultraForm::ShowGroupPanel() {
     NeighbourNotThere("group panel");
 }
 
-void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &, int) {
-    Trace("TConferenceRoomForm::ProcessMemberList(%d): not there yet", room);
+void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ProcessMemberList(room, text, len);
+}
+
+// ---- The directory view's panels the conference view switches ----
+
+void TPultraForm::SetDirectoryViewMode(int mode) {
+    if (gp_Directory)
+        gp_Directory->DirectoryViewMode = mode;
+}
+
+void TPultraForm::ShowDirectoryListPanel() {
+    NeighbourNotThere("directory panel switch");
+    SearchItemsPanel->show();
+    SearchResultsPanel->show();
+}
+
+void TPultraForm::HideDirectoryListPanels() {
+    NeighbourNotThere("directory panel switch");
+    SearchItemsPanel->hide();
+    SearchResultsPanel->hide();
 }
 
 // ---- The directory view's selection ----

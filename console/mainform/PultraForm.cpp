@@ -14,6 +14,7 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/collab/ConferenceList.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/PropertyListModel.h"
@@ -188,6 +189,9 @@ void TPultraForm::BuildForm() {
     m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
     m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
     m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
+    m_Conferences =
+        std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this), RefreshConfListViewTimer);
+    m_Conferences->ConnectControls();
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -263,6 +267,7 @@ void TPultraForm::ResetSessionAreas() {
     m_DirectorySources->ClearDirectory();
     if (m_BLFManager)
         m_BLFManager->DeleteAllBLFGroups();
+    m_Conferences->ResetSession();
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
@@ -273,6 +278,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     SearchItemsListView->clear();
+    m_Conferences->StartSession();
     m_Profile->LoadSettingsObjects();
     m_DataFiles->ForgetUsers();
     if (gp_UserList)
@@ -389,6 +395,7 @@ void TPultraForm::CreateSharedObjects() {
     gp_CallList = new TCallList();
     gp_Directory = new TDirectory(true, 0);
     gp_DirectoryList = new TDirectoryList();
+    gp_ConferenceList = new TConferenceList();
     for (auto &list : m_SessionLists)
         list = std::make_unique<TStringList>();
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
@@ -523,6 +530,7 @@ void TPultraForm::FormDestroy() {
     LedTimer->stop();
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();
+    m_Conferences->FormDestroy();
     m_Commands->EmptyCallDialogs();
     // The refresh thread never outlives the sources it reloads.
     m_DirectorySources->StopRefreshThread();
