@@ -320,6 +320,7 @@ void TConferenceRoomForm::UpdateLanguage() {
         ConfRoomLang->OnBeforeTranslation(ConfRoomLang);
         ConfRoomLangAfterTranslation();
     }
+    setWindowTitle(ConfRoomLang->TranslateUserMessage(QStringLiteral("Conference Rooms")));
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 

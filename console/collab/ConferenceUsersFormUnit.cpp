@@ -126,7 +126,7 @@ TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skin
     ConfUsersLang->OnAfterTranslation = [this](QObject *) { ConfUsersLangAfterTranslation(); };
     ConfUsersLang->SetLanguageFile(g_LanguageFile);
     ConfUsersLang->Translate();
-    setWindowTitle(ConfUsersLang->TranslateUserMessage(windowTitle()));
+    setWindowTitle(ConfUsersLang->TranslateUserMessage(QStringLiteral("Select Conference Users")));
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 
     if (const TUserList *users = gp_UserList)

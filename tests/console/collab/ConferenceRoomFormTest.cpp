@@ -342,6 +342,7 @@ TEST_F(ConferenceRoomFormTest, CaptionsAfterTranslation) {
     EXPECT_EQ(form->PageControl->tabText(0), Q("   Konferenzraum 1 / Sales   "));
     EXPECT_EQ(form->PageControl->tabText(1), Q("   Conference Room 2   "));
     EXPECT_EQ(form->CloseButton->text(), Q("&Schliessen"));
+    EXPECT_EQ(form->windowTitle(), Q("Conference Rooms"));
     EXPECT_EQ(form->Frame(0)->DescriptionEdit->text(), Q("Konferenzraum 1"));
     EXPECT_EQ(form->Frame(1)->DescriptionEdit->text(), Q("Konferenzraum 2"));
     EXPECT_EQ(form->Frame(0)->HostLabel->text(), Q("&Gastgeber:"));
