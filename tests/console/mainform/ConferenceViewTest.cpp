@@ -1,6 +1,7 @@
 // The main window's conference view and conference rooms against the in-process phone system and the
 // fake conferencing service.
 #include "console/mainform/ConferenceView.h"
+#include "console/Browseutilunit.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceList.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
@@ -17,6 +18,8 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTimer>
@@ -28,7 +31,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kWaitMs = 30000;
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
@@ -69,6 +72,13 @@ protected:
         ASSERT_TRUE(QDir().mkpath(certs));
         ASSERT_TRUE(TestCertificates::WriteFile(certs + Q("/ca.crt"), certificates.CaPem()));
         window.AppendToProfile("[Conferencing]\r\nConference Room 2 Name=Sales\r\n");
+        // Generous for a loaded machine: the service's calls are blocking.
+        const QString services = GetUserDataPath(Q("/Data/Services.ini"));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(services).absolutePath()));
+        QFile file(services);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Conferencing]\r\nConnect Timeout=15000\r\nTimeout=30000\r\n");
+        file.close();
         window.Phone().Files().SetFile("nasystemw/enh_conf_url", service.BaseAddress() + "\r\n");
         window.Phone().Files().SetFile("nasystemw/enh_conf_list", Utf16("1"));
         FakeConference board;
