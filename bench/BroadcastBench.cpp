@@ -60,6 +60,7 @@ public:
     void ShowUserPanel() override {}
     void ShowGroupPanel() override {}
     void ConferenceRoomProcessMemberList(int, const QString &, int) override {}
+    TConferenceView *Conferences() override { return nullptr; }
 
 protected:
     void WriteTrace(const std::string &) const override {}

@@ -2,6 +2,7 @@
 // login) runs once the message loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
 #include "console/MessageBox.h"
+#include "console/mainform/ConferenceRoomWindow.h"
 #include "console/mainform/PultraForm.h"
 #include "platform/SingleInstance.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char **argv) {
         return 0;
     try {
         auto *form = new TPultraForm(nullptr);
+        CreateConferenceRoomForm(form);
         instance.OnComeForward = [form] {
             if (form->isMinimized())
                 form->showNormal();
@@ -51,6 +53,7 @@ int main(int argc, char **argv) {
         });
         QApplication::exec();
         instance.OnComeForward = nullptr;
+        FreeConferenceRoomForm();
         delete form;
     } catch (const std::exception &error) {
         ShowException(QString::fromUtf8(error.what()));

@@ -96,6 +96,8 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
         in.DoorName[door] = GetDoorEntry()->GetName(door);
         in.DoorEntryCode[door] = GetDoorEntry()->GetEntryCode(door);
     }
+    in.ConferencesSelected = m_Host.ConferencesSelected();
+    in.SelectedConferenceCanAddCall = m_Host.SelectedConferenceCanAddCall();
     if (const TConferencing *rooms = ConferencingSettings())
         for (int r = 0; r < 2; ++r)
             in.RoomName[r] = rooms->GetRoomName(r);

@@ -38,6 +38,9 @@ public:
     virtual TMediaPlayer *FormMediaPlayer() const = 0;
     virtual bool IsMainFormActive() const = 0;
     virtual bool AdminMode() const = 0;
+    // The conference view's selected rows, and whether the one selected can take a call.
+    virtual int ConferencesSelected() const = 0;
+    virtual bool SelectedConferenceCanAddCall() const = 0;
     virtual bool TemplateProfile() const = 0;
     virtual const TSystemInfo &SystemInfo() const = 0;
     // The call commands' part the frames reach.

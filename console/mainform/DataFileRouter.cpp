@@ -1,5 +1,6 @@
 #include "console/mainform/DataFileRouter.h"
 
+#include "console/mainform/ConferenceView.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/StatusBarController.h"
 #include "engine/Korvo.h"
@@ -113,14 +114,17 @@ void TDataFileRouter::OwnerNotThere(const char *what) const {
     m_Host.Trace("%s: not there yet", what);
 }
 
-void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoSimpleConfList");
+void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoSimpleConfList(pData, len);
 }
 
-void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoEnhancedConfList");
+void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoEnhancedConfList(pData, len);
 }
 
-void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *, int) {
-    OwnerNotThere("KorvoTFTPEnhancedConfURL");
+void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoTFTPEnhancedConfURL(pData, len);
 }

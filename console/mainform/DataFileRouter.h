@@ -18,6 +18,7 @@
 
 class TCall;
 class TCallDialogHost;
+class TConferenceView;
 class TDirectorySources;
 class THuntList;
 class TKorvo;
@@ -118,6 +119,9 @@ public:
     virtual void ShowGroupPanel() = 0;
     // the conference room window's member list.
     virtual void ConferenceRoomProcessMemberList(int room, const QString &text, int len) = 0;
+    // The conference view, which takes the conference lists and the web service's address; null
+    // without one.
+    virtual TConferenceView *Conferences() = 0;
 };
 
 class TDataFileRouter {

@@ -4,6 +4,8 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/PropertyPanels.h"
 
+#include "console/collab/ConferenceList.h"
+#include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/people/Directory.h"
 
 void TPultraForm::NeighbourNotThere(const char *what) const {
@@ -26,8 +28,10 @@ void TPultraForm::FreeNeighbourObjects() {
     gp_DirectoryList = nullptr;
     delete m_BLFManager;
     m_BLFManager = nullptr;
+    delete gp_ConferenceList;
+    gp_ConferenceList = nullptr;
     NeighbourNotThere("FreeNeighbourObjects");
-    // Conferencing client, voicemail box.
+    // Voicemail box.
 }
 
 // Short-cut routing.
@@ -37,12 +41,12 @@ TEntryKind TPultraForm::SelectedSearchItemKind() const {
 
 // Help and commands.
 bool TPultraForm::ConferenceRoomActive() const {
-    NeighbourNotThere("ConferenceRoomActive");
-    return false;
+    return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
 }
 
 void TPultraForm::ShowConferenceRoomHelp() {
-    NeighbourNotThere("TConferenceRoomForm help");
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->HelpButtonClick();
 }
 
 // Window messages of areas not built yet.
@@ -131,14 +135,15 @@ void TPultraForm::RefreshDirectoryView() {
     m_DirectoryView->RefreshSearchView();
 }
 
-void TPultraForm::ResetConferenceRoom(int) {
-    NeighbourNotThere("TConferenceRoomForm::ResetRoom");
+void TPultraForm::ResetConferenceRoom(int room) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ResetRoom(room);
 }
 
 void TPultraForm::ApplyDirectorySettings() {
     m_DirectoryView->ApplyDirectorySettings();
-    if (DirectoryViewMode() == 0)
-        NeighbourNotThere("conference view");
+    if (DirectoryViewMode() == 0 && m_Conferences)
+        m_Conferences->ShowConferenceListPanel();
 }
 
 void TPultraForm::ApplyBLFLanguage() {
@@ -147,7 +152,8 @@ void TPultraForm::ApplyBLFLanguage() {
 }
 
 void TPultraForm::UpdateConferenceRoomLanguage() {
-    NeighbourNotThere("TConferenceRoomForm::UpdateLanguage");
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->UpdateLanguage();
 }
 
 // ---- The data-file replies' neighbours ----
@@ -168,8 +174,26 @@ void TPultraForm::ShowGroupPanel() {
     m_DirectoryView->ShowGroupPanel(true);
 }
 
-void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &, int) {
-    Trace("TConferenceRoomForm::ProcessMemberList(%d): not there yet", room);
+void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ProcessMemberList(room, text, len);
+}
+
+// ---- The directory view's panels the conference view switches ----
+
+void TPultraForm::SetDirectoryViewMode(int mode) {
+    if (gp_Directory)
+        gp_Directory->DirectoryViewMode = mode;
+}
+
+void TPultraForm::ShowDirectoryListPanel() {
+    // The search box has just been emptied: the search list, not a detail panel.
+    m_DirectoryView->ResetSearchView();
+}
+
+void TPultraForm::HideDirectoryListPanels() {
+    SearchItemsPanel->hide();
+    SearchResultsPanel->hide();
 }
 
 // ---- The directory view's selection and the parts the call drops read ----
@@ -228,7 +252,8 @@ void TPultraForm::FillMessagingInputs(TMessagingInputs &) const {
 }
 
 void TPultraForm::SelectConferenceBySearchText() {
-    NeighbourNotThere("SelectConferenceBySearchText");
+    if (m_Conferences)
+        m_Conferences->SelectConferenceBySearchText();
 }
 
 int TPultraForm::SearchListHighlightRow() const {

@@ -14,6 +14,7 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
+#include "console/collab/ConferenceList.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/PropertyListModel.h"
@@ -192,6 +193,9 @@ void TPultraForm::BuildForm() {
                                                                  UserPropertiesTimer, RefreshStatusTimer,
                                                                  DirectoryViewTimer, RefreshTimer);
     m_DirectoryView->Bind();
+    m_Conferences =
+        std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this), RefreshConfListViewTimer);
+    m_Conferences->ConnectControls();
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -267,6 +271,7 @@ void TPultraForm::ResetSessionAreas() {
     m_DirectorySources->ClearDirectory();
     if (m_BLFManager)
         m_BLFManager->DeleteAllBLFGroups();
+    m_Conferences->ResetSession();
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
@@ -277,6 +282,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     m_DirectoryView->ResetSearchList();
+    m_Conferences->StartSession();
     m_Profile->LoadSettingsObjects();
     m_DataFiles->ForgetUsers();
     if (gp_UserList)
@@ -398,6 +404,7 @@ void TPultraForm::CreateSharedObjects() {
             m_DirectoryView->ResetSearchList();
     };
     gp_DirectoryList = new TDirectoryList();
+    gp_ConferenceList = new TConferenceList();
     for (auto &list : m_SessionLists)
         list = std::make_unique<TStringList>();
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
@@ -532,6 +539,7 @@ void TPultraForm::FormDestroy() {
     LedTimer->stop();
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();
+    m_Conferences->FormDestroy();
     m_Commands->EmptyCallDialogs();
     // The refresh thread never outlives the sources it reloads.
     m_DirectorySources->StopRefreshThread();

@@ -11,6 +11,7 @@
 #include "console/mainform/CallHistoryRules.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/ClosingController.h"
+#include "console/mainform/ConferenceView.h"
 #include "console/mainform/DataFileRouter.h"
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/DirectoryView.h"
@@ -100,7 +101,8 @@ class TPultraForm : public QMainWindow,
                     private TLanguageHost,
                     private TDragDropHost,
                     private TUpgradeHost,
-                    private TDirectoryViewHost {
+                    private TDirectoryViewHost,
+                    private TConferenceViewHost {
     Q_OBJECT
     // The busy-lamp field's view of the window reaches the areas it forwards to.
     friend class TBLFHost;
@@ -133,6 +135,7 @@ public:
     TDragDropController &DragDrop() { return *m_DragDrop; }
     TUpgradeController &Upgrade() { return *m_Upgrade; }
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
+    TConferenceView *Conferences() override { return m_Conferences.get(); }
     TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
@@ -448,6 +451,12 @@ private:
     const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
     void ExitApplication() override { m_Closing->ExitApplication(); }
     bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
+    // The conference view's host, and the call controls' share of its selection.
+    void SetDirectoryViewMode(int mode) override;
+    void ShowDirectoryListPanel() override;
+    void HideDirectoryListPanels() override;
+    int ConferencesSelected() const override { return m_Conferences->ConferencesSelected(); }
+    bool SelectedConferenceCanAddCall() const override { return m_Conferences->SelectedConferenceCanAddCall(); }
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
@@ -488,6 +497,7 @@ private:
     std::unique_ptr<TDragDropController> m_DragDrop;
     std::unique_ptr<TUpgradeController> m_Upgrade;
     std::unique_ptr<TDirectoryViewController> m_DirectoryView;
+    std::unique_ptr<TConferenceView> m_Conferences;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -366,7 +366,7 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     SearchResultsModel = qobject_cast<TPropertyListModel *>(SearchResultsListView->model());
     ConferenceListPanel = b.Panel(BsidePanel, bside, "ConferenceListPanel");
     ConferenceListView =
-        b.ListView(ConferenceListPanel, Column(ConferenceListPanel), "ConferenceListView", {"Conference ID", "Host"});
+        b.ListView(ConferenceListPanel, Column(ConferenceListPanel), "ConferenceListView", {"Conference ID", "Conference Host"});
     ConferenceListPanel->hide();
 
     ScriptFilePanel = b.Panel(BsidePanel, bside, "ScriptFilePanel");

@@ -92,6 +92,8 @@ protected:
         korvo->OnTFTPHuntList = keep("nasystemw/hunt_list");
         korvo->OnTFTPDirList = keep("nasystemw/dir_list");
         korvo->OnTFTPPultraAddresses = keep("nasystemw/pultra_addresses");
+        korvo->OnTFTPSimpleConfList = keep("nasystemw/simple_conf_list");
+        korvo->OnTFTPConfMemberList = keep("nasystemw/conf_member_list/Sales");
         korvo->OnTFTPLoginHistory =
             keep("nasystemw/login_history/" + std::string(PhoneSystemFixtures::Operator));
         // Other users' records, memberships and group members, asked for by their file name as the tag.
@@ -147,6 +149,8 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
     ASSERT_TRUE(korvo->TFTPPultraAddresses());
     ASSERT_TRUE(korvo->TFTPLoginHistory(QString::fromLatin1(PhoneSystemFixtures::Operator)));
     ASSERT_TRUE(korvo->TFTPMemberOf(QString::fromLatin1(PhoneSystemFixtures::Operator)));
+    ASSERT_TRUE(korvo->TFTPSimpleConfList());
+    ASSERT_TRUE(korvo->TFTPConfMemberList(QStringLiteral("Sales")));
     const std::map<std::string, std::vector<std::uint8_t>> files = PhoneSystemFixtures::Files();
     const std::string own = "nasystemw/user_info3/" + std::string(PhoneSystemFixtures::Operator);
     for (const auto &entry : files) {

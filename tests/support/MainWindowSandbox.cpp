@@ -4,6 +4,7 @@
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/ConferenceRoomWindow.h"
 #include "console/mainform/SessionRules.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
@@ -107,6 +108,7 @@ void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
     StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
     SetModalRunner(dialogs);
     m_Form = std::make_unique<TPultraForm>();
+    CreateConferenceRoomForm(m_Form.get());
     m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
 }
@@ -124,6 +126,7 @@ void MainWindowSandbox::FreeForm() {
     if (!m_Form)
         return;
     SetModalRunner([](QDialog *) { return kCancel; });
+    FreeConferenceRoomForm();
     m_Form.reset();
 }
 

@@ -138,6 +138,9 @@ std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
     files["nasystemw/pultra_addresses"] = Latin1("<hollex><ipaddr>127.0.0.1</ipaddr></hollex>");
     // Failed attempts since the last login, and that login's time in Unix seconds.
     files["nasystemw/login_history/" + std::string(Operator)] = Utf16BE("2,1765785600");
+    // One simple conference, the demo profile's room 1, with two parties in it.
+    files["nasystemw/simple_conf_list"] = Utf16BE("Sales\r\n");
+    files["nasystemw/conf_member_list/Sales"] = Utf16BE("202,Anna Berg,1\r\n203,Carl Dahl,1\r\n");
     return files;
 }
 

@@ -33,9 +33,9 @@ TEST(DataFileRouter, RepliesReachTheRouterUntilTheWindowIsFreed) {
         {&TKorvo::OnTFTPHuntList, "KorvoTFTPHuntList(): len=3"},
         {&TKorvo::OnTFTPDirList, "KorvoTFTPDirList(): len=3"},
         {&TKorvo::OnBLFBroadcast, "KorvoBLFBroadcast(): len=3"},
-        {&TKorvo::OnTFTPSimpleConfList, "KorvoSimpleConfList: not there yet"},
-        {&TKorvo::OnTFTPEnhancedConfList, "KorvoEnhancedConfList: not there yet"},
-        {&TKorvo::OnTFTPEnhancedConfURL, "KorvoTFTPEnhancedConfURL: not there yet"},
+        {&TKorvo::OnTFTPSimpleConfList, "KorvoSimpleConfList(): len=3"},
+        {&TKorvo::OnTFTPEnhancedConfList, "KorvoEnhancedConfList(): len=3"},
+        {&TKorvo::OnTFTPEnhancedConfURL, "KorvoTFTPEnhancedConfURL(): len=3"},
     };
     const std::uint8_t reply[] = {'1', ',', '2'};
     for (const auto &row : lists) {

@@ -6,6 +6,8 @@
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/calls/Groupstatus.h"
+#include "console/collab/ConferenceInfoUnit.h"
+#include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/UserList.h"
@@ -304,14 +306,6 @@ TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
         QString Trace;
         int Added;
     } cases[] = {
-        {"ConfMemberList:x",
-         {},
-         QStringLiteral("TConferenceRoomForm::ProcessMemberList(-1): not there yet"),
-         1},
-        {"ConfMemberList:2",
-         {},
-         QStringLiteral("TConferenceRoomForm::ProcessMemberList(2): not there yet"),
-         1},
         {"WhoIs|BLFBroadcast:RefreshDisplay", {}, refresh, 1},
         {"HuntCallList:Nowhere", {}, refresh, 0},
         {"UserInfo3|BLFBroadcast", {}, refresh, 0},
@@ -330,4 +324,14 @@ TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
     }
     EXPECT_TRUE(user->ForwardAll()) << "the 21-field reply sets the user's forward-all flag";
     EXPECT_EQ(TraceCount(failed), 0);
+
+    // Member lists reach the room of their index; another index reaches no room.
+    ASSERT_NE(ConferenceRoomForm, nullptr);
+    for (const char *tag : {"ConfMemberList:x", "ConfMemberList:2", "ConfMemberList:1"}) {
+        const std::vector<std::uint8_t> reply = Utf16(QStringLiteral("777,Guest,1\r\n"));
+        Form().DataFiles().KorvoTFTPUserDefine(tag, reply.data(), static_cast<int>(reply.size()));
+        EXPECT_EQ(ConferenceRoomForm->Room(0)->GetMemberCount(), 0) << tag;
+    }
+    ASSERT_EQ(ConferenceRoomForm->Room(1)->GetMemberCount(), 1);
+    EXPECT_EQ(ConferenceRoomForm->Room(1)->GetMember(0)->Number(), QStringLiteral("777"));
 }

@@ -1,0 +1,97 @@
+#pragma once
+// The main window's conference view: the directory and conference toggles, the conference list with
+// its five-second refresh, the conferencing web-service client the phone system names, the commands
+// that move the current call into a listed conference or a room, the opening of the room window and
+// the engine's conference-monitor events.
+#include "console/mainform/AreaHost.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QObject;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class TCall;
+class TConfListEntry;
+class TDravoInterface;
+class TSkinData;
+
+class TConferenceViewHost : public virtual TAreaHost {
+public:
+    // The directory's "Directory View Mode": 1 directory view, 0 conference view.
+    virtual int DirectoryViewMode() const = 0;
+    virtual void SetDirectoryViewMode(int mode) = 0;
+    virtual bool IsMainFormActive() const = 0;
+    virtual TCall *CurrentCall() const = 0;
+    virtual void UpdateCallControls() = 0;
+    virtual void RefreshSearchView() = 0;
+    // The directory panel of the directory view's current list mode.
+    virtual void ShowDirectoryListPanel() = 0;
+    virtual void HideDirectoryListPanels() = 0;
+    virtual TSkinData &ChildSkinData() = 0;
+};
+
+class TConferenceView {
+public:
+    TConferenceView(TConferenceViewHost &host, QTimer *refreshTimer);
+    ~TConferenceView();
+    TConferenceView(const TConferenceView &) = delete;
+    TConferenceView &operator=(const TConferenceView &) = delete;
+
+    // The toggles, the list's header and selection, the commands, the timer and the engine's event.
+    void ConnectControls();
+    // The session's reset: the client and the conference rows go.
+    void ResetSession();
+    // The post-login start: the list starts empty.
+    void StartSession();
+    void FormDestroy();
+
+    void DirectoryViewButtonClick();
+    void DirectoryViewMenuItemClick();
+    void ConferenceViewButtonClick();
+    void ConferenceViewMenuItemClick();
+    void ShowConferenceListPanel();
+    void RequestConferenceLists(bool clearUnselected);
+    void RefreshConfListViewTimerTimer();
+    void KorvoSimpleConfList(const std::uint8_t *data, int len);
+    void KorvoEnhancedConfList(const std::uint8_t *data, int len);
+    void KorvoTFTPEnhancedConfURL(const std::uint8_t *data, int len);
+    void RefreshConferenceListViewItems();
+    QTreeWidgetItem *FindConferenceListItem(const QString &text) const;
+    void SelectConferenceBySearchText();
+    void ConferenceListViewSelectItem();
+    void ListViewColumnClick(QObject *sender, int column);
+    // Negative, 0 or positive as row 1 sorts before, with or after row 2.
+    int ListViewCompare(const QTreeWidgetItem *row1, const QTreeWidgetItem *row2) const;
+    void AddToConfMenuItemClick();
+    void AddToConfRoomMenuItemClick(QObject *sender);
+    void ConferenceRoomMenuItemClick(QObject *sender);
+    void ConferenceRoomButtonClick(QObject *sender);
+    void OpenConferenceRoom(int index);
+    void TelephonyEngineMonitorConfChangedEvent(const QString &confId, int reason, const QString &extension);
+
+    // The selection's share of the command enabling.
+    int ConferencesSelected() const;
+    bool SelectedConferenceCanAddCall() const;
+    // The entry a row stands for; null for a row without one.
+    TConfListEntry *EntryOfRow(const QTreeWidgetItem *row) const;
+
+    int ConfListSortColumn() const { return m_ConfListSortColumn; }
+    const QString &EnhancedConfURL() const { return m_EnhancedConfURL; }
+    TDravoInterface *DravoInterface() const { return m_DravoInterface.get(); }
+
+private:
+    QTreeWidget *View() const;
+    void ClearRowsOfKind(int kind);
+    void RequestMemberList(int room);
+
+    TConferenceViewHost &m_Host;
+    QTimer *m_RefreshTimer;
+    int m_ConfListSortColumn = 0;
+    QString m_EnhancedConfURL;
+    std::unique_ptr<TDravoInterface> m_DravoInterface;
+};
