@@ -60,6 +60,10 @@ struct TrayAvailable {
     ::testing::AssertionResult in = window.LogIn();
     if (!in)
         return in;
+    // The user list can move the profile into the extension's folder: it comes first, so that the
+    // save and the test look at the file the close writes.
+    if (!PumpEventsUntil([&] { return window.Form().DataFiles().OwnUserEntry() != nullptr; }, 30000))
+        return ::testing::AssertionFailure() << "no user list";
     window.Form().Profile().FileSaveProfileClick();
     return ::testing::AssertionSuccess();
 }
@@ -70,11 +74,11 @@ TEST(Closing, AnUnchangedProfileClosesWithoutAQuestion) {
     LoggedInMainWindow window;
     ASSERT_TRUE(LogInSaved(window));
     const std::size_t boxes = window.MessageBoxes().size();
-    const QByteArray file = FileBytes(window.ProfilePath());
+    const QByteArray file = FileBytes(window.Form().Profile().CurrentProfilePath());
     EXPECT_TRUE(window.Form().close());
     EXPECT_TRUE(window.Form().TerminateRequested());
     EXPECT_EQ(window.MessageBoxes().size(), boxes);
-    EXPECT_EQ(FileBytes(window.ProfilePath()), file);
+    EXPECT_EQ(FileBytes(window.Form().Profile().CurrentProfilePath()), file);
 }
 
 TEST(Closing, AChangedProfileAsksYesSavesNoKeepsTheFileCancelKeepsTheWindow) {
@@ -90,7 +94,7 @@ TEST(Closing, AChangedProfileAsksYesSavesNoKeepsTheFileCancelKeepsTheWindow) {
         TPultraForm &form = window.Form();
         form.resize(form.width() + 60, form.height() + 40);
         ASSERT_TRUE(PumpEventsUntil([&] { return form.geometry().width() > 810; }, kWaitMs));
-        const QByteArray file = FileBytes(window.ProfilePath());
+        const QByteArray file = FileBytes(form.Profile().CurrentProfilePath());
         SetLastProfileInRegistry(Q("elsewhere.pfs"));
         QString question;
         window.SetMessageBoxAnswer([&](const MessageBoxInfo_t &info) {
@@ -102,9 +106,9 @@ TEST(Closing, AChangedProfileAsksYesSavesNoKeepsTheFileCancelKeepsTheWindow) {
         EXPECT_EQ(form.close(), c.Closes);
         EXPECT_EQ(question, Q("Do you wish to save changes to profile 'Desk'?"));
         EXPECT_EQ(form.TerminateRequested(), c.Closes);
-        EXPECT_EQ(FileBytes(window.ProfilePath()) != file, c.FileWritten);
+        EXPECT_EQ(FileBytes(form.Profile().CurrentProfilePath()) != file, c.FileWritten);
         if (c.Answer == IDNO) {
-            EXPECT_EQ(LastProfileInRegistry(), window.ProfilePath()) << "written back";
+            EXPECT_EQ(LastProfileInRegistry(), form.Profile().CurrentProfilePath()) << "written back";
         }
         if (c.Answer == IDCANCEL) {
             EXPECT_TRUE(form.isVisible());
@@ -116,8 +120,8 @@ TEST(Closing, AFailedWriteKeepsTheWindowSoThatYesLosesNothing) {
     LoggedInMainWindow window;
     ASSERT_TRUE(LogInSaved(window));
     // The profile's place cannot take a file.
-    ASSERT_TRUE(QFile::remove(window.ProfilePath()));
-    ASSERT_TRUE(QDir().mkpath(window.ProfilePath()));
+    ASSERT_TRUE(QFile::remove(window.Form().Profile().CurrentProfilePath()));
+    ASSERT_TRUE(QDir().mkpath(window.Form().Profile().CurrentProfilePath()));
     window.SetMessageBoxAnswer(
         [](const MessageBoxInfo_t &info) { return (info.Flags & 0x0F) == MB_YESNOCANCEL ? IDYES : IDOK; });
     EXPECT_FALSE(window.Form().close());
@@ -147,12 +151,12 @@ TEST(Closing, SaveOptionOneInAdministratorModeExitsWithoutQuestionOrSave) {
     LoggedInMainWindow window;
     ASSERT_TRUE(window.LogInAsAdministrator());
     gp_TemplateSettings->SaveOption = 1;
-    const QByteArray file = FileBytes(window.ProfilePath());
+    const QByteArray file = FileBytes(window.Form().Profile().CurrentProfilePath());
     const std::size_t boxes = window.MessageBoxes().size();
     window.Form().FileExit->trigger();
     EXPECT_TRUE(window.Form().TerminateRequested());
     EXPECT_EQ(window.MessageBoxes().size(), boxes);
-    EXPECT_EQ(FileBytes(window.ProfilePath()), file);
+    EXPECT_EQ(FileBytes(window.Form().Profile().CurrentProfilePath()), file);
     EXPECT_EQ(TraceCount("m_Terminating = true, location 8"), 0);
 }
 
