@@ -18,7 +18,9 @@ constexpr int kAllKinds = 3 | 4 | 8 | 16;
 const char *const kNames[] = {"Smith", "Berg", "Dahl", "Frost", "Holm", "Nilsson", "Ek", "Lind"};
 
 QString Person(int i) {
-    return QStringLiteral("%1 %2 %3").arg(QLatin1String(kNames[i % 8]), QLatin1String(kNames[(i / 8) % 8])).arg(i);
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(kNames[i % 8]), QLatin1String(kNames[(i / 8) % 8]))
+        .arg(i);
 }
 
 void FillPhoneSystem(THollexDirectory &source, int users, int groups, int entries) {
@@ -27,14 +29,16 @@ void FillPhoneSystem(THollexDirectory &source, int users, int groups, int entrie
     for (int i = 0; i < groups; ++i)
         source.AddHuntGroup(QStringLiteral("Group %1").arg(i), QString::number(100 + i));
     for (int i = 0; i < entries; ++i)
-        source.AddDirectoryEntry(Person(i + users), QStringLiteral("+44 (20) 7946-%1").arg(i, 4, 10, QLatin1Char('0')));
+        source.AddDirectoryEntry(Person(i + users),
+                                 QStringLiteral("+44 (20) 7946-%1").arg(i, 4, 10, QLatin1Char('0')));
 }
 
 QString WriteLocalFile(const QTemporaryDir &dir, int entries) {
     const QString path = dir.filePath(QStringLiteral("LocalDir.csv"));
     QString text;
     for (int i = 0; i < entries; ++i)
-        text += QStringLiteral("\"%1\",0161496%2\r\n").arg(Person(i + 100000)).arg(i, 4, 10, QLatin1Char('0'));
+        text +=
+            QStringLiteral("\"%1\",0161496%2\r\n").arg(Person(i + 100000)).arg(i, 4, 10, QLatin1Char('0'));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly)) {
         file.write("\xFF\xFE", 2);

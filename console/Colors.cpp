@@ -5,7 +5,8 @@
 
 QColor ColorFromBGR(int value) {
     const auto v = static_cast<unsigned>(value);
-    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF));
+    return QColor(static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                  static_cast<int>((v >> 16) & 0xFF));
 }
 
 int BGRFromColor(const QColor &color) {

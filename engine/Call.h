@@ -3,8 +3,8 @@
 // and flags, and the call-control requests that act on it. The engine creates every call and changes
 // its fields; the console reads them and holds references on the calls it shows. A call has no Qt
 // parent: it lives until its last reference is released, and then deletes itself.
-#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
+#include "engine/TraceLog.h"
 
 #include <QObject>
 #include <QString>

@@ -83,8 +83,8 @@ void TKorvo::Start() {
     m_Started = true;
     try {
         m_Thread = std::make_unique<TTFTPThread>(this, Text8(m_PBXAddress), Text8(m_PBXInstance),
-                                                 m_UseSecureCommunication, Text8(m_UserName),
-                                                 m_PasswordBytes, PBXSecurePort, PBXPort);
+                                                 m_UseSecureCommunication, Text8(m_UserName), m_PasswordBytes,
+                                                 PBXSecurePort, PBXPort);
         m_Thread->SetDebug(m_Debug.load());
         m_Thread->SetReplyTimeout(m_ReplyTimeout);
         m_Thread->Start();

@@ -2,8 +2,8 @@
 // The data-file client: fetches the phone system's named data files over channel 2 of the shared link
 // and receives its busy-lamp broadcasts on channel 4. Requests are queued and answered one at a time;
 // every event is raised in the GUI thread (discovery answers excepted).
-#include "engine/TraceLog.h"
 #include "engine/TFTPProtocol.h"
+#include "engine/TraceLog.h"
 
 #include <QObject>
 #include <QString>

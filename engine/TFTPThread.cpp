@@ -54,8 +54,8 @@ std::size_t PayloadLength(const ChannelMessage &message) {
 TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
                          const std::string &userName, const std::string &password,
                          const std::string &securePort, const std::string &port)
-    : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password), m_Instance(instance),
-      m_ReplyList(std::make_unique<ChannelBufferList>()),
+    : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password),
+      m_Instance(instance), m_ReplyList(std::make_unique<ChannelBufferList>()),
       m_BroadcastList(std::make_unique<ChannelBufferList>()) {
     m_Link = WebSocketConnection::OpenCurrent(address, secure ? securePort : port, instance, true,
                                               secure ? WEBSOCKET_TLS : WEBSOCKET_TCP, userName, password);
@@ -134,7 +134,7 @@ bool TTFTPThread::QueueRequest(const std::string &cmd, const std::string &fileNa
                                const TFTPUserDefineCallback &callback) {
     if (cmd.size() > TFTP::MaxCommand || fileName.size() > TFTP::MaxFileName) {
         TraceForce("<---TFTP Request refused: command of %zu or file name of %zu characters", cmd.size(),
-                    fileName.size());
+                   fileName.size());
         return false;
     }
     if (!Serving())
@@ -310,8 +310,8 @@ void TTFTPThread::ReplyTimedOut() {
     ProcessTFTP(nullptr, 0, 0, true, kNoReply);
 }
 
-void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress,
-                              bool notFound, const char *errorReason) {
+void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound,
+                              const char *errorReason) {
     std::string cmd;
     TFTPUserDefineCallback callback;
     {

@@ -2,9 +2,9 @@
 // The data-file client's worker: keeps the request ring, sends one request at a time on channel 2,
 // matches each reply to the outstanding request by order and hands replies and busy-lamp broadcasts
 // (channel 4) to the client in the GUI thread.
-#include "engine/TraceLog.h"
 #include "engine/TFTPProtocol.h"
 #include "engine/TFTPRequestRing.h"
+#include "engine/TraceLog.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"

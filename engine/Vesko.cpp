@@ -6,8 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-namespace {
-}
+namespace {}
 
 TVesko::TVesko(QObject *owner) : QObject(owner), TTraced(&m_Debug) {
     OpenTraceLog();

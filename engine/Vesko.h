@@ -2,9 +2,9 @@
 // The call-control session with the phone system: a send queue of call-control packets sent one at a
 // time on channel 1 of the shared link, acknowledgements both ways, keep-alive pings, and the session
 // notices and received messages raised in the GUI thread. The telephony engine derives from it.
-#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
 #include "engine/SessionReasons.h"
+#include "engine/TraceLog.h"
 
 #include <QObject>
 #include <QString>
@@ -88,7 +88,6 @@ public:
     // Queues all the built requests or none of them (an operation that takes two requests); true when
     // all were queued.
     bool SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets);
-
 
     // Virtual operations, in slot order.
     virtual void fWriteDebug(bool value);

@@ -3,9 +3,9 @@
 // acknowledgement (resending on the acknowledgement timer), acknowledges and sequences what the phone
 // system sends, keeps the link alive with pings, and passes received messages and session notices to
 // the callback thread.
-#include "engine/TraceLog.h"
 #include "engine/CallControlPackets.h"
 #include "engine/SessionReasons.h"
+#include "engine/TraceLog.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
@@ -141,5 +141,4 @@ private:
     Settings m_Settings;
 
     TDemoCallControlHooks *m_Demo = nullptr;
-
 };

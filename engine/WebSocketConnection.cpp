@@ -142,8 +142,8 @@ WebSocketConnection::WebSocketConnection(const std::string &address, const std::
                                          const std::string &instance, [[maybe_unused]] bool flag,
                                          WebSocketType type, const std::string &userName,
                                          const std::string &password)
-    : TTraced(&m_Debug, kTraceCapacity), m_Address(address), m_PortText(port), m_Instance(instance), m_Type(type), m_UserName(userName),
-      m_Password(password) {
+    : TTraced(&m_Debug, kTraceCapacity), m_Address(address), m_PortText(port), m_Instance(instance),
+      m_Type(type), m_UserName(userName), m_Password(password) {
     // The address names the certificate folder and goes into the Host line, the user name into the
     // Digest line; neither may break out of them.
     if (address.empty() || !WebSocketFrame::IsSafeName(address))
@@ -257,8 +257,8 @@ void WebSocketConnection::Connect() {
     const std::string nonce = WebSocketFrame::ExtractNonceValue(answer);
     if (nonce.empty() || !WebSocketFrame::IsSafeNonce(nonce) || !SkipAnswerBody(answer))
         fail(false);
-    sendRequest(
-        WebSocketFrame::DigestAuthorizationLine(m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password, nonce)));
+    sendRequest(WebSocketFrame::DigestAuthorizationLine(
+        m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password, nonce)));
     answer = ReadBuffer();
     if (WebSocketFrame::ClassifyUpgradeAnswer(answer) == WebSocketFrame::UpgradeAnswer::Switched)
         return;
@@ -405,7 +405,9 @@ bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t le
             std::memcpy(to + headerSize + 1, buffer, static_cast<std::size_t>(length));
         frame = to;
     }
-    auto b = [frame, frameSize](std::size_t i) { return i < frameSize ? static_cast<unsigned>(frame[i]) : 0u; };
+    auto b = [frame, frameSize](std::size_t i) {
+        return i < frameSize ? static_cast<unsigned>(frame[i]) : 0u;
+    };
     if (channel == 1)
         Trace("Sending Vesko buffer %x %x %x %x %x %x", b(0), b(1), b(2), b(3), b(4), b(5));
     else if (channel == 2)

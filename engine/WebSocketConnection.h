@@ -31,9 +31,7 @@
 // Allocates as std::allocator but leaves new elements of a resize as they are, not zero-filled.
 template <class T> struct TUninitializedAllocator : std::allocator<T> {
     using value_type = T;
-    template <class U> struct rebind {
-        using other = TUninitializedAllocator<U>;
-    };
+    template <class U> struct rebind { using other = TUninitializedAllocator<U>; };
     TUninitializedAllocator() noexcept = default;
     template <class U> TUninitializedAllocator(const TUninitializedAllocator<U> &) noexcept {}
     template <class U> void construct(U *p) noexcept(std::is_nothrow_default_constructible_v<U>) {
@@ -59,9 +57,9 @@ enum WebSocketType : int {
 // One received message; the reader fills it and hands it over, the consumer owns it from then on.
 struct ChannelMessage {
     std::int32_t Length = 0;
-    TMessageBytes Data;             // Length bytes
-    std::uint16_t Port = 0;         // the link's port
-    std::uint32_t IPAddress = 0;    // the link's IPv4 address (network order, all bits set for a name)
+    TMessageBytes Data;          // Length bytes
+    std::uint16_t Port = 0;      // the link's port
+    std::uint32_t IPAddress = 0; // the link's IPv4 address (network order, all bits set for a name)
     // The message was longer than its channel takes: nothing of it is kept, only that it came.
     bool Dropped = false;
 };

@@ -30,7 +30,8 @@ void TCrelmKassoAdapter::Initialize(const QString &accessToken, const QString &o
     uint port = 0;
     try {
         const TMemIniFile services(m_ServicesFile);
-        host = services.ReadString(QStringLiteral("Cloud Messaging"), QStringLiteral("Host"), QString()).trimmed();
+        host = services.ReadString(QStringLiteral("Cloud Messaging"), QStringLiteral("Host"), QString())
+                   .trimmed();
         bool ok = false;
         port = services.ReadString(QStringLiteral("Cloud Messaging"), QStringLiteral("Port"), QString())
                    .trimmed()

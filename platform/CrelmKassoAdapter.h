@@ -14,7 +14,8 @@ class IKassoEvents {
 public:
     virtual ~IKassoEvents() = default;
     // extra: a third text of the service, not used by the console.
-    virtual void OnMessageReceived(const QString &senderAddress, const QString &text, const QString &extra) = 0;
+    virtual void OnMessageReceived(const QString &senderAddress, const QString &text,
+                                   const QString &extra) = 0;
     // known: the addresses the service knows; status: a second value, not used by the console.
     virtual void OnConnected(const QStringList &known, int status) = 0;
     virtual void OnDisconnected() = 0;

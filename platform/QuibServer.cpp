@@ -21,9 +21,10 @@ struct TPresenceItem {
 TPresenceItem ReadPresenceItem(const QJsonValue &value) {
     const QJsonObject item = value.toObject();
     const QJsonValue flag = item.value(QStringLiteral("flag"));
-    return TPresenceItem{item.value(QStringLiteral("id")).toString(), item.value(QStringLiteral("text")).toString(),
-                         item.value(QStringLiteral("mode")).toInt(), item.value(QStringLiteral("type")).toInt(),
-                         flag.isBool() ? flag.toBool() : flag.toDouble() != 0};
+    return TPresenceItem{
+        item.value(QStringLiteral("id")).toString(), item.value(QStringLiteral("text")).toString(),
+        item.value(QStringLiteral("mode")).toInt(), item.value(QStringLiteral("type")).toInt(),
+        flag.isBool() ? flag.toBool() : flag.toDouble() != 0};
 }
 
 int CauseOf(TMessagingConnectFailure failure) {
@@ -95,8 +96,8 @@ void TQuibServer::LoginAndLoad(const QString &user, const QString &password, con
     handlers.ConnectFailed = [this](TMessagingConnectFailure failure) { OnConnectFailed(failure); };
     handlers.Deadline = [this] { OnDeadline(); };
     handlers.Closed = [this] { OnClosed(); };
-    m_Link.Start(server.toStdString(), static_cast<std::uint16_t>(portNumber), secure != 0, std::move(handlers),
-                 m_Trace);
+    m_Link.Start(server.toStdString(), static_cast<std::uint16_t>(portNumber), secure != 0,
+                 std::move(handlers), m_Trace);
 }
 
 int TQuibServer::GetErrorCodeOnLoginFailure() const {
@@ -171,7 +172,8 @@ void TQuibServer::OnClosed() {
 
 void TQuibServer::SendOp(const QJsonObject &object) {
     if (!m_Link.Send(object))
-        Trace("QuibServer: no link for \"" + object.value(QStringLiteral("op")).toString().toStdString() + "\"");
+        Trace("QuibServer: no link for \"" + object.value(QStringLiteral("op")).toString().toStdString() +
+              "\"");
 }
 
 void TQuibServer::OnEvent(const QJsonObject &object) {
@@ -273,7 +275,8 @@ void TQuibServer::LogoutBlocking() {
     Stop();
 }
 
-void TQuibServer::SendInstantMessage(const QString &fromAddress, const QString &toAddress, const QString &text) {
+void TQuibServer::SendInstantMessage(const QString &fromAddress, const QString &toAddress,
+                                     const QString &text) {
     SendOp(QJsonObject{{QStringLiteral("op"), QStringLiteral("message")},
                        {QStringLiteral("from"), fromAddress},
                        {QStringLiteral("to"), toAddress},
@@ -318,8 +321,8 @@ int TQuibServer::GetIMPresenceForAllUsers(QStringList &ids, QStringList &texts, 
         m_Presence[request] = TPresenceAnswer();
     }
     QJsonArray items;
-    const bool sent = m_Link.Send(QJsonObject{{QStringLiteral("op"), QStringLiteral("presenceAll")},
-                                              {QStringLiteral("id"), request}});
+    const bool sent = m_Link.Send(
+        QJsonObject{{QStringLiteral("op"), QStringLiteral("presenceAll")}, {QStringLiteral("id"), request}});
     {
         std::unique_lock<std::mutex> lock(m_Lock);
         if (sent)
@@ -329,8 +332,9 @@ int TQuibServer::GetIMPresenceForAllUsers(QStringList &ids, QStringList &texts, 
         items = m_Presence[request].Items;
         m_Presence.erase(request);
     }
-    const std::size_t room = std::min({static_cast<std::size_t>(ids.size()), static_cast<std::size_t>(texts.size()),
-                                       modes.size(), types.size(), flags.size()});
+    const std::size_t room =
+        std::min({static_cast<std::size_t>(ids.size()), static_cast<std::size_t>(texts.size()), modes.size(),
+                  types.size(), flags.size()});
     const std::size_t count = std::min(room, static_cast<std::size_t>(items.size()));
     for (std::size_t i = 0; i < count; ++i) {
         const auto at = static_cast<qsizetype>(i);

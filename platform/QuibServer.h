@@ -26,8 +26,9 @@ public:
     virtual void OnServerLinkDown() = 0;
     virtual void OnMessageReceived(const QString &senderAddress, const QString &text) = 0;
     // Five arrays of one length.
-    virtual void OnPresenceChanged(const QStringList &ids, const QStringList &texts, const std::vector<int> &modes,
-                                   const std::vector<int> &types, const std::vector<bool> &flags) = 0;
+    virtual void OnPresenceChanged(const QStringList &ids, const QStringList &texts,
+                                   const std::vector<int> &modes, const std::vector<int> &types,
+                                   const std::vector<bool> &flags) = 0;
 };
 
 // Causes of a failed login besides the server's own.
@@ -60,8 +61,8 @@ public:
 
     // Ends a link still open, then connects in the link's thread; the outcome comes as
     // OnLoginSuccess or OnLoginFailure. secure: TLS when not 0.
-    void LoginAndLoad(const QString &user, const QString &password, const QString &server, const QString &port,
-                      std::int16_t secure);
+    void LoginAndLoad(const QString &user, const QString &password, const QString &server,
+                      const QString &port, std::int16_t secure);
     // The cause of the last failed login (0 before any).
     int GetErrorCodeOnLoginFailure() const;
     // Asks the server to log out; OnLoggedOut follows when it answers.

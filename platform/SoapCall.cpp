@@ -40,9 +40,11 @@ std::string XmlNamespaceUri(const pugi::xml_node &node) {
     return std::string();
 }
 
-pugi::xml_node XmlChildElement(const pugi::xml_node &parent, const std::string &ns, const std::string &localName) {
+pugi::xml_node XmlChildElement(const pugi::xml_node &parent, const std::string &ns,
+                               const std::string &localName) {
     for (pugi::xml_node child = parent.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && XmlLocalName(child) == localName && XmlNamespaceUri(child) == ns)
+        if (child.type() == pugi::node_element && XmlLocalName(child) == localName &&
+            XmlNamespaceUri(child) == ns)
             return child;
     return pugi::xml_node();
 }
@@ -87,8 +89,9 @@ void ThrowIfFault(const pugi::xml_node &element) {
     if (XmlLocalName(element) != "Fault" || XmlNamespaceUri(element) != EnvelopeNs)
         return;
     // faultstring is unqualified in SOAP 1.1; a prefixed one is read as well.
-    const pugi::xml_node string = element.find_child(
-        [](const pugi::xml_node &n) { return n.type() == pugi::node_element && XmlLocalName(n) == "faultstring"; });
+    const pugi::xml_node string = element.find_child([](const pugi::xml_node &n) {
+        return n.type() == pugi::node_element && XmlLocalName(n) == "faultstring";
+    });
     const std::string text = string.text().as_string();
     throw ESoapError(text.empty() ? std::string("SOAP fault") : text);
 }
@@ -112,7 +115,8 @@ std::string TransportError(const THttpsReply &reply) {
     case THttpsResult::HttpStatus:
         return "SOAP request failed with HTTP status " + std::to_string(reply.Status);
     default:
-        return "SOAP request failed: " + (reply.ErrorText.empty() ? std::string("transport error") : reply.ErrorText);
+        return "SOAP request failed: " +
+               (reply.ErrorText.empty() ? std::string("transport error") : reply.ErrorText);
     }
 }
 

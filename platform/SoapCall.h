@@ -37,4 +37,5 @@ pugi::xml_node ReadSoapReply(pugi::xml_document &document, const std::string &by
 // prefix, and the first child element with both.
 std::string XmlLocalName(const pugi::xml_node &node);
 std::string XmlNamespaceUri(const pugi::xml_node &node);
-pugi::xml_node XmlChildElement(const pugi::xml_node &parent, const std::string &ns, const std::string &localName);
+pugi::xml_node XmlChildElement(const pugi::xml_node &parent, const std::string &ns,
+                               const std::string &localName);

@@ -21,7 +21,9 @@ private:
 // Takes one count of a semaphore, waiting without limit, and gives it back on every path.
 class TSemaphoreLock {
 public:
-    explicit TSemaphoreLock(TLightweightSemaphore &semaphore) : m_Semaphore(semaphore) { m_Semaphore.WaitFor(-1); }
+    explicit TSemaphoreLock(TLightweightSemaphore &semaphore) : m_Semaphore(semaphore) {
+        m_Semaphore.WaitFor(-1);
+    }
     ~TSemaphoreLock() { m_Semaphore.Release(); }
     TSemaphoreLock(const TSemaphoreLock &) = delete;
     TSemaphoreLock &operator=(const TSemaphoreLock &) = delete;

@@ -40,7 +40,8 @@ const char *const ColumnCaptions[] = {"Number", "From", "To", "Tag", "Date & Tim
 
 QString DateTimeFormat() {
     const QLocale locale = QLocale::system();
-    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
+    return locale.dateFormat(QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.timeFormat(QLocale::ShortFormat);
 }
 
 QString FirstNonEmpty(std::initializer_list<QString> texts) {
@@ -76,9 +77,9 @@ TCallHistory::TCallHistory(TComponent *owner, QWidget *parentPanel, TCallFrameHo
 
     const char *const tabNames[] = {"InTabSh", "OutTabSh", "MissedTabSh", "AllTabSh"};
     const char *const viewNames[] = {"InLstView", "OutLstView", "MissedLstView", "AllLstView"};
-    void (TCallHistory::*const doubleClicks[])() = {&TCallHistory::InLstViewDblClick, &TCallHistory::OutListViewDblClick,
-                                                    &TCallHistory::MissedListOnDblClick,
-                                                    &TCallHistory::AllListOnDblClick};
+    void (TCallHistory::*const doubleClicks[])() = {
+        &TCallHistory::InLstViewDblClick, &TCallHistory::OutListViewDblClick,
+        &TCallHistory::MissedListOnDblClick, &TCallHistory::AllListOnDblClick};
     const int widths[] = {24, 90, 120, 120, 100, 120};
     for (int list = 0; list < ListCount; ++list) {
         auto *page = new QWidget(CallHistoryPgCtrl);
@@ -105,7 +106,8 @@ TCallHistory::TCallHistory(TComponent *owner, QWidget *parentPanel, TCallFrameHo
             CallHistPopupMenu->popup(view->viewport()->mapToGlobal(pos));
         });
         const auto doubleClick = doubleClicks[list];
-        connect(view, &QAbstractItemView::doubleClicked, this, [this, doubleClick] { (this->*doubleClick)(); });
+        connect(view, &QAbstractItemView::doubleClicked, this,
+                [this, doubleClick] { (this->*doubleClick)(); });
         pageLayout->addWidget(view);
         CallHistoryPgCtrl->addTab(page, QString::fromLatin1(ListNames[list]));
         m_Views[static_cast<std::size_t>(list)] = view;
@@ -210,8 +212,8 @@ void TCallHistory::AddCallToList(QTreeView *listView, TCall *call) {
         row.Number = call->CallingNumber();
     row.From = FirstNonEmpty({m_Host.LookupDisplayName(call->CallingUser(), call->CallingNumber()),
                               call->CallingUser(), call->CallingNumber()});
-    row.To = FirstNonEmpty(
-        {m_Host.LookupDisplayName(call->CalledUser(), call->CalledNumber()), call->CalledUser(), call->CalledNumber()});
+    row.To = FirstNonEmpty({m_Host.LookupDisplayName(call->CalledUser(), call->CalledNumber()),
+                            call->CalledUser(), call->CalledNumber()});
     row.Tag = call->Tag();
     row.DateTime = FormatDateTime(QDateTime::currentDateTime());
     row.CallId = call->Id();

@@ -39,7 +39,8 @@ class TCallHistory : public QWidget {
 public:
     // Placed on the parent panel, which it fills; the frame's controls are owned by its component
     // under `owner`.
-    TCallHistory(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host, TCallHistoryFrameHost &history);
+    TCallHistory(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host,
+                 TCallHistoryFrameHost &history);
     ~TCallHistory() override;
     TCallHistory(const TCallHistory &) = delete;
     TCallHistory &operator=(const TCallHistory &) = delete;

@@ -1,9 +1,12 @@
 #include "console/calls/CallHistoryListModel.h"
 
 TCallHistoryListModel::TCallHistoryListModel(const QList<QIcon> *images, QObject *parent)
-    : QAbstractTableModel(parent), m_Images(images),
-      m_Captions{QString(), QStringLiteral("Number"), QStringLiteral("From"), QStringLiteral("To"),
-                 QStringLiteral("Tag"), QStringLiteral("Date & Time")} {}
+    : QAbstractTableModel(parent), m_Images(images), m_Captions{QString(),
+                                                                QStringLiteral("Number"),
+                                                                QStringLiteral("From"),
+                                                                QStringLiteral("To"),
+                                                                QStringLiteral("Tag"),
+                                                                QStringLiteral("Date & Time")} {}
 
 const THistoryRow *TCallHistoryListModel::Row(int index) const {
     return index >= 0 && index < Count() ? &m_Rows[static_cast<std::size_t>(index)] : nullptr;

@@ -57,7 +57,8 @@ TCallWaitList::TCallWaitList(TComponent *owner, QWidget *parentPanel, TCallFrame
     new TComponent(self, QStringLiteral("CallsWaitListView"), CallsWaitListView);
     ListViewPanel->layout()->addWidget(CallsWaitListView);
     CallsWaitListView->setColumnCount(3);
-    CallsWaitListView->setHeaderLabels({QStringLiteral("To"), QStringLiteral("From"), QStringLiteral("Notes")});
+    CallsWaitListView->setHeaderLabels(
+        {QStringLiteral("To"), QStringLiteral("From"), QStringLiteral("Notes")});
     for (int c = 0; c < 3; ++c)
         CallsWaitListView->setColumnWidth(c, 105);
     CallsWaitListView->header()->setMinimumSectionSize(50);
@@ -70,10 +71,13 @@ TCallWaitList::TCallWaitList(TComponent *owner, QWidget *parentPanel, TCallFrame
 
     connect(CallsWaitListView, &QTreeWidget::itemClicked, this, [this] { CallsListViewClick(); });
     connect(CallsWaitListView, &QTreeWidget::itemDoubleClicked, this, [this] { CallsListViewDblClick(); });
-    connect(CallsWaitListView, &QTreeWidget::itemSelectionChanged, this, [this] { CallsWaitListViewSelectItem(); });
+    connect(CallsWaitListView, &QTreeWidget::itemSelectionChanged, this,
+            [this] { CallsWaitListViewSelectItem(); });
     connect(CallsWaitListView->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { CallsWaitListViewColumnClick(column); });
-    CallsWaitListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) { CallsListViewMouseDown(b, p); };
+    CallsWaitListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) {
+        CallsListViewMouseDown(b, p);
+    };
     CallsWaitListView->OnStartDrag = [this] { return CallsWaitListViewStartDrag(); };
     CallsWaitListView->OnEndDrag = [this](QObject *) { CallsWaitListViewEndDrag(); };
     CallsWaitListView->OnCompare = [this](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {

@@ -291,7 +291,8 @@ private:
             }
             break;
         case vaCollection:
-            ReadCollection(depth, [] {}, [](const QString &, const TValue &) {});
+            ReadCollection(
+                depth, [] {}, [](const QString &, const TValue &) {});
             break;
         default:
             throw TStreamFault("unknown value type " + std::to_string(value.Type));
@@ -403,7 +404,8 @@ void ReadItemDataInto(TReader &in, std::vector<TStreamListItem> &items) {
 
 } // namespace
 
-bool TComponentStream::ReadItemData(const QByteArray &data, std::vector<TStreamListItem> &items, QString &error) {
+bool TComponentStream::ReadItemData(const QByteArray &data, std::vector<TStreamListItem> &items,
+                                    QString &error) {
     try {
         TReader in(data);
         ReadItemDataInto(in, items);

@@ -85,8 +85,9 @@ TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
     ConferenceHeldCallsMenuItem = item("ConferenceHeldCallsMenuItem", "&Conference with Held Calls");
     TransferHeldCallMenuItem = item("TransferHeldCallMenuItem", "&Transfer...");
     HeldCallsListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(HeldCallsListView, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { OnHoldPopupMenu->popup(HeldCallsListView->viewport()->mapToGlobal(pos)); });
+    connect(HeldCallsListView, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        OnHoldPopupMenu->popup(HeldCallsListView->viewport()->mapToGlobal(pos));
+    });
 
     // A menu item shares its click handler with the button of the same command.
     auto bind = [this](QToolButton *b, QAction *a, void (TOnHold::*handler)()) {
@@ -98,11 +99,15 @@ TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
     bind(ConferenceHeldCallsButton, ConferenceHeldCallsMenuItem, &TOnHold::ConferenceHeldCallsMenuItemClick);
     bind(TransferHeldCallButton, TransferHeldCallMenuItem, &TOnHold::TransferHeldCallMenuItemClick);
 
-    connect(HeldCallsListView, &QTreeWidget::itemSelectionChanged, this, [this] { HeldCallsListViewSelectItem(); });
-    connect(HeldCallsListView, &QTreeWidget::itemDoubleClicked, this, [this] { HeldCallsListViewDblClick(); });
+    connect(HeldCallsListView, &QTreeWidget::itemSelectionChanged, this,
+            [this] { HeldCallsListViewSelectItem(); });
+    connect(HeldCallsListView, &QTreeWidget::itemDoubleClicked, this,
+            [this] { HeldCallsListViewDblClick(); });
     connect(HeldCallsListView->header(), &QHeaderView::sectionClicked, this,
             [this](int column) { ListViewColumnClick(column); });
-    HeldCallsListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) { HeldCallsListViewMouseDown(b, p); };
+    HeldCallsListView->OnMouseDown = [this](Qt::MouseButton b, const QPoint &p) {
+        HeldCallsListViewMouseDown(b, p);
+    };
     HeldCallsListView->OnStartDrag = [this] { return GetSelectedHeldCall(); };
     HeldCallsListView->OnEndDrag = [this](QObject *) { HeldCallsListViewEndDrag(); };
     HeldCallsListView->OnDragOver = [this](QObject *source) { return HeldCallsListViewDragOver(source); };

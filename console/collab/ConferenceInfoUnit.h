@@ -11,7 +11,14 @@ class TUserListEntry;
 
 class TConferenceMember {
 public:
-    enum Status { NotInvited = 0, Invited = 1, Accepted = 2, Declined = 3, Unavailable = 4, InConference = 5 };
+    enum Status {
+        NotInvited = 0,
+        Invited = 1,
+        Accepted = 2,
+        Declined = 3,
+        Unavailable = 4,
+        InConference = 5
+    };
 
     TConferenceMember(const QString &name, const QString &number, int status);
     // Named by the entry's display name, numbered by its extension.

@@ -82,9 +82,8 @@ int TConferenceList::AddSimpleConference(const QString &line) {
 }
 
 int TConferenceList::AddPowerConference(int32_t conferenceId, const QString &name, int64_t confGuid,
-                                        const QString &host, const QString &description,
-                                        int32_t freeChannels, int32_t pendingChannels, int32_t duration,
-                                        int32_t delegateCount) {
+                                        const QString &host, const QString &description, int32_t freeChannels,
+                                        int32_t pendingChannels, int32_t duration, int32_t delegateCount) {
     return Append(std::make_unique<TPowerConfListEntry>(conferenceId, name, confGuid, host, description,
                                                         freeChannels, pendingChannels, duration,
                                                         delegateCount));

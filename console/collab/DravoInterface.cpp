@@ -29,9 +29,10 @@ bool TDravoInterface::GetActiveConferences() {
     if (response->Result != ResultCodes::ResultOk)
         return response->Result == ResultCodes::ResultNotFound;
     for (const ConferenceEntrys &e : response->Entrys)
-        gp_ConferenceList->AddPowerConference(static_cast<int32_t>(e.ConferenceId), e.ConferenceName, e.ConfGuid,
-                                              e.HostName, e.ConferenceDescription, static_cast<int32_t>(e.nFreeChans),
-                                              static_cast<int32_t>(e.nPendingChans), e.Duration, e.DelegateCount);
+        gp_ConferenceList->AddPowerConference(
+            static_cast<int32_t>(e.ConferenceId), e.ConferenceName, e.ConfGuid, e.HostName,
+            e.ConferenceDescription, static_cast<int32_t>(e.nFreeChans),
+            static_cast<int32_t>(e.nPendingChans), e.Duration, e.DelegateCount);
     return true;
 }
 

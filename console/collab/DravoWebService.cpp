@@ -20,7 +20,8 @@ constexpr std::size_t MaxAddressLength = 2048;
 bool IsNil(const pugi::xml_node &node) {
     for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute()) {
         const std::string_view name = a.name();
-        if ((name == "nil" || name.ends_with(":nil")) && (std::strcmp(a.value(), "true") == 0 || std::strcmp(a.value(), "1") == 0))
+        if ((name == "nil" || name.ends_with(":nil")) &&
+            (std::strcmp(a.value(), "true") == 0 || std::strcmp(a.value(), "1") == 0))
             return true;
     }
     return false;
@@ -61,7 +62,7 @@ template <typename T> T ReadInteger(const pugi::xml_node &node, const char *what
 }
 
 const std::array<const char *, 8> ResultCodeNames = {
-    "ResultOk",      "ResultBadFormat",   "ResultResourceFail", "ResultBlocked",
+    "ResultOk",       "ResultBadFormat",  "ResultResourceFail", "ResultBlocked",
     "ResultNotFound", "ResultUnSpecFail", "ResultSetFailed",    "ResultGetFailed",
 };
 
@@ -108,7 +109,8 @@ private:
 };
 
 // The `<op>Result` record of an `<op>Response` element; null when the reply holds none.
-pugi::xml_node ResultRecord(const pugi::xml_node &response, const std::string &ns, const std::string &operation) {
+pugi::xml_node ResultRecord(const pugi::xml_node &response, const std::string &ns,
+                            const std::string &operation) {
     if (XmlLocalName(response) != operation + "Response" || XmlNamespaceUri(response) != ns)
         throw ESoapError("Unexpected SOAP reply element " + std::string(response.name()));
     const pugi::xml_node result = XmlChildElement(response, ns, operation + "Result");
@@ -148,7 +150,8 @@ std::optional<GetActiveConfsResponse> ReadGetActiveConfsResponse(const pugi::xml
         return std::nullopt;
     const TRecordReader r(record, ns);
     GetActiveConfsResponse out;
-    r.Items("Entrys", [&](const pugi::xml_node &item) { out.Entrys.push_back(ReadConferenceEntry(item, ns)); });
+    r.Items("Entrys",
+            [&](const pugi::xml_node &item) { out.Entrys.push_back(ReadConferenceEntry(item, ns)); });
     r.Result(out.Result);
     return out;
 }
@@ -160,8 +163,9 @@ std::optional<GetAudioChannelsResponse> ReadGetAudioChannelsResponse(const pugi:
         return std::nullopt;
     const TRecordReader r(record, ns);
     GetAudioChannelsResponse out;
-    r.Items("AudioGuidList",
-            [&](const pugi::xml_node &item) { out.AudioGuidList.push_back(ReadInteger<int64_t>(item, "long")); });
+    r.Items("AudioGuidList", [&](const pugi::xml_node &item) {
+        out.AudioGuidList.push_back(ReadInteger<int64_t>(item, "long"));
+    });
     r.Result(out.Result);
     return out;
 }
@@ -217,7 +221,8 @@ TConferencingServiceSettings TConferencingServiceSettings::Load() {
         const QString ns = ini.ReadString(section, QStringLiteral("Namespace"), QString());
         if (!ns.isEmpty())
             settings.Namespace = ns.toStdString();
-        const int connect = ini.ReadInteger(section, QStringLiteral("Connect Timeout"), settings.ConnectTimeoutMs);
+        const int connect =
+            ini.ReadInteger(section, QStringLiteral("Connect Timeout"), settings.ConnectTimeoutMs);
         const int whole = ini.ReadInteger(section, QStringLiteral("Timeout"), settings.TimeoutMs);
         // A request is always bounded.
         if (connect > 0)
@@ -231,7 +236,8 @@ TConferencingServiceSettings TConferencingServiceSettings::Load() {
     return settings;
 }
 
-DravoWebServiceSoap::DravoWebServiceSoap(const std::string &address, const TConferencingServiceSettings &settings,
+DravoWebServiceSoap::DravoWebServiceSoap(const std::string &address,
+                                         const TConferencingServiceSettings &settings,
                                          const std::string &caFile)
     : m_Address(address), m_Settings(settings), m_CaFile(caFile) {}
 

@@ -36,7 +36,8 @@ public:
     // The user list is the main window's global one; it must outlive the adaptor. The services
     // file is "Data/Services.ini" of the data folder unless one is given.
     OvarnKassoAdapter(QObject *owner, HWND targetWindow, const QString &accessToken, const QString &idToken,
-                      const QString &ownAddress, TUserList &userList, const QString &servicesFile = QString());
+                      const QString &ownAddress, TUserList &userList,
+                      const QString &servicesFile = QString());
     // Stops and joins the link's thread first, so that no event runs into a freed adaptor.
     ~OvarnKassoAdapter() override;
 

@@ -129,16 +129,18 @@ void TirraAdaptor::OnMessageReceived(const QString &senderAddress, const QString
         QueueReceivedMessage(m_MessageQueue, m_TargetWindow.load(), senderAddress, text, false);
 }
 
-void TirraAdaptor::OnPresenceChanged(const QStringList &ids, const QStringList &, const std::vector<int> &modes,
-                                     const std::vector<int> &types, const std::vector<bool> &flags) {
+void TirraAdaptor::OnPresenceChanged(const QStringList &ids, const QStringList &,
+                                     const std::vector<int> &modes, const std::vector<int> &types,
+                                     const std::vector<bool> &flags) {
     HWND window = m_TargetWindow.load();
     bool posted = false;
     try {
-        const std::size_t count = std::min({static_cast<std::size_t>(ids.size()), modes.size(), types.size(),
-                                            flags.size()});
+        const std::size_t count =
+            std::min({static_cast<std::size_t>(ids.size()), modes.size(), types.size(), flags.size()});
         for (std::size_t i = 0; i < count; ++i)
             m_UserList.SetPresenceByIMUserId(ids[static_cast<qsizetype>(i)], modes[i], types[i], flags[i]);
-        posted = PostMessage(window, WM_IM_PRESENCE_CHANGED, 0, 0) && PostMessage(window, WM_IM_PRESENCE_REFRESH, 0, 0);
+        posted = PostMessage(window, WM_IM_PRESENCE_CHANGED, 0, 0) &&
+                 PostMessage(window, WM_IM_PRESENCE_REFRESH, 0, 0);
     } catch (const std::exception &) {
         posted = false;
     }

@@ -25,8 +25,8 @@ public:
     // Stops and joins the link's thread first, so that no event runs into a freed adaptor.
     ~TirraAdaptor() override;
 
-    void LoginAndLoad(const QString &user, const QString &password, const QString &server, const QString &port,
-                      bool secure);
+    void LoginAndLoad(const QString &user, const QString &password, const QString &server,
+                      const QString &port, bool secure);
     int GetErrorCodeOnLoginFailure();
     // Only while logged in; the flag is cleared at once. LogoutBlocking returns when the logout is
     // done (or after the wrapper's time-out).

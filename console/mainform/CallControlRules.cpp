@@ -52,8 +52,8 @@ void DecideSaveCaptions(const TCallControlInputs &in, TBuilder &b) {
     TControlState button, saveAs, save;
     if (in.TemplateProfile) {
         button.Hint = QStringLiteral("Save Template") + saveLong;
-        saveAs.Caption =
-            in.AdminMode ? QStringLiteral("Save Tem&plate As...") : QStringLiteral("Save Tem&plate As Profile...");
+        saveAs.Caption = in.AdminMode ? QStringLiteral("Save Tem&plate As...")
+                                      : QStringLiteral("Save Tem&plate As Profile...");
         save.Caption = QStringLiteral("&Save Template");
         save.Hint = QStringLiteral("Save Template") + saveLong;
     } else {
@@ -76,14 +76,38 @@ void DecideAdministratorItems(const TCallControlInputs &in, TBuilder &b) {
 
 // Situation A: every call command off.
 void DecideNotConnected(TBuilder &b) {
-    for (TControlId id :
-         {ReclaimCallMenuItem, AlternateCallsMenuItem, AnswerCallMenuItem, AnnotateCallMenuItem, MakeCallMenuItem,
-          DialPadMenuItem, HoldAgainstMenuItem, HangupMenuItem, HoldCallMenuItem, HoldAutoAnswerMenuItem,
-          IntrudeMenuItem, PageMenuItem, SendMessageMenuItem, TransferCallMenuItem, TransferCompleteMenuItem,
-          ReattemptTransferMenuItem, VMTransferMenuItem, AddToConfMenuItem, AddToConfRoom1MenuItem,
-          AddToConfRoom2MenuItem, PickupLineMenuItem, PickupQueueMenuItem, ParkMenuItem, UnparkMenuItem,
-          ConferenceCallMenuItem, CallVoiceMailMenuItem, ConferenceRoomsMenuItem, ConferenceRoom1MenuItem,
-          ConferenceRoom2MenuItem, ToolsDoorRelease1, ToolsDoorRelease2, ToolsDoorRelease})
+    for (TControlId id : {ReclaimCallMenuItem,
+                          AlternateCallsMenuItem,
+                          AnswerCallMenuItem,
+                          AnnotateCallMenuItem,
+                          MakeCallMenuItem,
+                          DialPadMenuItem,
+                          HoldAgainstMenuItem,
+                          HangupMenuItem,
+                          HoldCallMenuItem,
+                          HoldAutoAnswerMenuItem,
+                          IntrudeMenuItem,
+                          PageMenuItem,
+                          SendMessageMenuItem,
+                          TransferCallMenuItem,
+                          TransferCompleteMenuItem,
+                          ReattemptTransferMenuItem,
+                          VMTransferMenuItem,
+                          AddToConfMenuItem,
+                          AddToConfRoom1MenuItem,
+                          AddToConfRoom2MenuItem,
+                          PickupLineMenuItem,
+                          PickupQueueMenuItem,
+                          ParkMenuItem,
+                          UnparkMenuItem,
+                          ConferenceCallMenuItem,
+                          CallVoiceMailMenuItem,
+                          ConferenceRoomsMenuItem,
+                          ConferenceRoom1MenuItem,
+                          ConferenceRoom2MenuItem,
+                          ToolsDoorRelease1,
+                          ToolsDoorRelease2,
+                          ToolsDoorRelease})
         b.Enable(id, false);
     b.Enable(RecordCallMenuItem, false).Checked = false;
 }
@@ -109,7 +133,8 @@ void DecideCallItems(const TCallControlInputs &in, const TSituation &at, TBuilde
     const bool heldForTransfer = in.HeldSelected && CallCauses::IsHeldForTransfer(in.SelectedHeldCause);
     const bool selectedUserBusy = in.SelectedUserFound && in.SelectedUserBusy;
     b.Enable(ReclaimCallMenuItem, !c);
-    b.Enable(AlternateCallsMenuItem, c && (connected || in.State == CSOnHold) && (in.HeldSelected || in.HeldCount > 0));
+    b.Enable(AlternateCallsMenuItem,
+             c && (connected || in.State == CSOnHold) && (in.HeldSelected || in.HeldCount > 0));
     b.Enable(AnswerCallMenuItem,
              c && (in.State == CSIncoming || (in.Direction == INCOMING_CALL && in.State == CSNone)));
     b.Enable(AnnotateCallMenuItem, c);
@@ -175,8 +200,8 @@ void DecideRoomsAndDoors(const TCallControlInputs &in, TBuilder &b) {
 }
 
 void DecideDirectoryCall(const TCallControlInputs &in, const TSituation &at, TBuilder &b) {
-    b.Enable(DirectoryCallButton,
-             !at.Off && in.DirectoryViewMode == 1 && (in.SearchTextPresent || !in.SelectedEntryNumber.isEmpty()));
+    b.Enable(DirectoryCallButton, !at.Off && in.DirectoryViewMode == 1 &&
+                                      (in.SearchTextPresent || !in.SelectedEntryNumber.isEmpty()));
     b.Follow(DirectoryCallMenuItem, DirectoryCallButton);
 }
 
@@ -185,7 +210,8 @@ void DecideParkSlots(const TCallControlInputs &in, const TSituation &at, TCallCo
     const bool c = at.WithCall;
     const int slotCount = static_cast<int>(std::min(in.SlotFree.size(), in.SlotParked.size()));
     for (int i = 0; i < slotCount; ++i) {
-        const unsigned short shortCut = i < static_cast<int>(in.ParkSlotShortCuts.size()) ? in.ParkSlotShortCuts[i] : 0;
+        const unsigned short shortCut =
+            i < static_cast<int>(in.ParkSlotShortCuts.size()) ? in.ParkSlotShortCuts[i] : 0;
         TControlState park, unpark, button;
         if (at.Off) {
             park = unpark = button = On(false);
@@ -257,8 +283,9 @@ void DecideToolButtons(TBuilder &b) {
 // The directory commands by the directory view mode.
 void DecideDirectoryCommands(const TCallControlInputs &in, TBuilder &b) {
     if (in.DirectoryViewMode == 0) {
-        for (TControlId id : {DirectorySearchMenuItem, DirectoryProperties, PropertiesButton, ItemDetailsMenuItem,
-                              ShowDirectoryEntriesButton, ShowGroupsButton, ShowUsersButton})
+        for (TControlId id :
+             {DirectorySearchMenuItem, DirectoryProperties, PropertiesButton, ItemDetailsMenuItem,
+              ShowDirectoryEntriesButton, ShowGroupsButton, ShowUsersButton})
             b.Enable(id, false);
     } else if (in.DirectoryViewMode == 1) {
         b.Enable(DirectorySearchMenuItem, true);

@@ -86,7 +86,9 @@ struct TControlState {
     std::optional<unsigned short> ShortCut; // 0: none
     bool Literal = false;
 
-    bool Unchanged() const { return !Enabled && !Checked && !Down && !Visible && !Caption && !Hint && !ShortCut; }
+    bool Unchanged() const {
+        return !Enabled && !Checked && !Down && !Visible && !Caption && !Hint && !ShortCut;
+    }
 };
 
 struct TCallControlDecision {

@@ -10,8 +10,7 @@ int Cancelled(const char *dialog) {
     return DialogCancel;
 }
 
-template <typename Slot, typename... Args>
-int Run(const Slot &slot, const char *dialog, Args &&...args) {
+template <typename Slot, typename... Args> int Run(const Slot &slot, const char *dialog, Args &&...args) {
     if (!slot)
         return Cancelled(dialog);
     return slot(std::forward<Args>(args)...);

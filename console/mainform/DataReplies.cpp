@@ -49,9 +49,8 @@ void TDataFileRouter::Request(const char *tag, const char *file, const QString &
 
 void TDataFileRouter::RequestTagged(const char *tag, const char *file, const QString &argument) {
     if (TKorvo *korvo = m_Korvo)
-        korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
-            KorvoTFTPUserDefine(cmd, data, len);
-        };
+        korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data,
+                                         int len) { KorvoTFTPUserDefine(cmd, data, len); };
     Request(tag, file, argument);
 }
 

@@ -399,7 +399,8 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     if (!transferred)
         return;
     m_DragOverSearchList = false;
-    list->selectionModel()->setCurrentIndex(item, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->selectionModel()->setCurrentIndex(item,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     m_DropHighlightRow = row;
     m_Host.RepaintSearchItem(row);
     m_Host.Trace("SearchItemsListViewDragDrop CAll transferred!");
@@ -429,7 +430,8 @@ void TDragDropController::SearchResultsListViewDragDrop(QObject *source, const Q
         number = m_Host.GroupMemberNumber(member);
     } else {
         QString mobile;
-        if (panel == 3 && (entry->FieldMask() & FieldMobileNumber) && row.isValid() && m_Host.IsMobileNumberItem(row))
+        if (panel == 3 && (entry->FieldMask() & FieldMobileNumber) && row.isValid() &&
+            m_Host.IsMobileNumberItem(row))
             mobile = StripDialString(m_Host.EntryPanelMobileNumber());
         number = !mobile.isEmpty() ? mobile : StripDialString(entry->GetDisplayNumber());
     }

@@ -200,7 +200,8 @@ void TLanguageController::TranslateColumnCaptions() {
     TranslateListViewColumn(c.SearchResultsListView, 0, QStringLiteral("Property"));
     TranslateListViewColumn(c.SearchResultsListView, 1, QStringLiteral("Value"));
     if (QAbstractItemModel *model = c.SearchResultsListView->model(); model && g_Language)
-        model->setHeaderData(1, Qt::Horizontal, QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
+        model->setHeaderData(1, Qt::Horizontal,
+                             QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
     TranslateListViewColumn(c.ConferenceListView, 0, QStringLiteral("Conference ID"));
     TranslateListViewColumn(c.ConferenceListView, 1, QStringLiteral("Conference Host"));
 }

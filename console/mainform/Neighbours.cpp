@@ -1,8 +1,8 @@
 // Every call from the main window into a neighbour that is not built yet: one member function each,
 // which traces and does nothing. The area that builds the neighbour fills its function here (or
 // moves it into its own file) and removes the "not there" path.
-#include "console/mainform/PultraForm.h"
 #include "console/mainform/PropertyPanels.h"
+#include "console/mainform/PultraForm.h"
 
 #include "console/collab/ConferenceList.h"
 #include "console/collab/ConferenceRoomFormUnit.h"

@@ -240,7 +240,8 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
                      [rooms](TStringList *list) { rooms->Save(list); }});
     if (TBLFManager *lamps = m_Host.BLFManager())
-        table.push_back({TProfileSections::BLFGroups, [lamps](const TStringList *list) { lamps->LoadSettings(list); },
+        table.push_back({TProfileSections::BLFGroups,
+                         [lamps](const TStringList *list) { lamps->LoadSettings(list); },
                          [lamps](TStringList *list) { lamps->SaveSettings(list); }});
     // Voicemail transfer joins with its area.
     return table;

@@ -43,13 +43,13 @@
 #include "platform/TrayIcon.h"
 
 #include <QApplication>
-#include <QLayout>
 #include <QCloseEvent>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -193,8 +193,8 @@ void TPultraForm::BuildForm() {
                                                                  UserPropertiesTimer, RefreshStatusTimer,
                                                                  DirectoryViewTimer, RefreshTimer);
     m_DirectoryView->Bind();
-    m_Conferences =
-        std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this), RefreshConfListViewTimer);
+    m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
+                                                      RefreshConfListViewTimer);
     m_Conferences->ConnectControls();
 }
 
@@ -377,13 +377,16 @@ void TPultraForm::ConnectHandlers() {
     connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this, [this] { m_Session->ChangePasswordMenuItemClick(); });
-    connect(ToolsOptions->menuAction(), &QAction::triggered, this, [this] { m_Profile->ToolsOptionsClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, this,
+            [this] { m_Session->ChangePasswordMenuItemClick(); });
+    connect(ToolsOptions->menuAction(), &QAction::triggered, this,
+            [this] { m_Profile->ToolsOptionsClick(); });
     connect(OptionsToolButton, &QToolButton::clicked, this, [this] { m_Profile->OptionsToolButtonClick(); });
     // Each item opens the page of its index; the last one is the messaging page.
     const QList<QAction *> pages = ToolsOptions->actions();
     for (int page = 0; page < pages.size(); ++page)
-        connect(pages[page], &QAction::triggered, this, [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
+        connect(pages[page], &QAction::triggered, this,
+                [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
     m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
     m_DataFiles->BindEngineEvents();

@@ -440,7 +440,9 @@ private:
     void RequestTaggedFile(const char *tag, const char *file, const QString &argument) override {
         m_DataFiles->RequestTagged(tag, file, argument);
     }
-    void SetForwardingEntry(const EntryAttributes_t &entry) override { m_DataFiles->SetForwardingEntry(entry); }
+    void SetForwardingEntry(const EntryAttributes_t &entry) override {
+        m_DataFiles->SetForwardingEntry(entry);
+    }
     bool TakeClearSearchOnChange() override;
     void FillMessagingInputs(TMessagingInputs &in) const override;
     void SelectConferenceBySearchText() override;
@@ -456,7 +458,9 @@ private:
     void ShowDirectoryListPanel() override;
     void HideDirectoryListPanels() override;
     int ConferencesSelected() const override { return m_Conferences->ConferencesSelected(); }
-    bool SelectedConferenceCanAddCall() const override { return m_Conferences->SelectedConferenceCanAddCall(); }
+    bool SelectedConferenceCanAddCall() const override {
+        return m_Conferences->SelectedConferenceCanAddCall();
+    }
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;

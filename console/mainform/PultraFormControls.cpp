@@ -56,7 +56,8 @@ public:
         auto *action = Register(new QAction(QString::fromUtf8(caption), menu), QString::fromUtf8(name));
         action->setCheckable(checkable);
         if (hint)
-            m_Owner->FindComponent(QString::fromUtf8(name))->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
+            m_Owner->FindComponent(QString::fromUtf8(name))
+                ->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
         menu->addAction(action);
         return action;
     }
@@ -72,7 +73,8 @@ public:
         button->setText(QString::fromUtf8(caption));
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         bar->addWidget(button);
-        m_Owner->FindComponent(QString::fromUtf8(name))->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
+        m_Owner->FindComponent(QString::fromUtf8(name))
+            ->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
         return button;
     }
     QToolButton *Tool(QWidget *parent, QBoxLayout *layout, const char *name, const char *caption,
@@ -80,7 +82,8 @@ public:
         auto *button = Register(new QToolButton(parent), QString::fromUtf8(name));
         button->setText(QString::fromUtf8(caption));
         layout->addWidget(button);
-        m_Owner->FindComponent(QString::fromUtf8(name))->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
+        m_Owner->FindComponent(QString::fromUtf8(name))
+            ->SetText(TTextProperty::Hint, QString::fromUtf8(hint));
         return button;
     }
     QFrame *Panel(QWidget *parent, QBoxLayout *layout, const QString &name) {
@@ -240,8 +243,10 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     ToolsMenu = b.Menu(MainMenuBar, "ToolsMenu", "&Tools");
     DialPadMenuItem = b.Item(ToolsMenu, "DialPadMenuItem", "&Dial Pad...");
     ConferenceRoomsMenuItem = b.SubMenu(ToolsMenu, "ConferenceRoomsMenuItem", "&Conference Rooms");
-    ConferenceRoom1MenuItem = b.Item(ConferenceRoomsMenuItem, "ConferenceRoom1MenuItem", "Conference Room &1...");
-    ConferenceRoom2MenuItem = b.Item(ConferenceRoomsMenuItem, "ConferenceRoom2MenuItem", "Conference Room &2...");
+    ConferenceRoom1MenuItem =
+        b.Item(ConferenceRoomsMenuItem, "ConferenceRoom1MenuItem", "Conference Room &1...");
+    ConferenceRoom2MenuItem =
+        b.Item(ConferenceRoomsMenuItem, "ConferenceRoom2MenuItem", "Conference Room &2...");
     ToolsDoorRelease = b.SubMenu(ToolsMenu, "ToolsDoorRelease", "&Release Door");
     ToolsDoorRelease1 = b.Item(ToolsDoorRelease, "ToolsDoorRelease1", "Door &1");
     ToolsDoorRelease2 = b.Item(ToolsDoorRelease, "ToolsDoorRelease2", "Door &2");
@@ -256,8 +261,10 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     DoorEntryOptionsMenuItem = b.Item(ToolsOptions, "DoorEntryOptionsMenuItem", "Door &Entry...");
     DirectoriesOptionsMenuItem = b.Item(ToolsOptions, "DirectoriesOptionsMenuItem", "&Directories...");
     ConferencingOptionsMenuItem = b.Item(ToolsOptions, "ConferencingOptionsMenuItem", "&Conferencing...");
-    KeyboardMappingOptionsMenuItem = b.Item(ToolsOptions, "KeyboardMappingOptionsMenuItem", "Keyboard &Mapping...");
-    KeyboardActionsOptionsMenuItem = b.Item(ToolsOptions, "KeyboardActionsOptionsMenuItem", "Keyboard A&ctions...");
+    KeyboardMappingOptionsMenuItem =
+        b.Item(ToolsOptions, "KeyboardMappingOptionsMenuItem", "Keyboard &Mapping...");
+    KeyboardActionsOptionsMenuItem =
+        b.Item(ToolsOptions, "KeyboardActionsOptionsMenuItem", "Keyboard A&ctions...");
     AppearanceOptionsMenuItem = b.Item(ToolsOptions, "AppearanceOptionsMenuItem", "Appea&rance...");
     PultraOptionsMenuItem = b.Item(ToolsOptions, "PultraOptionsMenuItem", "&Pultra...");
     InstantMessagingMenuItem = b.Item(ToolsOptions, "InstantMessagingMenuItem", "Instant Messa&ging...");
@@ -275,21 +282,25 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     MainToolBar->setFixedHeight(32);
     form->addToolBar(MainToolBar);
     OpenProfileButton = b.Tool(MainToolBar, "OpenProfileButton", "Login", "Login|Log in with a profile");
-    SaveProfileButton = b.Tool(MainToolBar, "SaveProfileButton", "Save", "Save Profile|Save the profile in use");
+    SaveProfileButton =
+        b.Tool(MainToolBar, "SaveProfileButton", "Save", "Save Profile|Save the profile in use");
     MainToolBar->addSeparator();
     MakeCallButton = b.Tool(MainToolBar, "MakeCallButton", "Call", "Make Call|Make a new call");
-    AnswerCallButton = b.Tool(MainToolBar, "AnswerCallButton", "Answer", "Answer Call|Answer the selected call");
+    AnswerCallButton =
+        b.Tool(MainToolBar, "AnswerCallButton", "Answer", "Answer Call|Answer the selected call");
     HangupButton = b.Tool(MainToolBar, "HangupButton", "Hang Up", "Hang Up|Release the current call");
     HoldCallButton = b.Tool(MainToolBar, "HoldCallButton", "Hold", "Hold Call|Put the current call on hold");
-    TransferButton = b.Tool(MainToolBar, "TransferButton", "Transfer", "Transfer Call|Transfer the current call");
+    TransferButton =
+        b.Tool(MainToolBar, "TransferButton", "Transfer", "Transfer Call|Transfer the current call");
     TransferCompleteButton =
         b.Tool(MainToolBar, "TransferCompleteButton", "Complete", "Transfer Complete|Complete the transfer");
-    ReattemptTransferButton =
-        b.Tool(MainToolBar, "ReattemptTransferButton", "Reattempt", "Reattempt Transfer|Try the transfer again");
+    ReattemptTransferButton = b.Tool(MainToolBar, "ReattemptTransferButton", "Reattempt",
+                                     "Reattempt Transfer|Try the transfer again");
     ConferenceButton =
         b.Tool(MainToolBar, "ConferenceButton", "Conference", "Conference|Conference with the held calls");
     PageButton = b.Tool(MainToolBar, "PageButton", "Page", "Page|Page an extension or group");
-    RecordCallButton = b.Tool(MainToolBar, "RecordCallButton", "Record", "Record Call|Record the current call");
+    RecordCallButton =
+        b.Tool(MainToolBar, "RecordCallButton", "Record", "Record Call|Record the current call");
     RecordCallButton->setCheckable(true);
     DialPadButton = b.Tool(MainToolBar, "DialPadButton", "Dial Pad", "Dial Pad|Show the dial pad");
     MainToolBar->addSeparator();
@@ -300,11 +311,11 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     DirectoryViewButton =
         b.Tool(MainToolBar, "DirectoryViewButton", "Directory", "Directory View|Show the directory view");
     DirectoryViewButton->setCheckable(true);
-    ConferenceViewButton =
-        b.Tool(MainToolBar, "ConferenceViewButton", "Conferences", "Conference View|Show the conference view");
+    ConferenceViewButton = b.Tool(MainToolBar, "ConferenceViewButton", "Conferences",
+                                  "Conference View|Show the conference view");
     ConferenceViewButton->setCheckable(true);
-    CompactViewButton =
-        b.Tool(MainToolBar, "CompactViewButton", "Compact", "Compact View|Switch between normal and compact view");
+    CompactViewButton = b.Tool(MainToolBar, "CompactViewButton", "Compact",
+                               "Compact View|Switch between normal and compact view");
     OptionsToolButton = b.Tool(MainToolBar, "OptionsToolButton", "Options", "Configure Pultra Options");
     ToolBarDivider4 = b.Register(new QFrame(MainToolBar), QStringLiteral("ToolBarDivider4"));
     ToolBarDivider4->setFrameShape(QFrame::VLine);
@@ -337,11 +348,14 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     owner->FindComponent(QStringLiteral("SearchEditBox"))
         ->SetText(TTextProperty::Hint, QStringLiteral("Enter search string or number to dial"));
     searchLayout->addWidget(SearchEditBox);
-    DirectoryCallButton = b.Tool(searchRow, searchLayout, "DirectoryCallButton", "Call", "Call|Initiate a call");
-    PropertiesButton = b.Tool(searchRow, searchLayout, "PropertiesButton", "Properties",
-                              "Directory Entry Properties|Display properties for the selected directory entry");
+    DirectoryCallButton =
+        b.Tool(searchRow, searchLayout, "DirectoryCallButton", "Call", "Call|Initiate a call");
+    PropertiesButton =
+        b.Tool(searchRow, searchLayout, "PropertiesButton", "Properties",
+               "Directory Entry Properties|Display properties for the selected directory entry");
     ShowUsersButton = b.Tool(searchRow, searchLayout, "ShowUsersButton", "Users", "Show/Hide User Entries");
-    ShowGroupsButton = b.Tool(searchRow, searchLayout, "ShowGroupsButton", "Groups", "Show/Hide Group Entries");
+    ShowGroupsButton =
+        b.Tool(searchRow, searchLayout, "ShowGroupsButton", "Groups", "Show/Hide Group Entries");
     ShowDirectoryEntriesButton = b.Tool(searchRow, searchLayout, "ShowDirectoryEntriesButton", "Directory",
                                         "Show/Hide Directory Entries");
     for (QToolButton *toggle : {ShowUsersButton, ShowGroupsButton, ShowDirectoryEntriesButton})
@@ -362,11 +376,12 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     SearchItemsListView->header()->resizeSection(1, 175);
     Column(SearchItemsPanel)->addWidget(SearchItemsListView);
     SearchResultsPanel = b.Panel(lists, listsLayout, "SearchResultsPanel");
-    SearchResultsListView = b.PropertyView(SearchResultsPanel, Column(SearchResultsPanel), "SearchResultsListView");
+    SearchResultsListView =
+        b.PropertyView(SearchResultsPanel, Column(SearchResultsPanel), "SearchResultsListView");
     SearchResultsModel = qobject_cast<TPropertyListModel *>(SearchResultsListView->model());
     ConferenceListPanel = b.Panel(BsidePanel, bside, "ConferenceListPanel");
-    ConferenceListView =
-        b.ListView(ConferenceListPanel, Column(ConferenceListPanel), "ConferenceListView", {"Conference ID", "Conference Host"});
+    ConferenceListView = b.ListView(ConferenceListPanel, Column(ConferenceListPanel), "ConferenceListView",
+                                    {"Conference ID", "Conference Host"});
     ConferenceListPanel->hide();
 
     ScriptFilePanel = b.Panel(BsidePanel, bside, "ScriptFilePanel");
@@ -419,8 +434,8 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     ParkSlotButtonPanel = b.Panel(BorderPanel, bands, "ParkSlotButtonPanel");
     auto *slotRow = Row(ParkSlotButtonPanel);
     for (int i = 0; i < 16; ++i) {
-        ParkSlotButton[i] =
-            b.Register(new QPushButton(ParkSlotButtonPanel), QStringLiteral("ParkSlotButton") + QString::number(i + 1));
+        ParkSlotButton[i] = b.Register(new QPushButton(ParkSlotButtonPanel),
+                                       QStringLiteral("ParkSlotButton") + QString::number(i + 1));
         slotRow->addWidget(ParkSlotButton[i]);
     }
 
@@ -428,13 +443,14 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     StatusBar = b.Register(new QStatusBar(form), QStringLiteral("StatusBar"));
     StatusBar->setFixedHeight(20);
     form->setStatusBar(StatusBar);
-    ConnectionStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("ConnectionStatusPanel"),
-                                    QStringLiteral("Disconnected"));
+    ConnectionStatusPanel =
+        b.Label(StatusBar, nullptr, QStringLiteral("ConnectionStatusPanel"), QStringLiteral("Disconnected"));
     IMPresenceStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("IMPresenceStatusPanel"), QString());
     ProfileStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("ProfileStatusPanel"), QString());
     MessagePanel = b.Label(StatusBar, nullptr, QStringLiteral("MessagePanel"), QString());
     MessagePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    VMStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("VMStatusPanel"), QStringLiteral("Voice Messages"));
+    VMStatusPanel =
+        b.Label(StatusBar, nullptr, QStringLiteral("VMStatusPanel"), QStringLiteral("Voice Messages"));
     VMStatusPanel->setEnabled(false);
     // Every panel is a permanent part: no passing message of the bar covers the connection state.
     StatusBar->addPermanentWidget(ConnectionStatusPanel);
@@ -472,9 +488,11 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
 
     DirectoryEntryPopupMenu = b.Popup(form, "DirectoryEntryPopupMenu");
     DirEntryCallMenuItem = b.Item(DirectoryEntryPopupMenu, "DirEntryCallMenuItem", "&Call");
-    DirEntryCallMobileMenuItem = b.Item(DirectoryEntryPopupMenu, "DirEntryCallMobileMenuItem", "Call &Mobile Number");
+    DirEntryCallMobileMenuItem =
+        b.Item(DirectoryEntryPopupMenu, "DirEntryCallMobileMenuItem", "Call &Mobile Number");
     DirEntryNewSearchMenuItem = b.Item(DirectoryEntryPopupMenu, "DirEntryNewSearchMenuItem", "New &Search");
-    DirEntryPropertiesMenuItem = b.Item(DirectoryEntryPopupMenu, "DirEntryPropertiesMenuItem", "&Properties...");
+    DirEntryPropertiesMenuItem =
+        b.Item(DirectoryEntryPopupMenu, "DirEntryPropertiesMenuItem", "&Properties...");
     DirEntrySendMailMenuItem = b.Item(DirectoryEntryPopupMenu, "DirEntrySendMailMenuItem", "Send &Email...");
 
     TrayIconPopupMenu = b.Popup(form, "TrayIconPopupMenu");

@@ -46,8 +46,9 @@ void TBLFGroup::Unindex(TBLF *member) {
 }
 
 std::unique_ptr<TBLF> TBLFGroup::RemoveMember(const QString &name) {
-    return Take(std::find_if(m_Members.begin(), m_Members.end(),
-                             [&name](const std::unique_ptr<TBLF> &member) { return member->Name() == name; }));
+    return Take(
+        std::find_if(m_Members.begin(), m_Members.end(),
+                     [&name](const std::unique_ptr<TBLF> &member) { return member->Name() == name; }));
 }
 
 std::unique_ptr<TBLF> TBLFGroup::TakeMember(const TBLF *which) {

@@ -24,8 +24,9 @@ constexpr int MaxIterations = 10000000;
 QByteArray Derive(const std::string &password, const QByteArray &salt, int iterations) {
     QByteArray hash(HashBytes, '\0');
     if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char *>(salt.constData()), static_cast<int>(salt.size()),
-                          iterations, EVP_sha256(), HashBytes, reinterpret_cast<unsigned char *>(hash.data())) != 1)
+                          reinterpret_cast<const unsigned char *>(salt.constData()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), HashBytes,
+                          reinterpret_cast<unsigned char *>(hash.data())) != 1)
         return {};
     return hash;
 }

@@ -4,12 +4,12 @@
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/settings/LoginHost.h"
 #include "console/mainform/ServerAddresses.h"
 #include "console/mainform/SessionRules.h"
 #include "console/mainform/StartUpRules.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
+#include "console/settings/LoginHost.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/SectionValues.h"
 #include "console/settings/Templatesettings.h"
@@ -52,7 +52,6 @@ constexpr int MaxUserListField = 63;
 constexpr int UserListWaitMs = 2000;
 const QString MessageTail = QString(19, QLatin1Char(' '));
 
-
 QString Tr(TLanguage *language, const char *english) {
     return language->TranslateUserMessage(QString::fromUtf8(english));
 }
@@ -83,7 +82,8 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     FormPanel = Named(m_Component, new QFrame(this), "FormPanel");
     FormPanel->setGeometry(0, 0, 468, 332);
 
-    LoginGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Pultra Login"), FormPanel), "LoginGroupBox");
+    LoginGroupBox =
+        Named(m_Component, new QGroupBox(QStringLiteral("Pultra Login"), FormPanel), "LoginGroupBox");
     LoginGroupBox->setGeometry(8, 4, 452, 176);
     const auto edit = [&](const char *name, const char *label, int top, QLabel *&labelOut) {
         auto *line = Named(m_Component, new QLineEdit(LoginGroupBox), name);
@@ -99,18 +99,21 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     UserPasswordEdit = edit("UserPasswordEdit", "Pass&word:", 56, UserPasswordLabel);
     UserPasswordEdit->setEchoMode(QLineEdit::Password);
     PBXAddressEdit = edit("PBXAddressEdit", "Unit Name\\&IP Address:", 88, PBXAddressLabel);
-    btnUserList = Named(m_Component, new QPushButton(QStringLiteral("UserList..."), LoginGroupBox), "btnUserList");
+    btnUserList =
+        Named(m_Component, new QPushButton(QStringLiteral("UserList..."), LoginGroupBox), "btnUserList");
     btnUserList->setGeometry(368, 24, 75, 22);
     btnUserList->hide();
-    BrowseButton = Named(m_Component, new QPushButton(QStringLiteral("&Browse..."), LoginGroupBox), "BrowseButton");
+    BrowseButton =
+        Named(m_Component, new QPushButton(QStringLiteral("&Browse..."), LoginGroupBox), "BrowseButton");
     BrowseButton->setGeometry(368, 88, 75, 22);
     BrowseButton->hide();
-    checkUseSecureCommunication = Named(
-        m_Component, new QCheckBox(QStringLiteral("Use secure communication"), LoginGroupBox), "checkUseSecureCommunication");
+    checkUseSecureCommunication =
+        Named(m_Component, new QCheckBox(QStringLiteral("Use secure communication"), LoginGroupBox),
+              "checkUseSecureCommunication");
     checkUseSecureCommunication->setGeometry(160, 120, 240, 22);
 
-    ProfileSettingsGroupBox = Named(
-        m_Component, new QGroupBox(QStringLiteral("Profile Settings"), FormPanel), "ProfileSettingsGroupBox");
+    ProfileSettingsGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Profile Settings"), FormPanel),
+                                    "ProfileSettingsGroupBox");
     // Tall enough that the combo box sits below the box's title, inside its frame.
     ProfileSettingsGroupBox->setGeometry(8, 184, 452, 50);
     ProfileComboBox = Named(m_Component, new QComboBox(ProfileSettingsGroupBox), "ProfileComboBox");
@@ -121,16 +124,20 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     ProfileLabel->setBuddy(ProfileComboBox);
     m_Component->FindComponent(QStringLiteral("ProfileComboBox"))->AddEditLabel(ProfileLabel);
 
-    TelephonyGroupBox = Named(m_Component, new QGroupBox(QStringLiteral("Telephony"), FormPanel), "TelephonyGroupBox");
+    TelephonyGroupBox =
+        Named(m_Component, new QGroupBox(QStringLiteral("Telephony"), FormPanel), "TelephonyGroupBox");
     TelephonyGroupBox->setGeometry(8, 238, 452, 90);
     CallWaitingCheckBox =
-        Named(m_Component, new QCheckBox(QStringLiteral("&Call Waiting"), TelephonyGroupBox), "CallWaitingCheckBox");
+        Named(m_Component, new QCheckBox(QStringLiteral("&Call Waiting"), TelephonyGroupBox),
+              "CallWaitingCheckBox");
     CallWaitingCheckBox->setGeometry(12, 20, 200, 20);
-    OffHookStationCheckBox = Named(
-        m_Component, new QCheckBox(QStringLiteral("&Off-hook Station"), TelephonyGroupBox), "OffHookStationCheckBox");
+    OffHookStationCheckBox =
+        Named(m_Component, new QCheckBox(QStringLiteral("&Off-hook Station"), TelephonyGroupBox),
+              "OffHookStationCheckBox");
     OffHookStationCheckBox->setGeometry(12, 42, 200, 20);
-    ShowTemplatesCheckBox = Named(
-        m_Component, new QCheckBox(QStringLiteral("Show &Templates"), TelephonyGroupBox), "ShowTemplatesCheckBox");
+    ShowTemplatesCheckBox =
+        Named(m_Component, new QCheckBox(QStringLiteral("Show &Templates"), TelephonyGroupBox),
+              "ShowTemplatesCheckBox");
     ShowTemplatesCheckBox->setGeometry(12, 64, 200, 20);
 
     ErrorMessage = Named(m_Component, new QLabel(this), "ErrorMessage");
@@ -153,7 +160,8 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     connect(UserNameEdit, &QLineEdit::textChanged, this, [this] { LoginDataChange(); });
     connect(PBXAddressEdit, &QLineEdit::textChanged, this, [this] { LoginDataChange(); });
     connect(ShowTemplatesCheckBox, &QCheckBox::clicked, this, [this] { ShowTemplatesCheckBoxClick(); });
-    connect(checkUseSecureCommunication, &QCheckBox::toggled, this, [this] { checkUseSecureCommunicationClick(); });
+    connect(checkUseSecureCommunication, &QCheckBox::toggled, this,
+            [this] { checkUseSecureCommunicationClick(); });
     connect(CompExpBtn, &QPushButton::clicked, this, [this] { CompExpBtnClick(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -173,8 +181,12 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     m_Countdown = CountdownStart();
 
     if (TKorvo *korvo = gp_Korvo) {
-        korvo->OnTFTPUserInfo3 = [this](TKorvo *, const std::uint8_t *data, int len) { ProcessUserInfo3(data, len); };
-        korvo->OnTFTPUserList2 = [this](TKorvo *, const std::uint8_t *data, int len) { ProcessUserList2(data, len); };
+        korvo->OnTFTPUserInfo3 = [this](TKorvo *, const std::uint8_t *data, int len) {
+            ProcessUserInfo3(data, len);
+        };
+        korvo->OnTFTPUserList2 = [this](TKorvo *, const std::uint8_t *data, int len) {
+            ProcessUserList2(data, len);
+        };
     }
 }
 
@@ -367,7 +379,8 @@ void TLoginForm::RefreshProfileList() {
 
 void TLoginForm::SelectDefaultProfile() {
     int index = 0;
-    if (!m_DefaultProfile.isEmpty() && QFile::exists(m_ProfileDir + m_DefaultProfile + QStringLiteral(".pfs"))) {
+    if (!m_DefaultProfile.isEmpty() &&
+        QFile::exists(m_ProfileDir + m_DefaultProfile + QStringLiteral(".pfs"))) {
         const int found = ProfileComboBox->findText(m_DefaultProfile);
         index = found < 0 ? 0 : found;
     }
@@ -517,7 +530,8 @@ void TLoginForm::DoLogin(int trigger) {
         m_LoginInfo->Port = QStringLiteral("80");
     if (m_LoginInfo->SecurePort.isEmpty())
         m_LoginInfo->SecurePort = QStringLiteral("443");
-    m_LoginInfo->Type = IsTemplateProfile(m_LoginInfo->ProfilePath) ? ProfileTypeTemplate : ProfileTypeProfile;
+    m_LoginInfo->Type =
+        IsTemplateProfile(m_LoginInfo->ProfilePath) ? ProfileTypeTemplate : ProfileTypeProfile;
     m_LoginInfo->LoginTrigger = trigger != 0;
 
     WriteLastProfileUsed(m_LoginInfo->ProfilePath);
@@ -535,13 +549,14 @@ void TLoginForm::DoLogin(int trigger) {
 }
 
 void TLoginForm::EnableControls(bool on) {
-    for (QWidget *control : {static_cast<QWidget *>(UserNameEdit), static_cast<QWidget *>(UserPasswordEdit),
-                             static_cast<QWidget *>(PBXAddressEdit), static_cast<QWidget *>(btnUserList),
-                             static_cast<QWidget *>(BrowseButton), static_cast<QWidget *>(checkUseSecureCommunication),
-                             static_cast<QWidget *>(ProfileComboBox), static_cast<QWidget *>(CallWaitingCheckBox),
-                             static_cast<QWidget *>(OffHookStationCheckBox), static_cast<QWidget *>(ErrorMessage),
-                             static_cast<QWidget *>(CompExpBtn), static_cast<QWidget *>(OKButton),
-                             static_cast<QWidget *>(CancelButton), static_cast<QWidget *>(HelpButton)})
+    for (QWidget *control :
+         {static_cast<QWidget *>(UserNameEdit), static_cast<QWidget *>(UserPasswordEdit),
+          static_cast<QWidget *>(PBXAddressEdit), static_cast<QWidget *>(btnUserList),
+          static_cast<QWidget *>(BrowseButton), static_cast<QWidget *>(checkUseSecureCommunication),
+          static_cast<QWidget *>(ProfileComboBox), static_cast<QWidget *>(CallWaitingCheckBox),
+          static_cast<QWidget *>(OffHookStationCheckBox), static_cast<QWidget *>(ErrorMessage),
+          static_cast<QWidget *>(CompExpBtn), static_cast<QWidget *>(OKButton),
+          static_cast<QWidget *>(CancelButton), static_cast<QWidget *>(HelpButton)})
         control->setEnabled(on);
     // The templates box keeps the state the profile list gave it when the controls come back.
     if (!on)
@@ -749,7 +764,8 @@ void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
             korvo->TFTPUserInfo3(m_Extension);
         if (Profile())
             Profile()->PrepareProfileFolder(m_Extension);
-        m_ProfileDir = GetUserDataPath(QStringLiteral("/Profiles")) + QLatin1Char('/') + m_Extension + QLatin1Char('/');
+        m_ProfileDir =
+            GetUserDataPath(QStringLiteral("/Profiles")) + QLatin1Char('/') + m_Extension + QLatin1Char('/');
         LoginTrace("Setting m_ProfileDir 6 = %s", qUtf8Printable(m_ProfileDir));
         if (m_LoginInfo) {
             m_LoginInfo->ProfilePath = m_ProfileDir + QFileInfo(m_LoginInfo->ProfilePath).fileName();

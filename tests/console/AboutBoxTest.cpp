@@ -1,10 +1,10 @@
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/AboutFormUnit.h"
 #include "console/AboutFrameUnit.h"
 #include "console/Dialogutilunit.h"
 #include "console/SplashScreenUnit.h"
 #include "console/Utilities.h"
 #include "platform/Registry.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QApplication>
 #include <QKeyEvent>

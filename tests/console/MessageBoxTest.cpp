@@ -1,7 +1,7 @@
 #include "console/MessageBox.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QApplication>
 #include <QLabel>

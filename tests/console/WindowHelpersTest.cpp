@@ -1,6 +1,5 @@
 // The small helpers every form uses: edit filters, list-view columns, dial strings, version texts,
 // the data folder and the browse dialogs.
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/Editutil.h"
 #include "console/Listviewutil.h"
@@ -8,6 +7,7 @@
 #include "console/Utilities.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

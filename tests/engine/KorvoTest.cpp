@@ -736,10 +736,12 @@ TEST_F(KorvoTest, DiscoveryAnswersGoToTheBrowseSlotUntilReset) {
     ASSERT_EQ(answers.size(), 2u);
     // The fake's reply and the unsolicited answer race on the wire: either may come first.
     const Bytes whoIs = B("<unit class=\"CPU\" name=\"A\"/>");
-    const auto reply = std::find_if(answers.begin(), answers.end(), [&](const auto &a) { return a.second == whoIs; });
+    const auto reply =
+        std::find_if(answers.begin(), answers.end(), [&](const auto &a) { return a.second == whoIs; });
     ASSERT_NE(reply, answers.end());
     EXPECT_EQ(reply->first, 0x7F000001u);
-    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [](const auto &a) { return a.second == B("second"); }));
+    EXPECT_TRUE(
+        std::any_of(answers.begin(), answers.end(), [](const auto &a) { return a.second == B("second"); }));
     EXPECT_FALSE(inGuiThread);
 }
 

@@ -59,9 +59,9 @@ protected:
     }
     void StartProgram(const QStringList &more) {
         // A loaded machine starts a sanitizer build slowly.
-        ASSERT_TRUE(m_Program.Start(QStringList{QStringLiteral("--phone-system")} + more,
-                                    Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password),
-                                    kStartMs))
+        ASSERT_TRUE(m_Program.Start(
+            QStringList{QStringLiteral("--phone-system")} + more,
+            Environment(QString::fromLatin1(PhoneSystemFixtures::Operator), m_Password), kStartMs))
             << m_Program.Output().constData();
     }
     void TearDown() override {

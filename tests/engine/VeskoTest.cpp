@@ -287,7 +287,9 @@ TEST_F(VeskoTest, SequenceNumbersWrapAt255) {
         ASSERT_TRUE(cc.SendMessage(b));
     }
     ASSERT_TRUE(PumpEventsUntil(
-        [&] { return vesko->deliveries.size() == std::size_t(kCount) && cc.Acks().size() >= std::size_t(kCount); },
+        [&] {
+            return vesko->deliveries.size() == std::size_t(kCount) && cc.Acks().size() >= std::size_t(kCount);
+        },
         20000));
     for (int i = 0; i < kCount; ++i)
         ASSERT_EQ(vesko->deliveries[i].message.auxLong, i);
@@ -331,9 +333,10 @@ TEST_F(VeskoTest, AcknowledgementBehindAnErrorPacketKeepsItsPlace) {
     ASSERT_TRUE(Send(1));
     ASSERT_TRUE(Send(2));
     ASSERT_TRUE(WaitPackets(2));
-    Bytes both = FakePhoneSystem::EncodeFrame(1, {CMVeskoPktError, 1, 0, 0}, true, 1, FakeLengthForm::Shortest,
-                                              false);
-    const Bytes ack = FakePhoneSystem::EncodeFrame(1, BuildAckPacket(2), true, 1, FakeLengthForm::Shortest, false);
+    Bytes both =
+        FakePhoneSystem::EncodeFrame(1, {CMVeskoPktError, 1, 0, 0}, true, 1, FakeLengthForm::Shortest, false);
+    const Bytes ack =
+        FakePhoneSystem::EncodeFrame(1, BuildAckPacket(2), true, 1, FakeLengthForm::Shortest, false);
     both.insert(both.end(), ack.begin(), ack.end());
     ASSERT_TRUE(phone.SendRaw(both));
     ASSERT_TRUE(WaitPackets(3));

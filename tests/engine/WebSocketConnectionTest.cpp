@@ -60,9 +60,9 @@ TEST(WebSocketFrameTest, UpgradeRequestPathFollowsTheInstance) {
                   ExpectedRequest(c.Path, "pbx", ""))
             << c.Instance;
     }
-    EXPECT_EQ(WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1",
-                                                              "Authorization: Basic eA==\r\n"),
-              ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
+    EXPECT_EQ(
+        WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1", "Authorization: Basic eA==\r\n"),
+        ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
 }
 
 // ---- the link against the fake phone system ----

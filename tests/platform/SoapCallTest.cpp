@@ -33,13 +33,15 @@ TEST(SoapCall, Replies) {
     };
     const std::vector<Case> cases = {
         {"prefixed reply", Open + "<r:Reply xmlns:r=\"urn:r:\"/>" + Close, nullptr},
-        {"fault", Open + "<s:Fault><faultcode>s:Server</faultcode><faultstring>Broken</faultstring></s:Fault>" + Close,
+        {"fault",
+         Open + "<s:Fault><faultcode>s:Server</faultcode><faultstring>Broken</faultstring></s:Fault>" + Close,
          "Broken"},
         {"fault without text", Open + "<s:Fault/>" + Close, "SOAP fault"},
         {"DOCTYPE", "<!DOCTYPE x [<!ENTITY a \"b\">]>" + Open + "<r:Reply xmlns:r=\"urn:r:\"/>" + Close,
          "SOAP reply with a DOCTYPE refused"},
         {"not XML", "<<<", nullptr},
-        {"another envelope namespace", "<s:Envelope xmlns:s=\"urn:soap12\"><s:Body><a/></s:Body></s:Envelope>",
+        {"another envelope namespace",
+         "<s:Envelope xmlns:s=\"urn:soap12\"><s:Body><a/></s:Body></s:Envelope>",
          "The reply is no SOAP 1.1 envelope"},
         {"empty body", Open + Close, "The SOAP reply's body is empty"},
     };

@@ -347,13 +347,15 @@ template <class Condition> bool Eventually(Condition condition) {
 // A thread that runs one wait and keeps its result and the wake-ups it took.
 class TWaitingThread {
 public:
-    template <class Wait> explicit TWaitingThread(Wait wait) : m_Thread([this, wait] {
-        m_Id.store(CurrentThreadId());
-        const std::uint64_t before = WakeUpsOfThisThread();
-        m_Result.store(wait());
-        m_WakeUps.store(WakeUpsOfThisThread() - before);
-        m_Done.store(true);
-    }) {}
+    template <class Wait>
+    explicit TWaitingThread(Wait wait)
+        : m_Thread([this, wait] {
+              m_Id.store(CurrentThreadId());
+              const std::uint64_t before = WakeUpsOfThisThread();
+              m_Result.store(wait());
+              m_WakeUps.store(WakeUpsOfThisThread() - before);
+              m_Done.store(true);
+          }) {}
     // A getter that never got its message (a failed test) is ended with a quit message.
     ~TWaitingThread() {
         if (!m_Done.load() && m_Id.load() != 0)
@@ -477,7 +479,8 @@ TEST(WaitWakeUps, AManualEventWakesEveryThreadWaitingOnIt) {
     TEventObject gate(true);
     std::vector<std::unique_ptr<TWaitingThread>> waiters;
     for (int i = 0; i < 6; ++i)
-        waiters.push_back(std::make_unique<TWaitingThread>([&] { return WaitForAny({&gate}, 2 * LongMs, false); }));
+        waiters.push_back(
+            std::make_unique<TWaitingThread>([&] { return WaitForAny({&gate}, 2 * LongMs, false); }));
     ASSERT_TRUE(Eventually([&] { return WaitingThreads(gate) == waiters.size(); }));
     gate.SetEvent();
     for (auto &w : waiters) {

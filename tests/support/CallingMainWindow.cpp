@@ -29,7 +29,8 @@ void CallingMainWindow::FreeForm() {
         return result;
     // The answer to the session's system-information request is a message the engine handles: it
     // must be in before a step counts handled messages.
-    if (!PumpEventsUntil([this] { return Form().Session().SystemInfo().Version != QStringLiteral("?"); }, 5000))
+    if (!PumpEventsUntil([this] { return Form().Session().SystemInfo().Version != QStringLiteral("?"); },
+                         5000))
         return ::testing::AssertionFailure() << "no system information after the login";
     m_Player = std::make_unique<MainWindowCallPlayer>(Engine(), Phone().CallControl(), Phone().Files());
     return result;

@@ -28,7 +28,7 @@ public:
     // The data files asked for after Open; waits for `count` of them.
     std::vector<std::string> FileRequests(std::size_t count, int timeoutMs = 5000);
 
-    FakePhoneSystem phone;  // first: the others attach to it
+    FakePhoneSystem phone; // first: the others attach to it
     FakeCallControl cc{phone};
     FakeDataFiles files{phone};
     std::unique_ptr<ScriptedEngine> engine;

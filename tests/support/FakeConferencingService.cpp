@@ -23,11 +23,13 @@ std::string Envelope(const std::string &body) {
 }
 
 std::string ConferenceXml(const FakeConference &c) {
-    return "<ConferenceEntrys>" + Element("ConferenceId", std::to_string(c.ConferenceId)) + Element("Start", c.Start) +
-           Element("Duration", std::to_string(c.Duration)) +
-           Element("DelegateCount", std::to_string(c.DelegateCount)) + Element("ConferenceName", c.ConferenceName) +
+    return "<ConferenceEntrys>" + Element("ConferenceId", std::to_string(c.ConferenceId)) +
+           Element("Start", c.Start) + Element("Duration", std::to_string(c.Duration)) +
+           Element("DelegateCount", std::to_string(c.DelegateCount)) +
+           Element("ConferenceName", c.ConferenceName) +
            Element("ConferenceDescription", c.ConferenceDescription) + Element("HostName", c.HostName) +
-           Element("ConfGuid", std::to_string(c.ConfGuid)) + Element("nFreeChans", std::to_string(c.nFreeChans)) +
+           Element("ConfGuid", std::to_string(c.ConfGuid)) +
+           Element("nFreeChans", std::to_string(c.nFreeChans)) +
            Element("nPendingChans", std::to_string(c.nPendingChans)) + "</ConferenceEntrys>";
 }
 
@@ -59,7 +61,8 @@ std::string FakeConferencingService::BaseAddress() const {
     return m_Web.Url("/");
 }
 
-void FakeConferencingService::SetConferences(const std::string &result, std::vector<FakeConference> conferences) {
+void FakeConferencingService::SetConferences(const std::string &result,
+                                             std::vector<FakeConference> conferences) {
     const std::lock_guard<std::mutex> lock(m_Script->Lock);
     m_Script->ConferencesResult = result;
     m_Script->Conferences = std::move(conferences);
@@ -118,9 +121,9 @@ FakeWebAnswer FakeConferencingService::Answer(const FakeWebRequest &request) {
     }
     if (operation.empty() || s.Problem == Trouble::Fault) {
         answer.Status = 500;
-        answer.Body = Envelope(std::string("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>") +
-                               (operation.empty() ? "Unknown SOAPAction" : FaultText) +
-                               "</faultstring></soap:Fault>");
+        answer.Body =
+            Envelope(std::string("<soap:Fault><faultcode>soap:Server</faultcode><faultstring>") +
+                     (operation.empty() ? "Unknown SOAPAction" : FaultText) + "</faultstring></soap:Fault>");
         return answer;
     }
     if (!s.RawResult.empty())
@@ -138,7 +141,8 @@ FakeWebAnswer FakeConferencingService::Answer(const FakeWebRequest &request) {
 std::vector<FakeConferencingService::Call> FakeConferencingService::Calls() const {
     std::vector<Call> calls;
     for (const FakeWebRequest &r : m_Web.Requests())
-        calls.push_back({r.Method, r.Target, Unquoted(r.Header("SOAPAction")), r.Header("Content-Type"), r.Body});
+        calls.push_back(
+            {r.Method, r.Target, Unquoted(r.Header("SOAPAction")), r.Header("Content-Type"), r.Body});
     return calls;
 }
 

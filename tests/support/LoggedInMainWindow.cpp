@@ -82,8 +82,9 @@ void LoggedInMainWindow::StartPhoneSystem() {
     MakeForm(arguments, [&](TLoginForm *dialog) { return TypePasswordAndLogIn(dialog, password); });
     if (Form().TerminateRequested())
         return ::testing::AssertionFailure() << "the start-up login ended the program";
-    if (!PumpEventsUntil([this] { return Form().ConnectionStatusPanel->text() == QStringLiteral("Connected"); },
-                         kLoginWaitMs))
+    if (!PumpEventsUntil(
+            [this] { return Form().ConnectionStatusPanel->text() == QStringLiteral("Connected"); },
+            kLoginWaitMs))
         return ::testing::AssertionFailure()
                << "the status bar shows \"" << Form().ConnectionStatusPanel->text().toStdString() << "\"";
     return ::testing::AssertionSuccess();

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
-MainWindowCallPlayer::MainWindowCallPlayer(ScriptedEngine &engine, FakeCallControl &control, FakeDataFiles &files)
-    : m_Engine(engine), m_Control(control), m_Files(files), m_Records(files), m_Original(engine.OnCallInfoChanged) {
+MainWindowCallPlayer::MainWindowCallPlayer(ScriptedEngine &engine, FakeCallControl &control,
+                                           FakeDataFiles &files)
+    : m_Engine(engine), m_Control(control), m_Files(files), m_Records(files),
+      m_Original(engine.OnCallInfoChanged) {
     m_Engine.OnCallInfoChanged = [this](QObject *sender, TCall *call) {
         if (m_Original)
             m_Original(sender, call);
@@ -32,14 +34,22 @@ bool MainWindowCallPlayer::Call::WithInfo(const std::function<bool()> &step) {
 
 bool MainWindowCallPlayer::Call::Ringing(const QString &calling, int cause) {
     // The operator's end is the called end.
-    m_Record = {{0, QStringLiteral("caller")}, {7, QStringLiteral("operator")}, {8, IdText()}, {18, QStringLiteral("201")},
-                {23, calling}, {42, QStringLiteral("1")}};
+    m_Record = {{0, QStringLiteral("caller")},
+                {7, QStringLiteral("operator")},
+                {8, IdText()},
+                {18, QStringLiteral("201")},
+                {23, calling},
+                {42, QStringLiteral("1")}};
     return WithInfo([&] { return IncomingSetup(cause, calling); });
 }
 
 bool MainWindowCallPlayer::Call::Dialled(const QString &called) {
-    m_Record = {{0, QStringLiteral("operator")}, {1, IdText()}, {17, called}, {18, called},
-                {23, QStringLiteral("201")}, {42, QStringLiteral("1")}};
+    m_Record = {{0, QStringLiteral("operator")},
+                {1, IdText()},
+                {17, called},
+                {18, called},
+                {23, QStringLiteral("201")},
+                {42, QStringLiteral("1")}};
     return WithInfo([&] { return SetupAck(); });
 }
 

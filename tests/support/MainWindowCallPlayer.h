@@ -23,8 +23,8 @@ public:
 
     class Call : public FakeCallScript {
     public:
-        Call(MainWindowCallPlayer &player, const CMCallId &id) : FakeCallScript(player.m_Control, player.m_Engine, id),
-                                                                 m_Player(player) {}
+        Call(MainWindowCallPlayer &player, const CMCallId &id)
+            : FakeCallScript(player.m_Control, player.m_Engine, id), m_Player(player) {}
         // A call ringing at the operator's extension 201 from that number.
         bool Ringing(const QString &calling, int cause = CallCauses::NewCall);
         // The operator's own call to that number, dialled (set-up acknowledge).

@@ -3,8 +3,8 @@
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/mainform/PultraForm.h"
 #include "console/mainform/ConferenceRoomWindow.h"
+#include "console/mainform/PultraForm.h"
 #include "console/mainform/SessionRules.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
@@ -30,9 +30,11 @@ constexpr int kCancel = 2;
 // end by themselves, is left out: the console starts no pooled work of its own.
 QStringList ThreadNames() {
     QStringList names;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         QFile comm(QStringLiteral("/proc/self/task/") + task + QStringLiteral("/comm"));
-        const QString name = comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
+        const QString name =
+            comm.open(QIODevice::ReadOnly) ? QString::fromUtf8(comm.readAll()).trimmed() : QString();
         if (name != QLatin1String("Thread (pooled)"))
             names << name;
     }
@@ -105,7 +107,8 @@ void MainWindowSandbox::MakeForm(const QStringList &arguments,
 void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
                                             const std::function<int(QDialog *dialog)> &dialogs) {
     FreeForm();
-    StartUpSeams().Arguments = std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
+    StartUpSeams().Arguments =
+        std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
     SetModalRunner(dialogs);
     m_Form = std::make_unique<TPultraForm>();
     CreateConferenceRoomForm(m_Form.get());
@@ -152,7 +155,8 @@ QString MainWindowSandbox::TraceText() {
     return SandboxTraceMark().Text();
 }
 
-int MainWindowSandbox::RunLoginDialog(TLoginForm *dialog, const std::function<void(TLoginForm *dialog)> &script) {
+int MainWindowSandbox::RunLoginDialog(TLoginForm *dialog,
+                                      const std::function<void(TLoginForm *dialog)> &script) {
     return RunDialog(dialog, [dialog, script] { script(dialog); });
 }
 

@@ -34,7 +34,8 @@ public:
     void MakeForm(const QStringList &arguments, const std::function<int(TLoginForm *dialog)> &startUpDialog);
     // The same with every modal dialog of the start-up (browse dialog, login dialog, ...) going to
     // `dialogs`, whose result is the dialog's modal result.
-    void MakeFormWithDialogs(const QStringList &arguments, const std::function<int(QDialog *dialog)> &dialogs);
+    void MakeFormWithDialogs(const QStringList &arguments,
+                             const std::function<int(QDialog *dialog)> &dialogs);
     // A first run on this machine: the program's key goes from the current-user hive.
     void ForgetProgramKey();
     // Frees the window (as closing the program does).

@@ -4,9 +4,9 @@
 // call, user and hunt lists. At the end every call the test met must be gone: no frame, list or
 // host may keep a reference.
 #include "console/calls/Calllist.h"
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallFrameHost.h"
@@ -91,7 +91,8 @@ protected:
     static bool Names(const std::vector<std::uint8_t> &packet, const QString &text) {
         std::vector<std::uint8_t> bytes;
         for (QChar c : text)
-            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c.unicode() >> 8), static_cast<std::uint8_t>(c.unicode())});
+            bytes.insert(bytes.end(), {static_cast<std::uint8_t>(c.unicode() >> 8),
+                                       static_cast<std::uint8_t>(c.unicode())});
         return std::search(packet.begin(), packet.end(), bytes.begin(), bytes.end()) != packet.end();
     }
     static std::uint8_t Command(const std::vector<std::uint8_t> &packet) {

@@ -34,7 +34,9 @@ protected:
     TCallHistoryListModel &Model(L list) const { return *frame->Model(list); }
     QTreeView *View(L list) const { return frame->ListView(list); }
     int Count(L list) const { return Model(list).Count(); }
-    std::vector<THistoryRow> Rows(L list) const { return {Model(list).Rows().begin(), Model(list).Rows().end()}; }
+    std::vector<THistoryRow> Rows(L list) const {
+        return {Model(list).Rows().begin(), Model(list).Rows().end()};
+    }
     QString File(L list) const { return host.ProfileDir + TCallHistory::FileName(list); }
     QStringList TabTexts() const {
         QStringList texts;
@@ -95,22 +97,51 @@ TEST_F(CallHistoryFrameTest, RowsOfEngineCalls) {
         const char *from;
         const char *to;
     } cases[] = {
-        {"answered, known caller by name", true, {{0, "anna"}, {23, "205"}, {7, "op"}, {18, "201"}}, true, false, 0,
-         "205", "Anna Berg", "Operator"},
-        {"missed, unknown name, known called number", true, {{0, "zed"}, {23, "01632 960000"}, {18, "201"}}, false,
-         false, 2, "01632 960000", "zed", "Operator"},
-        {"missed, nothing known but the numbers", true, {{23, "01632 960001"}, {18, "209"}}, false, false, 2,
-         "01632 960001", "01632 960001", "209"},
+        {"answered, known caller by name",
+         true,
+         {{0, "anna"}, {23, "205"}, {7, "op"}, {18, "201"}},
+         true,
+         false,
+         0,
+         "205",
+         "Anna Berg",
+         "Operator"},
+        {"missed, unknown name, known called number",
+         true,
+         {{0, "zed"}, {23, "01632 960000"}, {18, "201"}},
+         false,
+         false,
+         2,
+         "01632 960000",
+         "zed",
+         "Operator"},
+        {"missed, nothing known but the numbers",
+         true,
+         {{23, "01632 960001"}, {18, "209"}},
+         false,
+         false,
+         2,
+         "01632 960001",
+         "01632 960001",
+         "209"},
         {"transferred, never connected", true, {{23, "207"}, {39, "note"}}, false, true, 0, "207", "207", ""},
-        {"outgoing with a called number", false, {{17, "92005"}, {18, "2005"}, {7, "bob"}, {23, "201"}}, false,
-         false, 1, "2005", "Operator", "bob"},
+        {"outgoing with a called number",
+         false,
+         {{17, "92005"}, {18, "2005"}, {7, "bob"}, {23, "201"}},
+         false,
+         false,
+         1,
+         "2005",
+         "Operator",
+         "bob"},
         {"outgoing, dialled number only", false, {{17, "92006"}}, false, false, 1, "92006", "", "92006"},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         const auto &c = cases[i];
         SCOPED_TRACE(c.name);
         const CMCallId id{7, static_cast<std::int32_t>(i + 1), 1};
-        TCall *call = c.incoming ? (c.connected ? Answered(id, c.fields) : Incoming(id, c.fields)) : Dialling(id, c.fields);
+        TCall *call = c.incoming ? (c.connected ? Answered(id, c.fields) : Incoming(id, c.fields))
+                                 : Dialling(id, c.fields);
         ASSERT_NE(call, nullptr);
         call->SetXferedCall(c.transferred);
         const QDateTime before = QDateTime::currentDateTime();
@@ -172,8 +203,9 @@ TEST_F(CallHistoryFrameTest, InOutAndMissedKeep101RowsAllKeeps100AndEveryAddTrim
     for (std::size_t i = 0; i < std::size(steps); ++i) {
         const auto &s = steps[i];
         frame->AddCallToList(View(s.list), s.call);
-        EXPECT_EQ((std::vector<int>{Count(L::InList), Count(L::OutList), Count(L::MissedList), Count(L::AllList)}),
-                  (std::vector<int>{s.in, s.out, s.missed, s.all}))
+        EXPECT_EQ(
+            (std::vector<int>{Count(L::InList), Count(L::OutList), Count(L::MissedList), Count(L::AllList)}),
+            (std::vector<int>{s.in, s.out, s.missed, s.all}))
             << i;
     }
     // The oldest rows went, the order stayed.
@@ -189,7 +221,8 @@ TEST_F(CallHistoryFrameTest, ANewTagChangesOnlyTheTagAndSaveThenLoadGivesTheSame
     TCall *in = Answered({9, 1, 1}, {{23, "305"}, {39, "first note"}});
     TCall *out = Dialling({9, 1, 2}, {{18, "2010"}});
     ASSERT_TRUE(in && out);
-    for (auto [list, call] : {std::pair{L::InList, in}, {L::AllList, in}, {L::OutList, out}, {L::AllList, out}})
+    for (auto [list, call] :
+         {std::pair{L::InList, in}, {L::AllList, in}, {L::OutList, out}, {L::AllList, out}})
         frame->AddCallToList(View(list), call);
     const std::vector<THistoryRow> allBefore = Rows(L::AllList);
     const std::vector<THistoryRow> outBefore = Rows(L::OutList);
@@ -219,7 +252,8 @@ TEST_F(CallHistoryFrameTest, ANewTagChangesOnlyTheTagAndSaveThenLoadGivesTheSame
     }
     EXPECT_EQ(QDir(host.ProfileDir).entryList(QDir::Files).size(), 4) << "no temporary file left";
 
-    const std::vector<THistoryRow> saved[] = {Rows(L::InList), Rows(L::OutList), Rows(L::MissedList), Rows(L::AllList)};
+    const std::vector<THistoryRow> saved[] = {Rows(L::InList), Rows(L::OutList), Rows(L::MissedList),
+                                              Rows(L::AllList)};
     frame.reset();
     frame = std::make_unique<TCallHistory>(nullptr, nullptr, host, host);
     frame->LoadHistory();
@@ -231,13 +265,14 @@ TEST_F(CallHistoryFrameTest, ANewTagChangesOnlyTheTagAndSaveThenLoadGivesTheSame
 TEST_F(CallHistoryFrameTest, RetentionDropsRowsOfThatManyWholeDays) {
     const QDateTime now = QDateTime::currentDateTime();
     const auto row = [&](int daysAgo, const char *id) {
-        return THistoryRow{2, S("1"), S("f"), S("t"), QString(), TCallHistory::FormatDateTime(now.addDays(-daysAgo)),
-                           S(id)};
+        return THistoryRow{
+            2, S("1"), S("f"), S("t"), QString(), TCallHistory::FormatDateTime(now.addDays(-daysAgo)), S(id)};
     };
     THistoryRow unreadable = row(0, "bad");
     unreadable.DateTime = S("31.12.1999 kurz vor Mitternacht");
     // The row that does not read back comes first: the rows after it are still purged.
-    const std::vector<THistoryRow> stored = {unreadable, row(200, "200"), row(90, "90"), row(89, "89"), row(0, "0")};
+    const std::vector<THistoryRow> stored = {unreadable, row(200, "200"), row(90, "90"), row(89, "89"),
+                                             row(0, "0")};
     const struct {
         int retention;
         bool withIds;
@@ -245,7 +280,10 @@ TEST_F(CallHistoryFrameTest, RetentionDropsRowsOfThatManyWholeDays) {
         std::vector<QString> ids;
     } cases[] = {
         {90, true, {S("bad"), S("89"), S("0")}, {S("bad"), S("89"), S("0")}},
-        {0, true, {S("bad"), S("200"), S("90"), S("89"), S("0")}, {S("bad"), S("200"), S("90"), S("89"), S("0")}},
+        {0,
+         true,
+         {S("bad"), S("200"), S("90"), S("89"), S("0")},
+         {S("bad"), S("200"), S("90"), S("89"), S("0")}},
         // Six columns: the rows stay, without ids, whatever their age.
         {90, false, {S("bad"), S("200"), S("90"), S("89"), S("0")}, {{}, {}, {}, {}, {}}},
     };

@@ -78,7 +78,8 @@ class CallInfoFrameTest : public CallFramesTest {
 protected:
     void SetUp() override {
         CallFramesTest::SetUp();
-        frame = std::make_unique<TCallInfoFrame>(nullptr, nullptr, S("AsideCallInfoFrame"), host, &calls, &users);
+        frame =
+            std::make_unique<TCallInfoFrame>(nullptr, nullptr, S("AsideCallInfoFrame"), host, &calls, &users);
     }
     void FreeFrames() override { frame.reset(); }
 
@@ -210,14 +211,36 @@ TEST_F(CallInfoFrameTest, ReturnedCalls) {
     };
     const QString ringBack = S("RingBack to 201");
     const Case cases[] = {
-        {"saved RecallWhenFree", CallCauses::RecallWhenFree, {}, S("205"), true,
+        {"saved RecallWhenFree",
+         CallCauses::RecallWhenFree,
+         {},
+         S("205"),
+         true,
          {{"Returned Call:", ""}, {"   Reason:", "Free"}, {"   Transfer Target:", "205 (Bob Smith)"}}},
-        {"saved RecallNoAnswer", CallCauses::RecallNoAnswer, {}, S("777"), true,
+        {"saved RecallNoAnswer",
+         CallCauses::RecallNoAnswer,
+         {},
+         S("777"),
+         true,
          {{"Returned Call:", ""}, {"   Reason:", "No Answer"}, {"   Transfer Target:", "777"}}},
-        {"saved RecallTimeout without RingBack", CallCauses::RecallTimeout, {}, {}, true, {{"Returned Call:", ""}, {"   Reason:", "Timeout"}}},
-        {"saved RecallTimeout with RingBack", CallCauses::RecallTimeout, ringBack, {}, true,
+        {"saved RecallTimeout without RingBack",
+         CallCauses::RecallTimeout,
+         {},
+         {},
+         true,
+         {{"Returned Call:", ""}, {"   Reason:", "Timeout"}}},
+        {"saved RecallTimeout with RingBack",
+         CallCauses::RecallTimeout,
+         ringBack,
+         {},
+         true,
          {{"Returned Call:", ""}, {"   Reason:", "Ringback to  201"}}},
-        {"RecallNoAnswerReturn", CallCauses::RecallNoAnswerReturn, {}, {}, false, {{"Returned Call:", ""}, {"   Reason:", "No Answer"}}},
+        {"RecallNoAnswerReturn",
+         CallCauses::RecallNoAnswerReturn,
+         {},
+         {},
+         false,
+         {{"Returned Call:", ""}, {"   Reason:", "No Answer"}}},
         {"recall without saved information", CallCauses::RecallWhenFree, {}, S("205"), false, {}},
     };
     int part2 = 50;
@@ -225,7 +248,8 @@ TEST_F(CallInfoFrameTest, ReturnedCalls) {
         const CMCallId id{5, ++part2, 5};
         FakeCallScript script = Script(id);
         // A copied set-up brings the display text in; its cause is the recall cause.
-        ASSERT_TRUE(script.Play(script.Copied(CMSetup).Cause(c.cause).Display(c.display).Reminder(c.reminder)))
+        ASSERT_TRUE(
+            script.Play(script.Copied(CMSetup).Cause(c.cause).Display(c.display).Reminder(c.reminder)))
             << c.name;
         TCall *call = Find(id);
         ASSERT_NE(call, nullptr) << c.name;

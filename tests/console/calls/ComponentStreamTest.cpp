@@ -63,11 +63,16 @@ struct Row {
 // The rows' binary block in one of the layouts.
 QByteArray ItemData(int layout, const std::vector<Row> &rows) {
     Bytes b;
-    b.B(static_cast<std::uint8_t>(layout)).U32(0xDEADBEEF /* size, not trusted */).U32(static_cast<std::uint32_t>(rows.size()));
+    b.B(static_cast<std::uint8_t>(layout))
+        .U32(0xDEADBEEF /* size, not trusted */)
+        .U32(static_cast<std::uint32_t>(rows.size()));
     for (const Row &row : rows) {
-        b.U32(static_cast<std::uint32_t>(row.image)).U32(0xFFFFFFFF).U32(0xFFFFFFFF).U32(static_cast<std::uint32_t>(row.subItems.size()));
+        b.U32(static_cast<std::uint32_t>(row.image))
+            .U32(0xFFFFFFFF)
+            .U32(0xFFFFFFFF)
+            .U32(static_cast<std::uint32_t>(row.subItems.size()));
         if (layout != 1)
-            b.U32(7); // group
+            b.U32(7);      // group
         b.U32(0x12345678); // data pointer
         b.Wide(row.caption);
         for (qsizetype s = 0; s < row.subItems.size(); ++s) {
@@ -121,11 +126,15 @@ QByteArray StoredListView(int layout, const std::vector<Row> &rows, int columns)
             b.B(2).B(static_cast<std::uint8_t>(c)); // an item with its index
         b.B(1);
         if (c != 0)
-            b.Short("Caption").B(c == 2 ? 18 : 6).Raw(c == 2 ? Bytes().U32(4).N('F', 2).N('r', 2).N('o', 2).N('m', 2).data
-                                                             : Bytes().Short("Col").data);
+            b.Short("Caption")
+                .B(c == 2 ? 18 : 6)
+                .Raw(c == 2 ? Bytes().U32(4).N('F', 2).N('r', 2).N('o', 2).N('m', 2).data
+                            : Bytes().Short("Col").data);
         b.Short("AutoSize").B(9);
         if (c != 3)
-            b.Short("Width").B(c == 4 ? 3 : 2).N(static_cast<std::uint32_t>(c == 4 ? 300 : 20 + c), c == 4 ? 2 : 1);
+            b.Short("Width")
+                .B(c == 4 ? 3 : 2)
+                .N(static_cast<std::uint32_t>(c == 4 ? 300 : 20 + c), c == 4 ? 2 : 1);
         b.B(0);
     }
     b.B(0);
@@ -145,8 +154,14 @@ QByteArray StoredListView(int layout, const std::vector<Row> &rows, int columns)
 
 const std::vector<Row> &SampleRows() {
     static const std::vector<Row> rows = {
-        {0, QString(), {S("2001"), S("Anna Berg"), S("op"), S("call back"), S("16/05/23 09:15:00"), S("1.2.3")}, {-1, -1, -1, -1, -1, -1}},
-        {2, S("x"), {S("+44 20 7946"), S("Ünal Öz"), QString(), QString(), S("17/05/23 10:00:00"), S("4.5.6")}, {1, 2, 3, 4, 5, 6}},
+        {0,
+         QString(),
+         {S("2001"), S("Anna Berg"), S("op"), S("call back"), S("16/05/23 09:15:00"), S("1.2.3")},
+         {-1, -1, -1, -1, -1, -1}},
+        {2,
+         S("x"),
+         {S("+44 20 7946"), S("Ünal Öz"), QString(), QString(), S("17/05/23 10:00:00"), S("4.5.6")},
+         {1, 2, 3, 4, 5, 6}},
         {-1, QString(), {}, {}},
     };
     return rows;
@@ -187,7 +202,11 @@ TEST(ComponentStreamTest, WhatItWritesReadsBackTheSame) {
     TStreamListView written;
     written.ClassName = S("TListView");
     written.Name = S("AllLstView");
-    written.Columns = {{QString(), 24}, {S("Number"), 90}, {S("Datum & Zeit"), 400}, {S("Nummer \u00FC"), 70}, {QString(), 1}};
+    written.Columns = {{QString(), 24},
+                       {S("Number"), 90},
+                       {S("Datum & Zeit"), 400},
+                       {S("Nummer \u00FC"), 70},
+                       {QString(), 1}};
     for (const Row &row : SampleRows()) {
         TStreamListItem item;
         item.ImageIndex = row.image;
@@ -261,7 +280,12 @@ TEST(ComponentStreamTest, CountsAndLengthsBeyondTheFileAndEndlessNestingAreRefus
         return Bytes().Raw("TPF0").Short("TListView").Short("L").Raw(properties).B(0).B(0).data;
     };
     const auto itemData = [&](const QByteArray &block) {
-        return stream(Bytes().Short("Items.ItemData").B(10).U32(static_cast<std::uint32_t>(block.size())).Raw(block).data);
+        return stream(Bytes()
+                          .Short("Items.ItemData")
+                          .B(10)
+                          .U32(static_cast<std::uint32_t>(block.size()))
+                          .Raw(block)
+                          .data);
     };
     const struct {
         const char *name;
@@ -269,25 +293,45 @@ TEST(ComponentStreamTest, CountsAndLengthsBeyondTheFileAndEndlessNestingAreRefus
     } cases[] = {
         {"not a component stream", Bytes().Raw("TPF1").Short("TListView").Short("L").B(0).B(0).data},
         {"row count beyond the data", itemData(Bytes().B(5).U32(0).U32(0xFFFFFFFF).Fill(0, 64).data)},
-        {"sub-item count beyond the data",
-         itemData(Bytes().B(5).U32(0).U32(1).U32(0).U32(0).U32(0).U32(0x7FFFFFFF).U32(0).U32(0).B(0).Fill(0, 8).data)},
+        {"sub-item count beyond the data", itemData(Bytes()
+                                                        .B(5)
+                                                        .U32(0)
+                                                        .U32(1)
+                                                        .U32(0)
+                                                        .U32(0)
+                                                        .U32(0)
+                                                        .U32(0x7FFFFFFF)
+                                                        .U32(0)
+                                                        .U32(0)
+                                                        .B(0)
+                                                        .Fill(0, 8)
+                                                        .data)},
         {"unknown layout", itemData(Bytes().B(2).U32(0).U32(0).data)},
         {"binary beyond the data", stream(Bytes().Short("Items.ItemData").B(10).U32(0xFFFFFFF0).data)},
-        {"wide string beyond the data", stream(Bytes().Short("Hint").B(18).U32(0x80000000).Fill('a', 16).data)},
+        {"wide string beyond the data",
+         stream(Bytes().Short("Hint").B(18).U32(0x80000000).Fill('a', 16).data)},
         {"long string beyond the data", stream(Bytes().Short("Hint").B(12).U32(1000).Fill('a', 16).data)},
         {"nested lists", stream(Bytes().Short("Strings").Fill(1, 100000).data)},
         {"unknown value type", stream(Bytes().Short("Strange").B(22).data)},
         {"set without its end", stream(Bytes().Short("Anchors").B(11).Short("akLeft").data)},
         {"collection item without a list", stream(Bytes().Short("Columns").B(14).B(6).Short("x").data)},
         {"item data that is not binary", stream(Bytes().Short("Items.ItemData").B(6).Short("x").data)},
-        {"children nested without end", [] {
+        {"children nested without end",
+         [] {
              Bytes b;
              b.Raw("TPF0").Short("TListView").Short("L").B(0);
              for (int i = 0; i < 1000; ++i)
                  b.Short("TPanel").Short("P").B(0);
              return b.data;
          }()},
-        {"larger than a list view", Bytes().Raw("TPF0").Short("TListView").Short("L").B(0).B(0).Fill(0, TComponentStream::MaximumSize).data},
+        {"larger than a list view", Bytes()
+                                        .Raw("TPF0")
+                                        .Short("TListView")
+                                        .Short("L")
+                                        .B(0)
+                                        .B(0)
+                                        .Fill(0, TComponentStream::MaximumSize)
+                                        .data},
     };
     for (const auto &c : cases) {
         TStreamListView view;

@@ -57,18 +57,18 @@ TEST_F(DisplayNameTest, Cases) {
         const char *number;
         const char *expected;
     } cases[] = {
-        {"ANNA", "400", "Sales"},           // a hunt-group number wins over a name
+        {"ANNA", "400", "Sales"}, // a hunt-group number wins over a name
         {"", "400", "Sales"},
-        {"anna", "", "Anna Berg"},          // user name to full name, ignoring case
-        {"bob", "", "bob"},                 // no full name: the user name
-        {"carl", "0161", "Acme Ltd"},       // unknown name: a single local match
-        {"carl", "0181", "carl"},           // with a name only the local source counts
+        {"anna", "", "Anna Berg"},    // user name to full name, ignoring case
+        {"bob", "", "bob"},           // no full name: the user name
+        {"carl", "0161", "Acme Ltd"}, // unknown name: a single local match
+        {"carl", "0181", "carl"},     // with a name only the local source counts
         {"carl", "", "carl"},
-        {"", "205", "Anna Berg"},           // by extension
-        {"", "205@host", "Anna Berg"},      // "@" cut when no name is given
-        {"", "0171", "Local Co"},           // local before the phone system
+        {"", "205", "Anna Berg"},      // by extension
+        {"", "205@host", "Anna Berg"}, // "@" cut when no name is given
+        {"", "0171", "Local Co"},      // local before the phone system
         {"", "0181@pbx", "Phone Only"},
-        {"", "0191", ""},                   // Outlook off
+        {"", "0191", ""}, // Outlook off
         {"", "", ""},
         {"", "@host", ""},
         {"", "999", ""},

@@ -1,4 +1,3 @@
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/calls/Parkslotsettings.h"
@@ -6,6 +5,7 @@
 #include "console/calls/Queuesettings2.h"
 #include "console/calls/Queuesettingslist.h"
 #include "console/settings/Keymapping.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QApplication>
 #include <QCheckBox>

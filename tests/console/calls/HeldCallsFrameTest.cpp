@@ -30,14 +30,19 @@ protected:
             return nullptr;
         return call->ConnectionState() == CSOnHold ? call : nullptr;
     }
-    QString Text(int row, int column) const { return frame->HeldCallsListView->topLevelItem(row)->text(column); }
-    void Select(int row) { frame->HeldCallsListView->setCurrentItem(frame->HeldCallsListView->topLevelItem(row)); }
+    QString Text(int row, int column) const {
+        return frame->HeldCallsListView->topLevelItem(row)->text(column);
+    }
+    void Select(int row) {
+        frame->HeldCallsListView->setCurrentItem(frame->HeldCallsListView->topLevelItem(row));
+    }
     void SelectNone() { frame->HeldCallsListView->clearSelection(); }
     std::vector<bool> Enabled() const {
-        return {frame->AnswerHeldCallButton->isEnabled(),    frame->AnswerHeldCallMenuItem->isEnabled(),
-                frame->AnswerLongestHeldCallButton->isEnabled(), frame->AnswerLongestMenuItem->isEnabled(),
-                frame->ConferenceHeldCallsButton->isEnabled(), frame->ConferenceHeldCallsMenuItem->isEnabled(),
-                frame->TransferHeldCallButton->isEnabled(),  frame->TransferHeldCallMenuItem->isEnabled()};
+        return {
+            frame->AnswerHeldCallButton->isEnabled(),        frame->AnswerHeldCallMenuItem->isEnabled(),
+            frame->AnswerLongestHeldCallButton->isEnabled(), frame->AnswerLongestMenuItem->isEnabled(),
+            frame->ConferenceHeldCallsButton->isEnabled(),   frame->ConferenceHeldCallsMenuItem->isEnabled(),
+            frame->TransferHeldCallButton->isEnabled(),      frame->TransferHeldCallMenuItem->isEnabled()};
     }
     // Nothing reaches the phone system for a while.
     bool NothingSent() {

@@ -1,5 +1,5 @@
-#include "console/Colors.h"
 #include "console/calls/LineControlFrame.h"
+#include "console/Colors.h"
 #include "console/settings/KeyMode.h"
 
 #include <QFrame>
@@ -30,7 +30,8 @@ TEST_F(LineControlFrameTest, IdleLedsInTheOffColourByStyle) {
         frame.UpdateLedsStyle2(true, true, false);
         EXPECT_EQ(PanelColor(frame.RedLed), 0x112233) << style;
         EXPECT_EQ(PanelColor(frame.GreenLed), 0x112233) << style;
-        for (QLabel *panel : {frame.DisplayPanel1a, frame.DisplayPanel2a, frame.DisplayPanel1b, frame.DisplayPanel2b})
+        for (QLabel *panel :
+             {frame.DisplayPanel1a, frame.DisplayPanel2a, frame.DisplayPanel1b, frame.DisplayPanel2b})
             EXPECT_TRUE(panel->text().isEmpty());
         frame.UpdateDuration();
         EXPECT_EQ(frame.Duration(), 0);

@@ -1,8 +1,8 @@
 #include "console/calls/Queuemode.h"
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Browseutilunit.h"
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuesettingslist.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>

@@ -41,9 +41,12 @@ protected:
         return Find(id);
     }
     void Select(TCall *call) {
-        frame->CallsWaitListView->setCurrentItem(frame->CallsWaitListView->topLevelItem(frame->FindCall(call->Id())));
+        frame->CallsWaitListView->setCurrentItem(
+            frame->CallsWaitListView->topLevelItem(frame->FindCall(call->Id())));
     }
-    QString Text(int row, int column) const { return frame->CallsWaitListView->topLevelItem(row)->text(column); }
+    QString Text(int row, int column) const {
+        return frame->CallsWaitListView->topLevelItem(row)->text(column);
+    }
     bool NothingSent() {
         PumpEventsFor(100);
         return rig.cc.Packets().empty();
@@ -59,26 +62,56 @@ TEST_F(WaitListFrameTest, UDisplayByState) {
         int image; // 0: no row
     };
     const std::vector<Case> cases = {
-        {"ringing", [&] { return Incoming({1, 10, 1}); }, TCallWaitList::AlertingImage},
-        {"dialling", [&] { return Dialling({1, 11, 1}); }, TCallWaitList::OutgoingImage},
-        {"ringing out", [&] { return RingingOut({1, 12, 1}); }, TCallWaitList::OutgoingImage},
-        {"connected, waiting", [&] { return Connected({1, 13, 1}, CallCauses::ConnectedWaiting); },
+        {"ringing",
+         [&] {
+             return Incoming({1, 10, 1});
+         },
+         TCallWaitList::AlertingImage},
+        {"dialling",
+         [&] {
+             return Dialling({1, 11, 1});
+         },
+         TCallWaitList::OutgoingImage},
+        {"ringing out",
+         [&] {
+             return RingingOut({1, 12, 1});
+         },
+         TCallWaitList::OutgoingImage},
+        {"connected, waiting",
+         [&] {
+             return Connected({1, 13, 1}, CallCauses::ConnectedWaiting);
+         },
          TCallWaitList::ConnectedImage},
-        {"connected, other cause", [&] { return Connected({1, 14, 1}, 0); }, 0},
+        {"connected, other cause",
+         [&] {
+             return Connected({1, 14, 1}, 0);
+         },
+         0},
         {"held by a new call",
          [&] {
              TCall *call = Connected({1, 15, 1}, 0);
              FakeCallScript script = Script({1, 15, 1});
-             return call && script.Play(script.Own(CMLocalHold).Cause(CallCauses::HeldByNewCall)) ? call : nullptr;
+             return call && script.Play(script.Own(CMLocalHold).Cause(CallCauses::HeldByNewCall)) ? call
+                                                                                                  : nullptr;
          },
          TCallWaitList::HeldImage},
-        {"held", [&] {
+        {"held",
+         [&] {
              TCall *call = Connected({1, 16, 1}, 0);
              FakeCallScript script = Script({1, 16, 1});
              return call && script.Hold() ? call : nullptr;
-         }, 0},
-        {"idle, new on the own extension", [&] { return IdleIncoming({1, 17, 1}, 0); }, TCallWaitList::ConnectedImage},
-        {"idle, still alerting", [&] { return IdleIncoming({1, 18, 1}, CallCauses::SilentRelease); }, 0},
+         },
+         0},
+        {"idle, new on the own extension",
+         [&] {
+             return IdleIncoming({1, 17, 1}, 0);
+         },
+         TCallWaitList::ConnectedImage},
+        {"idle, still alerting",
+         [&] {
+             return IdleIncoming({1, 18, 1}, CallCauses::SilentRelease);
+         },
+         0},
     };
     host.WaitListShown = true;
     for (const Case &c : cases) {

@@ -1,5 +1,5 @@
-#include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceList.h"
+#include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/Conferencing.h"
 #include "console/people/UserList.h"
 #include "platform/TextEncoding.h"
@@ -59,18 +59,36 @@ TEST_F(ConferenceTest, SimpleConferenceReplies) {
     const std::vector<Case> cases = {
         {"empty reply", {}, {}, QString(), {}},
         {"three fields and one", {}, {}, Q("c1,a,b\r\nc2"), {{"c1", ""}, {"c2", ""}}},
-        {"an empty line adds nothing, nor does the last break", {}, {}, Q("c1\n\nc2\r\n"),
+        {"an empty line adds nothing, nor does the last break",
+         {},
+         {},
+         Q("c1\n\nc2\r\n"),
          {{"c1", ""}, {"c2", ""}}},
-        {"line breaks of every kind", {}, {}, Q("c1\rc2\nc3\r\nc4"),
+        {"line breaks of every kind",
+         {},
+         {},
+         Q("c1\rc2\nc3\r\nc4"),
          {{"c1", ""}, {"c2", ""}, {"c3", ""}, {"c4", ""}}},
-        {"a leading comma gives an empty id", Q("Sales"), Q("Support"), Q(",x,y\r\nc2"), {{"", ""}, {"c2", ""}}},
+        {"a leading comma gives an empty id",
+         Q("Sales"),
+         Q("Support"),
+         Q(",x,y\r\nc2"),
+         {{"", ""}, {"c2", ""}}},
         {"an empty id takes the host of the room without a name", Q("Sales"), {}, Q(","), {{"", "host two"}}},
-        {"the text ends at the first NUL", {}, {}, Q("c1\nc2") + QChar(0) + Q("\nc3"),
+        {"the text ends at the first NUL",
+         {},
+         {},
+         Q("c1\nc2") + QChar(0) + Q("\nc3"),
          {{"c1", ""}, {"c2", ""}}},
-        {"ids equal to room names exactly", Q("Sales"), Q("Support"),
+        {"ids equal to room names exactly",
+         Q("Sales"),
+         Q("Support"),
          Q("Sales,1\nsales\nSupport\nSUPPORT"),
          {{"Sales", "host one"}, {"sales", ""}, {"Support", "host two"}, {"SUPPORT", ""}}},
-        {"both names empty: an empty id takes room 1's host", {}, {}, Q(",\nc1"),
+        {"both names empty: an empty id takes room 1's host",
+         {},
+         {},
+         Q(",\nc1"),
          {{"", "host one"}, {"c1", ""}}},
         {"non-ASCII ids", {}, {}, Q("Konferenz \u00e4\u4e2d"), {{"Konferenz \u00e4\u4e2d", ""}}},
     };
@@ -244,8 +262,9 @@ TEST_F(ConferenceCalls, NothingForANullCallOrAnEmptyId) {
 
 TEST_F(ConferenceTest, MemberStatusTexts) {
     const QString file = Path(QStringLiteral("de.ini"));
-    WriteBytes(file, "[Messages]\nNot Invited=Nicht eingeladen\nInvited=Eingeladen\nAccepted=Angenommen\n"
-                     "Declined=Abgelehnt\nUnavailable=Nicht erreichbar\nIn Conference=Dabei\nUnknown=Unbekannt\n");
+    WriteBytes(file,
+               "[Messages]\nNot Invited=Nicht eingeladen\nInvited=Eingeladen\nAccepted=Angenommen\n"
+               "Declined=Abgelehnt\nUnavailable=Nicht erreichbar\nIn Conference=Dabei\nUnknown=Unbekannt\n");
     TComponent owner(nullptr, QStringLiteral("MainForm"));
     auto *language = new TLanguage(&owner, QStringLiteral("Language"));
     language->SetLanguageFile(file);
@@ -255,10 +274,14 @@ TEST_F(ConferenceTest, MemberStatusTexts) {
         const char *translated;
     };
     const std::vector<Case> cases = {
-        {0, "Not Invited", "Nicht eingeladen"}, {1, "Invited", "Eingeladen"},
-        {2, "Accepted", "Angenommen"},          {3, "Declined", "Abgelehnt"},
-        {4, "Unavailable", "Nicht erreichbar"}, {5, "In Conference", "In Conference"},
-        {6, "Unknown", "Unknown"},              {-1, "Unknown", "Unknown"},
+        {0, "Not Invited", "Nicht eingeladen"},
+        {1, "Invited", "Eingeladen"},
+        {2, "Accepted", "Angenommen"},
+        {3, "Declined", "Abgelehnt"},
+        {4, "Unavailable", "Nicht erreichbar"},
+        {5, "In Conference", "In Conference"},
+        {6, "Unknown", "Unknown"},
+        {-1, "Unknown", "Unknown"},
     };
     for (bool translate : {false, true}) {
         g_Language = translate ? language : nullptr;

@@ -1,7 +1,7 @@
+#include "console/collab/DravoInterface.h"
 #include "console/Browseutilunit.h"
 #include "console/Utilities.h"
 #include "console/collab/ConferenceList.h"
-#include "console/collab/DravoInterface.h"
 #include "platform/SoapCall.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeConferencingService.h"
@@ -39,7 +39,8 @@ protected:
     }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/Certs/127.0.0.1")));
-        ASSERT_TRUE(TestCertificates::WriteFile(ProgramDir() + QStringLiteral("/Certs/127.0.0.1/ca.crt"), certs.CaPem()));
+        ASSERT_TRUE(TestCertificates::WriteFile(ProgramDir() + QStringLiteral("/Certs/127.0.0.1/ca.crt"),
+                                                certs.CaPem()));
     }
 
     std::vector<std::string> Traces() {
@@ -54,7 +55,8 @@ protected:
         return ids;
     }
     // The body element of a recorded request.
-    static std::string RequestElement(const FakeConferencingService::Call &call, pugi::xml_document &document) {
+    static std::string RequestElement(const FakeConferencingService::Call &call,
+                                      pugi::xml_document &document) {
         const pugi::xml_node element = ReadSoapReply(document, call.Body);
         return XmlNamespaceUri(element) + XmlLocalName(element);
     }
@@ -283,7 +285,8 @@ TEST_F(DravoTest, RefusedAddressesSendNothing) {
         EXPECT_EQ(traces.back().find("u:p"), std::string::npos) << "no password traced";
     }
     // Exactly 2,048 characters pass; plain HTTP passes once allowed.
-    EXPECT_NE(TDravoInterface(base + std::string(2048 - base.size() - 47, 'a') + "/", settings).Proxy(), nullptr);
+    EXPECT_NE(TDravoInterface(base + std::string(2048 - base.size() - 47, 'a') + "/", settings).Proxy(),
+              nullptr);
     settings.AllowPlainHttp = true;
     EXPECT_NE(TDravoInterface("http://" + hostPort, settings).Proxy(), nullptr);
     EXPECT_EQ(TDravoInterface("ftp://" + hostPort, settings).Proxy(), nullptr);
@@ -312,8 +315,9 @@ TEST_F(DravoTest, SettingsFromServicesIni) {
     EXPECT_EQ(defaults.TimeoutMs, 5000);
     EXPECT_FALSE(defaults.AllowPlainHttp);
 
-    WriteBytes(GetUserDataPath(QStringLiteral("/Data/Services.ini")),
-               "[Conferencing]\nNamespace=urn:test:conf/\nConnect Timeout=7000\nTimeout=9000\nAllow Plain HTTP=1\n");
+    WriteBytes(
+        GetUserDataPath(QStringLiteral("/Data/Services.ini")),
+        "[Conferencing]\nNamespace=urn:test:conf/\nConnect Timeout=7000\nTimeout=9000\nAllow Plain HTTP=1\n");
     const TConferencingServiceSettings read = TConferencingServiceSettings::Load();
     EXPECT_EQ(read.Namespace, "urn:test:conf/");
     EXPECT_EQ(read.ConnectTimeoutMs, 7000);
@@ -330,7 +334,8 @@ TEST_F(DravoTest, SettingsFromServicesIni) {
     EXPECT_EQ(Ids(), std::vector<QString>{"Delta"});
 
     // A request is always bounded.
-    WriteBytes(GetUserDataPath(QStringLiteral("/Data/Services.ini")), "[Conferencing]\nConnect Timeout=0\nTimeout=-1\n");
+    WriteBytes(GetUserDataPath(QStringLiteral("/Data/Services.ini")),
+               "[Conferencing]\nConnect Timeout=0\nTimeout=-1\n");
     EXPECT_EQ(TConferencingServiceSettings::Load().ConnectTimeoutMs, 3000);
     EXPECT_EQ(TConferencingServiceSettings::Load().TimeoutMs, 5000);
 }

@@ -37,13 +37,14 @@ struct TSent {
     QString Text;
     int Flag = -1;
     bool operator==(const TSent &o) const {
-        return Command == o.Command && Code == o.Code && Text == o.Text && (Flag < 0 || o.Flag < 0 || Flag == o.Flag);
+        return Command == o.Command && Code == o.Code && Text == o.Text &&
+               (Flag < 0 || o.Flag < 0 || Flag == o.Flag);
     }
 };
 
 std::ostream &operator<<(std::ostream &out, const TSent &s) {
-    return out << "{" << CMCommandName(s.Command) << ", " << s.Code << ", \"" << s.Text.toStdString() << "\", "
-               << s.Flag << "}";
+    return out << "{" << CMCommandName(s.Command) << ", " << s.Code << ", \"" << s.Text.toStdString()
+               << "\", " << s.Flag << "}";
 }
 
 TSent Decode(const std::vector<std::uint8_t> &p) {
@@ -70,11 +71,14 @@ constexpr int kDial = 100;
 class CallCommandsTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        StartUpSeams().MakeTelephonyEngine = [](QObject *) -> TTelephonyEngine * { return new ScriptedEngine(); };
+        StartUpSeams().MakeTelephonyEngine = [](QObject *) -> TTelephonyEngine * {
+            return new ScriptedEngine();
+        };
         ASSERT_TRUE(window.LogIn());
         form = &window.Form();
         engine = static_cast<ScriptedEngine *>(form->TelephonyEngine);
-        player = std::make_unique<MainWindowCallPlayer>(*engine, window.Phone().CallControl(), window.Phone().Files());
+        player = std::make_unique<MainWindowCallPlayer>(*engine, window.Phone().CallControl(),
+                                                        window.Phone().Files());
         form->activateWindow();
         ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, 5000));
     }
@@ -115,7 +119,8 @@ TEST_F(CallCommandsTable, NewCall) {
     Clear();
     form->SearchEditBox->setText(Q("20 1-2"));
     form->Commands().MakeCallMenuItemClick();
-    EXPECT_EQ(Sent(2), (std::vector<TSent>{Req(CMSetup, kDial, {}, 0), Req(CMInformation, kDial, Q("2012"))}));
+    EXPECT_EQ(Sent(2),
+              (std::vector<TSent>{Req(CMSetup, kDial, {}, 0), Req(CMInformation, kDial, Q("2012"))}));
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
 
     // Neither: the make-call dialog; its filters go back into the settings.
@@ -139,7 +144,8 @@ TEST_F(CallCommandsTable, NewCall) {
     ASSERT_NE(form->Calls().GetCurrentCall(), nullptr);
     Clear();
     form->Commands().MakeCallMenuItemClick();
-    EXPECT_EQ(Sent(2), (std::vector<TSent>{Req(CMSetup, kDial, {}, 126), Req(CMInformation, kDial, Q("205"))}));
+    EXPECT_EQ(Sent(2),
+              (std::vector<TSent>{Req(CMSetup, kDial, {}, 126), Req(CMInformation, kDial, Q("205"))}));
     EXPECT_EQ(form->Calls().GetHeldCallsFrame()->FindHeldCall(call.IdText()), 0);
     // Voicemail and ring back of the dialog.
     CallDialogs().MakeCall = [&](MakeCallInfo_t &record) {
@@ -273,12 +279,14 @@ TEST_F(CallCommandsTable, LetterOpensTheNoteWithTheLetterAndDigitsOfACodeGoOutAs
     EXPECT_TRUE(seen.CaretAtEnd);
     EXPECT_EQ(Find(call)->Tag(), Q("VIP x"));
     // The note goes to the phone system.
-    ASSERT_TRUE(PumpEventsUntil([&] {
-        for (const auto &p : Control().Packets())
-            if (Decode(p) == Req(CMShortCode, 54, Q("VIP x")))
-                return true;
-        return false;
-    }, 5000));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            for (const auto &p : Control().Packets())
+                if (Decode(p) == Req(CMShortCode, 54, Q("VIP x")))
+                    return true;
+            return false;
+        },
+        5000));
 
     // The code dial pad's keys: each at once, never traced.
     Clear();

@@ -1,12 +1,12 @@
 // The main window's call commands, typed keys, voicemail count and code prompts, without call
 // traffic: the dialogs answer through their slots.
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
 #include "platform/Registry.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/TraceLogMark.h"
 
@@ -193,14 +193,30 @@ TEST_F(CallCommandsTest, CommandsDoNothingWhileAnotherWindowIsActive) {
         return DialogCancel;
     };
     const std::vector<QAction *> items = {
-        form->MakeCallMenuItem,      form->TransferCallMenuItem,   form->VMTransferMenuItem,
-        form->AlternateCallsMenuItem, form->AnswerCallMenuItem,    form->HangupMenuItem,
-        form->TransferCompleteMenuItem, form->ReattemptTransferMenuItem, form->HoldCallMenuItem,
-        form->HoldAutoAnswerMenuItem, form->HoldAgainstMenuItem,   form->IntrudeMenuItem,
-        form->PageMenuItem,          form->ReclaimCallMenuItem,    form->SendMessageMenuItem,
-        form->DirectorySendMessageMenuItem, form->UserSendMessageMenuItem, form->ConferenceCallMenuItem,
-        form->AnnotateCallMenuItem,  form->DialPadMenuItem,        form->ToolsDoorRelease1,
-        form->ToolsDoorRelease2,     form->RecordCallMenuItem,     form->CallVoiceMailMenuItem,
+        form->MakeCallMenuItem,
+        form->TransferCallMenuItem,
+        form->VMTransferMenuItem,
+        form->AlternateCallsMenuItem,
+        form->AnswerCallMenuItem,
+        form->HangupMenuItem,
+        form->TransferCompleteMenuItem,
+        form->ReattemptTransferMenuItem,
+        form->HoldCallMenuItem,
+        form->HoldAutoAnswerMenuItem,
+        form->HoldAgainstMenuItem,
+        form->IntrudeMenuItem,
+        form->PageMenuItem,
+        form->ReclaimCallMenuItem,
+        form->SendMessageMenuItem,
+        form->DirectorySendMessageMenuItem,
+        form->UserSendMessageMenuItem,
+        form->ConferenceCallMenuItem,
+        form->AnnotateCallMenuItem,
+        form->DialPadMenuItem,
+        form->ToolsDoorRelease1,
+        form->ToolsDoorRelease2,
+        form->RecordCallMenuItem,
+        form->CallVoiceMailMenuItem,
     };
     const auto triggerAll = [&] {
         for (QAction *item : items) {
@@ -213,7 +229,8 @@ TEST_F(CallCommandsTest, CommandsDoNothingWhileAnotherWindowIsActive) {
     triggerAll();
     EXPECT_TRUE(opened.empty());
     // Nothing of the commands' bodies ran: no neighbour was asked for.
-    EXPECT_EQ(TraceText().mid(before.size()).count(Q("not there yet")), 0) << TraceText().mid(before.size()).toStdString();
+    EXPECT_EQ(TraceText().mid(before.size()).count(Q("not there yet")), 0)
+        << TraceText().mid(before.size()).toStdString();
 
     ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
     triggerAll();
@@ -225,7 +242,8 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
     form->SearchEditBox->setText(Q("old"));
     form->SearchItemsListView->setFocus();
-    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
     // Both actions are 2 by default: the search box takes the focus and the character.
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, Q("b"));
     QApplication::sendEvent(form->SearchItemsListView, &letter);
@@ -253,7 +271,8 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     // "Alphabetic Key Action" 1 without a current call acts as 2.
     gp_TemplateSettings->AlphabeticKeyAction = 1;
     form->SearchItemsListView->setFocus();
-    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
     QKeyEvent blank(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, Q("d"));
     QApplication::sendEvent(form->SearchItemsListView, &blank);
     EXPECT_EQ(form->SearchEditBox->text(), Q("d"));

@@ -12,15 +12,52 @@ namespace {
 using enum TControlId;
 
 const TControlId CallCommands[] = {
-    ReclaimCallMenuItem, AlternateCallsMenuItem, AnswerCallMenuItem, AnnotateCallMenuItem, MakeCallMenuItem,
-    DialPadMenuItem, HoldAgainstMenuItem, HangupMenuItem, HoldCallMenuItem, HoldAutoAnswerMenuItem, IntrudeMenuItem,
-    PageMenuItem, RecordCallMenuItem, SendMessageMenuItem, TransferCallMenuItem, TransferCompleteMenuItem,
-    ReattemptTransferMenuItem, VMTransferMenuItem, AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem,
-    PickupLineMenuItem, PickupQueueMenuItem, ParkMenuItem, UnparkMenuItem, ConferenceCallMenuItem,
-    CallVoiceMailMenuItem, ConferenceRoomsMenuItem, ConferenceRoom1MenuItem, ConferenceRoom2MenuItem,
-    ToolsDoorRelease1, ToolsDoorRelease2, ToolsDoorRelease, AnswerCallButton, ConferenceButton, HangupButton,
-    HoldCallButton, MakeCallButton, PageButton, RecordCallButton, TransferButton, TransferCompleteButton,
-    ReattemptTransferButton, DialPadButton, DirectoryCallButton, DirectoryCallMenuItem,
+    ReclaimCallMenuItem,
+    AlternateCallsMenuItem,
+    AnswerCallMenuItem,
+    AnnotateCallMenuItem,
+    MakeCallMenuItem,
+    DialPadMenuItem,
+    HoldAgainstMenuItem,
+    HangupMenuItem,
+    HoldCallMenuItem,
+    HoldAutoAnswerMenuItem,
+    IntrudeMenuItem,
+    PageMenuItem,
+    RecordCallMenuItem,
+    SendMessageMenuItem,
+    TransferCallMenuItem,
+    TransferCompleteMenuItem,
+    ReattemptTransferMenuItem,
+    VMTransferMenuItem,
+    AddToConfMenuItem,
+    AddToConfRoom1MenuItem,
+    AddToConfRoom2MenuItem,
+    PickupLineMenuItem,
+    PickupQueueMenuItem,
+    ParkMenuItem,
+    UnparkMenuItem,
+    ConferenceCallMenuItem,
+    CallVoiceMailMenuItem,
+    ConferenceRoomsMenuItem,
+    ConferenceRoom1MenuItem,
+    ConferenceRoom2MenuItem,
+    ToolsDoorRelease1,
+    ToolsDoorRelease2,
+    ToolsDoorRelease,
+    AnswerCallButton,
+    ConferenceButton,
+    HangupButton,
+    HoldCallButton,
+    MakeCallButton,
+    PageButton,
+    RecordCallButton,
+    TransferButton,
+    TransferCompleteButton,
+    ReattemptTransferButton,
+    DialPadButton,
+    DirectoryCallButton,
+    DirectoryCallMenuItem,
 };
 
 // Everything there is to switch on, so that situation A has something to turn off.
@@ -104,12 +141,24 @@ TEST(CallControlRules, ConnectedWithoutACall) {
     in.Connected = true;
     EXPECT_EQ(CallControlSituation(in), 'B');
     Check(in,
-          {{ReclaimCallMenuItem, true}, {MakeCallMenuItem, true}, {MakeCallButton, true},
-           {DialPadMenuItem, true}, {DialPadButton, true}, {SendMessageMenuItem, true},
-           {PageMenuItem, true}, {TransferCallMenuItem, false}, {AnswerCallMenuItem, false},
-           {HangupMenuItem, false}, {HoldCallMenuItem, false}, {AnnotateCallMenuItem, false},
-           {IntrudeMenuItem, false}, {ConferenceCallMenuItem, false}, {CallVoiceMailMenuItem, false},
-           {ConferenceRoomsMenuItem, false}, {ToolsDoorRelease, false}, {DirectoryCallButton, false},
+          {{ReclaimCallMenuItem, true},
+           {MakeCallMenuItem, true},
+           {MakeCallButton, true},
+           {DialPadMenuItem, true},
+           {DialPadButton, true},
+           {SendMessageMenuItem, true},
+           {PageMenuItem, true},
+           {TransferCallMenuItem, false},
+           {AnswerCallMenuItem, false},
+           {HangupMenuItem, false},
+           {HoldCallMenuItem, false},
+           {AnnotateCallMenuItem, false},
+           {IntrudeMenuItem, false},
+           {ConferenceCallMenuItem, false},
+           {CallVoiceMailMenuItem, false},
+           {ConferenceRoomsMenuItem, false},
+           {ToolsDoorRelease, false},
+           {DirectoryCallButton, false},
            {DirectoryCallMenuItem, false}},
           "B");
     // A selected held call held for transfer makes Transfer on and Page off; another cause the reverse,
@@ -117,28 +166,48 @@ TEST(CallControlRules, ConnectedWithoutACall) {
     in.HeldCount = 1;
     in.HeldSelected = true;
     in.SelectedHeldCause = CallCauses::HeldForTransfer;
-    Check(in, {{TransferCallMenuItem, true}, {TransferButton, true}, {PageMenuItem, false},
-               {PageButton, false}, {ConferenceCallMenuItem, false}}, "held for transfer");
+    Check(in,
+          {{TransferCallMenuItem, true},
+           {TransferButton, true},
+           {PageMenuItem, false},
+           {PageButton, false},
+           {ConferenceCallMenuItem, false}},
+          "held for transfer");
     in.SelectedHeldCause = CallCauses::NewCall;
-    Check(in, {{TransferCallMenuItem, false}, {PageMenuItem, true}, {ConferenceCallMenuItem, true},
-               {ConferenceButton, true}}, "held 16");
+    Check(in,
+          {{TransferCallMenuItem, false},
+           {PageMenuItem, true},
+           {ConferenceCallMenuItem, true},
+           {ConferenceButton, true}},
+          "held 16");
     // Intrude on a busy selected user while the engine allows it; the search text enables the directory call.
     in.CanIntrude = true;
     in.SelectedUserFound = in.SelectedUserBusy = true;
     in.SearchTextPresent = true;
     in.EngineVoicemail = true;
-    Check(in, {{IntrudeMenuItem, true}, {DirectoryCallButton, true}, {DirectoryCallMenuItem, true},
-               {CallVoiceMailMenuItem, true}}, "busy user");
+    Check(in,
+          {{IntrudeMenuItem, true},
+           {DirectoryCallButton, true},
+           {DirectoryCallMenuItem, true},
+           {CallVoiceMailMenuItem, true}},
+          "busy user");
 }
 
 TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     TCallControlInputs ringing = WithCall(CSIncoming);
     EXPECT_EQ(CallControlSituation(ringing), 'C');
     Check(ringing,
-          {{AnswerCallMenuItem, true}, {AnswerCallButton, true}, {HoldCallMenuItem, false},
-           {HoldCallButton, false}, {HangupMenuItem, true}, {ReclaimCallMenuItem, false},
-           {AnnotateCallMenuItem, true}, {TransferCallMenuItem, true}, {PageMenuItem, std::nullopt},
-           {PageButton, std::nullopt}, {RecordCallMenuItem, false}},
+          {{AnswerCallMenuItem, true},
+           {AnswerCallButton, true},
+           {HoldCallMenuItem, false},
+           {HoldCallButton, false},
+           {HangupMenuItem, true},
+           {ReclaimCallMenuItem, false},
+           {AnnotateCallMenuItem, true},
+           {TransferCallMenuItem, true},
+           {PageMenuItem, std::nullopt},
+           {PageButton, std::nullopt},
+           {RecordCallMenuItem, false}},
           "ringing");
     // An incoming call in state none is answered too, and is not hung up.
     Check(WithCall(CSNone), {{AnswerCallMenuItem, true}, {HangupMenuItem, false}}, "none");
@@ -149,9 +218,15 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     connected.VoicemailRecord = connected.MailvexSupport = true;
     connected.Recording = true;
     Check(connected,
-          {{HoldCallMenuItem, true}, {HoldCallButton, true}, {HoldAutoAnswerMenuItem, true},
-           {ParkMenuItem, true}, {RecordCallMenuItem, true}, {RecordCallButton, true},
-           {AnswerCallMenuItem, false}, {AnswerCallButton, false}, {UnparkMenuItem, false}},
+          {{HoldCallMenuItem, true},
+           {HoldCallButton, true},
+           {HoldAutoAnswerMenuItem, true},
+           {ParkMenuItem, true},
+           {RecordCallMenuItem, true},
+           {RecordCallButton, true},
+           {AnswerCallMenuItem, false},
+           {AnswerCallButton, false},
+           {UnparkMenuItem, false}},
           "connected");
     const TCallControlDecision d = DecideCallControls(connected);
     EXPECT_EQ(d.Find(RecordCallMenuItem)->Checked, true);
@@ -167,9 +242,9 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
         CallCause cause;
         std::optional<bool> hangup;
     } hangups[] = {
-        {MSG_CMMSG, CSConnected, 16, true},   {MSG_COPYCALL, CSConnected, 16, false},
+        {MSG_CMMSG, CSConnected, 16, true},    {MSG_COPYCALL, CSConnected, 16, false},
         {MSG_COPYCALL, CSConnected, 17, true}, {MSG_CMMSG, CSOnHold, 16, false},
-        {MSG_CMMSG, CSOnHold, 17, true},      {MSG_COPYPROCESS, CSConnected, 16, std::nullopt},
+        {MSG_CMMSG, CSOnHold, 17, true},       {MSG_COPYPROCESS, CSConnected, 16, std::nullopt},
         {MSG_COPYCONF, CSNone, 16, false},
     };
     for (const HangupCase &h : hangups) {
@@ -189,11 +264,21 @@ TEST(CallControlRules, RingingConnectedMonitoredAndPagingCalls) {
     paging.DirectoryViewMode = 0;
     paging.ConferencesSelected = 1;
     paging.SelectedConferenceCanAddCall = true;
-    Check(paging, {{TransferCallMenuItem, false}, {TransferButton, false}, {RecordCallMenuItem, false},
-                   {AddToConfMenuItem, false}, {AddToConfRoom1MenuItem, false}}, "paging");
+    Check(paging,
+          {{TransferCallMenuItem, false},
+           {TransferButton, false},
+           {RecordCallMenuItem, false},
+           {AddToConfMenuItem, false},
+           {AddToConfRoom1MenuItem, false}},
+          "paging");
     paging.PagingCall = false;
-    Check(paging, {{TransferCallMenuItem, true}, {RecordCallMenuItem, true}, {AddToConfMenuItem, true},
-                   {AddToConfRoom1MenuItem, true}, {AddToConfRoom2MenuItem, false}}, "not paging");
+    Check(paging,
+          {{TransferCallMenuItem, true},
+           {RecordCallMenuItem, true},
+           {AddToConfMenuItem, true},
+           {AddToConfRoom1MenuItem, true},
+           {AddToConfRoom2MenuItem, false}},
+          "not paging");
 }
 
 TEST(CallControlRules, HeldCallsTransferCompleteAndAlternate) {
@@ -202,13 +287,16 @@ TEST(CallControlRules, HeldCallsTransferCompleteAndAlternate) {
         bool selected;
         bool complete;
         bool alternate;
-    } cases[] = {{0, false, false, false}, {1, false, true, true}, {2, false, false, true}, {2, true, true, true}};
+    } cases[] = {
+        {0, false, false, false}, {1, false, true, true}, {2, false, false, true}, {2, true, true, true}};
     for (const Case &c : cases) {
         TCallControlInputs in = WithCall(CSConnected);
         in.HeldCount = c.count;
         in.HeldSelected = c.selected;
-        Check(in, {{TransferCompleteMenuItem, c.complete}, {TransferCompleteButton, c.complete},
-                   {AlternateCallsMenuItem, c.alternate}},
+        Check(in,
+              {{TransferCompleteMenuItem, c.complete},
+               {TransferCompleteButton, c.complete},
+               {AlternateCallsMenuItem, c.alternate}},
               (std::to_string(c.count) + (c.selected ? " selected" : "")).c_str());
     }
     // Alternate needs a connected or held current call.
@@ -367,8 +455,9 @@ TEST(CallControlRules, DoorsAndConferenceItems) {
     Check(call, {{AddToConfMenuItem, true}, {DirectorySearchMenuItem, false}, {ShowUsersButton, false}},
           "one selected");
     call.DirectoryViewMode = 1;
-    Check(call, {{AddToConfMenuItem, false}, {DirectorySearchMenuItem, true},
-                 {ShowDirectoryEntriesButton, true}}, "directory view");
+    Check(call,
+          {{AddToConfMenuItem, false}, {DirectorySearchMenuItem, true}, {ShowDirectoryEntriesButton, true}},
+          "directory view");
 }
 
 TEST(CallControlRules, SaveCommandsFollowTheProfileKind) {
@@ -418,29 +507,77 @@ TEST(CallHistoryRules, WhichListsACallEntersAndLeaves) {
         std::vector<L> remove;
         std::vector<L> add;
     } cases[] = {
-        {"missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall), {}, {L::Missed, L::All}},
-        {"missed in state none", THistoryEvent::Release, HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall), {}, {L::Missed}},
-        {"NotMissed not missed", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NotMissed), {}, {}},
-        {"unanswered outgoing", THistoryEvent::ReleaseComplete, HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall), {},
-         {L::Out, L::All}},
-        {"outgoing without number", THistoryEvent::Release,
-         HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall, false, false, false), {}, {}},
-        {"reminder call", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::RecallTimeout), {}, {}},
-        {"reminder call outgoing", THistoryEvent::Release, HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::RecallTimeout), {}, {}},
-        {"was connected", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall, true), {}, {}},
-        {"transferred", THistoryEvent::ReleaseComplete, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall, false, true), {},
+        {"missed",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall),
+         {},
+         {L::Missed, L::All}},
+        {"missed in state none",
+         THistoryEvent::Release,
+         HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall),
+         {},
+         {L::Missed}},
+        {"NotMissed not missed",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NotMissed),
+         {},
          {}},
-        {"connected in", THistoryEvent::Connected, HistoryCall(INCOMING_CALL, CSConnected, 0, true), {},
-         {L::In, L::All}},
-        {"connected out", THistoryEvent::Connected, HistoryCall(OUTGOING_CALL, CSConnected, 0, true), {},
+        {"unanswered outgoing",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall),
+         {},
          {L::Out, L::All}},
-        {"info, connected out", THistoryEvent::InfoChanged, HistoryCall(OUTGOING_CALL, CSConnected, 0, true),
-         {L::Out, L::All}, {L::Out, L::All}},
+        {"outgoing without number",
+         THistoryEvent::Release,
+         HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::NewCall, false, false, false),
+         {},
+         {}},
+        {"reminder call",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::RecallTimeout),
+         {},
+         {}},
+        {"reminder call outgoing",
+         THistoryEvent::Release,
+         HistoryCall(OUTGOING_CALL, CSOutRing, CallCauses::RecallTimeout),
+         {},
+         {}},
+        {"was connected",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(INCOMING_CALL, CSNone, CallCauses::NewCall, true),
+         {},
+         {}},
+        {"transferred",
+         THistoryEvent::ReleaseComplete,
+         HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall, false, true),
+         {},
+         {}},
+        {"connected in",
+         THistoryEvent::Connected,
+         HistoryCall(INCOMING_CALL, CSConnected, 0, true),
+         {},
+         {L::In, L::All}},
+        {"connected out",
+         THistoryEvent::Connected,
+         HistoryCall(OUTGOING_CALL, CSConnected, 0, true),
+         {},
+         {L::Out, L::All}},
+        {"info, connected out",
+         THistoryEvent::InfoChanged,
+         HistoryCall(OUTGOING_CALL, CSConnected, 0, true),
+         {L::Out, L::All},
+         {L::Out, L::All}},
         {"info, ringing out", THistoryEvent::InfoChanged, HistoryCall(OUTGOING_CALL, CSOutRing, 0), {}, {}},
-        {"info, ringing in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall),
-         {L::In, L::All}, {}},
-        {"info, connected in", THistoryEvent::InfoChanged, HistoryCall(INCOMING_CALL, CSConnected, CallCauses::NewCall, true),
-         {L::In, L::All}, {L::In, L::All}},
+        {"info, ringing in",
+         THistoryEvent::InfoChanged,
+         HistoryCall(INCOMING_CALL, CSIncoming, CallCauses::NewCall),
+         {L::In, L::All},
+         {}},
+        {"info, connected in",
+         THistoryEvent::InfoChanged,
+         HistoryCall(INCOMING_CALL, CSConnected, CallCauses::NewCall, true),
+         {L::In, L::All},
+         {L::In, L::All}},
     };
     for (const Case &c : cases) {
         const THistoryChange change = CallHistoryChange(c.event, c.call);

@@ -260,7 +260,8 @@ TEST_F(CallDialogsTest, PageSendsTheChosenGroupToThePhoneSystem) {
 TEST_F(CallDialogsTest, AMailboxStatusListsTheBoxAndAClickAsksForItsMessages) {
     ASSERT_NO_FATAL_FAILURE(LogIn());
     // The list shows once another user's box has messages, so the own user must be known.
-    ASSERT_TRUE(PumpEventsUntil([] { return gp_UserList && gp_UserList->FindByExtension(Q("201")); }, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([] { return gp_UserList && gp_UserList->FindByExtension(Q("201")); }, kWaitMs));
     if (!window.Engine().Voicemail())
         window.Engine().SetVoicemail(true);
     auto status = window.Call({0, 0, 0});

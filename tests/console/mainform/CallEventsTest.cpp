@@ -56,9 +56,11 @@ protected:
     void ExpectResetFreesEveryCall() {
         // The phone system ends the session.
         ASSERT_TRUE(window.Phone().CallControl().SendClose());
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().Session().ConnectionState() == CS_SESSION_CLOSED; }, kWaitMs));
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().Session().ConnectionState() == CS_SESSION_CLOSED; },
+                                    kWaitMs));
         for (const QPointer<TCall> &call : calls)
-            EXPECT_TRUE(PumpEventsUntil([&] { return call.isNull(); }, kWaitMs)) << "a call outlived the reset";
+            EXPECT_TRUE(PumpEventsUntil([&] { return call.isNull(); }, kWaitMs))
+                << "a call outlived the reset";
         EXPECT_EQ(Form().Calls().GetCurrentCall(), nullptr);
         EXPECT_EQ(gp_CallList->Count(), 0);
         EXPECT_EQ(Form().Calls().CallWaitList()->GetCount(), 0);
@@ -175,7 +177,8 @@ TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAg
     Track(second.Id());
     ASSERT_TRUE(PumpEventsUntil([&] { return Form().Calls().CallWaitList()->GetCount() == 2; }, kWaitMs));
     // Within a second of the one-second tick.
-    ASSERT_TRUE(PumpEventsUntil([&] { return Form().Calls().IsWaitListShown() && Form().Calls().WaitListVisible(); }, kWaitMs));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return Form().Calls().IsWaitListShown() && Form().Calls().WaitListVisible(); }, kWaitMs));
     EXPECT_TRUE(Form().Calls().CallWaitList()->isVisibleTo(&Form()));
     EXPECT_FALSE(Form().Calls().AsideCallInfoFrame()->isVisibleTo(&Form()));
 
@@ -237,9 +240,12 @@ TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls
         E event;
         std::vector<L> add;
     } expected[] = {
-        {"50.1.1", E::Release, {L::Missed, L::All}}, {"50.1.1", E::ReleaseComplete, {L::Missed}},
-        {"50.1.2", E::Release, {L::Out, L::All}},    {"50.1.2", E::ReleaseComplete, {}},
-        {"50.1.3", E::Release, {}},                  {"50.1.3", E::ReleaseComplete, {}},
+        {"50.1.1", E::Release, {L::Missed, L::All}},
+        {"50.1.1", E::ReleaseComplete, {L::Missed}},
+        {"50.1.2", E::Release, {L::Out, L::All}},
+        {"50.1.2", E::ReleaseComplete, {}},
+        {"50.1.3", E::Release, {}},
+        {"50.1.3", E::ReleaseComplete, {}},
         {"50.1.4", E::Release, {}},
     };
     ASSERT_EQ(seen.size(), std::size(expected));
@@ -258,7 +264,8 @@ TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
     const int first = gp_UserList->Count();
     for (const char *name : {"anna", "bert", "cleo"})
-        gp_UserList->AddUser(Q(name), Q("20") + Q(name).left(1), QString(), QString(), QString(), QString(), false);
+        gp_UserList->AddUser(Q(name), Q("20") + Q(name).left(1), QString(), QString(), QString(), QString(),
+                             false);
     MainWindowCallPlayer::Call none = window.Call({0, 0, 0});
     ASSERT_TRUE(none.Play(FakeCallMessage::ShortCode(59, Q("bert")).Calling(Q("user-delete"))));
     ASSERT_EQ(gp_UserList->Count(), first + 3);

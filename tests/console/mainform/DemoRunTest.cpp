@@ -61,7 +61,8 @@ bool FrameEmpty(TPultraForm &form) {
 
 std::string Left(TPultraForm &form) {
     return "engine calls " + std::to_string(form.TelephonyEngine->CallCount()) + ", call list " +
-           std::to_string(gp_CallList->Count()) + ", current " + (form.Calls().GetCurrentCall() ? "set" : "none") + ", held " +
+           std::to_string(gp_CallList->Count()) + ", current " +
+           (form.Calls().GetCurrentCall() ? "set" : "none") + ", held " +
            std::to_string(form.Calls().GetHeldCallsFrame()->GetHeldCallCount()) + ", frame rows " +
            std::to_string(form.Calls().AsideCallInfoFrame()->CallInfoListView->topLevelItemCount());
 }
@@ -73,7 +74,8 @@ bool NoCallLeft(TPultraForm &form) {
     for (int i = 0; i < form.TelephonyEngine->CallCount(); ++i)
         if (form.TelephonyEngine->Calls(i)->RefCount() != 1)
             return false;
-    return gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() && form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0;
+    return gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() &&
+           form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0;
 }
 
 } // namespace
@@ -84,7 +86,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
     {
         MainWindowSandbox sandbox;
         QProcess profile;
-        profile.start(Q("bash"), {SourceRoot() + Q("/scripts/demo-profile"), sandbox.ProfilesFolder(), sandbox.Path(Q("registry")), QString::number(fake.Port())});
+        profile.start(Q("bash"), {SourceRoot() + Q("/scripts/demo-profile"), sandbox.ProfilesFolder(),
+                                  sandbox.Path(Q("registry")), QString::number(fake.Port())});
         ASSERT_TRUE(profile.waitForFinished(10000));
         ASSERT_EQ(profile.exitCode(), 0) << profile.readAllStandardError().constData();
 
@@ -93,7 +96,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         });
         TPultraForm &form = sandbox.Form();
         ASSERT_FALSE(form.TerminateRequested());
-        ASSERT_TRUE(PumpEventsUntil([&] { return form.ConnectionStatusPanel->text() == Q("Connected"); }, kWaitMs))
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return form.ConnectionStatusPanel->text() == Q("Connected"); }, kWaitMs))
             << form.ConnectionStatusPanel->text().toStdString();
         ASSERT_TRUE(form.DemoMode());
         TDemoEngine *demo = form.DemoEngine();
@@ -113,7 +117,11 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         };
         const auto connected = [&] {
             return PumpEventsUntil(
-                [&] { return form.Calls().GetCurrentCall() && form.Calls().GetCurrentCall()->ConnectionState() == CSConnected; }, kWaitMs);
+                [&] {
+                    return form.Calls().GetCurrentCall() &&
+                           form.Calls().GetCurrentCall()->ConnectionState() == CSConnected;
+                },
+                kWaitMs);
         };
 
         // The names come from the user list once it is in.
@@ -122,7 +130,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         EXPECT_TRUE(form.AnswerCallButton->isEnabled());
         EXPECT_FALSE(form.HoldCallButton->isEnabled());
         // Who calls, from the demo's set-up and call information, named by the user list.
-        EXPECT_TRUE(PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
+        EXPECT_TRUE(
+            PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
             << FrameRow(form, Q("Calling Number:")).toStdString();
         EXPECT_EQ(FrameRow(form, Q("Calling Name:")), Q("Extension 202"));
         EXPECT_EQ(FrameRow(form, Q("Called Number:")), Q("201"));
@@ -134,9 +143,12 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         ASSERT_TRUE(activate());
         form.HoldCallButton->click();
         TOnHold *held = form.Calls().GetHeldCallsFrame();
-        ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs));
-        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn), Q("Extension 202 (202)"));
-        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::ToColumn), Q("Extension 201 (201)"));
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn),
+                  Q("Extension 202 (202)"));
+        EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::ToColumn),
+                  Q("Extension 201 (201)"));
         held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
         ASSERT_TRUE(activate());
         held->AnswerHeldCallButton->click();
@@ -146,7 +158,8 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         form.SearchEditBox->setText(Q("203"));
         ASSERT_TRUE(activate());
         form.TransferButton->click();
-        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << Left(form);
+        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
+            << Left(form);
 
         // A second call answered and hung up.
         ASSERT_TRUE(ring());
@@ -154,14 +167,16 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         form.AnswerCallButton->click();
         ASSERT_TRUE(connected());
         form.HangupButton->click();
-        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << Left(form);
+        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
+            << Left(form);
 
         // A third released by the panel while it rings.
         ASSERT_TRUE(ring());
         ASSERT_EQ(panel->ListView1->topLevelItemCount(), 1);
         panel->ListView1->setCurrentItem(panel->ListView1->topLevelItem(0));
         panel->btnDropCall->click();
-        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << Left(form);
+        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
+            << Left(form);
         EXPECT_TRUE(demo->Calls().empty());
         EXPECT_LE(form.TelephonyEngine->CallCount(), 1);
         EXPECT_EQ(form.ConnectionStatusPanel->text(), Q("Connected"));

@@ -7,13 +7,13 @@
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
+#include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryProperties.h"
 #include "console/people/GroupProperties.h"
-#include "console/mainform/PropertyPanels.h"
 #include "console/people/PropertyListModel.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
@@ -237,7 +237,8 @@ TEST_F(DragDropTest, TheCurrentCallDroppedOnTheHeldCallsIsHeldAndAHeldCallOnTheE
 
 TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTakesNothing) {
     // Sorted by name: the entry without a number first.
-    ShowSearchItems({FakeEntry(UserEntryType, "Extn202", "202", ""), FakeEntry(DirectoryEntryType, "Anybody", "", "")});
+    ShowSearchItems(
+        {FakeEntry(UserEntryType, "Extn202", "202", ""), FakeEntry(DirectoryEntryType, "Anybody", "", "")});
     auto call = window.Call({61, 1, 1});
     ASSERT_TRUE(Connected(call, "301"));
     StartCurrentCallDrag();

@@ -344,7 +344,9 @@ TEST(MainWindowQueueRows, AnAlarmRestoresTheWindowUnlessItsHandlingSaysOtherwise
         ASSERT_TRUE(window.QueueNotice(Q("Main"), Q("1.2.3"), true));
         // The second's tick that shows the alarm also handles it.
         ASSERT_TRUE(PumpEventsUntil(
-            [&] { return window.Form().MessagePanel->text() == Q("The following queues are alarmed:  Main"); },
+            [&] {
+                return window.Form().MessagePanel->text() == Q("The following queues are alarmed:  Main");
+            },
             kWaitMs))
             << c.handling;
         EXPECT_EQ(!window.Form().isMinimized(), c.restored) << c.handling;

@@ -13,8 +13,8 @@
 
 #include <QFile>
 #include <QLabel>
-#include <QMenu>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
@@ -61,9 +61,12 @@ TEST(MainWindowLogin, DigestLoginShowsConnectedAndAsksForTheAddressesAndTheLogin
     const std::vector<std::string> upgrades = window.Phone().Phone().UpgradeRequests();
     ASSERT_FALSE(upgrades.empty());
     EXPECT_NE(upgrades.back().find("Authorization: Digest "), std::string::npos) << upgrades.back();
-    EXPECT_TRUE(PumpEventsUntil([&] { return Requested(window.Phone(), "nasystemw/pultra_addresses"); }, kWaitMs));
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return Requested(window.Phone(), "nasystemw/pultra_addresses"); }, kWaitMs));
     EXPECT_TRUE(PumpEventsUntil(
-        [&] { return Requested(window.Phone(), "nasystemw/login_history/" + LoggedInMainWindow::UserName()); },
+        [&] {
+            return Requested(window.Phone(), "nasystemw/login_history/" + LoggedInMainWindow::UserName());
+        },
         kWaitMs));
 }
 
@@ -121,12 +124,13 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     bool cancelOn = false;
     bool scriptDone = false;
     MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
-        countdown = PumpEventsUntil([&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); },
-                                    kWaitMs);
+        countdown = PumpEventsUntil(
+            [&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); }, kWaitMs);
         // The retries tick slower, so that their text can be seen.
         SessionSeams().CountdownTickMs = 1000;
         const int refused = TraceCount("TelephonyEngineSessionError(): Reason=3");
-        unable = PumpEventsUntil([&] { return d->ErrorMessage->text() == Q("Unable to connect server."); }, kWaitMs);
+        unable = PumpEventsUntil([&] { return d->ErrorMessage->text() == Q("Unable to connect server."); },
+                                 kWaitMs);
         controlsOff = !d->OKButton->isEnabled() && !d->UserNameEdit->isEnabled();
         cancelOn = d->CancelButton->isEnabled();
         retried = PumpEventsUntil(
@@ -161,8 +165,8 @@ TEST(MainWindowLogin, LoginWhileConnectedReconnectsThroughTheCloseWithoutThePaus
         d->OKButton->click();
     });
     form.FileLogin->trigger();
-    EXPECT_TRUE(PumpEventsUntil([&] { return window.Phone().Phone().Connections() == 2 && StatusIs(form, "Connected"); },
-                                kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] { return window.Phone().Phone().Connections() == 2 && StatusIs(form, "Connected"); }, kWaitMs));
     EXPECT_EQ(TraceCount("TelephonyEngineSessionClosed(),  m_ReopenSession is set"), 1);
     EXPECT_EQ(TraceCount("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()"), 1);
     // The connect action with its pause ran once, for the first login.
@@ -202,8 +206,9 @@ TEST(MainWindowLogin, DemoStartedAsTheRunScriptStartsItLogsInAsExtn201) {
     FakePhoneSystemProcess fake(Q(FAKE_PHONE_SYSTEM_PROGRAM));
     ASSERT_TRUE(fake.Start({Q("--port"), Q("0")})) << fake.Output().constData();
     // The run script's own profile step.
-    ASSERT_EQ(QProcess::execute(Q(PULTRA_SOURCE_DIR "/scripts/demo-profile"),
-                                {sandbox.ProfilesFolder(), sandbox.Path(Q("registry")), QString::number(fake.Port())}),
+    ASSERT_EQ(QProcess::execute(
+                  Q(PULTRA_SOURCE_DIR "/scripts/demo-profile"),
+                  {sandbox.ProfilesFolder(), sandbox.Path(Q("registry")), QString::number(fake.Port())}),
               0);
     QString userName;
     sandbox.MakeForm({Q("-demo"), Q("Demo")}, [&](TLoginForm *dialog) {

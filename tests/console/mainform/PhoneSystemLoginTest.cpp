@@ -66,7 +66,8 @@ protected:
         sandbox.MakeForm({kProfile}, dialog);
     }
     void LogIn() {
-        StartConsole([this](TLoginForm *dialog) { return MainWindowSandbox::TypePasswordAndLogIn(dialog, password); });
+        StartConsole(
+            [this](TLoginForm *dialog) { return MainWindowSandbox::TypePasswordAndLogIn(dialog, password); });
         ASSERT_TRUE(PumpEventsUntil([this] { return Connected(); }, kWaitMs));
     }
     bool Connected() const { return sandbox.Form().ConnectionStatusPanel->text() == Q("Connected"); }
@@ -117,7 +118,8 @@ TEST_F(PhoneSystemLogin, RightPasswordConnectsWithTheProfileAndTracesNoPassword)
     EXPECT_FALSE(trace.isEmpty());
     EXPECT_FALSE(trace.contains(password)) << "the trace holds the password";
     // After the login the console asks for the addresses file and the operator's login history.
-    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/pultra_addresses", kWaitMs)) << program.Output().constData();
+    EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/pultra_addresses", kWaitMs))
+        << program.Output().constData();
     EXPECT_TRUE(program.WaitForLine("SERVED nasystemw/login_history/Extn201", kWaitMs))
         << program.Output().constData();
 }
@@ -156,13 +158,14 @@ TEST_F(PhoneSystemLogin, ProgramStoppedClosesTheSessionAndTheCountdownLogsInAgai
     bool countdown = false;
     bool restarted = false;
     MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
-        countdown =
-            PumpEventsUntil([&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); }, kWaitMs);
+        countdown = PumpEventsUntil(
+            [&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); }, kWaitMs);
         StartProgram(port);
         restarted = program.Running();
     });
     ASSERT_TRUE(program.Stop());
-    EXPECT_TRUE(PumpEventsUntil([&] { return form.ConnectionStatusPanel->text() == Q("Session Closed"); }, kWaitMs));
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return form.ConnectionStatusPanel->text() == Q("Session Closed"); }, kWaitMs));
     // The countdown's login opens the session again without the operator.
     ASSERT_TRUE(PumpEventsUntil([&] { return restarted && Connected(); }, 4 * kWaitMs));
     EXPECT_TRUE(countdown);

@@ -24,9 +24,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QFile>
 #include <QTimer>
 
 #include <cstdarg>
@@ -151,13 +151,15 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));
-    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(), form->StatusBarArea().LoginHistoryTimer()})
+    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(),
+                          form->StatusBarArea().LoginHistoryTimer()})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
     EXPECT_EQ(form->Session().ShowLoginFormTimer()->interval(), 3000);
     EXPECT_EQ(form->StatusBarArea().LoginHistoryTimer()->interval(), 120000);
     form.reset();
     EXPECT_EQ(PultraForm, nullptr);
-    EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000)) << "a thread was left running";
+    EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000))
+        << "a thread was left running";
 }
 
 TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
@@ -272,8 +274,9 @@ TEST_F(PultraFormTest, LowColourDepthShowsTheColourMessage) {
     form = std::make_unique<TPultraForm>();
     form->Start();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], Q("This application requires the display adapter for your computer to be configured for "
-                          "High Color (16 bit)."));
+    EXPECT_EQ(boxes[0],
+              Q("This application requires the display adapter for your computer to be configured for "
+                "High Color (16 bit)."));
     EXPECT_TRUE(TraceText().contains(Q("m_Terminating = true, location 1")));
 }
 
@@ -283,9 +286,9 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         UINT Number;
         const char *Handler;
     } table[] = {
-        {1025, "OnIMMessageReceived"},  {1026, "OnIMLinkDown"},      {1028, "OnLoggedInSuccess"},
-        {1029, "OnLoggedOutSuccess"},   {1030, "OnIMLoginFailed"},   {1031, "OnEngineConnectionLost"},
-        {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"}, {1035, "OnIMPresenceRefresh"},
+        {1025, "OnIMMessageReceived"},  {1026, "OnIMLinkDown"},       {1028, "OnLoggedInSuccess"},
+        {1029, "OnLoggedOutSuccess"},   {1030, "OnIMLoginFailed"},    {1031, "OnEngineConnectionLost"},
+        {1032, "OnShowUserForwarding"}, {1033, "OnIMReloadServers"},  {1035, "OnIMPresenceRefresh"},
         {1036, "OnEnterAuthCode"},      {1037, "OnEnterAccountCode"}, {1038, "OnCloseCodePrompt"},
         {1039, "OnUpdateAvailable"},    {33269, "OnTrayNotify"},
     };
@@ -306,11 +309,13 @@ TEST_F(PultraFormTest, EveryMessageOfTheMapReachesItsHandler) {
         const int closedBefore = static_cast<int>(TraceText().count(sessionClosed));
         ASSERT_TRUE(PostMessage(form->Handle(), row.Number, 0, 0));
         // The rows' handlers differ, so the record changes with every row.
-        EXPECT_TRUE(PumpEventsUntil([&] { return std::string(form->LastDispatchedHandler()) == row.Handler; }, 5000))
+        EXPECT_TRUE(
+            PumpEventsUntil([&] { return std::string(form->LastDispatchedHandler()) == row.Handler; }, 5000))
             << row.Handler << " reached " << form->LastDispatchedHandler();
         // A lost link is a session close with reason 3.
         if (row.Number == 1031) {
-            EXPECT_TRUE(PumpEventsUntil([&] { return TraceText().count(sessionClosed) > closedBefore; }, 5000));
+            EXPECT_TRUE(
+                PumpEventsUntil([&] { return TraceText().count(sessionClosed) > closedBefore; }, 5000));
         }
     }
     for (UINT chat : {1027u, 1034u}) {
@@ -420,8 +425,10 @@ TEST_F(PultraFormTest, CaptionWithoutUserList) {
 TEST_F(PultraFormTest, FailedSaveIsReportedAndTheRegistryIsWrittenAllTheSame) {
     form = std::make_unique<TPultraForm>();
     const QString profile = Path(Q("profile.pfs"));
-    WriteBytes(profile, "[Profile Header]\r\nType=Profile\r\n[Voicemail Transfer]\r\nMailbox=100\r\nOdd Line=1\r\n");
-    form->Profile().SetUserProfile(std::make_unique<TUserProfile>(form->Profile().ProfileSections(), profile));
+    WriteBytes(profile,
+               "[Profile Header]\r\nType=Profile\r\n[Voicemail Transfer]\r\nMailbox=100\r\nOdd Line=1\r\n");
+    form->Profile().SetUserProfile(
+        std::make_unique<TUserProfile>(form->Profile().ProfileSections(), profile));
     form->Profile().SetCurrentProfilePath(profile);
     const QByteArray unownedSection = QByteArray("[Voicemail Transfer]\r\nMailbox=100\r\nOdd Line=1\r\n");
     form->Profile().SaveProfile();

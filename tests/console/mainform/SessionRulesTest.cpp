@@ -1,11 +1,11 @@
 #include "console/mainform/SessionRules.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/StoredPassword.h"
 #include "engine/WebSocketConnection.h"
 #include "platform/Registry.h"
 #include "platform/SocketTransport.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
@@ -78,18 +78,54 @@ TEST(SessionRules, LoginTimerTable) {
         int Interval;
     } cases[] = {
         {{1}, true, "", "Disconnected", false, false, false, 3000},
-        {{2, false, false, true, true, false, false}, true, "CS_SESSION_CLOSED : Case 1", "Unable to connect server.",
-         true, true, false, 3000},
-        {{2, false, false, true, false, false, false}, true, "CS_SESSION_CLOSED : Case 2", "Session Closed", false,
-         false, true, 3000},
-        {{2, false, false, false, true, false, true}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
-         false, false, 1000},
-        {{2, false, false, false, false, false, false}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
-         false, false, 1000},
-        {{2, false, false, false, true, true, false}, true, "CS_SESSION_CLOSED : Case 4", "Session Closed", true,
-         false, false, 1000},
-        {{2, false, false, false, true, false, false}, true, "CS_SESSION_CLOSED : Case 3", "Unable to connect server.",
-         true, true, false, 3000},
+        {{2, false, false, true, true, false, false},
+         true,
+         "CS_SESSION_CLOSED : Case 1",
+         "Unable to connect server.",
+         true,
+         true,
+         false,
+         3000},
+        {{2, false, false, true, false, false, false},
+         true,
+         "CS_SESSION_CLOSED : Case 2",
+         "Session Closed",
+         false,
+         false,
+         true,
+         3000},
+        {{2, false, false, false, true, false, true},
+         true,
+         "CS_SESSION_CLOSED : Case 4",
+         "Session Closed",
+         true,
+         false,
+         false,
+         1000},
+        {{2, false, false, false, false, false, false},
+         true,
+         "CS_SESSION_CLOSED : Case 4",
+         "Session Closed",
+         true,
+         false,
+         false,
+         1000},
+        {{2, false, false, false, true, true, false},
+         true,
+         "CS_SESSION_CLOSED : Case 4",
+         "Session Closed",
+         true,
+         false,
+         false,
+         1000},
+        {{2, false, false, false, true, false, false},
+         true,
+         "CS_SESSION_CLOSED : Case 3",
+         "Unable to connect server.",
+         true,
+         true,
+         false,
+         3000},
         {{3, true}, true, "", "", false, false, true, 3000},
         {{0}, true, "", "", false, false, false, 3000},
         {{1, true}, false, "", "", false, false, false, 3000},
@@ -126,9 +162,11 @@ TEST(SessionRules, CountdownTextsAreTheTimeWaited) {
     // 60 ticks of one second are one minute, 180 three.
     EXPECT_EQ(CountdownText(60, -1, minutes, seconds, lost), Q("Reconnecting after 1:00 "));
     EXPECT_EQ(CountdownText(180, 0, minutes, seconds, lost), Q("Reconnecting after 3:00 "));
-    EXPECT_EQ(CountdownText(59, 75, minutes, seconds, lost), Q("Reconnecting after 59 s Disconnected for 1 h 15 min"));
+    EXPECT_EQ(CountdownText(59, 75, minutes, seconds, lost),
+              Q("Reconnecting after 59 s Disconnected for 1 h 15 min"));
     // Without a translation the numbers do not appear; a language file is never a printf format.
-    EXPECT_EQ(CountdownText(60, -1, Q("Reconnecting after minutes"), seconds, lost), Q("Reconnecting after minutes "));
+    EXPECT_EQ(CountdownText(60, -1, Q("Reconnecting after minutes"), seconds, lost),
+              Q("Reconnecting after minutes "));
     EXPECT_EQ(FormatIntegers(Q("%s %n %d%%"), {7}), Q("%s %n 7%"));
 }
 
@@ -141,7 +179,8 @@ TEST_F(AdminPasswordTest, Store) {
     EXPECT_FALSE(CheckAdminPassword("anything"));
     // The installation's default, in the stored form.
     WriteBytes(ProgramDir() + Q("/Data/Installation.ini"),
-               (Q("[Administrator]\nDefault Password=") + MakeAdminPasswordHash("install-pw", 10) + Q("\n")).toUtf8());
+               (Q("[Administrator]\nDefault Password=") + MakeAdminPasswordHash("install-pw", 10) + Q("\n"))
+                   .toUtf8());
     EXPECT_TRUE(CheckAdminPassword("install-pw"));
     EXPECT_FALSE(CheckAdminPassword("Install-pw"));
     // The older scrambled form is still accepted, exactly.

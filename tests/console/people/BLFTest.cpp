@@ -3,11 +3,11 @@
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFMonitor.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Localeutil.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
 #include "platform/StringList.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

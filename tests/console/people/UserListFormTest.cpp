@@ -1,8 +1,8 @@
 #include "console/people/UserListForm.h"
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/Dialogutilunit.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QApplication>
 #include <QKeyEvent>

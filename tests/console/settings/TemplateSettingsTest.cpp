@@ -1,10 +1,10 @@
 #include "console/settings/Templatesettings.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/UserProfile.h"
 #include "platform/Registry.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -1,8 +1,8 @@
 #include "console/settings/UserProfile.h"
 
-#include "tests/console/ConsoleTestEnvironment.h"
 #include "console/settings/StoredPassword.h"
 #include "platform/TextEncoding.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 
 namespace {
 
