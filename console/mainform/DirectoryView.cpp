@@ -62,6 +62,9 @@ public:
             m_View.SearchEditBoxDblClick();
         else if (watched == m_ViewButton && event->type() == QEvent::MouseButtonPress)
             m_View.DirectoryViewButtonMouseDown();
+        else if (event->type() == QEvent::Resize)
+            if (auto *list = qobject_cast<QTreeView *>(watched))
+                TDirectoryViewController::FitListViewColumns(list);
         return false;
     }
 
@@ -167,6 +170,10 @@ void TDirectoryViewController::Bind() {
     auto *filter = new TDirectoryViewFilter(owner, *this, c.SearchEditBox, c.DirectoryViewButton);
     c.SearchEditBox->installEventFilter(filter);
     c.DirectoryViewButton->installEventFilter(filter);
+    // The lists are fitted again whenever their width changes: a fit made before the window's
+    // layout would otherwise keep its narrow columns.
+    c.SearchItemsListView->installEventFilter(filter);
+    c.SearchResultsListView->installEventFilter(filter);
 }
 
 void TDirectoryViewController::ResetSession() {
@@ -200,9 +207,9 @@ TTelephonyEngine *TDirectoryViewController::Engine() const {
 
 void TDirectoryViewController::FitListViewColumns(QTreeView *view) {
     QHeaderView *header = view->header();
-    std::vector<int> widths;
-    for (int i = 0; i < header->count(); ++i)
-        widths.push_back(header->sectionSize(i));
+    // From the lists' own column widths each time, so that a fit in a narrow moment is undone by
+    // the next one.
+    const std::vector<int> widths(static_cast<std::size_t>(header->count()), kListColumnWidth);
     const std::vector<int> fitted = ::FitListViewColumns(widths, view->width());
     for (int i = 0; i < static_cast<int>(fitted.size()); ++i)
         header->resizeSection(i, fitted[static_cast<std::size_t>(i)]);

@@ -90,6 +90,8 @@ public:
     void ShowDirectoryEntryPanel();
     void ResetSearchView();
     void ClearSearch();
+    // Both lists' columns are this wide until the list is too narrow for them.
+    static constexpr int kListColumnWidth = 175;
     static void FitListViewColumns(QTreeView *view);
     TDirectoryEntry *GetSelectedEntry() const;
     QString GetSelectedEntryNumber() const;

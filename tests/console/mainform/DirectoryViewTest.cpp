@@ -22,12 +22,14 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -388,4 +390,19 @@ TEST_F(DirectoryView, EntriesFreedUnderTheShownListAndPanelAreNeverRead) {
     EXPECT_EQ(Form().SearchItemsModel->rowCount(), 0);
     EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
     Form().SearchItemsListView->repaint();
+}
+
+TEST_F(DirectoryView, TheListsColumnsComeBackToTheirWidthOnceTheListIsWideEnoughAgain) {
+    QTreeView *list = Form().SearchItemsListView;
+    list->resize(300, list->height());
+    TDirectoryViewController::FitListViewColumns(list);
+    EXPECT_EQ(list->header()->sectionSize(0), 150);
+    list->resize(400, list->height());
+    TDirectoryViewController::FitListViewColumns(list);
+    EXPECT_EQ(list->header()->sectionSize(0), 175);
+    // A change of the list's size fits it again by itself.
+    list->header()->resizeSection(0, 40);
+    QResizeEvent resized(list->size(), QSize(300, list->height()));
+    QCoreApplication::sendEvent(list, &resized);
+    EXPECT_EQ(list->header()->sectionSize(0), list->width() >= 350 ? 175 : list->width() / 2);
 }
