@@ -71,12 +71,13 @@ void StartOpenFileAt(TOpenFileRequest &request, const QString &currentPath, cons
     }
 }
 
-bool BrowseForOpenFile(const TOpenFileRequest &request, QString &chosen) {
-    if (const TOpenFileHook hook = HookSlot())
-        return hook(request, chosen) && !chosen.isEmpty();
+namespace {
+
+// The desktop's file dialog for either direction; the chosen path made absolute.
+bool RunFileDialog(const TOpenFileRequest &request, bool save, QString &chosen) {
     QFileDialog dialog(request.Owner, request.Title, request.Folder, request.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.DefaultExtension);
     if (!request.FileName.isEmpty())
         dialog.selectFile(request.FileName);
@@ -86,19 +87,18 @@ bool BrowseForOpenFile(const TOpenFileRequest &request, QString &chosen) {
     return true;
 }
 
+} // namespace
+
+bool BrowseForOpenFile(const TOpenFileRequest &request, QString &chosen) {
+    if (const TOpenFileHook hook = HookSlot())
+        return hook(request, chosen) && !chosen.isEmpty();
+    return RunFileDialog(request, false, chosen);
+}
+
 bool BrowseForSaveFile(const TOpenFileRequest &request, QString &chosen) {
     if (const TSaveFileHook hook = SaveHookSlot())
         return hook(request, chosen) && !chosen.isEmpty();
-    QFileDialog dialog(request.Owner, request.Title, request.Folder, request.Filter);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(request.DefaultExtension);
-    if (!request.FileName.isEmpty())
-        dialog.selectFile(request.FileName);
-    if (ShowModalNoShortCut(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return false;
-    chosen = QFileInfo(dialog.selectedFiles().first()).absoluteFilePath();
-    return true;
+    return RunFileDialog(request, true, chosen);
 }
 
 QString OpenFileFilter(const QString &pairs) {
