@@ -1,4 +1,5 @@
 #include "console/mainform/ConferenceView.h"
+#include "console/mainform/DirectoryView.h"
 
 #include "console/collab/ConferenceList.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
@@ -46,8 +47,9 @@ int RoomTag(QObject *sender) {
 
 } // namespace
 
-TConferenceView::TConferenceView(TConferenceViewHost &host, QTimer *refreshTimer)
-    : m_Host(host), m_RefreshTimer(refreshTimer) {}
+TConferenceView::TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
+                                 QTimer *refreshTimer)
+    : m_Host(host), m_Directory(directory), m_RefreshTimer(refreshTimer) {}
 
 TConferenceView::~TConferenceView() = default;
 
@@ -130,13 +132,14 @@ void TConferenceView::DirectoryViewButtonClick() {
     TPultraFormControls &c = m_Host.Controls();
     if (c.DirectoryViewButton->isChecked()) {
         c.ConferenceViewButton->setChecked(false);
-        m_Host.SetDirectoryViewMode(1);
+        m_Directory.SetDirectoryViewMode(1);
         c.SearchEditBox->clear();
         c.DirectoryViewMenuItem->setChecked(true);
         c.ConferenceViewMenuItem->setChecked(false);
         c.ConferenceListPanel->hide();
         m_RefreshTimer->stop();
-        m_Host.ShowDirectoryListPanel();
+        // The search box has just been emptied: the search list, not a detail panel.
+        m_Directory.ResetSearchView();
     } else if (c.ConferenceViewButton->isChecked() == false) {
         // One of the two stays down.
         c.DirectoryViewButton->setChecked(m_Host.DirectoryViewMode() != 0);
@@ -157,7 +160,7 @@ void TConferenceView::ConferenceViewButtonClick() {
     TPultraFormControls &c = m_Host.Controls();
     if (c.ConferenceViewButton->isChecked()) {
         c.DirectoryViewButton->setChecked(false);
-        m_Host.SetDirectoryViewMode(0);
+        m_Directory.SetDirectoryViewMode(0);
         c.SearchEditBox->clear();
         c.ConferenceViewMenuItem->setChecked(true);
         c.DirectoryViewMenuItem->setChecked(false);
@@ -177,7 +180,7 @@ void TConferenceView::ConferenceViewMenuItemClick() {
 }
 
 void TConferenceView::ShowConferenceListPanel() {
-    m_Host.HideDirectoryListPanels();
+    m_Directory.HideListPanels();
     m_Host.Controls().ConferenceListPanel->show();
     m_RefreshTimer->start();
 }

@@ -17,6 +17,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class TCall;
 class TConfListEntry;
+class TDirectoryViewController;
 class TDravoInterface;
 class TSkinData;
 
@@ -24,20 +25,17 @@ class TConferenceViewHost : public virtual TAreaHost {
 public:
     // The directory's "Directory View Mode": 1 directory view, 0 conference view.
     virtual int DirectoryViewMode() const = 0;
-    virtual void SetDirectoryViewMode(int mode) = 0;
     virtual bool IsMainFormActive() const = 0;
     virtual TCall *CurrentCall() const = 0;
     virtual void UpdateCallControls() = 0;
     virtual void RefreshSearchView() = 0;
-    // The directory panel of the directory view's current list mode.
-    virtual void ShowDirectoryListPanel() = 0;
-    virtual void HideDirectoryListPanels() = 0;
     virtual TSkinData &ChildSkinData() = 0;
 };
 
 class TConferenceView {
 public:
-    TConferenceView(TConferenceViewHost &host, QTimer *refreshTimer);
+    // The two views share the directory view's place: it switches its own panels and mode.
+    TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory, QTimer *refreshTimer);
     ~TConferenceView();
     TConferenceView(const TConferenceView &) = delete;
     TConferenceView &operator=(const TConferenceView &) = delete;
@@ -90,6 +88,7 @@ private:
     void RequestMemberList(int room);
 
     TConferenceViewHost &m_Host;
+    TDirectoryViewController &m_Directory;
     QTimer *m_RefreshTimer;
     int m_ConfListSortColumn = 0;
     QString m_EnhancedConfURL;

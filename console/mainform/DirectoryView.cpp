@@ -1,5 +1,7 @@
 #include "console/mainform/DirectoryView.h"
 
+#include "console/mainform/DataFileRouter.h"
+
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
@@ -85,11 +87,12 @@ void SetOpenUrlHook(TOpenUrlHook hook) {
     OpenUrlHook() = std::move(hook);
 }
 
-TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, QTimer *userPropertiesTimer,
-                                                   QTimer *refreshStatusTimer, QTimer *directoryViewTimer,
-                                                   QTimer *refreshTimer)
-    : m_Host(host), m_UserPropertiesTimer(userPropertiesTimer), m_RefreshStatusTimer(refreshStatusTimer),
-      m_DirectoryViewTimer(directoryViewTimer), m_RefreshTimer(refreshTimer) {}
+TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+                                                   QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
+                                                   QTimer *directoryViewTimer, QTimer *refreshTimer)
+    : m_Host(host), m_DataFiles(dataFiles), m_UserPropertiesTimer(userPropertiesTimer),
+      m_RefreshStatusTimer(refreshStatusTimer), m_DirectoryViewTimer(directoryViewTimer),
+      m_RefreshTimer(refreshTimer) {}
 
 TDirectoryViewController::~TDirectoryViewController() {
     FreePanels();
@@ -259,6 +262,17 @@ void TDirectoryViewController::ResetSearchView() {
     m_DirectoryPanel = 0;
 }
 
+void TDirectoryViewController::SetDirectoryViewMode(int mode) {
+    if (gp_Directory)
+        gp_Directory->DirectoryViewMode = mode;
+}
+
+void TDirectoryViewController::HideListPanels() {
+    TPultraFormControls &c = m_Host.Controls();
+    c.SearchItemsPanel->hide();
+    c.SearchResultsPanel->hide();
+}
+
 void TDirectoryViewController::ClearSearch() {
     TPultraFormControls &c = m_Host.Controls();
     const int mode = m_Host.DirectoryViewMode();
@@ -378,7 +392,8 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         gp_UserProperties->AwaitingData = true;
         gp_UserProperties->ShowLoading();
         ShowUserPanel(false);
-        m_Host.RequestTaggedFile("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3", entry->Extension());
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3",
+                                  entry->Extension());
         break;
     case HuntGroupEntryType: {
         FreeGroupPanel();
@@ -389,7 +404,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         gp_GroupProperties->Pending = true;
         gp_GroupProperties->ShowLoading();
         ShowGroupPanel(false);
-        m_Host.RequestTaggedFile("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
+        m_DataFiles.RequestTagged("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
         break;
     }
     default: {
@@ -656,16 +671,16 @@ void TDirectoryViewController::DirectoryPropertiesClick() {
     if (!entry)
         return;
     if (entry->Type() == HuntGroupEntryType) {
-        m_Host.RequestTaggedFile(("HuntList|GroupStatusForm:" + entry->KeyName().toStdString()).c_str(),
-                                 "nasystemw/hunt_list", QString());
+        m_DataFiles.RequestTagged(("HuntList|GroupStatusForm:" + entry->KeyName().toStdString()).c_str(),
+                                  "nasystemw/hunt_list", QString());
         return;
     }
     EntryAttributes_t forwarding = entry->Attributes();
     forwarding.EmailAddress = entry->GetEmailAddress();
-    m_Host.SetForwardingEntry(forwarding);
+    m_DataFiles.SetForwardingEntry(forwarding);
     if (entry->Type() == UserEntryType) {
-        m_Host.RequestTaggedFile("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3",
-                                 entry->KeyName());
+        m_DataFiles.RequestTagged("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3",
+                                  entry->KeyName());
         return;
     }
     const TDirectorySources &sources = m_Host.DirectorySources();
@@ -690,7 +705,7 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     attributes.PhoneNumber = record.Number;
     attributes.ScriptFile = record.ScriptFile;
     attributes.MediaFile = record.MediaFile;
-    m_Host.SetForwardingEntry(attributes);
+    m_DataFiles.SetForwardingEntry(attributes);
     // Found again: the dialog's loop may have let a reload free it.
     TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
     TLocalDirectory *local = m_Host.DirectorySources().LocalDirectory();
@@ -922,14 +937,14 @@ void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
 void TDirectoryViewController::UserPropertiesTimerTimer() {
     m_UserPropertiesTimer->stop();
     if (m_DirectoryPanel == 1 && gp_UserProperties && m_Host.DirectoryViewMode() == 1)
-        m_Host.RequestTaggedFile("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                 gp_UserProperties->UserName());
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                                  gp_UserProperties->UserName());
 }
 
 void TDirectoryViewController::RefreshShownUser(QTimer *timer) {
     if (m_Host.DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
-        m_Host.RequestTaggedFile("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                 gp_UserProperties->UserName());
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                                  gp_UserProperties->UserName());
     else
         timer->stop();
 }
@@ -944,6 +959,6 @@ void TDirectoryViewController::DirectoryViewTimerTimer() {
 
 void TDirectoryViewController::RefreshTimerTimer() {
     m_RefreshTimer->stop();
-    m_Host.RequestTaggedFile("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                             m_Host.RefreshUserName());
+    m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                              m_DataFiles.RefreshUserName());
 }

@@ -20,6 +20,7 @@ class QMenu;
 class QPoint;
 class QTimer;
 class QTreeView;
+class TDataFileRouter;
 class TCallPresenter;
 class TDirectorySources;
 class TSearchListModel;
@@ -37,18 +38,12 @@ public:
     virtual void UpdateCallControls() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     virtual const ServerAddresses_t &ServerAddresses() const = 0;
-    // A tagged data-file request, the router's reply handler taken back first (a dialog may hold it).
-    virtual void RequestTaggedFile(const char *tag, const char *file, const QString &argument) = 0;
-    // The entry the Properties command copies for the router's forwarding replies.
-    virtual void SetForwardingEntry(const EntryAttributes_t &entry) = 0;
     // The typed-key short-cut's mark: true once when set, and cleared.
     virtual bool TakeClearSearchOnChange() = 0;
     // The messaging parts of the test of a user entry (state, adaptor, own name, cloud address).
     virtual void FillMessagingInputs(TMessagingInputs &in) const = 0;
     // The conference view's search, in view mode 0.
     virtual void SelectConferenceBySearchText() = 0;
-    // The user the user-directory dialog's end refreshes.
-    virtual QString RefreshUserName() const = 0;
     // The search list's row a call dragged over it would drop on; -1 for none.
     virtual int SearchListHighlightRow() const = 0;
     virtual void NeighbourNotThere(const char *what) const = 0;
@@ -60,8 +55,10 @@ void SetOpenUrlHook(TOpenUrlHook hook);
 
 class TDirectoryViewController {
 public:
-    TDirectoryViewController(TDirectoryViewHost &host, QTimer *userPropertiesTimer,
-                             QTimer *refreshStatusTimer, QTimer *directoryViewTimer, QTimer *refreshTimer);
+    // Tagged requests and the forwarding entry go to the data-file router itself.
+    TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+                             QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
+                             QTimer *directoryViewTimer, QTimer *refreshTimer);
     // Frees the panels it made.
     ~TDirectoryViewController();
     TDirectoryViewController(const TDirectoryViewController &) = delete;
@@ -89,6 +86,9 @@ public:
     void ShowGroupPanel(bool withMenu);
     void ShowDirectoryEntryPanel();
     void ResetSearchView();
+    // The conference view's switch: the directory's view mode, and both lists out of its way.
+    void SetDirectoryViewMode(int mode);
+    void HideListPanels();
     void ClearSearch();
     // Both lists' columns are this wide until the list is too narrow for them.
     static constexpr int kListColumnWidth = 175;
@@ -158,6 +158,7 @@ private:
     TTelephonyEngine *Engine() const;
 
     TDirectoryViewHost &m_Host;
+    TDataFileRouter &m_DataFiles;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;

@@ -179,23 +179,6 @@ void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text,
         ConferenceRoomForm->ProcessMemberList(room, text, len);
 }
 
-// ---- The directory view's panels the conference view switches ----
-
-void TPultraForm::SetDirectoryViewMode(int mode) {
-    if (gp_Directory)
-        gp_Directory->DirectoryViewMode = mode;
-}
-
-void TPultraForm::ShowDirectoryListPanel() {
-    // The search box has just been emptied: the search list, not a detail panel.
-    m_DirectoryView->ResetSearchView();
-}
-
-void TPultraForm::HideDirectoryListPanels() {
-    SearchItemsPanel->hide();
-    SearchResultsPanel->hide();
-}
-
 // ---- The directory view's selection and the parts the call drops read ----
 
 TDirectoryEntry *TPultraForm::GetSelectedEntry() const {

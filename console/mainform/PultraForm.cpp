@@ -189,12 +189,12 @@ void TPultraForm::BuildForm() {
     m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
     m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
     m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
-    m_DirectoryView = std::make_unique<TDirectoryViewController>(static_cast<TDirectoryViewHost &>(*this),
-                                                                 UserPropertiesTimer, RefreshStatusTimer,
-                                                                 DirectoryViewTimer, RefreshTimer);
+    m_DirectoryView = std::make_unique<TDirectoryViewController>(
+        static_cast<TDirectoryViewHost &>(*this), *m_DataFiles, UserPropertiesTimer, RefreshStatusTimer,
+        DirectoryViewTimer, RefreshTimer);
     m_DirectoryView->Bind();
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
-                                                      RefreshConfListViewTimer);
+                                                      *m_DirectoryView, RefreshConfListViewTimer);
     m_Conferences->ConnectControls();
 }
 

@@ -437,16 +437,9 @@ private:
             m_DragDrop->SetDraggedCall(call);
     }
     // The directory view's host.
-    void RequestTaggedFile(const char *tag, const char *file, const QString &argument) override {
-        m_DataFiles->RequestTagged(tag, file, argument);
-    }
-    void SetForwardingEntry(const EntryAttributes_t &entry) override {
-        m_DataFiles->SetForwardingEntry(entry);
-    }
     bool TakeClearSearchOnChange() override;
     void FillMessagingInputs(TMessagingInputs &in) const override;
     void SelectConferenceBySearchText() override;
-    QString RefreshUserName() const override { return m_DataFiles->RefreshUserName(); }
     int SearchListHighlightRow() const override;
     void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
     // The upgrade check's host, and the list replies' start of it.
@@ -454,9 +447,6 @@ private:
     void ExitApplication() override { m_Closing->ExitApplication(); }
     bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
     // The conference view's host, and the call controls' share of its selection.
-    void SetDirectoryViewMode(int mode) override;
-    void ShowDirectoryListPanel() override;
-    void HideDirectoryListPanels() override;
     int ConferencesSelected() const override { return m_Conferences->ConferencesSelected(); }
     bool SelectedConferenceCanAddCall() const override {
         return m_Conferences->SelectedConferenceCanAddCall();
