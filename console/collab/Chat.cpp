@@ -197,13 +197,6 @@ int TChatForm::SelectedRow() const {
     return selected.isEmpty() ? -1 : ConverstationListView->indexOfTopLevelItem(selected.first());
 }
 
-int TChatForm::RowOf(const IMConversation *conversation) const {
-    for (std::size_t row = 0; row < m_Conversations.size(); ++row)
-        if (m_Conversations[row].get() == conversation)
-            return static_cast<int>(row);
-    return -1;
-}
-
 void TChatForm::SetImage(int row, int column, int index) {
     QTreeWidgetItem *item = ConverstationListView->topLevelItem(row);
     if (!item)

@@ -93,7 +93,6 @@ private:
     // The user-list entry of the conversation's peer as the list holds it now; null when gone.
     TUserListEntry *PeerEntry(const IMConversation &conversation) const;
     int SelectedRow() const;
-    int RowOf(const IMConversation *conversation) const;
     void SetImage(int row, int column, int index);
     void ConversationSelected();
     void SelectRow(int row);

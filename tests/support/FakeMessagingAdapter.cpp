@@ -8,6 +8,9 @@ namespace {
 const QString Domain = QStringLiteral("@fake.example");
 }
 
+FakeMessagingAdapter::FakeMessagingAdapter(HWND targetWindow, std::int32_t type)
+    : m_TargetWindow(targetWindow), m_Type(type) {}
+
 FakeMessagingAdapter::~FakeMessagingAdapter() = default;
 
 void FakeMessagingAdapter::Receive(const QString &sender, const QString &text, bool sentByOperator) {

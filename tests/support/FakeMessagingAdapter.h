@@ -16,8 +16,8 @@ public:
         QString Text;
     };
 
-    explicit FakeMessagingAdapter(HWND targetWindow = 0, std::int32_t type = 1)
-        : m_TargetWindow(targetWindow), m_Type(type) {}
+    // Type 1 answers as the portal, 2 as the cloud service.
+    explicit FakeMessagingAdapter(HWND targetWindow = 0, std::int32_t type = 1);
     ~FakeMessagingAdapter() override;
 
     // Queued under the lock and announced to the target window, as the adaptors do.

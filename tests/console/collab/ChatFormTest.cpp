@@ -219,7 +219,11 @@ TEST_F(ChatFormTest, OpenConversationSelectsOrAdds) {
     const struct {
         const char *Id;
         const char *Name;
-    } unlisted[] = {{"0", "everyone"}, {"1", "mybuddy"}, {"ghost", ""}, {"", ""}};
+    } unlisted[] = {{"0", "everyone"},
+                    {"1", "mybuddy"},
+                    {"ghost", ""},
+                    // Not carl, who has no messaging identity either.
+                    {"", ""}};
     for (const auto &c : unlisted) {
         SCOPED_TRACE(c.Id);
         const int row = Rows(*form);
