@@ -23,7 +23,8 @@ namespace {
 constexpr qsizetype MaxRequestHead = 8192;
 constexpr std::size_t MaxOpenRequests = 16;
 constexpr int RequestHeadTimeoutMs = 10000;
-constexpr int ExchangeTimeoutMs = 15000;
+constexpr int DefaultExchangeTimeoutMs = 15000;
+std::atomic<int> ExchangeTimeoutMs{DefaultExchangeTimeoutMs};
 constexpr std::uint64_t MaxTokenReplyBytes = 64 * 1024;
 
 TWebBrowserForm::TBrowserLauncher &Launcher() {
@@ -75,8 +76,8 @@ TWebBrowserForm::TWebBrowserForm(QWidget *owner, const QString &servicesFile)
       m_Settings(TCloudSignInSettings::Load(m_ServicesFile)), m_Listener(new QTcpServer(this)) {
     resize(888, 458);
     auto *layout = new QVBoxLayout(this);
-    auto *intro = new QLabel(QStringLiteral("Sign in in your web browser. This window closes once the "
-                                            "sign-in is complete."),
+    auto *intro = new QLabel(QStringLiteral("Complete the sign-in in your web browser. This window closes "
+                                            "once it is done."),
                              this);
     intro->setTextFormat(Qt::PlainText);
     layout->addWidget(intro);
@@ -113,6 +114,10 @@ TWebBrowserForm::~TWebBrowserForm() {
 
 void TWebBrowserForm::SetBrowserLauncher(TBrowserLauncher launcher) {
     Launcher() = std::move(launcher);
+}
+
+void TWebBrowserForm::SetExchangeTimeoutMs(int ms) {
+    ExchangeTimeoutMs.store(ms > 0 ? ms : DefaultExchangeTimeoutMs);
 }
 
 QString TWebBrowserForm::SignInAddress(const QString &accountsHost) {
@@ -154,6 +159,7 @@ void TWebBrowserForm::Navigate(const QString &address) {
     m_Address = address;
     m_AddressText->setPlainText(address);
     m_OpenAgainButton->setEnabled(!address.isEmpty());
+    ShowStatus(QString());
     if (address.isEmpty()) {
         ShowStatus(QStringLiteral("The cloud sign-in is not set up: there is no address to sign in at."));
         return;
@@ -261,8 +267,8 @@ void TWebBrowserForm::StartExchange(const QString &code) {
         ProgramFolder() + QStringLiteral("/Certs/") + AccountsHostName(m_Host) + QStringLiteral("/ca.crt");
     if (QFileInfo(caFile).isFile())
         request.CaFile = QFile::encodeName(caFile).toStdString();
-    request.ConnectTimeoutMs = ExchangeTimeoutMs;
-    request.TimeoutMs = ExchangeTimeoutMs;
+    request.ConnectTimeoutMs = ExchangeTimeoutMs.load();
+    request.TimeoutMs = ExchangeTimeoutMs.load();
     request.MaxReplyBytes = MaxTokenReplyBytes;
     request.OnProgress = [this](std::uint64_t, std::uint64_t) { return !m_CancelExchange.load(); };
 

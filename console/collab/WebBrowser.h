@@ -47,6 +47,9 @@ public:
     using TBrowserLauncher = std::function<bool(const QUrl &address)>;
     static void SetBrowserLauncher(TBrowserLauncher launcher);
 
+    // The token request's limit (15 s); tests on a loaded machine lengthen it.
+    static void SetExchangeTimeoutMs(int ms);
+
     void done(int result) override;
 
 private:

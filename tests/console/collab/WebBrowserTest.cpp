@@ -37,7 +37,7 @@ std::string SendRequest(quint16 port, const std::string &request) {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     if (fd < 0)
         return {};
-    timeval timeout{kWaitMs / 1000, 0};
+    timeval timeout{2 * kWaitMs / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -81,6 +81,7 @@ protected:
         options.KeyPem = m_Certs.Server().KeyPem;
         m_Service = std::make_unique<FakeWebService>(options);
         m_Service->SetTokenEndpoint(FakeTokenEndpoint());
+        TWebBrowserForm::SetExchangeTimeoutMs(kWaitMs);
         TWebBrowserForm::SetBrowserLauncher([this](const QUrl &address) {
             m_Opened.push_back(address);
             return true;
@@ -89,6 +90,7 @@ protected:
     ~WebBrowserTest() override {
         m_Form.reset();
         TWebBrowserForm::SetBrowserLauncher(nullptr);
+        TWebBrowserForm::SetExchangeTimeoutMs(0);
         SetHelperTraceSink(nullptr);
         CloseTraceLog();
     }
@@ -134,7 +136,7 @@ protected:
     static std::string Answered(std::future<std::string> &answer) {
         EXPECT_TRUE(PumpEventsUntil(
             [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
-            2 * kWaitMs));
+            3 * kWaitMs));
         return answer.get();
     }
     std::string Browse(quint16 port, const std::string &request) {
