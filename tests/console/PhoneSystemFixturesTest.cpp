@@ -1,9 +1,16 @@
 // The small phone system's files read by the console's own readers: what the fake phone system program
 // serves is what the console can take in.
 #include "tests/support/PhoneSystemFixtures.h"
+#include "console/collab/OvarnKassoAdapter.h"
+#include "console/collab/TirraAdaptor.h"
 #include "console/mainform/ReplyRules.h"
+#include "console/mainform/ServerAddresses.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "engine/WindowMessages.h"
+#include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/SmallPortal.h"
 
 #include <gtest/gtest.h>
 
@@ -116,4 +123,119 @@ TEST(PhoneSystemFixtures, OtherUsersRecordsMembershipsAndGroupMembers) {
     EXPECT_EQ(FromUtf16BE(files.at("nasystemw/hunt_info/Support")), QStringLiteral("205\r\n"));
 }
 
+ServerAddresses_t ParsedAddresses(const std::vector<std::uint8_t> &file) {
+    ServerAddresses_t record;
+    ParseServersConfig(WrapServerAddresses(file.data(), static_cast<int>(file.size())), record);
+    return record;
+}
+
+std::vector<std::uint8_t> Bytes(const std::string &text) {
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+void LoadFixtureUsers(TUserList &list) {
+    list.ProcessUserList(FromUtf16BE(PhoneSystemFixtures::Files().at("nasystemw/user_list8")));
+}
+
+TEST(PhoneSystemFixtures, PortalAddressesNameAConfiguredPrimaryAndAnOptionalSecondary) {
+    // Without a portal the file names the phone system alone.
+    const ServerAddresses_t plain =
+        ParsedAddresses(PhoneSystemFixtures::Files().at("nasystemw/pultra_addresses"));
+    EXPECT_TRUE(plain.Loaded);
+    EXPECT_EQ(plain.PrimaryAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(plain.PortalPrimaryConfigured);
+
+    const struct {
+        std::uint16_t secondary, secondarySecure;
+        bool secondaryConfigured;
+    } cases[] = {{0, 0, false}, {4003, 4004, true}};
+    for (const auto &c : cases) {
+        const ServerAddresses_t r = ParsedAddresses(
+            Bytes(PhoneSystemFixtures::PortalAddresses(4001, 4002, c.secondary, c.secondarySecure)));
+        EXPECT_EQ(r.PrimaryAddress, QStringLiteral("127.0.0.1"));
+        EXPECT_FALSE(r.FallbackKnown);
+        EXPECT_TRUE(r.PortalPrimaryConfigured);
+        EXPECT_EQ(r.PortalPrimaryResolved, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(r.PortalPrimaryPort, QStringLiteral("4001"));
+        EXPECT_EQ(r.PortalPrimarySecurePort, QStringLiteral("4002"));
+        EXPECT_EQ(r.PortalSecondaryConfigured, c.secondaryConfigured) << c.secondary;
+        if (c.secondaryConfigured) {
+            EXPECT_EQ(r.PortalSecondaryResolved, QStringLiteral("127.0.0.1"));
+            EXPECT_EQ(r.PortalSecondaryPort, QStringLiteral("4003"));
+            EXPECT_EQ(r.PortalSecondarySecurePort, QStringLiteral("4004"));
+        }
+    }
+}
+
+TEST(PhoneSystemFixtures, UsersHaveMessagingIdsOfTheirOwn) {
+    TUserList list;
+    LoadFixtureUsers(list);
+    const std::vector<FixtureUser> &users = PhoneSystemFixtures::Users();
+    ASSERT_EQ(list.Count(), static_cast<int>(users.size()));
+    for (int i = 0; i < list.Count(); ++i) {
+        const FixtureUser &u = users[static_cast<std::size_t>(i)];
+        EXPECT_EQ(list.GetEntry(i)->IMUserId().toStdString(), u.MessagingId);
+        EXPECT_NE(u.MessagingId, u.UserName);
+        EXPECT_EQ(PhoneSystemFixtures::MessagingAddress(u.UserName),
+                  u.MessagingId + "@" + PhoneSystemFixtures::MessagingDomain);
+    }
+    EXPECT_EQ(PhoneSystemFixtures::MessagingAddress("EXTN202"), "anna.berg@portal.hollex.test");
+    EXPECT_EQ(PhoneSystemFixtures::MessagingAddress("Extn299"), "");
+    EXPECT_EQ(SmallPortal::SenderAddress("someone@elsewhere.test"), "someone@elsewhere.test");
+    EXPECT_EQ(SmallPortal::SenderAddress("nobody"), "");
+}
+
+class PortalWindow : public TMessageReceiver {
+public:
+    void WndProc(TMessage &msg) override { Messages.push_back(msg.Msg); }
+    bool WaitFor(UINT msg) {
+        return PumpEventsUntil([&] { return std::count(Messages.begin(), Messages.end(), msg) > 0; }, 10000);
+    }
+    std::vector<UINT> Messages;
+};
+
+class SmallPortalTest : public ConsoleTest {};
+
 } // namespace
+
+// The console's portal adaptor on the fixtures' user list, logged in as the phone system's operator:
+// the peers' addresses map to their ids and back, and the operator's presence comes back.
+TEST_F(SmallPortalTest, OperatorLogsInAndPeersMapThroughThePortal) {
+    SmallPortal portal(PhoneSystemFixtures::Operator, "portal-password");
+    TUserList users;
+    LoadFixtureUsers(users);
+    PortalWindow window;
+    TirraAdaptor adaptor(nullptr, window.Handle(), users);
+    adaptor.LoginAndLoad(QStringLiteral("Extn201"), QStringLiteral("portal-password"),
+                         QStringLiteral("127.0.0.1"), QString::number(portal.Port()), false);
+    ASSERT_TRUE(window.WaitFor(WM_IM_LOGGED_IN));
+    EXPECT_EQ(adaptor.OwnUserId(), QStringLiteral("oper.ator"));
+    EXPECT_EQ(adaptor.OwnAddress(), QStringLiteral("oper.ator@portal.hollex.test"));
+
+    ASSERT_TRUE(portal.SendMessage("Extn202", "hello"));
+    ASSERT_TRUE(window.WaitFor(WM_IM_MESSAGE_RECEIVED));
+    QString sender;
+    {
+        const std::lock_guard<TCriticalSection> lock(*adaptor.GetMessageLock());
+        ASSERT_EQ(adaptor.GetMessageList()->size(), 1u);
+        EXPECT_EQ(adaptor.GetMessageList()->front()->Text, QStringLiteral("hello"));
+        sender = adaptor.GetMessageList()->front()->Sender;
+    }
+    const TUserListEntry *peer = users.FindByIMUserId(adaptor.GetUIDForJID(sender));
+    ASSERT_NE(peer, nullptr) << sender.toStdString();
+    EXPECT_EQ(peer->UserName(), QStringLiteral("Extn202"));
+    EXPECT_EQ(adaptor.GetJIDForUID(peer->IMUserId()), sender);
+    EXPECT_FALSE(portal.SendMessage("Extn299", "nobody"));
+
+    adaptor.SetPresenceState(adaptor.OwnAddress(), QString(), 1, 0, 0);
+    ASSERT_TRUE(window.WaitFor(WM_IM_PRESENCE_CHANGED));
+    EXPECT_EQ(users.FindByName(QStringLiteral("Extn201"))->PresenceMode(), 1);
+    QStringList ids = users.GetIMUserIds();
+    QStringList texts(ids.size());
+    std::vector<int> modes(static_cast<std::size_t>(ids.size())), types(modes.size());
+    std::vector<bool> flags(modes.size());
+    ASSERT_EQ(adaptor.GetIMPresenceForAllUsers(ids, texts, modes, types, flags), 1);
+    EXPECT_EQ(ids[0], QStringLiteral("oper.ator"));
+    EXPECT_EQ(modes[0], 1);
+    adaptor.LogoutBlocking();
+}

@@ -51,6 +51,7 @@ struct FakeMessagingServer::Impl {
     // false when the connection is to end.
     bool Handle(const QJsonObject &request);
     bool HandlePortal(const QString &op, const QJsonObject &request);
+    void EchoPresence(const QJsonObject &request);
     bool HandleCloud(const QString &op, const QJsonObject &request);
     void Count(int &counter) {
         std::lock_guard<std::mutex> lock(Lock);
@@ -146,8 +147,35 @@ bool FakeMessagingServer::Impl::HandlePortal(const QString &op, const QJsonObjec
         }
         Send(QJsonObject{{QStringLiteral("re"), request.value(QStringLiteral("id"))},
                          {QStringLiteral("items"), items}});
+    } else if (op == QLatin1String("presence") && Options.EchoPresence) {
+        EchoPresence(request);
     }
     return true;
+}
+
+void FakeMessagingServer::Impl::EchoPresence(const QJsonObject &request) {
+    const QString id = request.value(QStringLiteral("address")).toString().section(QLatin1Char('@'), 0, 0);
+    const QJsonObject item{{QStringLiteral("id"), id},
+                           {QStringLiteral("text"), request.value(QStringLiteral("note"))},
+                           {QStringLiteral("mode"), request.value(QStringLiteral("mode"))},
+                           {QStringLiteral("type"), request.value(QStringLiteral("type"))},
+                           {QStringLiteral("flag"), request.value(QStringLiteral("flag"))}};
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        qsizetype at = 0;
+        while (at < PresenceItems.size() && PresenceItems.at(at)
+                                                    .toObject()
+                                                    .value(QStringLiteral("id"))
+                                                    .toString()
+                                                    .compare(id, Qt::CaseInsensitive) != 0)
+            ++at;
+        if (at < PresenceItems.size())
+            PresenceItems.replace(at, item);
+        else
+            PresenceItems.append(item);
+    }
+    Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("presence")},
+                     {QStringLiteral("items"), QJsonArray{item}}});
 }
 
 bool FakeMessagingServer::Impl::HandleCloud(const QString &op, const QJsonObject &request) {
@@ -230,6 +258,12 @@ std::vector<QJsonObject> FakeMessagingServer::Requests(const QString &op) const 
 int FakeMessagingServer::ProofsAccepted() const {
     std::lock_guard<std::mutex> lock(m->Lock);
     return m->ProofsAccepted;
+}
+
+void FakeMessagingServer::ClearRecords() {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Lines.clear();
+    m->Requests.clear();
 }
 
 bool FakeMessagingServer::WaitForConnections(int count, int timeoutMs) const {

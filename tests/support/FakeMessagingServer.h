@@ -39,6 +39,9 @@ struct FakeMessagingOptions {
     int ReceiveBufferBytes = 0;
     // False: a logout request gets no answer.
     bool AnswerLogout = true;
+    // Portal: a presence request is reported back, as the portal does, by a presence event for the
+    // identity of its address (the part before "@"), and kept for the answers to "presenceAll".
+    bool EchoPresence = false;
     // Cloud: the access token it accepts, and the "known" of its answer (the addresses sent when
     // empty).
     QString Token = QStringLiteral("cloud-access-token");
@@ -76,6 +79,8 @@ public:
     std::vector<QJsonObject> Requests(const QString &op = QString()) const;
     // Logins whose proof (and user) were right.
     int ProofsAccepted() const;
+    // Lets go of the request lines kept, so that a long run does not grow.
+    void ClearRecords();
 
     bool WaitForConnections(int count, int timeoutMs = 5000) const;
     bool WaitForClosedConnections(int count, int timeoutMs = 5000) const;

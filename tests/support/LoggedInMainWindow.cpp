@@ -47,8 +47,9 @@ LoggedInMainWindow::LoggedInMainWindow() : m_Password(FreshPassword()) {
 }
 
 LoggedInMainWindow::~LoggedInMainWindow() {
-    // The window's link ends before the phone system it talks to.
+    // The window's links end before the servers they talk to.
     FreeForm();
+    m_Portal.reset();
     m_Phone.reset();
 }
 
@@ -67,6 +68,17 @@ void LoggedInMainWindow::StopPhoneSystem() {
 void LoggedInMainWindow::StartPhoneSystem() {
     m_Phone.reset();
     m_Phone = std::make_unique<SmallPhoneSystem>(UserName(), m_Password, m_Port);
+    if (m_Portal)
+        m_Portal->Serve(m_Phone->Files());
+}
+
+void LoggedInMainWindow::EnableMessaging() {
+    if (m_Portal)
+        return;
+    m_Portal = std::make_unique<SmallPortal>(UserName(), m_Password);
+    if (m_Phone)
+        m_Portal->Serve(m_Phone->Files());
+    AppendToProfile("[Template Settings]\r\nEnabled Instant Messaging=1\r\n");
 }
 
 ::testing::AssertionResult LoggedInMainWindow::LogIn() {

@@ -10,8 +10,10 @@
 // MessageBoxes() holds the texts of the message boxes shown (each answered OK); every modal dialog
 // after the login is answered Cancel unless the test sets its own runner (SetModalRunner). The
 // destructor frees the window, stops the phone system and fails the test when a thread is left.
+// With EnableMessaging before LogIn the window goes on to log in to a portal of its own (Portal()).
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/SmallPhoneSystem.h"
+#include "tests/support/SmallPortal.h"
 
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -44,6 +46,12 @@ public:
     // Adds sections to the profile before LogIn reads it.
     void AppendToProfile(const QByteArray &sections) const;
 
+    // Before LogIn: starts a portal that takes the operator with this window's password, names it in
+    // the addresses file the phone system serves and turns "Enabled Instant Messaging" on in the
+    // profile, so that the logged-in window goes on to log in to messaging. Portal() is null until then.
+    void EnableMessaging();
+    SmallPortal *Portal() const { return m_Portal.get(); }
+
     // The texts of the short-code requests with that code the console sent, in order; and a wait
     // until there are at least `count` of them.
     QStringList ShortCodeTexts(int code) const;
@@ -64,4 +72,5 @@ private:
     std::string m_Password;
     std::uint16_t m_Port = 0;
     std::unique_ptr<SmallPhoneSystem> m_Phone;
+    std::unique_ptr<SmallPortal> m_Portal;
 };

@@ -7,6 +7,18 @@ namespace {
 
 constexpr int kShortCodeGetSystemInfo = 99;
 
+// The phone system's own group of the product-addresses file.
+std::string PhoneSystemAddress() {
+    return "<hollex><ipaddr>127.0.0.1</ipaddr></hollex>";
+}
+
+std::string PortalGroup(const char *group, std::uint16_t port, std::uint16_t securePort) {
+    return std::string("<") + group + "><dn>127.0.0.1</dn><port>" + std::to_string(port) +
+           "</port><secure_port>" + std::to_string(securePort) +
+           "</secure_port><xmpp_port>5222</xmpp_port><xmpp_secure_port>5223" + "</xmpp_secure_port></" +
+           group + ">";
+}
+
 std::vector<std::uint8_t> Latin1(const std::string &text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
 }
@@ -38,11 +50,11 @@ DataFile::TUserInfo UserInfoOf(const FixtureUser &u) {
 const std::vector<FixtureUser> &PhoneSystemFixtures::Users() {
     // Busy-lamp bits: 0 busy, 1 do not disturb, 3 logged out.
     static const std::vector<FixtureUser> users = {
-        {Operator, "201", "Oper Ator", "operator@hollex.test", 0x00},
-        {"Extn202", "202", "Anna Berg", "anna.berg@hollex.test", 0x01},
-        {"Extn203", "203", "Carl Dahl", "carl.dahl@hollex.test", 0x02},
-        {"Extn204", "204", "Eva Frost", "eva.frost@hollex.test", 0x00},
-        {"Extn205", "205", "Gus Holm", "gus.holm@hollex.test", 0x08},
+        {Operator, "201", "Oper Ator", "operator@hollex.test", 0x00, "oper.ator"},
+        {"Extn202", "202", "Anna Berg", "anna.berg@hollex.test", 0x01, "anna.berg"},
+        {"Extn203", "203", "Carl Dahl", "carl.dahl@hollex.test", 0x02, "carl.dahl"},
+        {"Extn204", "204", "Eva Frost", "eva.frost@hollex.test", 0x00, "eva.frost"},
+        {"Extn205", "205", "Gus Holm", "gus.holm@hollex.test", 0x08, "gus.holm"},
     };
     return users;
 }
@@ -94,7 +106,7 @@ std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
         user.UserName = QString::fromStdString(u.UserName);
         user.Extension = QString::fromStdString(u.Extension);
         user.FullName = QString::fromStdString(u.FullName);
-        user.MessagingId = user.UserName;
+        user.MessagingId = QString::fromStdString(u.MessagingId);
         user.Email = QString::fromStdString(u.Email);
         users.push_back(user);
     }
@@ -135,7 +147,7 @@ std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
         files["nasystemw/hunt_info/" + g.Name] = DataFile::HuntInfo(members);
     }
     // XML elements without a root, 8-bit.
-    files["nasystemw/pultra_addresses"] = Latin1("<hollex><ipaddr>127.0.0.1</ipaddr></hollex>");
+    files["nasystemw/pultra_addresses"] = Latin1(PhoneSystemAddress());
     // Failed attempts since the last login, and that login's time in Unix seconds.
     files["nasystemw/login_history/" + std::string(Operator)] = Utf16BE("2,1765785600");
     // One simple conference, the demo profile's room 1, with two parties in it.
@@ -189,4 +201,21 @@ std::vector<std::uint8_t> PhoneSystemFixtures::BusyLamps() {
     for (const FixtureUser &u : Users())
         lamps.push_back(u.BusyLamp);
     return lamps;
+}
+
+std::string PhoneSystemFixtures::MessagingAddress(const std::string &userName) {
+    const QString name = QString::fromStdString(userName);
+    for (const FixtureUser &u : Users())
+        if (name.compare(QString::fromStdString(u.UserName), Qt::CaseInsensitive) == 0)
+            return u.MessagingId + "@" + MessagingDomain;
+    return {};
+}
+
+std::string PhoneSystemFixtures::PortalAddresses(std::uint16_t port, std::uint16_t securePort,
+                                                 std::uint16_t secondaryPort,
+                                                 std::uint16_t secondarySecurePort) {
+    std::string text = PhoneSystemAddress() + PortalGroup("tirra", port, securePort);
+    if (secondaryPort != 0 || secondarySecurePort != 0)
+        text += PortalGroup("fallback_tirra", secondaryPort, secondarySecurePort);
+    return text;
 }

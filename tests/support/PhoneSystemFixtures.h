@@ -22,6 +22,8 @@ struct FixtureUser {
     std::string Email;
     // Its byte of the busy-lamp broadcast.
     std::uint8_t BusyLamp = 0;
+    // Its identity on the portal, unlike the user name, so that a mix-up of the two shows.
+    std::string MessagingId;
 };
 
 struct FixtureGroup {
@@ -52,6 +54,8 @@ struct FixtureSystemInfo {
 class PhoneSystemFixtures {
 public:
     static constexpr const char *Operator = "Extn201";
+    // The portal's domain: a user's messaging address is "<messaging id>@<domain>".
+    static constexpr const char *MessagingDomain = "portal.hollex.test";
 
     // The operator first, then the four users, in the order of the user list and the broadcast.
     static const std::vector<FixtureUser> &Users();
@@ -71,4 +75,14 @@ public:
 
     // One status byte per user, in list order.
     static std::vector<std::uint8_t> BusyLamps();
+
+    // The messaging address of the user of that name (letter case ignored); empty for no such user.
+    static std::string MessagingAddress(const std::string &userName);
+    // The product-addresses file ("nasystemw/pultra_addresses") naming this phone system and the
+    // portal's primary server on 127.0.0.1 with its plain and secure port, and, when a secondary port
+    // is not 0, the secondary server on 127.0.0.1 too. The messaging ports are the portal's usual
+    // ones, where nothing of ours listens.
+    static std::string PortalAddresses(std::uint16_t port, std::uint16_t securePort,
+                                       std::uint16_t secondaryPort = 0,
+                                       std::uint16_t secondarySecurePort = 0);
 };
