@@ -5,19 +5,26 @@
 //
 // Conversations keep their peer by messaging identity and user name, never by user-list entry: the
 // user list can be renewed while a conversation is open, so the entry is looked up at each use.
+#include "console/collab/ChatRules.h"
 #include "platform/Messages.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
 #include <QWidget>
+
+#include <array>
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 class IMessagingAdapter;
+class QPlainTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
 class TUserList;
 class TUserListEntry;
 
@@ -63,11 +70,52 @@ public:
 
     void WndProc(TMessage &msg) override;
 
+    // The image of the peer's presence (indexes of ChatRules.h); entry null when the peer is not in
+    // the user list.
+    int GetPresenceIcon(const TUserListEntry *entry) const;
+
+    // The image index each column of a conversation row shows (-1 none) is kept in this role.
+    static constexpr int ImageIndexRole = Qt::UserRole + 1;
+
+    TSkinForm SkinForm;
+    TSkinData SkinData;
+    // Columns: new-message image, peer name with its presence image, close button.
+    QTreeWidget *ConverstationListView;
+    QPlainTextEdit *reChatText;
+    QPlainTextEdit *reConversationText;
+    std::array<QIcon, ChatImage::Count> ImageList;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
+    // The user-list entry of the conversation's peer as the list holds it now; null when gone.
+    TUserListEntry *PeerEntry(const IMConversation &conversation) const;
+    int SelectedRow() const;
+    int RowOf(const IMConversation *conversation) const;
+    void SetImage(int row, int column, int index);
+    void ConversationSelected();
+    void SelectRow(int row);
+    void ShowConversationText();
+    void SendChatText();
+    // Frees the row's conversation and removes the row; selects `selectAfter` (in the rows left, -1
+    // none) when the closed row was the selected one. The window closes with its last row.
+    void CloseConversation(int row, int selectAfter);
+    void CloseSelectedConversation();
+    void ShowCloseHot(int row);
+    // Ctrl+C and Ctrl+V of the two boxes; true when the key was one of them.
+    bool ClipboardKey(QPlainTextEdit *box, int key);
+
     const std::int32_t *m_MessagingState;
     QString m_OwnUserName;
     QString m_OwnDisplayName;
     IMessagingAdapter *m_Adaptor;
     TUserList &m_UserList;
     HWND m_PreviousWindow = 0;
+    // In row order, one per row of the conversation list.
+    std::vector<std::unique_ptr<IMConversation>> m_Conversations;
+    IMConversation *m_CurrentConversation = nullptr;
+    // Set while rows are removed, so that the list's passing selections are not acted on.
+    bool m_Removing = false;
 };
