@@ -8,14 +8,15 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeMessagingServer.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
-
-#include <memory>
 
 namespace {
 
@@ -28,24 +29,9 @@ QString Q(const char *text) {
 class InstantMessagingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        FakeMessagingOptions options;
-        options.UserName = QString::fromStdString(LoggedInMainWindow::UserName());
-        options.Password = window.Password();
-        server = std::make_unique<FakeMessagingServer>(options);
-        const std::string port = std::to_string(server->Port());
-        window.Phone().Files().SetFile(
-            "nasystemw/pultra_addresses",
-            "<hollex><ipaddr>127.0.0.1</ipaddr></hollex><tirra><dn>127.0.0.1</dn><port>" + port +
-                "</port><secure_port>" + port +
-                "</secure_port><xmpp_port>0</xmpp_port><xmpp_secure_port>0</"
-                "xmpp_secure_port></tirra>");
-        window.AppendToProfile("[Template Settings]\r\nEnabled Instant Messaging=1\r\n");
+        window.EnableMessaging();
         ASSERT_TRUE(window.LogIn());
-    }
-    // The window logs out as it goes, then the server's threads end before the window's check.
-    void TearDown() override {
-        window.FreeForm();
-        server.reset();
+        server = &window.Portal()->Server();
     }
 
     TPultraForm &Form() { return window.Form(); }
@@ -57,7 +43,7 @@ protected:
     bool Connected() { return CaptionShows("ShortIMConnected"); }
 
     LoggedInMainWindow window;
-    std::unique_ptr<FakeMessagingServer> server;
+    FakeMessagingServer *server = nullptr;
 };
 
 } // namespace
@@ -72,17 +58,28 @@ TEST_F(InstantMessagingTest, ThePortalLogsInAndTheStatusBarSaysSo) {
     // The presence refresh runs once per login and its answer redraws the operator's own icon.
     EXPECT_TRUE(server->WaitForRequests(Q("presenceAll"), 1, kWaitMs));
     EXPECT_TRUE(PumpEventsUntil([&] { return Messaging().PresenceImage() == 21; }, kWaitMs));
+    // Closing the window logs out and waits for the portal before anything is freed.
+    window.FreeForm();
+    EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
 }
 
 TEST_F(InstantMessagingTest, AMessageOpensTheChatWindow) {
     ASSERT_TRUE(Connected());
     EXPECT_EQ(Messaging().ChatForm(), nullptr);
-    ASSERT_TRUE(server->Send(QJsonObject{
-        {Q("ev"), Q("message")}, {Q("from"), Q("Extn202@portal.example")}, {Q("text"), Q("hello")}}));
+    ASSERT_TRUE(window.Portal()->SendMessage("Extn202", "hello"));
     ASSERT_TRUE(PumpEventsUntil([&] { return Messaging().ChatForm() && Messaging().ChatForm()->isVisible(); },
                                 kWaitMs));
     // From then on the chat window is the adaptor's target.
     EXPECT_EQ(Messaging().PortalAdaptor()->GetWindowHandle(), Messaging().ChatForm()->Handle());
+
+    // Enter in the chat window answers through the portal.
+    TypeKeys(Messaging().ChatForm()->reChatText, Q("hi there"));
+    PressReturn(Messaging().ChatForm()->reChatText);
+    ASSERT_TRUE(server->WaitForRequests(Q("message"), 1, kWaitMs));
+    const QJsonObject sent = server->Requests(Q("message")).front();
+    EXPECT_EQ(sent.value(Q("to")).toString(),
+              QString::fromStdString(PhoneSystemFixtures::MessagingAddress("Extn202")));
+    EXPECT_EQ(sent.value(Q("text")).toString(), Q("hi there"));
 }
 
 TEST_F(InstantMessagingTest, AwaySetsTheOperatorsPresenceToModeOne) {
@@ -94,7 +91,11 @@ TEST_F(InstantMessagingTest, AwaySetsTheOperatorsPresenceToModeOne) {
     ASSERT_TRUE(server->WaitForRequests(Q("presence"), 1, kWaitMs));
     const QJsonObject request = server->Requests(Q("presence")).front();
     EXPECT_EQ(request.value(Q("mode")).toInt(), 1);
-    EXPECT_EQ(request.value(Q("address")).toString(), Q("Extn201@portal.example"));
+    EXPECT_EQ(request.value(Q("address")).toString(),
+              QString::fromStdString(PhoneSystemFixtures::MessagingAddress(LoggedInMainWindow::UserName())));
+    // The portal reports it back, and the presence panel follows.
+    EXPECT_TRUE(PumpEventsUntil([&] { return Messaging().PresenceImage() == 22; }, kWaitMs));
+    EXPECT_EQ(Form().IMPresenceStatusPanel->toolTip(), Q("Away"));
 }
 
 TEST_F(InstantMessagingTest, ADroppedLinkCountsDownAndTheDoubleClickLogsInAgain) {
