@@ -1,6 +1,9 @@
 #include "tests/support/FakeWebService.h"
 #include "tests/support/FakeTlsSocket.h"
 
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -86,6 +89,62 @@ bool ParseHead(const std::string &head, FakeWebRequest &request, std::size_t &co
     return contentLength <= kMaxBody;
 }
 
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// application/x-www-form-urlencoded into its pairs, decoded.
+std::map<std::string, std::string> ReadForm(const std::string &body) {
+    std::map<std::string, std::string> form;
+    const auto decode = [](const std::string &text) {
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '+') {
+                out += ' ';
+            } else if (text[i] == '%' && i + 2 < text.size() && HexDigit(text[i + 1]) >= 0 &&
+                       HexDigit(text[i + 2]) >= 0) {
+                out += static_cast<char>(HexDigit(text[i + 1]) * 16 + HexDigit(text[i + 2]));
+                i += 2;
+            } else {
+                out += text[i];
+            }
+        }
+        return out;
+    };
+    std::size_t start = 0;
+    while (start <= body.size()) {
+        const std::size_t end = std::min(body.find('&', start), body.size());
+        const std::string part = body.substr(start, end - start);
+        const std::size_t equals = part.find('=');
+        if (!part.empty())
+            form[decode(part.substr(0, equals))] =
+                equals == std::string::npos ? std::string() : decode(part.substr(equals + 1));
+        start = end + 1;
+    }
+    return form;
+}
+
+std::string S256(const std::string &verifier) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char *>(verifier.data()), verifier.size(), digest);
+    unsigned char base64[64];
+    const int length = EVP_EncodeBlock(base64, digest, SHA256_DIGEST_LENGTH);
+    std::string text(reinterpret_cast<const char *>(base64), static_cast<std::size_t>(length));
+    for (char &c : text)
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    text.erase(text.find_last_not_of('=') + 1);
+    return text;
+}
+
+struct IssuedCode {
+    std::string Challenge;
+    std::string RedirectUri;
+    std::string ClientId;
+};
+
 } // namespace
 
 std::string FakeWebRequest::Header(const std::string &name) const {
@@ -118,6 +177,11 @@ struct FakeWebService::Impl {
     std::map<std::string, FakeWebAnswer> Answers;
     Handler AnswerHandler;
     std::vector<FakeWebRequest> Requests;
+    bool TokenEndpointSet = false;
+    FakeTokenEndpoint TokenEndpoint;
+    std::map<std::string, IssuedCode> IssuedCodes;
+    int CodeCount = 0;
+    int TokensIssued = 0;
     int Connections = 0;
     int HandshakeFailures = 0;
     int AnswersSent = 0;
@@ -136,6 +200,8 @@ struct FakeWebService::Impl {
         return Server.Write(reinterpret_cast<const std::uint8_t *>(bytes.data()) + begin, end - begin);
     }
     FakeWebAnswer AnswerFor(const FakeWebRequest &request);
+    // Under Lock.
+    FakeWebAnswer TokenAnswer(const FakeWebRequest &request);
     void Count(int &counter) {
         std::lock_guard<std::mutex> lock(Lock);
         ++counter;
@@ -205,6 +271,9 @@ FakeWebAnswer FakeWebService::Impl::AnswerFor(const FakeWebRequest &request) {
     Handler handler;
     {
         std::lock_guard<std::mutex> lock(Lock);
+        if (TokenEndpointSet && request.Method == "POST" &&
+            request.Target.substr(0, request.Target.find('?')) == TokenEndpoint.Path)
+            return TokenAnswer(request);
         if (!AnswerHandler) {
             const auto found = Answers.find(request.Target);
             return found != Answers.end() ? found->second : DefaultAnswer;
@@ -212,6 +281,35 @@ FakeWebAnswer FakeWebService::Impl::AnswerFor(const FakeWebRequest &request) {
         handler = AnswerHandler;
     }
     return handler(request);
+}
+
+FakeWebAnswer FakeWebService::Impl::TokenAnswer(const FakeWebRequest &request) {
+    FakeWebAnswer answer;
+    answer.Headers = {"Content-Type: application/json", "Cache-Control: no-store"};
+    std::map<std::string, std::string> form = ReadForm(request.Body);
+    const auto issued = IssuedCodes.find(form["code"]);
+    bool granted = Lower(request.Header("Content-Type")).find("application/x-www-form-urlencoded") == 0 &&
+                   form["grant_type"] == "authorization_code" && issued != IssuedCodes.end();
+    if (granted) {
+        granted = issued->second.RedirectUri == form["redirect_uri"] &&
+                  issued->second.ClientId == form["client_id"] &&
+                  issued->second.Challenge == S256(form["code_verifier"]);
+        IssuedCodes.erase(issued);
+    }
+    if (!granted) {
+        answer.Status = 400;
+        answer.Body = R"({"error":"invalid_grant"})";
+        return answer;
+    }
+    ++TokensIssued;
+    answer.Body = R"({"access_token":")" + TokenEndpoint.AccessToken + R"(","token_type":"Bearer")" +
+                  (TokenEndpoint.IdToken.empty() ? "" : R"(,"id_token":")" + TokenEndpoint.IdToken + "\"") +
+                  R"(,"expires_in":3600})";
+    if (TokenEndpoint.DelayMs > 0) {
+        answer.Pieces = 2;
+        answer.PieceDelayMs = TokenEndpoint.DelayMs;
+    }
+    return answer;
 }
 
 bool FakeWebService::Impl::SendAnswer(const FakeWebAnswer &answer) {
@@ -260,6 +358,25 @@ void FakeWebService::SetAnswer(const std::string &target, FakeWebAnswer answer) 
 void FakeWebService::SetHandler(Handler handler) {
     std::lock_guard<std::mutex> lock(m->Lock);
     m->AnswerHandler = std::move(handler);
+}
+
+void FakeWebService::SetTokenEndpoint(FakeTokenEndpoint endpoint) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->TokenEndpoint = std::move(endpoint);
+    m->TokenEndpointSet = true;
+}
+
+std::string FakeWebService::IssueCode(const std::string &codeChallenge, const std::string &redirectUri,
+                                      const std::string &clientId) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    const std::string code = "fake-code-" + std::to_string(++m->CodeCount) + "-" + std::to_string(Port());
+    m->IssuedCodes[code] = IssuedCode{codeChallenge, redirectUri, clientId};
+    return code;
+}
+
+int FakeWebService::TokensIssued() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->TokensIssued;
 }
 
 std::vector<FakeWebRequest> FakeWebService::Requests() const {

@@ -43,6 +43,15 @@ struct FakeWebServiceOptions {
     std::uint16_t Port = 0; // 0: any free port
 };
 
+// An OAuth token endpoint for the authorisation code with PKCE.
+struct FakeTokenEndpoint {
+    std::string Path = "/oauth2/token";
+    std::string AccessToken = "fake-access-token";
+    std::string IdToken = "fake-id-token"; // empty: left out of the answer
+    // The answer's second half follows after this long (a slow exchange).
+    int DelayMs = 0;
+};
+
 class FakeWebService {
 public:
     // Listens at once; throws std::runtime_error when it cannot.
@@ -62,6 +71,16 @@ public:
     // Decides every answer when set; runs in the server's thread and must not wait for the service.
     using Handler = std::function<FakeWebAnswer(const FakeWebRequest &request)>;
     void SetHandler(Handler handler);
+
+    // POSTs to the endpoint's path are taken before path answers and the handler: a form with
+    // grant_type=authorization_code, a code from IssueCode not used before, the redirect_uri and client_id
+    // it was issued for and a code_verifier whose S256 is its challenge gets the tokens as JSON; anything
+    // else 400 "invalid_grant" (the code is used up all the same).
+    void SetTokenEndpoint(FakeTokenEndpoint endpoint);
+    // A fresh code, as the authorisation server hands it to the browser's redirect.
+    std::string IssueCode(const std::string &codeChallenge, const std::string &redirectUri,
+                          const std::string &clientId);
+    int TokensIssued() const;
 
     // Records, kept across connections.
     std::vector<FakeWebRequest> Requests() const;
