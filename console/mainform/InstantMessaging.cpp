@@ -105,7 +105,7 @@ void TInstantMessaging::Bind() {
 }
 
 void TInstantMessaging::FormDestroy() {
-    if (!IMReconnectTimer)
+    if (Gone())
         return;
     SetPresenceImageFunction(nullptr);
     IMReconnectTimer->stop();
@@ -149,6 +149,9 @@ bool TInstantMessaging::CloudAdaptorLoggedIn() const {
 // ---- Starting and stopping ----
 
 void TInstantMessaging::InitIMAdaptor() {
+    // Nothing starts again once the window is going.
+    if (Gone())
+        return;
     m_Host.Trace("InitIMAdaptor called");
     m_IMState = -2;
     UpdateIMStatus();
@@ -187,11 +190,12 @@ void TInstantMessaging::StartCloudSignIn() {
         return;
     m_KassoAccessToken = form.AccessToken();
     m_KassoIdToken = form.IdToken();
-    KassoInitTimer->start();
+    if (!Gone())
+        KassoInitTimer->start();
 }
 
 void TInstantMessaging::KassoInitTimerTimer() {
-    if (!m_Host.PhoneSystemUsersLoaded() || !gp_UserList)
+    if (Gone() || !m_Host.PhoneSystemUsersLoaded() || !gp_UserList)
         return;
     KassoInitTimer->stop();
     // The chat window of an earlier cloud adaptor speaks through it: both go.
@@ -245,7 +249,7 @@ void TInstantMessaging::UpdateIMStatus() {
     TIMStatusInputs in;
     in.Configured = addresses.PortalPrimaryConfigured || addresses.CloudAccountEnabled;
     in.Caption = c.ConnectionStatusPanel->text();
-    in.Reconnecting = IMReconnectTimer && IMReconnectTimer->isActive();
+    in.Reconnecting = !Gone() && IMReconnectTimer->isActive();
     in.Countdown = m_IMReconnectCountdown;
     in.State = m_IMState;
     in.MessagingEnabled = MessagingEnabled();
@@ -376,7 +380,7 @@ TIMReconnectConditions TInstantMessaging::ReconnectConditions() const {
 }
 
 void TInstantMessaging::ArmReconnectIf(bool condition) {
-    if (!condition)
+    if (!condition || Gone())
         return;
     m_IMReconnectCountdown = IMReconnectSeconds;
     IMReconnectTimer->start();
@@ -422,6 +426,8 @@ void TInstantMessaging::OnIMReloadServers() {
 }
 
 void TInstantMessaging::IMReconnectTimerTimer() {
+    if (Gone())
+        return;
     const ServerAddresses_t &a = m_Host.ServerAddresses();
     const TIMReconnectTick t = DecideIMReconnectTick(m_IMReconnectCountdown, m_IMOnPrimaryServer,
                                                      a.PortalPrimaryConfigured, a.PortalSecondaryConfigured);
@@ -445,6 +451,8 @@ void TInstantMessaging::IMReconnectTimerTimer() {
 }
 
 void TInstantMessaging::ConnectionStatusPanelDblClick() {
+    if (Gone())
+        return;
     switch (DecideIMDoubleClick(IMReconnectTimer->isActive(), MessagingEnabled(), m_IMState,
                                 m_Host.ServerAddresses().PortalPrimaryConfigured)) {
     case TIMDoubleClick::StopCountdown:

@@ -119,6 +119,8 @@ public:
 
 private:
     enum class TServer { Primary, Secondary };
+    // FormDestroy has run: the timers are no longer ours to start.
+    bool Gone() const { return IMReconnectTimer == nullptr; }
     QString Translate(const QString &key) const;
     bool MessagingEnabled() const;
     // The operator's own entry, found by name now; null when the list has none.

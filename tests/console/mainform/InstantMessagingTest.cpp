@@ -116,3 +116,21 @@ TEST_F(InstantMessagingTest, ADroppedLinkCountsDownAndTheDoubleClickLogsInAgain)
     ASSERT_TRUE(Connected()) << Caption().toStdString();
     EXPECT_EQ(server->ProofsAccepted(), 2);
 }
+
+TEST(InstantMessagingCloud, WithoutAUsableAccountsHostNoSignInWindowShowsAndTheStateStaysConnecting) {
+    LoggedInMainWindow window;
+    window.Phone().Files().SetFile(
+        "nasystemw/pultra_addresses",
+        "<hollex><ipaddr>127.0.0.1</ipaddr></hollex><ovarn_kasso><enable_ovarn_cloud_"
+        "account>true</enable_ovarn_cloud_account><accounts_url>not a host!</"
+        "accounts_url></ovarn_kasso>");
+    window.AppendToProfile("[Template Settings]\r\nEnabled Instant Messaging=1\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TInstantMessaging &messaging = window.Form().Messaging();
+    ASSERT_TRUE(PumpEventsUntil([&] { return messaging.IMAdaptorType() == 2; }, kWaitMs));
+    EXPECT_EQ(messaging.IMState(), -2);
+    EXPECT_EQ(window.Form().ConnectionStatusPanel->text(), Q("Connected | ShortIMConnecting "));
+    EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("InitIMAdaptor: no usable cloud sign-in address")));
+    EXPECT_FALSE(window.Form().KassoInitTimer->isActive());
+    EXPECT_EQ(messaging.CloudAdaptor(), nullptr);
+}
