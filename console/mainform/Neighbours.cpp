@@ -49,74 +49,6 @@ void TPultraForm::ShowConferenceRoomHelp() {
         ConferenceRoomForm->HelpButtonClick();
 }
 
-// Window messages of areas not built yet.
-void TPultraForm::OnIMMessageReceived(TMessage &) {
-    NeighbourNotThere("OnIMMessageReceived");
-}
-
-void TPultraForm::OnIMLinkDown(TMessage &) {
-    NeighbourNotThere("OnIMLinkDown");
-}
-
-void TPultraForm::OnLoggedInSuccess(TMessage &) {
-    NeighbourNotThere("OnLoggedInSuccess");
-}
-
-void TPultraForm::OnLoggedOutSuccess(TMessage &) {
-    NeighbourNotThere("OnLoggedOutSuccess");
-}
-
-void TPultraForm::OnIMLoginFailed(TMessage &) {
-    NeighbourNotThere("OnIMLoginFailed");
-}
-
-void TPultraForm::OnIMReloadServers(TMessage &) {
-    NeighbourNotThere("OnIMReloadServers");
-}
-
-void TPultraForm::OnIMPresenceRefresh(TMessage &) {
-    NeighbourNotThere("OnIMPresenceRefresh");
-}
-
-// Messaging, layout, call display and directory sources.
-void TPultraForm::DeInitIMAdaptor(bool) {
-    NeighbourNotThere("DeInitIMAdaptor");
-}
-
-void TPultraForm::InitIMAdaptor() {
-    NeighbourNotThere("InitIMAdaptor");
-}
-
-void TPultraForm::UpdateIMStatus() {
-    NeighbourNotThere("UpdateIMStatus");
-}
-
-// No messaging adaptor exists until messaging is built.
-bool TPultraForm::PortalAdaptorExists() const {
-    return false;
-}
-
-bool TPultraForm::PortalAdaptorLoggedIn() const {
-    return false;
-}
-
-bool TPultraForm::CloudAdaptorExists() const {
-    return false;
-}
-
-bool TPultraForm::CloudAdaptorLoggedIn() const {
-    return false;
-}
-
-void TPultraForm::FreeChatForm() {
-    // The chat window is messaging's; until it exists there is nothing to free.
-    if (!_chatForm)
-        return;
-    Trace("TPultraForm::FormClose delete _chatForm");
-    delete _chatForm;
-    _chatForm = nullptr;
-}
-
 // The search list the options dialog refreshes.
 QString TPultraForm::TakeLocalFileSelection() {
     NeighbourNotThere("local-file selection");
@@ -228,10 +160,6 @@ bool TPultraForm::TakeClearSearchOnChange() {
         return false;
     m_Commands->SetClearSearchOnChange(false);
     return true;
-}
-
-void TPultraForm::FillMessagingInputs(TMessagingInputs &) const {
-    // Messaging is not built: its state stays -1 and the messaging items stay off.
 }
 
 void TPultraForm::SelectConferenceBySearchText() {

@@ -16,6 +16,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/collab/ConferenceList.h"
 #include "console/people/Directory.h"
+#include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
 #include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
@@ -123,7 +124,6 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     setVisible(false);
     m_Profile->PrepareProfileFolder(QString());
     m_LastUserListTime = QDateTime::currentDateTime();
-    m_LastPresenceRefresh = m_LastUserListTime;
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
     ParseCommandLine();
@@ -196,6 +196,9 @@ void TPultraForm::BuildForm() {
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       *m_DirectoryView, RefreshConfListViewTimer);
     m_Conferences->ConnectControls();
+    m_Messaging = std::make_unique<TInstantMessaging>(static_cast<TInstantMessagingHost &>(*this),
+                                                      IMReconnectTimer, KassoInitTimer);
+    m_Messaging->Bind();
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -548,6 +551,8 @@ void TPultraForm::FormDestroy() {
     m_DirectorySources->StopRefreshThread();
     // A running upgrade check is aborted; it never posts to a freed window.
     m_Upgrade->Stop();
+    // Logged out, its thread joined and its windows and adaptors freed while the user list is there.
+    m_Messaging->FormDestroy();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     bsTrayIcon->OnDblClick = nullptr;
@@ -787,4 +792,9 @@ TUserList *TPultraForm::GetUserList() const {
 
 THuntList *TPultraForm::GetHuntList() const {
     return gp_HuntList;
+}
+
+bool TPultraForm::PhoneSystemUsersLoaded() const {
+    const THollexDirectory *directory = m_DirectorySources->HollexDirectory();
+    return directory && directory->UsersLoaded();
 }

@@ -16,6 +16,7 @@
 #include "console/mainform/DirectorySources.h"
 #include "console/mainform/DirectoryView.h"
 #include "console/mainform/DragDrop.h"
+#include "console/mainform/InstantMessaging.h"
 #include "console/mainform/LanguageController.h"
 #include "console/mainform/LayoutController.h"
 #include "console/mainform/OperatorPanel.h"
@@ -102,7 +103,8 @@ class TPultraForm : public QMainWindow,
                     private TDragDropHost,
                     private TUpgradeHost,
                     private TDirectoryViewHost,
-                    private TConferenceViewHost {
+                    private TConferenceViewHost,
+                    private TInstantMessagingHost {
     Q_OBJECT
     // The busy-lamp field's view of the window reaches the areas it forwards to.
     friend class TBLFHost;
@@ -136,6 +138,7 @@ public:
     TUpgradeController &Upgrade() { return *m_Upgrade; }
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
     TConferenceView *Conferences() override { return m_Conferences.get(); }
+    TInstantMessaging &Messaging() { return *m_Messaging; }
     TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
@@ -207,15 +210,15 @@ public:
     TDemoEngine *DemoEngine() const { return m_DemoEngine; }
 
     // Message handlers.
-    void OnIMMessageReceived(TMessage &msg);
-    void OnIMLinkDown(TMessage &msg);
-    void OnLoggedInSuccess(TMessage &msg);
-    void OnLoggedOutSuccess(TMessage &msg);
-    void OnIMLoginFailed(TMessage &msg);
+    void OnIMMessageReceived(TMessage &) { m_Messaging->OnIMMessageReceived(); }
+    void OnIMLinkDown(TMessage &) { m_Messaging->OnIMLinkDown(); }
+    void OnLoggedInSuccess(TMessage &) { m_Messaging->OnLoggedInSuccess(); }
+    void OnLoggedOutSuccess(TMessage &) { m_Messaging->OnLoggedOutSuccess(); }
+    void OnIMLoginFailed(TMessage &) { m_Messaging->OnIMLoginFailed(); }
     void OnEngineConnectionLost(TMessage &msg);
     void OnShowUserForwarding(TMessage &) { m_DataFiles->OnShowUserForwarding(); }
-    void OnIMReloadServers(TMessage &msg);
-    void OnIMPresenceRefresh(TMessage &msg);
+    void OnIMReloadServers(TMessage &) { m_Messaging->OnIMReloadServers(); }
+    void OnIMPresenceRefresh(TMessage &) { m_Messaging->OnIMPresenceRefresh(); }
     void OnEnterAuthCode(TMessage &msg);
     void OnEnterAccountCode(TMessage &msg);
     void OnCloseCodePrompt(TMessage &msg);
@@ -241,14 +244,15 @@ public:
     bool ConferenceRoomActive() const;
     void FreeNeighbourObjects();
     void NeighbourNotThere(const char *what) const override;
-    void DeInitIMAdaptor(bool blocking) override;
-    void InitIMAdaptor() override;
-    void UpdateIMStatus() override;
-    bool PortalAdaptorExists() const override;
-    bool PortalAdaptorLoggedIn() const override;
-    bool CloudAdaptorExists() const override;
-    bool CloudAdaptorLoggedIn() const override;
-    void FreeChatForm() override;
+    // Messaging's steps as the other areas take them.
+    void DeInitIMAdaptor(bool blocking) override { m_Messaging->DeInitIMAdaptor(blocking); }
+    void InitIMAdaptor() override { m_Messaging->InitIMAdaptor(); }
+    void UpdateIMStatus() override { m_Messaging->UpdateIMStatus(); }
+    bool PortalAdaptorExists() const override { return m_Messaging->PortalAdaptorExists(); }
+    bool PortalAdaptorLoggedIn() const override { return m_Messaging->PortalAdaptorLoggedIn(); }
+    bool CloudAdaptorExists() const override { return m_Messaging->CloudAdaptorExists(); }
+    bool CloudAdaptorLoggedIn() const override { return m_Messaging->CloudAdaptorLoggedIn(); }
+    void FreeChatForm() override { m_Messaging->FreeChatForm(); }
     void FreeCodeDialPad() override { m_Commands->FreeCodeDialPad(); }
     int RunOptionsDialog(int page, int &retentionPeriod) override;
     QString TakeLocalFileSelection() override;
@@ -438,7 +442,7 @@ private:
     }
     // The directory view's host.
     bool TakeClearSearchOnChange() override;
-    void FillMessagingInputs(TMessagingInputs &in) const override;
+    void FillMessagingInputs(TMessagingInputs &in) const override { m_Messaging->FillMessagingInputs(in); }
     void SelectConferenceBySearchText() override;
     int SearchListHighlightRow() const override;
     void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
@@ -451,6 +455,9 @@ private:
     bool SelectedConferenceCanAddCall() const override {
         return m_Conferences->SelectedConferenceCanAddCall();
     }
+    // Messaging's host.
+    QString OwnUserName() const override { return m_Profile->OwnUserName(); }
+    bool PhoneSystemUsersLoaded() const override;
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
@@ -459,7 +466,6 @@ private:
     bool m_FormShown = false;
     double m_DpiScale = 1.0;
     QDateTime m_LastUserListTime;
-    QDateTime m_LastPresenceRefresh;
 
     // Shared objects; null while their area is not built.
     TDemoEngine *m_DemoEngine = nullptr;
@@ -471,7 +477,6 @@ private:
     // The busy-lamp field and its view of the window.
     std::unique_ptr<TBLFHost> m_BLFHost;
     TBLFManager *m_BLFManager = nullptr;
-    QWidget *_chatForm = nullptr;
 
     bool m_TerminateRequested = false;
     bool m_Terminating = false;
@@ -492,6 +497,7 @@ private:
     std::unique_ptr<TUpgradeController> m_Upgrade;
     std::unique_ptr<TDirectoryViewController> m_DirectoryView;
     std::unique_ptr<TConferenceView> m_Conferences;
+    std::unique_ptr<TInstantMessaging> m_Messaging;
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -35,10 +35,6 @@ QString Q(const char *text) {
     return QString::fromUtf8(text);
 }
 
-int TraceCount(const QString &line) {
-    return static_cast<int>(MainWindowSandbox::TraceText().count(line));
-}
-
 QByteArray FileBytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -67,7 +63,9 @@ TEST_F(StatusBarTest, TheFirstAddressesReplyFillsTheRecordAndTheLocalCopyALaterO
     EXPECT_FALSE(Form().InstantMessagingMenuItem->isVisible()) << "no portal, no cloud account";
     ASSERT_TRUE(QFile::exists(ServersConfigPath()));
     EXPECT_EQ(ReadServersConfig(), Q("<Addresses><hollex><ipaddr>127.0.0.1</ipaddr></hollex></Addresses>"));
-    EXPECT_TRUE(PumpEventsUntil([] { return TraceCount(Q("UpdateIMStatus: not there yet")) > 0; }, kWaitMs));
+    // Messaging's part of the status bar: no portal and no cloud account, so no image and no text.
+    EXPECT_TRUE(PumpEventsUntil([&] { return Form().Messaging().PresenceImage() == -1; }, kWaitMs));
+    EXPECT_EQ(Form().ConnectionStatusPanel->text(), Q("Connected"));
 
     // A second reply, as after the next login of the process: neither parsed nor written.
     const QByteArray file = FileBytes(ServersConfigPath());

@@ -1,0 +1,136 @@
+// The main window's messaging on the fake messaging server as the portal the addresses file names:
+// the status bar's messaging part, the chat window opened by a message, the presence menu and the
+// re-login countdown after a dropped link.
+#include "console/mainform/InstantMessaging.h"
+#include "console/collab/Chat.h"
+#include "console/collab/TirraAdaptor.h"
+#include "console/mainform/PultraForm.h"
+#include "tests/support/EventPump.h"
+#include "tests/support/FakeMessagingServer.h"
+#include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TypeKeys.h"
+
+#include <QAction>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+QString Q(const char *text) {
+    return QString::fromUtf8(text);
+}
+
+class InstantMessagingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window.EnableMessaging();
+        ASSERT_TRUE(window.LogIn());
+        server = &window.Portal()->Server();
+    }
+
+    TPultraForm &Form() { return window.Form(); }
+    TInstantMessaging &Messaging() { return window.Form().Messaging(); }
+    QString Caption() { return Form().ConnectionStatusPanel->text(); }
+    bool CaptionShows(const char *text) {
+        return PumpEventsUntil([&] { return Caption().contains(Q(text)); }, kWaitMs);
+    }
+    bool Connected() { return CaptionShows("ShortIMConnected"); }
+
+    LoggedInMainWindow window;
+    FakeMessagingServer *server = nullptr;
+};
+
+} // namespace
+
+TEST_F(InstantMessagingTest, ThePortalLogsInAndTheStatusBarSaysSo) {
+    ASSERT_TRUE(Connected()) << Caption().toStdString();
+    EXPECT_EQ(Caption(), Q("Connected | ShortIMConnected "));
+    EXPECT_EQ(Form().ConnectionStatusPanel->toolTip(), Q("IMConnected"));
+    EXPECT_EQ(Messaging().IMAdaptorType(), 1);
+    EXPECT_TRUE(Messaging().IMOnPrimaryServer());
+    EXPECT_EQ(server->ProofsAccepted(), 1);
+    // The presence refresh runs once per login and its answer redraws the operator's own icon.
+    EXPECT_TRUE(server->WaitForRequests(Q("presenceAll"), 1, kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil([&] { return Messaging().PresenceImage() == 21; }, kWaitMs));
+    // Closing the window logs out and waits for the portal before anything is freed.
+    window.FreeForm();
+    EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
+}
+
+TEST_F(InstantMessagingTest, AMessageOpensTheChatWindow) {
+    ASSERT_TRUE(Connected());
+    EXPECT_EQ(Messaging().ChatForm(), nullptr);
+    ASSERT_TRUE(window.Portal()->SendMessage("Extn202", "hello"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Messaging().ChatForm() && Messaging().ChatForm()->isVisible(); },
+                                kWaitMs));
+    // From then on the chat window is the adaptor's target.
+    EXPECT_EQ(Messaging().PortalAdaptor()->GetWindowHandle(), Messaging().ChatForm()->Handle());
+
+    // Enter in the chat window answers through the portal.
+    TypeKeys(Messaging().ChatForm()->reChatText, Q("hi there"));
+    PressReturn(Messaging().ChatForm()->reChatText);
+    ASSERT_TRUE(server->WaitForRequests(Q("message"), 1, kWaitMs));
+    const QJsonObject sent = server->Requests(Q("message")).front();
+    EXPECT_EQ(sent.value(Q("to")).toString(),
+              QString::fromStdString(PhoneSystemFixtures::MessagingAddress("Extn202")));
+    EXPECT_EQ(sent.value(Q("text")).toString(), Q("hi there"));
+}
+
+TEST_F(InstantMessagingTest, AwaySetsTheOperatorsPresenceToModeOne) {
+    ASSERT_TRUE(Connected());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !Form().Profile().OwnUserName().isEmpty(); }, kWaitMs));
+    Messaging().IMPresenceStatusPanelMouseDown();
+    EXPECT_TRUE(Messaging().PresenceMenuAttached());
+    Form().AwayMenuItem->trigger();
+    ASSERT_TRUE(server->WaitForRequests(Q("presence"), 1, kWaitMs));
+    const QJsonObject request = server->Requests(Q("presence")).front();
+    EXPECT_EQ(request.value(Q("mode")).toInt(), 1);
+    EXPECT_EQ(request.value(Q("address")).toString(),
+              QString::fromStdString(PhoneSystemFixtures::MessagingAddress(LoggedInMainWindow::UserName())));
+    // The portal reports it back, and the presence panel follows.
+    EXPECT_TRUE(PumpEventsUntil([&] { return Messaging().PresenceImage() == 22; }, kWaitMs));
+    EXPECT_EQ(Form().IMPresenceStatusPanel->toolTip(), Q("Away"));
+}
+
+TEST_F(InstantMessagingTest, ADroppedLinkCountsDownAndTheDoubleClickLogsInAgain) {
+    ASSERT_TRUE(Connected());
+    // The phone system names no fallback address: the re-login is armed all the same.
+    ASSERT_FALSE(Form().Session().ServerAddresses().FallbackKnown);
+    server->DropConnection();
+    ASSERT_TRUE(CaptionShows("IMReconnectingMinutes 2 5")) << Caption().toStdString();
+    EXPECT_TRUE(Form().IMReconnectTimer->isActive());
+    EXPECT_EQ(Form().ConnectionStatusPanel->toolTip(), Q("StopReconnecting"));
+
+    // The first double click stops the countdown, the second logs in on the primary server.
+    Messaging().ConnectionStatusPanelDblClick();
+    EXPECT_FALSE(Form().IMReconnectTimer->isActive());
+    EXPECT_EQ(Caption(), Q("Connected | ShortIMDisConnected "));
+    Messaging().ConnectionStatusPanelDblClick();
+    EXPECT_TRUE(Messaging().IMOnPrimaryServer());
+    ASSERT_TRUE(Connected()) << Caption().toStdString();
+    EXPECT_EQ(server->ProofsAccepted(), 2);
+}
+
+TEST(InstantMessagingCloud, WithoutAUsableAccountsHostNoSignInWindowShowsAndTheStateStaysConnecting) {
+    LoggedInMainWindow window;
+    window.Phone().Files().SetFile(
+        "nasystemw/pultra_addresses",
+        "<hollex><ipaddr>127.0.0.1</ipaddr></hollex><ovarn_kasso><enable_ovarn_cloud_"
+        "account>true</enable_ovarn_cloud_account><accounts_url>not a host!</"
+        "accounts_url></ovarn_kasso>");
+    window.AppendToProfile("[Template Settings]\r\nEnabled Instant Messaging=1\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TInstantMessaging &messaging = window.Form().Messaging();
+    ASSERT_TRUE(PumpEventsUntil([&] { return messaging.IMAdaptorType() == 2; }, kWaitMs));
+    EXPECT_EQ(messaging.IMState(), -2);
+    EXPECT_EQ(window.Form().ConnectionStatusPanel->text(), Q("Connected | ShortIMConnecting "));
+    EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("InitIMAdaptor: no usable cloud sign-in address")));
+    EXPECT_FALSE(window.Form().KassoInitTimer->isActive());
+    EXPECT_EQ(messaging.CloudAdaptor(), nullptr);
+}
