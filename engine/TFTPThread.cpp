@@ -337,8 +337,8 @@ void TTFTPThread::HandleReplies() {
 }
 
 // A reply that finds nothing older waiting ends its request right here and goes to the GUI thread
-// without waking the data-file thread. Only when the lock is free at once: the thread may hold it
-// while it registers or frees the list, which the reader's channel lock guards.
+// without waking the data-file thread. Only when the lock is free at once, so that the reader never
+// waits for another thread: otherwise the data-file thread takes the reply from the list, in order.
 bool TTFTPThread::TakeReplyInReader(std::unique_ptr<ChannelMessage> &message) {
     if (Terminated())
         return false;
