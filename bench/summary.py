@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Min/median/max over the rounds of each benchmark in the JSON files of bench/run, and the ratios
 of the targets: call-control messages per second over the plain ping-pong (one core, across cores),
-the 1 MB data-file reply over the plain socket receive."""
+the 1 MB data-file reply over the plain socket receive (their medians)."""
 import json
 import pathlib
 import statistics
@@ -54,8 +54,10 @@ def main(folder):
         # the session with this peer.
         ratio("BM_SequencedCallControlMessages/400/real_time", "BM_FakePhoneSystemPingPong/400/real_time",
               "items_per_second", "session / ping-pong, same peer (messages/s)")
+        # Per round, the median reply over the median plain receive of the same bytes (the goal is at
+        # most 2); the means are left to the few waits that a loaded machine stretches.
         ratio("BM_DataFileReply/iterations:200/manual_time", "BM_PlainSocketReceive/iterations:200/manual_time",
-              "real_time", "data-file reply / plain receive (time)")
+              "median_ms", "data-file reply / plain receive (median time)")
 
 
 if __name__ == "__main__":

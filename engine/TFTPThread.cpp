@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
@@ -51,11 +52,38 @@ std::size_t PayloadLength(const ChannelMessage &message) {
 
 } // namespace
 
+// What a reply on its way to the GUI thread shares with the thread that handed it over; the thread may
+// be gone by the time it runs.
+struct TTFTPDeliveries {
+    // Closed once the client is stopping: from then on nothing more is raised.
+    std::atomic<bool> Open{true};
+    // Handed over and not yet run. The next request waits for them, as it would for a handler.
+    std::atomic<int> Pending{0};
+    // A request waits for them: the last one to run sets Delivered. Otherwise the thread is not woken.
+    std::atomic<bool> Waiting{false};
+    TEventObject Delivered{false};
+
+    // In the data-file thread: whether a request may go out now; if not, it is sent once they have run.
+    bool AllRun() {
+        Waiting.store(true);
+        if (Pending.load() > 0)
+            return false;
+        Waiting.store(false);
+        return true;
+    }
+    // In the GUI thread, after each delivery.
+    void Ran() {
+        if (Pending.fetch_sub(1) == 1 && Waiting.exchange(false))
+            Delivered.SetEvent();
+    }
+};
+
 TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
                          const std::string &userName, const std::string &password,
                          const std::string &securePort, const std::string &port)
     : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password),
-      m_Instance(instance), m_ReplyList(std::make_unique<ChannelBufferList>()),
+      m_Instance(instance), m_Deliveries(std::make_shared<TTFTPDeliveries>()),
+      m_ReplyList(std::make_unique<ChannelBufferList>()),
       m_BroadcastList(std::make_unique<ChannelBufferList>()) {
     m_Link = WebSocketConnection::OpenCurrent(address, secure ? securePort : port, instance, true,
                                               secure ? WEBSOCKET_TLS : WEBSOCKET_TCP, userName, password);
@@ -74,6 +102,9 @@ TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::s
     }
     // A new connection starts without a remembered broadcast.
     g_LastBroadcastLength.store(0);
+    m_ReplyList->HandleInReader = [this](std::unique_ptr<ChannelMessage> &message) {
+        return TakeReplyInReader(message);
+    };
     m_Link->SetChannelBufferList(m_ReplyList.get(), &m_ReplyEvent, ReplyChannel);
     m_Link->SetChannelBufferList(m_BroadcastList.get(), &m_BroadcastEvent, BroadcastChannel);
 }
@@ -99,6 +130,7 @@ void TTFTPThread::Quit() {
 }
 
 void TTFTPThread::TerminatedSet() {
+    m_Deliveries->Open.store(false);
     m_StopEvent.SetEvent();
 }
 
@@ -214,8 +246,9 @@ void TTFTPThread::Execute() {
 
 void TTFTPThread::Body() {
     Trace("Starting TFTP thread");
-    const std::vector<TWaitObject *> objects{&m_ReplyEvent,     &m_BroadcastEvent, &m_QueueEvent,
-                                             &m_KeepAliveTimer, &m_StopEvent,      &m_ReplyTimer};
+    const std::vector<TWaitObject *> objects{&m_ReplyEvent,           &m_BroadcastEvent, &m_QueueEvent,
+                                             &m_KeepAliveTimer,       &m_StopEvent,      &m_ReplyTimer,
+                                             &m_Deliveries->Delivered};
     const int message = static_cast<int>(objects.size());
     while (!Terminated()) {
         const int woken = WaitForAny(objects, WaitLimitMs, true);
@@ -223,7 +256,7 @@ void TTFTPThread::Body() {
             HandleReplies();
         } else if (woken == 1) {
             HandleBroadcasts();
-        } else if (woken == 2) {
+        } else if (woken == 2 || woken == 6) {
             SendNextRequest();
         } else if (woken == 3) {
             KeepAlive();
@@ -247,7 +280,7 @@ void TTFTPThread::SendNextRequest() {
     unsigned generation;
     {
         std::lock_guard<TCriticalSection> guard(m_Lock);
-        if (m_OutstandingCommand != TFTP::DONE || m_Ring.Empty())
+        if (m_OutstandingCommand != TFTP::DONE || m_Ring.Empty() || !m_Deliveries->AllRun())
             return;
         const TTFTPRequestSlot &slot = m_Ring.Front();
         m_OutstandingCommand = slot.Command;
@@ -276,91 +309,137 @@ void TTFTPThread::SendNextRequest() {
 }
 
 void TTFTPThread::HandleReplies() {
-    std::unique_ptr<ChannelMessage> message;
     // A stopping client hands nothing more to the GUI thread.
-    while (!Terminated() && TakeMessage(*m_ReplyList, message)) {
-        if (!message) {
-            Trace("TFTP update chBuf == NULL");
-            continue;
-        }
-        try {
-            const uint8_t *data = message->Data.data();
-            const std::size_t length = std::min(PayloadLength(*message), TFTP::ReplyBufferSize);
-            // The link stamps the address in network order; discovery reads it most significant byte first.
-            const uint32_t source = message->IPAddress ? ntohl(message->IPAddress) : 0;
+    while (!Terminated()) {
+        std::unique_ptr<ChannelMessage> message;
+        {
+            // Held from taking the reply until it is handed on, so that the reader cannot hand a later
+            // one to the GUI thread first.
+            std::lock_guard<TCriticalSection> guard(m_Lock);
+            if (!TakeMessage(*m_ReplyList, message))
+                return;
+            if (!message) {
+                Trace("TFTP update chBuf == NULL");
+                continue;
+            }
             if (message->Dropped)
                 Trace("TFTP reply too long, dropped by the link");
-            ProcessTFTP(data, length, source, TFTP::IsNotFoundReply(data, length),
-                        message->Dropped ? kReplyTooLong : nullptr);
-        } catch (...) {
-            Trace("TFTP update: Exception found");
+            try {
+                ProcessTFTP(message, message->Dropped ? kReplyTooLong : nullptr);
+            } catch (...) {
+                Trace("TFTP update: Exception found");
+                message.reset();
+            }
         }
-        message.reset();
+        if (message)
+            DeliverBrowseAnswer(*message);
     }
+}
+
+// A reply that finds nothing older waiting ends its request right here and goes to the GUI thread
+// without waking the data-file thread. Only when the lock is free at once, so that the reader never
+// waits for another thread: otherwise the data-file thread takes the reply from the list, in order.
+bool TTFTPThread::TakeReplyInReader(std::unique_ptr<ChannelMessage> &message) {
+    if (Terminated())
+        return false;
+    std::unique_lock<TCriticalSection> guard(m_Lock, std::try_to_lock);
+    if (!guard.owns_lock())
+        return false;
+    // Discovery answers are delivered in the data-file thread, and a stray reply is its to drop.
+    if (m_OutstandingCommand == TFTP::DONE || m_OutstandingCommand == BrowseCommand)
+        return false;
+    try {
+        ProcessTFTP(message);
+    } catch (...) {
+        Trace("TFTP update: Exception found");
+    }
+    return true;
 }
 
 void TTFTPThread::ReplyTimedOut() {
     m_ReplyTimer.Cancel();
-    {
-        std::lock_guard<TCriticalSection> guard(m_Lock);
-        if (m_OutstandingCommand == TFTP::DONE)
-            return;
-        Trace("TFTP reply for %s timed out", m_OutstandingCommand.c_str());
-    }
-    ProcessTFTP(nullptr, 0, 0, true, kNoReply);
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (m_OutstandingCommand == TFTP::DONE)
+        return;
+    Trace("TFTP reply for %s timed out", m_OutstandingCommand.c_str());
+    std::unique_ptr<ChannelMessage> none;
+    ProcessTFTP(none, kNoReply);
 }
 
-void TTFTPThread::ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound,
-                              const char *errorReason) {
-    std::string cmd;
-    TFTPUserDefineCallback callback;
-    {
-        std::lock_guard<TCriticalSection> guard(m_Lock);
-        Trace("ProcessTFTP for %s - %s", m_OutstandingCommand.c_str(),
-              TFTP::HexBytes(data, length, 7).c_str());
-        if (m_OutstandingCommand == TFTP::DONE)
-            return;
-        cmd = m_OutstandingCommand;
-        callback = m_OutstandingCallback;
-        // Discovery answers keep coming to the one request until it is reset.
-        if (cmd != BrowseCommand) {
-            Trace("Setting TFTP_DONE for %s", cmd.c_str());
-            m_OutstandingCommand.assign(TFTP::DONE);
-            m_OutstandingCallback = nullptr;
-            m_Ring.PopFront();
-        }
+bool TTFTPThread::ProcessTFTP(std::unique_ptr<ChannelMessage> &message, const char *errorReason) {
+    const uint8_t *data = message ? message->Data.data() : nullptr;
+    const std::size_t length = message ? std::min(PayloadLength(*message), TFTP::ReplyBufferSize) : 0;
+    Trace("ProcessTFTP for %s - %s", m_OutstandingCommand.c_str(), TFTP::HexBytes(data, length, 7).c_str());
+    if (m_OutstandingCommand == TFTP::DONE) {
+        message.reset();
+        return false;
     }
     m_KeepAliveTimer.Cancel();
-    if (cmd != BrowseCommand)
-        m_ReplyTimer.Cancel();
-    // The next request goes out whatever the handler does, an exception included.
-    struct NextRequest {
-        TEventObject *Event;
-        ~NextRequest() {
-            if (Event)
-                Event->SetEvent();
+    // Discovery answers keep coming to the one request until it is reset.
+    if (m_OutstandingCommand == BrowseCommand)
+        return true;
+    std::string cmd = m_OutstandingCommand;
+    TFTPUserDefineCallback callback = std::move(m_OutstandingCallback);
+    Trace("Setting TFTP_DONE for %s", cmd.c_str());
+    m_OutstandingCommand.assign(TFTP::DONE);
+    m_OutstandingCallback = nullptr;
+    m_Ring.PopFront();
+    m_ReplyTimer.Cancel();
+
+    const bool notFound = !errorReason && TFTP::IsNotFoundReply(data, length);
+    // The link stamps the address in network order; discovery reads it most significant byte first.
+    const uint32_t source = message && message->IPAddress ? ntohl(message->IPAddress) : 0;
+    std::string reason = errorReason ? std::string(errorReason) : std::string();
+    // The delivery owns the reply's bytes until its handler has returned.
+    std::shared_ptr<const ChannelMessage> reply(std::move(message));
+    // The next request, if one waits, goes out once this has run.
+    if (!m_Ring.Empty())
+        m_Deliveries->Waiting.store(true);
+    m_Deliveries->Pending.fetch_add(1);
+    PostToGuiThread([deliveries = m_Deliveries, owner = m_Owner, cmd = std::move(cmd), reply, length, source,
+                     notFound, hasReason = errorReason != nullptr, reason = std::move(reason),
+                     callback = std::move(callback)] {
+        // The next request goes out whatever the handler does, an exception included.
+        struct TDone {
+            TTFTPDeliveries &Deliveries;
+            ~TDone() { Deliveries.Ran(); }
+        } done{*deliveries};
+        if (!deliveries->Open.load())
+            return;
+        const uint8_t *bytes = reply ? reply->Data.data() : nullptr;
+        const int len = static_cast<int>(length);
+        try {
+            if (hasReason)
+                owner->ProcessTFTPError(cmd, reason, len);
+            else if (notFound)
+                owner->ProcessTFTPError(cmd, TFTP::ReplyText(bytes, length), len);
+            else
+                owner->ProcessTFTPReply(cmd, source, bytes, len, callback);
+        } catch (...) {
+            owner->Trace("TFTP update: Exception found");
         }
-    } next{cmd != BrowseCommand ? &m_QueueEvent : nullptr};
-    Deliver(cmd, data, length, sourceAddress, notFound, errorReason, callback);
+    });
     Trace("ProcessTFTP done");
+    return true;
 }
 
-void TTFTPThread::Deliver(const std::string &cmd, const uint8_t *data, std::size_t length,
-                          uint32_t sourceAddress, bool notFound, const char *errorReason,
-                          const TFTPUserDefineCallback &callback) {
+void TTFTPThread::DeliverBrowseAnswer(const ChannelMessage &message) {
+    const uint8_t *data = message.Data.data();
+    const std::size_t length = std::min(PayloadLength(message), TFTP::ReplyBufferSize);
     const int len = static_cast<int>(length);
-    const auto deliver = [&] {
-        if (errorReason)
-            m_Owner->ProcessTFTPError(cmd, errorReason, len);
-        else if (notFound)
+    const uint32_t source = message.IPAddress ? ntohl(message.IPAddress) : 0;
+    const std::string cmd(BrowseCommand);
+    try {
+        if (message.Dropped)
+            m_Owner->ProcessTFTPError(cmd, kReplyTooLong, len);
+        else if (TFTP::IsNotFoundReply(data, length))
             m_Owner->ProcessTFTPError(cmd, TFTP::ReplyText(data, length), len);
         else
-            m_Owner->ProcessTFTPReply(cmd, sourceAddress, data, len, callback);
-    };
-    if (cmd == BrowseCommand)
-        deliver();
-    else
-        Synchronize(deliver);
+            m_Owner->ProcessTFTPReply(cmd, source, data, len, nullptr);
+    } catch (...) {
+        Trace("TFTP update: Exception found");
+    }
+    Trace("ProcessTFTP done");
 }
 
 void TTFTPThread::HandleBroadcasts() {

@@ -1,7 +1,8 @@
 #pragma once
 // The data-file client's worker: keeps the request ring, sends one request at a time on channel 2,
 // matches each reply to the outstanding request by order and hands replies and busy-lamp broadcasts
-// (channel 4) to the client in the GUI thread.
+// (channel 4) to the client in the GUI thread. A reply that finds nothing older waiting is taken
+// where it arrives, in the link's reader, and goes from there to the GUI thread with its bytes.
 #include "engine/TFTPProtocol.h"
 #include "engine/TFTPRequestRing.h"
 #include "engine/TraceLog.h"
@@ -17,6 +18,7 @@
 struct ChannelBufferList;
 struct ChannelMessage;
 class TDemoEngineHooks;
+struct TTFTPDeliveries;
 class WebSocketConnection;
 
 class TTFTPThread final : public TThread, public TTraced {
@@ -64,12 +66,16 @@ private:
     void Body();
     void SendNextRequest();
     void HandleReplies();
+    // In the link's reader: true when it took the reply (see ProcessTFTP).
+    bool TakeReplyInReader(std::unique_ptr<ChannelMessage> &message);
     void HandleBroadcasts();
-    // An error reason ends the request with OnTFTPError whatever the reply holds.
-    void ProcessTFTP(const uint8_t *data, std::size_t length, uint32_t sourceAddress, bool notFound,
-                     const char *errorReason = nullptr);
-    void Deliver(const std::string &cmd, const uint8_t *data, std::size_t length, uint32_t sourceAddress,
-                 bool notFound, const char *errorReason, const TFTPUserDefineCallback &callback);
+    // Under m_Lock: ends the outstanding request with this answer (none for a time-out) and hands it
+    // to the GUI thread, so that answers reach it in the order they came. An error reason ends the
+    // request with OnTFTPError whatever the reply holds. A discovery answer is left in `message` for
+    // the caller to deliver in this thread once it has let go of the lock; false when nothing is
+    // outstanding.
+    bool ProcessTFTP(std::unique_ptr<ChannelMessage> &message, const char *errorReason = nullptr);
+    void DeliverBrowseAnswer(const ChannelMessage &message);
     void ReplyTimedOut();
     bool AnswerInDemoMode(const std::string &cmd, const std::string &fileName,
                           const TFTPUserDefineCallback &callback);
@@ -96,6 +102,8 @@ private:
     // Guards the ring, its slots, the outstanding request and the copied settings.
     TCriticalSection m_Lock;
 
+    // Shared with the deliveries on their way to the GUI thread, which may outlive this thread.
+    std::shared_ptr<TTFTPDeliveries> m_Deliveries;
     TEventObject m_ReplyEvent{false};
     TEventObject m_BroadcastEvent{false};
     TEventObject m_QueueEvent{false};

@@ -461,8 +461,8 @@ void TVeskoThread::ReceiveChannel1() {
 
 std::unique_ptr<ChannelBufferList> TVeskoThread::NewChannel1List() {
     auto list = std::make_unique<ChannelBufferList>();
-    list->HandleInReader = [this](const std::uint8_t *data, std::size_t length) {
-        return HandleInReader(data, length);
+    list->HandleInReader = [this](std::unique_ptr<ChannelMessage> &message) {
+        return HandleInReader(message->Data.data(), message->Data.size());
     };
     return list;
 }

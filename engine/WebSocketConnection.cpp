@@ -679,7 +679,7 @@ void WebSocketConnection::Deliver(int index, std::unique_ptr<ChannelMessage> mes
     // Only the reader appends, so a list found empty holds nothing older than this message.
     const bool inReader = c.List->Messages.empty() && c.List->HandleInReader && !message->Dropped;
     c.List->Lock.Release();
-    if (inReader && c.List->HandleInReader(data.data(), data.size())) {
+    if (inReader && c.List->HandleInReader(message)) {
         Trace("Handled on channel %d in the reader Length=%d", index, length);
         return;
     }

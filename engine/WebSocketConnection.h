@@ -69,10 +69,10 @@ struct ChannelBufferList {
     std::deque<std::unique_ptr<ChannelMessage>> Messages;
     TLightweightSemaphore Lock{1, 1};
     // Optional: the reader offers it a complete message that arrives while Messages is empty, before
-    // queueing it; true when it was handled there and is not queued. It runs in the reader thread under
-    // the link's channel lock, so it must never block on a lock that is held while a list is
-    // registered or freed.
-    std::function<bool(const std::uint8_t *, std::size_t)> HandleInReader;
+    // queueing it; true when it was handled there and is not queued (it may take the message over),
+    // false leaves the message as it was. It runs in the reader thread under the link's channel lock,
+    // so it must never block on a lock that is held while a list is registered or freed.
+    std::function<bool(std::unique_ptr<ChannelMessage> &)> HandleInReader;
 };
 
 // The phone system refused the credentials (code 1). Its message is empty.

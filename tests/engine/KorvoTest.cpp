@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -779,6 +780,97 @@ TEST_F(KorvoTest, MegabyteReplyPassesThrough) {
     RecordProperty("MegabyteReplyMs", static_cast<int>(ms));
     std::printf("1,000,000-byte reply in 17 frames: %lld ms from request to event\n",
                 static_cast<long long>(ms));
+}
+
+// The GUI thread stays busy: it looks, but runs no events.
+bool WaitWithoutEvents(const std::function<bool()> &done, int timeoutMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+// Replies are taken where they arrive and reach the GUI thread in the order of their requests, each
+// owning its bytes; the next request goes out only once the GUI thread has run the reply before it.
+TEST_F(KorvoTest, ABurstOfRepliesKeepsItsOrderWhileTheGuiThreadIsBusy) {
+    constexpr int kRequests = 60;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string user = std::to_string(200 + i);
+        // Every fifth is missing, and answered "NotFound".
+        if (i % 5 != 4)
+            m_Files->SetFile("nasystemw/user_info3/" + user, "status " + user + std::string(i * 997, '.'));
+        expected.push_back(i % 5 != 4 ? "status " + user : "NotFound " + user);
+    }
+    Connect();
+    std::vector<std::string> seen;
+    std::size_t own = 0;
+    m_Korvo->OnTFTPError = [&](TKorvo *, const std::string &cmd, const std::string &reason) {
+        EXPECT_TRUE(IsGuiThread());
+        seen.push_back(reason + " " + cmd.substr(cmd.find(':') + 1));
+    };
+    const TFTPUserDefineCallback callback = [&](TKorvo *, const std::string &cmd, const uint8_t *data,
+                                                int len) {
+        EXPECT_TRUE(IsGuiThread());
+        const std::string text(reinterpret_cast<const char *>(data), static_cast<std::size_t>(len));
+        EXPECT_EQ(text.size(), (std::stoul(cmd.substr(cmd.find(':') + 1)) - 200) * 997 + 10) << cmd;
+        seen.push_back(text.substr(0, text.find('.')));
+        // The GUI thread queues while replies come in: the data-file thread takes some of them.
+        if (++own % 6 == 0)
+            EXPECT_TRUE(m_Korvo->TFTPUserDefine("Late:" + std::to_string(own), "nasystemw/late",
+                                                TFTPUserDefineCallback(nullptr)));
+    };
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string user = std::to_string(200 + i);
+        ASSERT_TRUE(
+            m_Korvo->TFTPUserDefine("UserInfo3|Burst:" + user, "nasystemw/user_info3/" + user, callback));
+    }
+    // The first reply has come and waits for the GUI thread; the second request waits for it.
+    ASSERT_TRUE(WaitWithoutEvents([&] { return m_Korvo->Queued() == kRequests - 1; }));
+    EXPECT_EQ(m_Files->Requests().size(), 1u);
+    EXPECT_TRUE(seen.empty());
+
+    // 48 found, every sixth of them adds one.
+    const std::size_t late = 8;
+    ASSERT_TRUE(PumpEventsUntil([&] { return seen.size() >= kRequests + late; }, 30000));
+    ASSERT_EQ(seen.size(), kRequests + late);
+    const std::vector<std::string> first(seen.begin(), seen.begin() + kRequests);
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(m_Files->Requests().size(), kRequests + late);
+    EXPECT_EQ(m_Korvo->Queued(), 0);
+}
+
+// A reply already taken but not yet raised is dropped with the client, and touches nothing of it.
+TEST_F(KorvoTest, AReplyOnItsWayToTheGuiThreadIsDroppedWithTheClient) {
+    m_Files->SetFile("nasystemw/user_list", "users");
+    for (const bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "stopped");
+        if (!m_Korvo) {
+            m_Korvo = std::make_unique<TKorvo>();
+            gp_Korvo = m_Korvo.get();
+            Prepare(*m_Korvo);
+            Record(*m_Korvo);
+        }
+        m_Korvo->SetPBXAddress(QStringLiteral("127.0.0.1"));
+        ASSERT_TRUE(PumpEventsUntil([&] { return m_Korvo->Queued() == 0; }));
+        ASSERT_TRUE(m_Korvo->TFTPUserList());
+        ASSERT_TRUE(WaitWithoutEvents([&] { return m_Korvo->Queued() == 0; }));
+        if (destroy) {
+            m_Korvo.reset();
+            gp_Korvo = nullptr;
+        } else {
+            m_Korvo->Stop();
+        }
+        // Whatever was posted before this has run once it runs.
+        bool after = false;
+        PostToGuiThread([&] { after = true; });
+        ASSERT_TRUE(PumpEventsUntil([&] { return after; }));
+        EXPECT_TRUE(m_Replies.empty());
+    }
 }
 
 class FakeDemoEngine : public TDemoEngineHooks {

@@ -296,8 +296,18 @@ TEST_F(CallCommandsTable, LetterOpensTheNoteWithTheLetterAndDigitsOfACodeGoOutAs
 }
 
 TEST_F(CallCommandsTable, VoicemailThreeThenNoneLeavesTheCountZeroAndThePanelOff) {
-    if (!engine->Voicemail())
+    if (!engine->Voicemail()) {
         engine->SetVoicemail(true);
+        // Its short code goes out before the records are cleared, not among what is counted below.
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] {
+                for (const auto &p : Control().Packets())
+                    if (Decode(p) == Req(CMShortCode, 17, {}, 0))
+                        return true;
+                return false;
+            },
+            5000));
+    }
     ASSERT_TRUE(engine->Voicemail());
     form->Commands().TelephonyEngineVoicemailStatus(Q("Extn201"), 3);
     EXPECT_TRUE(form->VMStatusPanel->isEnabled());
