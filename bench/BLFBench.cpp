@@ -30,7 +30,7 @@ public:
     int ClearWaitListHighlight() override { return 0; }
     QTreeWidget *GetCallInfoListView() const override { return nullptr; }
     void SetDraggedCall(TCall *) override {}
-    void Trace(const std::string &) override {}
+    void WriteTrace(const std::string &) const override {}
     bool DraggingWaitingCall() const override { return false; }
     TCall *DraggedCall() const override { return nullptr; }
     void DragAutoScroll(QWidget *, const QPoint &) override {}

@@ -43,12 +43,12 @@ QString GetUserDataPath(const QString &subPath) {
     const QString documents = DocumentsFolder();
     if (!documents.isEmpty()) {
         root = documents + DataFolder;
-        HelperTrace("Returning Pultra path as 1 %s", root.toUtf8().constData());
+        HelperTracer().Trace("Returning Pultra path as 1 %s", root.toUtf8().constData());
     } else {
         root = ProgramFolder();
         if (!QFileInfo(root).isWritable())
             root = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + DataFolder;
-        HelperTrace("Returning Pultra path as 2 %s", root.toUtf8().constData());
+        HelperTracer().Trace("Returning Pultra path as 2 %s", root.toUtf8().constData());
     }
     return root + QDir::fromNativeSeparators(QString(subPath).replace(QLatin1Char('\\'), QLatin1Char('/')));
 }

@@ -2,13 +2,12 @@
 
 #include "console/Localeutil.h"
 #include "engine/CommaFieldReader.h"
-#include "engine/TraceLog.h"
 #include "engine/WebSocketFrame.h"
 
 #include <QRegularExpression>
 #include <QStringList>
 
-#include <cstdarg>
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -34,10 +33,8 @@ constexpr unsigned VersionMinor = PULTRA_VERSION_MINOR + 0;
 constexpr unsigned VersionThird = PULTRA_VERSION_PATCH + 0;
 constexpr unsigned VersionFourth = PULTRA_VERSION_BUILD + 0;
 
-TTraceSink &TraceSink() {
-    static TTraceSink sink;
-    return sink;
-}
+// Set and read from any thread: the helpers trace from worker threads too.
+std::atomic<const TTraced *> g_HelperTracer{nullptr};
 
 } // namespace
 
@@ -72,25 +69,13 @@ QString GetDottedVersion() {
     return FormatDottedVersion(VersionMajor, VersionMinor, VersionThird, VersionFourth);
 }
 
-void SetHelperTraceSink(TTraceSink sink) {
-    TraceSink() = std::move(sink);
+void SetHelperTracer(const TTraced *tracer) {
+    g_HelperTracer = tracer;
 }
 
-void HelperTrace(const char *format, ...) {
-    const TTraceSink sink = TraceSink();
-    if (!sink)
-        return;
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    // No line limit here: the buffer is the whole text's size.
-    const std::string text =
-        needed > 0 ? FormatTraceTextV(static_cast<std::size_t>(needed) + 1, format, args) : std::string();
-    va_end(args);
-    sink(text);
+const TTraced &HelperTracer() {
+    const TTraced *tracer = g_HelperTracer;
+    return tracer ? *tracer : SilentTracer();
 }
 
 namespace {

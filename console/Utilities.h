@@ -1,10 +1,11 @@
 #pragma once
 // Small helpers shared by the console's modules: file-name extensions, the program's version texts,
 // the upgrade check's version and Base64 texts, and the trace hook of the shared helpers.
+#include "engine/TraceLog.h"
+
 #include <QString>
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 // The file name with its extension (after the last "." of the name part) replaced by `extension`,
@@ -19,11 +20,10 @@ QString GetDottedVersion();
 QString FormatDisplayVersion(unsigned major, unsigned minor, unsigned third, unsigned fourth);
 QString FormatDottedVersion(unsigned major, unsigned minor, unsigned third, unsigned fourth);
 
-// The shared helpers trace through the main window's trace, which writes only while tracing is on.
-// Until the main window sets a sink, nothing is written.
-using TTraceSink = std::function<void(const std::string &text)>;
-void SetHelperTraceSink(TTraceSink sink);
-void HelperTrace(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The shared helpers trace through the main window's tracer, which writes only while tracing is on.
+// Until the main window sets it (and once it takes it back, with null), nothing is written.
+void SetHelperTracer(const TTraced *tracer);
+const TTraced &HelperTracer();
 
 // ---- The upgrade check's helpers ----
 

@@ -157,6 +157,8 @@ void WriteTraceLine(const std::string &text) {
     }
 }
 
+namespace {
+
 std::string FormatTraceTextV(std::size_t capacity, const char *format, va_list args) {
     if (capacity == 0)
         return {};
@@ -168,6 +170,8 @@ std::string FormatTraceTextV(std::size_t capacity, const char *format, va_list a
     return buffer;
 }
 
+} // namespace
+
 std::string FormatTraceText(std::size_t capacity, const char *format, ...) {
     va_list args;
     va_start(args, format);
@@ -176,11 +180,16 @@ std::string FormatTraceText(std::size_t capacity, const char *format, ...) {
     return text;
 }
 
-void WriteTraceLineV(std::size_t capacity, const char *format, va_list args) {
+void TTraced::TraceV(const char *format, va_list args) const {
     try {
-        WriteTraceLine(FormatTraceTextV(capacity, format, args));
+        WriteTrace(FormatTraceTextV(m_Capacity, format, args));
     } catch (...) {
+        // Tracing must never disturb the caller.
     }
+}
+
+void TTraced::WriteTrace(const std::string &text) const {
+    WriteTraceLine(text);
 }
 
 void TTraced::Trace(const char *format, ...) const {
@@ -188,15 +197,21 @@ void TTraced::Trace(const char *format, ...) const {
         return;
     va_list args;
     va_start(args, format);
-    WriteTraceLineV(m_Capacity, format, args);
+    TraceV(format, args);
     va_end(args);
 }
 
 void TTraced::TraceForce(const char *format, ...) const {
     va_list args;
     va_start(args, format);
-    WriteTraceLineV(m_Capacity, format, args);
+    TraceV(format, args);
     va_end(args);
+}
+
+const TTraced &SilentTracer() {
+    static const std::atomic<bool> off{false};
+    static const TTraced silent(&off);
+    return silent;
 }
 
 QString TraceLogFilePath() {

@@ -16,29 +16,37 @@ void WriteTraceLine(const std::string &text);
 std::string FormatTraceText(std::size_t capacity, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
 
-std::string FormatTraceTextV(std::size_t capacity, const char *format, va_list args);
-// Formats into `capacity` bytes and writes the line; never throws, so a trace never disturbs its caller.
-void WriteTraceLineV(std::size_t capacity, const char *format, va_list args);
-
 // The buffer size of a trace line unless a writer says otherwise.
 constexpr std::size_t kTraceLineCapacity = 512;
 
-// The printf-style Trace and TraceForce of the engine's classes. Trace writes only while the switch
-// it watches is on (always without a switch); TraceForce always writes.
+// The one printf-style tracer of the engine and the console. Trace writes only while the switch it
+// watches is on (always without a switch); TraceForce always writes. A line is formatted into
+// `capacity` bytes and goes to the trace log, or wherever a holder that overrides WriteTrace sends
+// it; a trace never throws, so it never disturbs its caller.
 class TTraced {
 public:
     explicit TTraced(const std::atomic<bool> *traceSwitch = nullptr,
                      std::size_t capacity = kTraceLineCapacity)
         : m_Switch(traceSwitch), m_Capacity(capacity) {}
+    virtual ~TTraced() = default;
 
     void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
     void TraceForce(const char *format, ...) const __attribute__((format(printf, 2, 3)));
-    bool TraceOn() const { return !m_Switch || m_Switch->load(); }
+    virtual bool TraceOn() const { return !m_Switch || m_Switch->load(); }
+
+protected:
+    // The formatted line, written as it stands.
+    virtual void WriteTrace(const std::string &text) const;
 
 private:
+    void TraceV(const char *format, va_list args) const __attribute__((format(printf, 2, 0)));
+
     const std::atomic<bool> *m_Switch;
     std::size_t m_Capacity;
 };
+
+// A tracer that writes nothing, for a holder that has nowhere to trace to.
+const TTraced &SilentTracer();
 
 // For tests and diagnostics: the folder and file name the log uses (empty until the first open).
 QString TraceLogFilePath();

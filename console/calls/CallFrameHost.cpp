@@ -1,17 +1,6 @@
 #include "console/calls/CallFrameHost.h"
 
 #include "engine/Call.h"
-#include "engine/TraceLog.h"
-
-#include <cstdarg>
-
-void TCallFrameHost::TraceF(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatTraceTextV(kTraceLineCapacity, format, args);
-    va_end(args);
-    Trace(text);
-}
 
 QString TCallFrameHost::PartyText(const QString &user, const QString &number) const {
     QString text = LookupDisplayName(user, number);

@@ -1,6 +1,8 @@
 #pragma once
 // What the call frames (call information, held calls, wait list) use of the main window. The main
 // window implements it; tests give the frames a host of their own. GUI thread only.
+#include "engine/TraceLog.h"
+
 #include <QString>
 
 #include <string>
@@ -13,7 +15,9 @@ class TTelephonyEngine;
 // one's; nothing when it is the same call.
 void ReplaceHeldCall(TCall *&slot, TCall *call);
 
-class TCallFrameHost {
+// Its Trace is the engine's trace, written only while the engine traces; outside text goes in as an
+// argument.
+class TCallFrameHost : public TTraced {
 public:
     virtual ~TCallFrameHost() = default;
 
@@ -42,12 +46,11 @@ public:
     // The dragged-call slot: the call being dragged, on which the slot holds a reference; null when
     // the drag is over.
     virtual void SetDraggedCall(TCall *call) = 0;
-    // The engine's trace, written only while tracing is on; the text is written as it is.
-    virtual void Trace(const std::string &text) = 0;
 
     // LookupDisplayName, followed by " (" + number + ")" when the number is not empty.
     QString PartyText(const QString &user, const QString &number) const;
 
-    // Formats first, then Trace; outside text goes in as an argument, never as the format.
-    void TraceF(const char *format, ...) __attribute__((format(printf, 2, 3)));
+protected:
+    // The formatted line, written as it stands.
+    void WriteTrace(const std::string &text) const override = 0;
 };

@@ -315,7 +315,7 @@ void TCallHistory::SaveHistory() {
     const QString folder = m_History.GetProfileDirPath();
     // Without a profile folder the lists would land in whatever the working folder is.
     if (folder.isEmpty()) {
-        m_Host.TraceF("TCallHistory::SaveHistory: no profile folder");
+        m_Host.Trace("TCallHistory::SaveHistory: no profile folder");
         return;
     }
     for (int list = 0; list < ListCount; ++list)
@@ -324,7 +324,7 @@ void TCallHistory::SaveHistory() {
 
 void TCallHistory::SaveCallHistory(TList list, const QString &folder) {
     const QString path = QDir(folder).filePath(FileName(list));
-    m_Host.TraceF("*** Saving history at %s", qUtf8Printable(path));
+    m_Host.Trace("*** Saving history at %s", qUtf8Printable(path));
     const QTreeView *view = m_Views[list];
     const TCallHistoryListModel *model = m_Models[list];
     TStreamListView stream;
@@ -345,26 +345,26 @@ void TCallHistory::SaveCallHistory(TList list, const QString &folder) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(TComponentStream::WriteListView(stream)) < 0 ||
         !file.commit())
-        m_Host.TraceF("Exception in  SaveCallHistory %s", qUtf8Printable(file.errorString()));
+        m_Host.Trace("Exception in  SaveCallHistory %s", qUtf8Printable(file.errorString()));
 }
 
 void TCallHistory::LoadHistory() {
     const QString folder = m_History.GetProfileDirPath();
     if (folder.isEmpty()) {
-        m_Host.TraceF("TCallHistory::LoadHistory: no profile folder");
+        m_Host.Trace("TCallHistory::LoadHistory: no profile folder");
         return;
     }
     for (int list = 0; list < ListCount; ++list) {
         QString error;
         switch (ReadCallHistory(static_cast<TList>(list), folder, error)) {
         case TReadOutcome::Damaged:
-            m_Host.TraceF("Exception in ReadCallHistory:EReadError");
-            m_Host.TraceF("ReadCallHistory: %s: %s", qUtf8Printable(FileName(static_cast<TList>(list))),
-                          qUtf8Printable(error));
+            m_Host.Trace("Exception in ReadCallHistory:EReadError");
+            m_Host.Trace("ReadCallHistory: %s: %s", qUtf8Printable(FileName(static_cast<TList>(list))),
+                         qUtf8Printable(error));
             TakeBackDamagedFiles(folder);
             return;
         case TReadOutcome::Failed:
-            m_Host.TraceF("Exception in ReadCallHistory:%s", qUtf8Printable(error));
+            m_Host.Trace("Exception in ReadCallHistory:%s", qUtf8Printable(error));
             break;
         case TReadOutcome::Missing:
         case TReadOutcome::Read:
@@ -432,9 +432,9 @@ void TCallHistory::TakeBackDamagedFiles(const QString &folder) {
         if (QFileInfo::exists(backup))
             QFile::remove(backup);
         if (!QFile::rename(path, backup))
-            m_Host.TraceF("ReadCallHistory: %s could not be moved aside", qUtf8Printable(path));
+            m_Host.Trace("ReadCallHistory: %s could not be moved aside", qUtf8Printable(path));
     }
-    m_Host.TraceF("Found corrupted history files. Taking back and clearing history files");
+    m_Host.Trace("Found corrupted history files. Taking back and clearing history files");
     for (TCallHistoryListModel *model : m_Models)
         model->Clear();
     RefreshTabCaptions();

@@ -196,9 +196,9 @@ void TCallInfoFrame::UpdateDisplay(TCall *call) {
         try {
             BuildRows(call, T(status.Text), color);
         } catch (const std::exception &e) {
-            m_Host.TraceF("TCallInfoFrame::UpdateDisplay: Exception: %s", e.what());
+            m_Host.Trace("TCallInfoFrame::UpdateDisplay: Exception: %s", e.what());
         } catch (...) {
-            m_Host.TraceF("TCallInfoFrame::UpdateDisplay: Exception");
+            m_Host.Trace("TCallInfoFrame::UpdateDisplay: Exception");
         }
     }
     PaintPanelColor(CallStatusPanel, color);

@@ -102,9 +102,9 @@ int TCallWaitList::GetImageIndex(int index) const {
 void TCallWaitList::UDisplay(TCall *call) {
     if (!call)
         return;
-    m_Host.TraceF("CWList::UDisplay: CallId=%s,ConnectionState=%d,CallingNumber=%s, CalledNumber=%s,Type=%d",
-                  Utf8(call->Id()).c_str(), static_cast<int>(call->ConnectionState()),
-                  Utf8(call->CallingNumber()).c_str(), Utf8(call->CalledNumber()).c_str(), 0);
+    m_Host.Trace("CWList::UDisplay: CallId=%s,ConnectionState=%d,CallingNumber=%s, CalledNumber=%s,Type=%d",
+                 Utf8(call->Id()).c_str(), static_cast<int>(call->ConnectionState()),
+                 Utf8(call->CallingNumber()).c_str(), Utf8(call->CalledNumber()).c_str(), 0);
     if (call->ConferenceCall())
         return;
     switch (call->ConnectionState()) {
@@ -187,9 +187,9 @@ void TCallWaitList::AddOrUpdateCall(TCall *call) {
             m_Host.UpdateControls();
     }
 
-    m_Host.TraceF("CWList::UDisplay: CallsWaitListViewCount=%d", GetCount());
+    m_Host.Trace("CWList::UDisplay: CallsWaitListViewCount=%d", GetCount());
     if (GetCount() > 1 && !m_Host.IsWaitListShown()) {
-        m_Host.TraceF("ShowCallInformationPanel");
+        m_Host.Trace("ShowCallInformationPanel");
         m_Host.ShowCallInfoPanel(false);
     }
 }
@@ -223,7 +223,7 @@ bool TCallWaitList::RemoveWaitCall(int index) {
         // Every row holds a reference, the conference row too.
         m_Rows.Delete(index);
     } catch (...) {
-        m_Host.TraceF("TCallWaitList::RemoveWaitCall - Exception");
+        m_Host.Trace("TCallWaitList::RemoveWaitCall - Exception");
     }
     m_Rows.SetTabStop();
     return true;

@@ -155,17 +155,17 @@ bool TOnHold::AddHeldCall(TCall *call) {
                     if (HeldCallsListView->isVisible() && HeldCallsListView->isEnabled())
                         HeldCallsListView->setFocus();
                 } catch (const std::exception &e) {
-                    m_Host.TraceF("TOnHold::AddHeldCall::SetFocus: Exception: %s", e.what());
+                    m_Host.Trace("TOnHold::AddHeldCall::SetFocus: Exception: %s", e.what());
                 } catch (...) {
-                    m_Host.TraceF("TOnHold::::AddHeldCall::SetFocus: Exception");
+                    m_Host.Trace("TOnHold::::AddHeldCall::SetFocus: Exception");
                 }
             }
         }
         m_Rows.SetTabStop();
     } catch (const std::exception &e) {
-        m_Host.TraceF("TOnHold::AddHeldCall: Exception: %s", e.what());
+        m_Host.Trace("TOnHold::AddHeldCall: Exception: %s", e.what());
     } catch (...) {
-        m_Host.TraceF("TOnHold::::AddHeldCall: Exception");
+        m_Host.Trace("TOnHold::::AddHeldCall: Exception");
     }
     return true;
 }
@@ -182,7 +182,7 @@ bool TOnHold::DeleteHeldItem(int index) {
     try {
         m_Rows.Delete(index);
     } catch (...) {
-        m_Host.TraceF("TOnHold::RemoveHeldCall - Exception");
+        m_Host.Trace("TOnHold::RemoveHeldCall - Exception");
     }
     m_Rows.SetTabStop();
     return true;
@@ -272,9 +272,9 @@ void TOnHold::AnswerHeldCallMenuItemClick() {
         if (call && !CallCauses::IsHeldForTransfer(call->Cause()))
             call->Recall();
     } catch (const std::exception &e) {
-        m_Host.TraceF("TOnHold::AnswerHeldCallMenuItemClick: Exception: %s ", e.what());
+        m_Host.Trace("TOnHold::AnswerHeldCallMenuItemClick: Exception: %s ", e.what());
     } catch (...) {
-        m_Host.TraceF("TOnHold::AnswerHeldCallMenuItemClick: Exception");
+        m_Host.Trace("TOnHold::AnswerHeldCallMenuItemClick: Exception");
     }
 }
 

@@ -231,7 +231,7 @@ TConferencingServiceSettings TConferencingServiceSettings::Load() {
             settings.TimeoutMs = whole;
         settings.AllowPlainHttp = ini.ReadInteger(section, QStringLiteral("Allow Plain HTTP"), 0) == 1;
     } catch (const std::exception &e) {
-        HelperTrace("TConferencingServiceSettings::Load: %s", e.what());
+        HelperTracer().Trace("TConferencingServiceSettings::Load: %s", e.what());
     }
     return settings;
 }
@@ -270,7 +270,8 @@ std::shared_ptr<DravoWebServiceSoap> GetDravoWebServiceSoap(const std::string &a
     const std::string refusal = AddressRefusal(address, settings.AllowPlainHttp, host);
     if (!refusal.empty()) {
         // The address itself is not traced: it may carry a password.
-        HelperTrace("GetDravoWebServiceSoap: conferencing service address refused (%s)", refusal.c_str());
+        HelperTracer().Trace("GetDravoWebServiceSoap: conferencing service address refused (%s)",
+                             refusal.c_str());
         return nullptr;
     }
     const QString caFile = ProgramFolder() + QStringLiteral("/Certs/") + host + QStringLiteral("/ca.crt");

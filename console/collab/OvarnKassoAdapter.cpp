@@ -26,7 +26,7 @@ OvarnKassoAdapter::OvarnKassoAdapter(QObject *owner, HWND targetWindow, const QS
       m_CloudAdapter(std::make_unique<TCrelmKassoAdapter>(
           servicesFile.isEmpty() ? GetUserDataPath(QStringLiteral("/Data/Services.ini")) : servicesFile)),
       m_Owner(owner), m_TargetWindow(targetWindow), m_UserList(userList) {
-    m_CloudAdapter->SetTrace([](const std::string &text) { HelperTrace("%s", text.c_str()); });
+    m_CloudAdapter->SetTrace([](const std::string &text) { HelperTracer().Trace("%s", text.c_str()); });
     m_CloudAdapter->AddListener(this);
 }
 

@@ -12,7 +12,7 @@
 TirraAdaptor::TirraAdaptor(QObject *owner, HWND targetWindow, TUserList &userList)
     : m_PortalServer(std::make_unique<TQuibServer>()), m_TargetWindow(targetWindow), m_Owner(owner),
       m_UserList(userList) {
-    m_PortalServer->SetTrace([](const std::string &text) { HelperTrace("%s", text.c_str()); });
+    m_PortalServer->SetTrace([](const std::string &text) { HelperTracer().Trace("%s", text.c_str()); });
     m_PortalServer->AddListener(this);
 }
 

@@ -2,13 +2,15 @@
 // What every area controller of the main window sees of the window: its widget tree, the window as
 // the owner of dialogs and boxes, the engine, the trace, and whether the program is ending. Each
 // area's own host interface adds the few steps of other areas it calls.
+#include "engine/TraceLog.h"
+
 #include <string>
 
 class QWidget;
 class TTelephonyEngine;
 struct TPultraFormControls;
 
-class TAreaHost {
+class TAreaHost : public TTraced {
 public:
     virtual ~TAreaHost() = default;
 
@@ -20,9 +22,8 @@ public:
     virtual TTelephonyEngine *Engine() const = 0;
     // The start-up or an orderly end has asked the program to end: areas stop reacting.
     virtual bool Terminating() const = 0;
-    // The window's trace ("-trace" on the command line); outside text goes in as an argument.
-    void Trace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
 
 protected:
-    virtual void WriteTrace(const std::string &text) const = 0;
+    // Trace is the window's trace ("-trace" on the command line); outside text goes in as an argument.
+    void WriteTrace(const std::string &text) const override = 0;
 };

@@ -63,8 +63,8 @@ void TBLFHost::SetDraggedCall(TCall *call) {
         m_Form.m_DragDrop->SetDraggedCall(call);
 }
 
-void TBLFHost::Trace(const std::string &text) {
-    Frames(*m_Form.m_Calls).Trace(text);
+void TBLFHost::WriteTrace(const std::string &text) const {
+    Frames(*m_Form.m_Calls).Trace("%s", text.c_str());
 }
 
 bool TBLFHost::DraggingWaitingCall() const {

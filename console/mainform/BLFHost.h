@@ -21,7 +21,7 @@ public:
     int ClearWaitListHighlight() override;
     QTreeWidget *GetCallInfoListView() const override;
     void SetDraggedCall(TCall *call) override;
-    void Trace(const std::string &text) override;
+    void WriteTrace(const std::string &text) const override;
     bool DraggingWaitingCall() const override;
     TCall *DraggedCall() const override;
     void DragAutoScroll(QWidget *view, const QPoint &position) override;

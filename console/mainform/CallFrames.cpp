@@ -101,7 +101,7 @@ void TCallPresenter::SetDraggedCall(TCall *call) {
     m_Host.SetDraggedCall(call);
 }
 
-void TCallPresenter::Trace(const std::string &text) {
+void TCallPresenter::WriteTrace(const std::string &text) const {
     if (TTelephonyEngine *engine = Engine())
         engine->Trace("%s", text.c_str());
 }

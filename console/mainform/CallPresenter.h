@@ -197,7 +197,7 @@ public:
     QTreeWidget *GetCallInfoListView() const override;
     void SetDraggedCall(TCall *call) override;
     // The call frames' trace: the engine's, written while its Debug is on.
-    void Trace(const std::string &text) override;
+    void WriteTrace(const std::string &text) const override;
 
 private:
     void StopCallSound();

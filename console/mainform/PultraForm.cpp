@@ -336,10 +336,7 @@ void TPultraForm::CreateComponents() {
     TelephonyEngine->SetDebug(true);
     SetApplicationMainWindow(Handle());
     gp_ChildSkinData = &bsChildSkinData;
-    SetHelperTraceSink([](const std::string &text) {
-        if (PultraForm)
-            PultraForm->Trace("%s", text.c_str());
-    });
+    SetHelperTracer(this);
 
     HollexBrowse = new THollexBrowse(FormComponent, QStringLiteral("HollexBrowse"));
     HollexBrowse->SetAllowUI(true);
@@ -593,7 +590,7 @@ void TPultraForm::FormDestroy() {
     m_LastStringList.reset();
 
     // The engine's threads end before the demo engine they may reach is freed.
-    SetHelperTraceSink(nullptr);
+    SetHelperTracer(nullptr);
     delete TelephonyEngine;
     TelephonyEngine = nullptr;
     delete m_DemoEngine;
@@ -602,9 +599,11 @@ void TPultraForm::FormDestroy() {
         delete g_Language.data();
 }
 
+bool TPultraForm::TraceOn() const {
+    return m_TraceLevel == 1 || m_TraceLevel == 2;
+}
+
 void TPultraForm::WriteTrace(const std::string &text) const {
-    if (m_TraceLevel != 1 && m_TraceLevel != 2)
-        return;
     if (TTelephonyEngine *engine = TelephonyEngine)
         engine->Trace("%s", text.c_str());
 }

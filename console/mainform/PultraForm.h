@@ -315,6 +315,7 @@ public:
     void NotifyQueueAlarm() override { m_OperatorPanel->NotifyQueueAlarm(); }
 
 protected:
+    bool TraceOn() const override;
     void WriteTrace(const std::string &text) const override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -74,10 +74,6 @@ void TSessionController::FreeLoginForm() {
     m_LoginForm = nullptr;
 }
 
-void TSessionController::LoginTrace(const std::string &text) {
-    m_Host.Trace("%s", text.c_str());
-}
-
 void TSessionController::ReadOldTlsSetting() {
     const TMemIniFile ini(GetUserDataPath(QStringLiteral("/Data/Services.ini")));
     TSocketTransport::SetAllowOldTls(

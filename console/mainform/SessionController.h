@@ -137,7 +137,7 @@ public:
     ServerAddresses_t &ServerAddresses() { return m_ServerAddresses; }
 
     // The login dialog's host.
-    void LoginTrace(const std::string &text) override;
+    const TTraced &Tracer() const override { return m_Host; }
     QDateTime ConnectionLostTime() const override { return m_ConnectionLostTime; }
     TLoginProfileHost *LoginProfile() override { return &m_Host.LoginProfile(); }
 

@@ -1,7 +1,6 @@
 #include "console/mainform/StartUpRules.h"
 
 #include "console/Utilities.h"
-#include "engine/TraceLog.h"
 
 #include <QDir>
 
@@ -58,8 +57,4 @@ bool IsColourDepthSufficient(int depth) {
     default:
         return depth >= 16;
     }
-}
-
-std::string FormatMainTrace(const char *format, va_list args) {
-    return FormatTraceTextV(MainTraceCapacity, format, args);
 }

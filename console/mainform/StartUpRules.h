@@ -1,11 +1,8 @@
 #pragma once
-// The start-up's pure decisions: the command line, the display checks, the trace text and the
-// comma-field reader, apart from the window so that tests call them directly.
-#include "engine/TraceLog.h"
-
+// The start-up's pure decisions: the command line, the display checks and the comma-field reader,
+// apart from the window so that tests call them directly.
 #include <QString>
 #include <QStringList>
-#include <cstdarg>
 #include <string>
 
 // What the start-up reads of the screen.
@@ -38,7 +35,3 @@ QString CommandLineProfileFile(const QString &profilesFolder, const QString &nam
 bool IsDisplaySizeSufficient(int width, int height);
 // Bits per pixel times planes: 1, 4 and 8 fail; any other depth passes when 2^depth >= 65536.
 bool IsColourDepthSufficient(int depth);
-
-// The main window's trace text: formatted into 512 bytes, so at most 511 characters.
-constexpr std::size_t MainTraceCapacity = kTraceLineCapacity;
-std::string FormatMainTrace(const char *format, va_list args);

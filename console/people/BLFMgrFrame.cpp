@@ -125,26 +125,26 @@ void TBLFGroupFrame::BLFGroupListViewDragDrop(QObject *source, const QPoint &poi
     if (member && !member->Number().isEmpty()) {
         const QString number = member->Number();
         const auto transfer = [this](TCall *call, const QString &to, const QString &text) {
-            m_Host.Trace(call->Transfer(to, text) ? std::string("Call tranferred after DnD")
-                                                  : std::string("Call transfer after DnD failed"));
+            m_Host.Trace("%s", call->Transfer(to, text) ? "Call tranferred after DnD"
+                                                        : "Call transfer after DnD failed");
         };
         TCall *waiting = m_Host.DraggingWaitingCall() ? m_Host.DraggedCall() : nullptr;
         if (waiting) {
             const QString calling = waiting->CallingNumber();
             if (calling != QLatin1String("0") && !calling.isEmpty()) {
-                m_Host.TraceF("Call from WaitList %s - tranferring to Extn - %s", qUtf8Printable(calling),
-                              qUtf8Printable(number));
+                m_Host.Trace("Call from WaitList %s - tranferring to Extn - %s", qUtf8Printable(calling),
+                             qUtf8Printable(number));
                 transfer(waiting, number, waiting->Tag());
             }
         } else if (TCall *call = m_Host.GetCurrentCall()) {
             const QString calling = call->CallingNumber();
-            m_Host.TraceF("Call from CallInfo %s - tranferring to Extn - %s", qUtf8Printable(calling),
-                          qUtf8Printable(number));
+            m_Host.Trace("Call from CallInfo %s - tranferring to Extn - %s", qUtf8Printable(calling),
+                         qUtf8Printable(number));
             if (calling != QLatin1String("0") && !calling.isEmpty())
                 transfer(call, number, QString());
         }
     }
-    m_Host.Trace(std::string("Exit: BLFGroupListViewDragDrop"));
+    m_Host.Trace("Exit: BLFGroupListViewDragDrop");
 }
 
 QString TBLFGroupFrame::BLFGroupListViewInfoTip(const TBLF &member) const {
@@ -433,9 +433,9 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
         if (rearrange)
             ArrangeIcons(view);
     } catch (const std::exception &e) {
-        m_Host.TraceF("TBLFManager::RefreshBLFListView: Exception: %s", e.what());
+        m_Host.Trace("TBLFManager::RefreshBLFListView: Exception: %s", e.what());
     } catch (...) {
-        m_Host.Trace(std::string("TBLFManager::RefreshBLFListView: Exception"));
+        m_Host.Trace("TBLFManager::RefreshBLFListView: Exception");
     }
 }
 
@@ -443,9 +443,9 @@ bool TBLFManager::RefreshBLFListItem(TBLFGroupFrame *frame, int row) {
     try {
         return frame && frame->Model()->RefreshRow(row);
     } catch (const std::exception &e) {
-        m_Host.TraceF("TBLFManager::RefreshBLFListItem: Exception: %s", e.what());
+        m_Host.Trace("TBLFManager::RefreshBLFListItem: Exception: %s", e.what());
     } catch (...) {
-        m_Host.Trace(std::string("TBLFManager::RefreshBLFListItem: Exception"));
+        m_Host.Trace("TBLFManager::RefreshBLFListItem: Exception");
     }
     return false;
 }

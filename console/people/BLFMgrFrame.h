@@ -210,7 +210,6 @@ private:
     void ClearMarks(int group);
     const TUserList *Users() const;
     void GroupsChanged() { m_Index.Invalidate(); }
-    void TraceText(const std::string &text) { m_Host.Trace(text); }
 
     TBLFManagerHost &m_Host;
     std::unique_ptr<TBLFMonitor> m_Monitor;

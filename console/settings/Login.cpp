@@ -42,8 +42,6 @@
 
 #include <pugixml.hpp>
 
-#include <cstdarg>
-
 namespace {
 
 constexpr int HelpContext = 7;
@@ -230,22 +228,22 @@ void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) 
     const auto fromLastProfile = [this] {
         QString last;
         GetLastProfileUsed(last);
-        LoginTrace("Setting m_DefaultProfile = %s", qUtf8Printable(last));
+        Tracer().Trace("Setting m_DefaultProfile = %s", qUtf8Printable(last));
         const qsizetype slash = last.lastIndexOf(QLatin1Char('/'));
         if (!last.isEmpty() && slash >= 0) {
             m_ProfileDir = last.left(slash + 1);
             m_DefaultProfile = last.mid(slash + 1);
-            LoginTrace("Setting m_ProfileDir 4 = %s", qUtf8Printable(m_ProfileDir));
+            Tracer().Trace("Setting m_ProfileDir 4 = %s", qUtf8Printable(m_ProfileDir));
         } else if (m_Host) {
             m_DefaultProfile = last;
             m_ProfileDir = m_Host->GetProfileDirPath();
-            LoginTrace("Setting m_ProfileDir 5 = %s", qUtf8Printable(m_ProfileDir));
+            Tracer().Trace("Setting m_ProfileDir 5 = %s", qUtf8Printable(m_ProfileDir));
         }
     };
     fromLastProfile();
     if (m_ProfileDir.isEmpty()) {
         m_ProfileDir = ProfilesFolder();
-        LoginTrace("Setting m_ProfileDir 1 = %s", qUtf8Printable(m_ProfileDir));
+        Tracer().Trace("Setting m_ProfileDir 1 = %s", qUtf8Printable(m_ProfileDir));
         if (!QFileInfo(m_ProfileDir).isDir()) {
             SetNewProfileFolder(true);
             ForceDirectories(m_ProfileDir);
@@ -304,7 +302,7 @@ void TLoginForm::SetDefaultLoginData(LoginInfo_t *loginInfo) {
     m_LoginInfo = loginInfo;
     m_BroadcastAddress = QStringLiteral("255.255.255.255");
     m_ProfileDir = ProfilesFolder();
-    LoginTrace("Setting m_ProfileDir 2 = %s", qUtf8Printable(m_ProfileDir));
+    Tracer().Trace("Setting m_ProfileDir 2 = %s", qUtf8Printable(m_ProfileDir));
     if (!QFileInfo(m_ProfileDir).isDir()) {
         SetNewProfileFolder(true);
         ForceDirectories(m_ProfileDir);
@@ -426,33 +424,26 @@ TLoginProfileHost *TLoginForm::Profile() const {
     return m_Host ? m_Host->LoginProfile() : nullptr;
 }
 
-void TLoginForm::LoginTrace(const char *format, ...) const {
-    // The session writes it only while the program traces.
-    if (!m_Host)
-        return;
-    va_list args;
-    va_start(args, format);
-    const std::string text = FormatTraceTextV(kTraceLineCapacity, format, args);
-    va_end(args);
-    m_Host->LoginTrace(text);
+const TTraced &TLoginForm::Tracer() const {
+    return m_Host ? m_Host->Tracer() : SilentTracer();
 }
 
 QString TLoginForm::ReadConfigServerAddress() const {
     const QString path = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../PultraConfig.xml"));
-    LoginTrace("PultraConfig.xml file path %s", qUtf8Printable(path));
+    Tracer().Trace("PultraConfig.xml file path %s", qUtf8Printable(path));
     QFile file(path);
     if (!file.exists()) {
-        LoginTrace("PultraConfig.xml file not found");
+        Tracer().Trace("PultraConfig.xml file not found");
         return {};
     }
     if (!file.open(QIODevice::ReadOnly)) {
-        LoginTrace("Error while reading PultraConfig.xml");
+        Tracer().Trace("Error while reading PultraConfig.xml");
         return {};
     }
     const QByteArray bytes = file.readAll();
     pugi::xml_document document;
     if (!document.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-        LoginTrace("Error while reading PultraConfig.xml");
+        Tracer().Trace("Error while reading PultraConfig.xml");
         return {};
     }
     if (!document.first_child())
@@ -571,16 +562,16 @@ void TLoginForm::EnableControls(bool on) {
 
 void TLoginForm::GetLastProfileUsed(QString &path) {
     path = ReadLastProfileUsed();
-    LoginTrace("GetLastProfileUsed = %s", qUtf8Printable(path));
+    Tracer().Trace("GetLastProfileUsed = %s", qUtf8Printable(path));
 }
 
 void TLoginForm::WriteLastProfileUsed(const QString &path) {
     ::WriteLastProfileUsed(path);
-    LoginTrace("WriteLastProfileUsed = %s", qUtf8Printable(path));
+    Tracer().Trace("WriteLastProfileUsed = %s", qUtf8Printable(path));
 }
 
 QString TLoginForm::GetProfileDir() {
-    LoginTrace("**GetProfileDir as %s", qUtf8Printable(m_ProfileDir));
+    Tracer().Trace("**GetProfileDir as %s", qUtf8Printable(m_ProfileDir));
     return m_ProfileDir;
 }
 
@@ -766,7 +757,7 @@ void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
             Profile()->PrepareProfileFolder(m_Extension);
         m_ProfileDir =
             GetUserDataPath(QStringLiteral("/Profiles")) + QLatin1Char('/') + m_Extension + QLatin1Char('/');
-        LoginTrace("Setting m_ProfileDir 6 = %s", qUtf8Printable(m_ProfileDir));
+        Tracer().Trace("Setting m_ProfileDir 6 = %s", qUtf8Printable(m_ProfileDir));
         if (m_LoginInfo) {
             m_LoginInfo->ProfilePath = m_ProfileDir + QFileInfo(m_LoginInfo->ProfilePath).fileName();
             if (Profile())

@@ -24,6 +24,7 @@ class QTimer;
 class THHComp;
 class TComponent;
 class TLanguage;
+class TTraced;
 class TUserList;
 
 class TLoginHost;
@@ -117,7 +118,8 @@ protected:
     void reject() override;
 
 private:
-    void LoginTrace(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    // The host's trace; silent without a host.
+    const TTraced &Tracer() const;
     TLoginProfileHost *Profile() const;
     void ShowError(const QString &english, QWidget *focus);
     void ShowUnableToConnect();

@@ -8,6 +8,7 @@
 #include <string>
 
 class TStringList;
+class TTraced;
 
 class TLoginProfileHost {
 public:
@@ -28,8 +29,8 @@ class TLoginHost {
 public:
     virtual ~TLoginHost() = default;
 
-    // Written while the program traces; outside text goes in as an argument.
-    virtual void LoginTrace(const std::string &text) = 0;
+    // The program's trace, written while the program traces; outside text goes in as an argument.
+    virtual const TTraced &Tracer() const = 0;
     // OK pressed: connect with the dialog's record; notAuthorised 1 refuses the user.
     virtual void Connect(int notAuthorised) = 0;
     // When the link was lost; invalid while it is up.

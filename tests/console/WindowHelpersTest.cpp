@@ -8,6 +8,7 @@
 #include "engine/Lang.h"
 #include "platform/Component.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/HelperTraceRecorder.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -203,8 +204,7 @@ TEST_F(WindowHelpersTest, ChangeFileExt) {
 }
 
 TEST_F(WindowHelpersTest, UserDataPath) {
-    std::vector<std::string> traces;
-    SetHelperTraceSink([&](const std::string &text) { traces.push_back(text); });
+    THelperTraceRecorder recorder;
     EXPECT_EQ(GetUserDataPath(QStringLiteral("\\Profiles\\")),
               DocumentsDir() + QStringLiteral("/Ovarn/Korvo/Pultra/Profiles/"));
     EXPECT_EQ(GetUserDataPath(QString()), DocumentsDir() + QStringLiteral("/Ovarn/Korvo/Pultra"));
@@ -217,7 +217,7 @@ TEST_F(WindowHelpersTest, UserDataPath) {
                   QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
                       QStringLiteral("/Ovarn/Korvo/Pultra/Logs"));
     }
-    SetHelperTraceSink(nullptr);
+    const std::vector<std::string> traces = recorder.Lines();
     ASSERT_EQ(traces.size(), 4u);
     EXPECT_EQ(traces[0], "Returning Pultra path as 1 " +
                              (DocumentsDir() + QStringLiteral("/Ovarn/Korvo/Pultra")).toStdString());

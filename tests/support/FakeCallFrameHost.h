@@ -37,7 +37,7 @@ public:
     // Every value the dragged-call slot took, in order.
     std::vector<TCall *> DraggedCalls;
     TCall *DraggedCall = nullptr;
-    std::vector<std::string> Traces;
+    mutable std::vector<std::string> Traces;
     // What the message panel shows, and every text it was given.
     QString StatusMessage;
     std::vector<QString> StatusMessages;
@@ -57,7 +57,7 @@ public:
     int ClearWaitListHighlight() override;
     QTreeWidget *GetCallInfoListView() const override { return CallInfoListView; }
     void SetDraggedCall(TCall *call) override;
-    void Trace(const std::string &text) override { Traces.push_back(text); }
+    void WriteTrace(const std::string &text) const override { Traces.push_back(text); }
     void ShowStatusMessage(const QString &text) override;
     QString GetProfileDirPath() override { return ProfileDir; }
 

@@ -1,17 +1,16 @@
 #include "console/collab/DravoInterface.h"
 #include "console/Browseutilunit.h"
-#include "console/Utilities.h"
 #include "console/collab/ConferenceList.h"
 #include "platform/SoapCall.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeConferencingService.h"
+#include "tests/support/HelperTraceRecorder.h"
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
 
 #include <pugixml.hpp>
 
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -28,25 +27,15 @@ protected:
         // Generous for a loaded machine; the time-out test sets its own.
         settings.ConnectTimeoutMs = 15000;
         settings.TimeoutMs = 30000;
-        SetHelperTraceSink([this](const std::string &text) {
-            const std::lock_guard<std::mutex> lock(m_TraceLock);
-            m_Traces.push_back(text);
-        });
     }
-    ~DravoTest() override {
-        SetHelperTraceSink(nullptr);
-        gp_ConferenceList = nullptr;
-    }
+    ~DravoTest() override { gp_ConferenceList = nullptr; }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/Certs/127.0.0.1")));
         ASSERT_TRUE(TestCertificates::WriteFile(ProgramDir() + QStringLiteral("/Certs/127.0.0.1/ca.crt"),
                                                 certs.CaPem()));
     }
 
-    std::vector<std::string> Traces() {
-        const std::lock_guard<std::mutex> lock(m_TraceLock);
-        return m_Traces;
-    }
+    std::vector<std::string> Traces() const { return m_Traces.Lines(); }
     std::vector<QString> Ids() const {
         std::vector<QString> ids;
         ids.reserve(static_cast<std::size_t>(list.Count()));
@@ -67,8 +56,7 @@ protected:
     TConferencingServiceSettings settings;
 
 private:
-    std::mutex m_TraceLock;
-    std::vector<std::string> m_Traces;
+    THelperTraceRecorder m_Traces;
 };
 
 FakeConference Conference(int64_t id, const std::string &name) {

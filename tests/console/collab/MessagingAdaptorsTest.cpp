@@ -9,6 +9,7 @@
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeMessagingServer.h"
+#include "tests/support/HelperTraceRecorder.h"
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -73,24 +74,13 @@ protected:
                         QStringLiteral("bert"), QString(), QString(), true);
         m_Users.AddUser(QStringLiteral("cleo"), QStringLiteral("203"), QStringLiteral("Cleo"),
                         QStringLiteral("cleo"), QString(), QStringLiteral("Cleo@Cloud.example"), true);
-        SetHelperTraceSink([this](const std::string &text) {
-            const std::lock_guard<std::mutex> lock(m_TraceLock);
-            m_Trace.push_back(text);
-        });
     }
     ~MessagingTest() override {
-        SetHelperTraceSink(nullptr);
         TQuibServer::SetAnswerTimeoutMs(10000);
         TQuibServer::SetLogoutTimeoutMs(5000);
     }
 
-    std::string TraceText() {
-        const std::lock_guard<std::mutex> lock(m_TraceLock);
-        std::string all;
-        for (const std::string &line : m_Trace)
-            all += line + "\n";
-        return all;
-    }
+    std::string TraceText() const { return m_Trace.Text(); }
 
     static QString PortOf(const FakeMessagingServer &server) { return QString::number(server.Port()); }
 
@@ -126,8 +116,7 @@ protected:
     TUserList m_Users;
     TWindow m_Window;
     TestCertificates m_Ca;
-    std::mutex m_TraceLock;
-    std::vector<std::string> m_Trace;
+    THelperTraceRecorder m_Trace;
 };
 
 } // namespace

@@ -29,22 +29,12 @@
 #include <QLineEdit>
 #include <QTimer>
 
-#include <cstdarg>
 #include <vector>
 
 namespace {
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
-}
-
-std::string Trace(const char *format, ...) __attribute__((format(printf, 1, 2)));
-std::string Trace(const char *format, ...) {
-    va_list args;
-    va_start(args, format);
-    std::string text = FormatMainTrace(format, args);
-    va_end(args);
-    return text;
 }
 
 int ThreadCount() {
@@ -93,14 +83,6 @@ TEST(StartUpRules, DisplayChecks) {
         EXPECT_FALSE(IsColourDepthSufficient(depth)) << depth;
     for (int depth : {16, 24, 32, 30})
         EXPECT_TRUE(IsColourDepthSufficient(depth)) << depth;
-}
-
-TEST(StartUpRules, TraceIsCutAt511) {
-    const std::string long600(600, 'x');
-    const std::string text = Trace("%s", long600.c_str());
-    EXPECT_EQ(text.size(), 511u);
-    // A text with "%" in it goes in as an argument and stays as it is.
-    EXPECT_EQ(Trace("%s", "100% %s %n"), "100% %s %n");
 }
 
 class PultraFormTest : public ConsoleTest {
@@ -177,6 +159,29 @@ TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_FALSE(TraceText().contains(Q("m_Terminating = true")));
     SetModalRunner([](QDialog *) { return 2; });
+}
+
+TEST_F(PultraFormTest, TheTraceSwitchGatesTheWindowsTraceAndALongLineIsCutAt511) {
+    const struct {
+        QStringList Arguments;
+        bool Written;
+    } cases[] = {{{Q("-trace")}, true}, {{Q("-debug")}, true}, {{}, false}};
+    const std::string long600(600, 'x');
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString marker = QStringLiteral("switch case %1: ").arg(++n);
+        StartUpSeams().Arguments = std::make_unique<QStringList>(c.Arguments);
+        form = std::make_unique<TPultraForm>();
+        form->Trace("%s%s", qUtf8Printable(marker), long600.c_str());
+        // A text with "%" in it goes in as an argument and stays as it is.
+        form->Trace("%s%s", qUtf8Printable(marker), "100% %s %n");
+        form.reset();
+        const QString trace = TraceText();
+        const QString cut = marker + QString(511 - marker.size(), QLatin1Char('x'));
+        EXPECT_EQ(trace.contains(cut + QLatin1Char('\n')), c.Written) << n;
+        EXPECT_FALSE(trace.contains(cut + QLatin1Char('x'))) << n;
+        EXPECT_EQ(trace.contains(marker + Q("100% %s %n\n")), c.Written) << n;
+    }
 }
 
 TEST_F(PultraFormTest, AFreedWindowLeavesNoProcessWideStateBehind) {
