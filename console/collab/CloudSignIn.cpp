@@ -29,7 +29,7 @@ TCloudSignInSettings TCloudSignInSettings::Load(const QString &servicesFile) {
                 *value = read;
         }
     } catch (const std::exception &e) {
-        HelperTrace("TCloudSignInSettings::Load: %s", e.what());
+        HelperTracer().Trace("TCloudSignInSettings::Load: %s", e.what());
     }
     return settings;
 }

@@ -127,23 +127,23 @@ QString TWebBrowserForm::SignInAddress(const QString &accountsHost) {
     m_Closed = false;
     const QString host = accountsHost.isEmpty() ? m_Settings.Host : accountsHost;
     if (!IsPlainAccountsHost(host)) {
-        HelperTrace("TWebBrowserForm: cloud sign-in not started: no usable accounts host");
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: no usable accounts host");
         return {};
     }
     const TRedirectTarget target = ReadRedirectTarget(m_Settings.RedirectAddress);
     if (!target.Valid || !IsTokenPath(m_Settings.TokenPath)) {
-        HelperTrace("TWebBrowserForm: cloud sign-in not started: the redirect address or token path setting "
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: the redirect address or token path setting "
                     "is not usable");
         return {};
     }
     const QString state = NewRandomToken();
     const QString verifier = NewRandomToken();
     if (state.isEmpty() || verifier.isEmpty()) {
-        HelperTrace("TWebBrowserForm: cloud sign-in not started: no random numbers");
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: no random numbers");
         return {};
     }
     if (!m_Listener->listen(target.Address, 0)) {
-        HelperTrace("TWebBrowserForm: cloud sign-in not started: the redirect listener cannot start (%s)",
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: the redirect listener cannot start (%s)",
                     m_Listener->errorString().toUtf8().constData());
         return {};
     }
@@ -164,7 +164,7 @@ void TWebBrowserForm::Navigate(const QString &address) {
         ShowStatus(QStringLiteral("The cloud sign-in is not set up: there is no address to sign in at."));
         return;
     }
-    HelperTrace("TWebBrowserForm: cloud sign-in started");
+    HelperTracer().Trace("TWebBrowserForm: cloud sign-in started");
     OpenInBrowser();
 }
 
@@ -172,7 +172,7 @@ void TWebBrowserForm::OpenInBrowser() {
     const QUrl url = QUrl::fromEncoded(m_Address.toUtf8());
     const bool opened = Launcher() ? Launcher()(url) : QDesktopServices::openUrl(url);
     if (!opened) {
-        HelperTrace("TWebBrowserForm: the web browser could not be opened");
+        HelperTracer().Trace("TWebBrowserForm: the web browser could not be opened");
         ShowStatus(QStringLiteral("The web browser could not be opened. Open the address above in a "
                                   "browser."));
     }
@@ -197,7 +197,7 @@ void TWebBrowserForm::done(int result) {
         StopListening();
         m_Verifier.clear();
         if (!m_SignedIn)
-            HelperTrace("TWebBrowserForm: cloud sign-in closed without tokens");
+            HelperTracer().Trace("TWebBrowserForm: cloud sign-in closed without tokens");
     }
     QDialog::done(result);
 }
@@ -248,7 +248,7 @@ void TWebBrowserForm::TakeRequest(QTcpSocket *socket, const QByteArray &head) {
     }
     const QString code = m_Closed || m_Exchanging ? QString() : RedirectCode(head, m_RedirectPath, m_State);
     if (code.isEmpty()) {
-        HelperTrace("TWebBrowserForm: the redirect listener refused a request");
+        HelperTracer().Trace("TWebBrowserForm: the redirect listener refused a request");
         Answer(socket, 400, QStringLiteral("This address only takes the cloud sign-in's redirect."));
         return;
     }
@@ -300,7 +300,7 @@ void TWebBrowserForm::ExchangeDone(const TExchangeResult &result) {
         return;
     }
     if (!result.Tokens.Ok()) {
-        HelperTrace("TWebBrowserForm: cloud sign-in failed: %s", result.Failure.toUtf8().constData());
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in failed: %s", result.Failure.toUtf8().constData());
         ShowStatus(QStringLiteral("The sign-in did not complete: %1. Open the address again to retry.")
                        .arg(result.Failure));
         Answer(redirect, 502,
@@ -311,7 +311,7 @@ void TWebBrowserForm::ExchangeDone(const TExchangeResult &result) {
     m_IdToken = result.Tokens.IdToken;
     m_SignedIn = true;
     m_Verifier.clear();
-    HelperTrace("TWebBrowserForm: cloud sign-in succeeded");
+    HelperTracer().Trace("TWebBrowserForm: cloud sign-in succeeded");
     Answer(redirect, 200, QStringLiteral("Signed in. You can close this window."));
     done(QDialog::Accepted);
 }

@@ -91,7 +91,7 @@ protected:
         m_Form.reset();
         TWebBrowserForm::SetBrowserLauncher(nullptr);
         TWebBrowserForm::SetExchangeTimeoutMs(0);
-        SetHelperTraceSink(nullptr);
+        SetHelperTracer(nullptr);
         CloseTraceLog();
     }
     void SetUp() override {
@@ -101,7 +101,8 @@ protected:
         OpenTraceLog();
         WriteTraceLine("---- cloud sign-in test ----");
         m_Trace = TTraceLogMark();
-        SetHelperTraceSink([](const std::string &text) { WriteTraceLine(text); });
+        // A tracer with no switch writes every helper line into the trace log.
+        SetHelperTracer(&m_HelperLog);
         WriteServices(ServiceHost());
     }
 
@@ -167,6 +168,7 @@ protected:
     std::unique_ptr<TWebBrowserForm> m_Form;
     std::vector<QUrl> m_Opened;
     TTraceLogMark m_Trace;
+    TTraced m_HelperLog;
 };
 
 } // namespace
