@@ -1,9 +1,12 @@
 // The fake phone system program in its phone-system mode, logged in to by the engine as the console
 // does it without demo mode: Digest authentication over a loopback socket to the separate process, the
 // session, the system information, the fixture files through the data-file client and the busy-lamp
-// broadcast; a wrong login is refused, and the mode does not start without its credentials.
+// broadcast; a wrong login is refused, and the mode does not start without its credentials. The portal
+// named in its addresses file takes the operator's login and sends the messages of its "im" lines.
+#include "console/mainform/ServerAddresses.h"
 #include "engine/Korvo.h"
 #include "engine/WebSocketConnection.h"
+#include "platform/QuibServer.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/PhoneSystemFixtures.h"
@@ -12,9 +15,12 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,11 +170,17 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return replies.size() == files.size() - 1 && !fileErrors.empty() && !broadcasts.empty(); },
         kWaitMs));
+    const std::string addresses = "nasystemw/pultra_addresses";
     for (const auto &[name, content] : files) {
-        if (name == own)
-            continue; // taken by the engine itself
+        // The engine takes the own record itself; the addresses name the program's portal (see below).
+        if (name == own || name == addresses)
+            continue;
         EXPECT_EQ(replies[name], content) << name;
     }
+    // The phone system's own address first.
+    const std::vector<std::uint8_t> &served = replies[addresses];
+    const std::vector<std::uint8_t> &own8 = files.at(addresses);
+    EXPECT_TRUE(served.size() > own8.size() && std::equal(own8.begin(), own8.end(), served.begin()));
     EXPECT_EQ(fileErrors, std::vector<std::string>{"TFTP_MEMBEROF:NotFound"});
     // The program's own account of it.
     EXPECT_TRUE(Program().WaitForLine("LINK OPEN"));
@@ -251,6 +263,84 @@ TEST_F(PhoneSystemMode, RestartedOnTheSamePortTakesTheLoginAgain) {
     ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
     EXPECT_TRUE(engine->OpenAndWait(kWaitMs));
     EXPECT_TRUE(PumpEventsUntil([&] { return systemInfo.Version == QStringLiteral("10.0"); }, kWaitMs));
+}
+
+// The portal's side as the console's adaptor sees it, from the link's thread.
+class PortalClient : public IQuibServerEvents {
+public:
+    PortalClient() { Server.AddListener(this); }
+    ~PortalClient() override { Server.Stop(); }
+    bool LoggedIn() const {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_LoggedIn;
+    }
+    std::vector<std::pair<QString, QString>> Messages() const {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        return m_Messages;
+    }
+
+    void OnLoginSuccess() override {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_LoggedIn = true;
+    }
+    void OnLoginFailure() override {}
+    void OnReloadServers() override {}
+    void OnLoggedOut() override {}
+    void OnServerLinkDown() override {}
+    void OnMessageReceived(const QString &sender, const QString &text) override {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        m_Messages.emplace_back(sender, text);
+    }
+    void OnPresenceChanged(const QStringList &, const QStringList &, const std::vector<int> &,
+                           const std::vector<int> &, const std::vector<bool> &) override {}
+
+    TQuibServer Server;
+
+private:
+    mutable std::mutex m_Lock;
+    bool m_LoggedIn = false;
+    std::vector<std::pair<QString, QString>> m_Messages;
+};
+
+TEST_F(PhoneSystemMode, PortalOfTheAddressesFileTakesTheOperatorAndSendsTheImLines) {
+    MakeEngine();
+    ASSERT_NO_THROW(engine->ConnectTo(Port(), PhoneSystemFixtures::Operator, Password()));
+    ASSERT_TRUE(engine->OpenAndWait(kWaitMs));
+    ASSERT_TRUE(engine->Korvo()->TFTPPultraAddresses());
+    const std::string name = "nasystemw/pultra_addresses";
+    ASSERT_TRUE(PumpEventsUntil([&] { return replies.count(name) != 0; }, kWaitMs));
+    ServerAddresses_t servers;
+    ParseServersConfig(WrapServerAddresses(replies[name].data(), static_cast<int>(replies[name].size())),
+                       servers);
+    ASSERT_TRUE(servers.PortalPrimaryConfigured);
+    EXPECT_FALSE(servers.PortalSecondaryConfigured);
+
+    // Before any client: nothing to send to.
+    ASSERT_TRUE(Program().WriteLine("im Extn202 too early"));
+    EXPECT_TRUE(Program().WaitForLine("im: no messaging client is connected"));
+
+    PortalClient client;
+    client.Server.LoginAndLoad(QString::fromLatin1(PhoneSystemFixtures::Operator),
+                               QString::fromStdString(Password()), servers.PortalPrimaryResolved,
+                               servers.PortalPrimaryPort, 0);
+    ASSERT_TRUE(PumpEventsUntil([&] { return client.LoggedIn(); }, kWaitMs));
+    const QString anna = QString::fromStdString(PhoneSystemFixtures::MessagingAddress("Extn202"));
+    EXPECT_EQ(client.Server.GetJIDForUID(QStringLiteral("anna.berg")), anna);
+
+    ASSERT_TRUE(Program().WriteLine("im nobody hello"));
+    ASSERT_TRUE(Program().WriteLine("im Extn202"));
+    ASSERT_TRUE(Program().WriteLine("im Extn202  hello  there"));
+    ASSERT_TRUE(Program().WriteLine("im carl.dahl@portal.hollex.test hi"));
+    EXPECT_TRUE(Program().WaitForLine("IM " + anna.toUtf8()));
+    EXPECT_TRUE(Program().WaitForLine("IM carl.dahl@portal.hollex.test"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return client.Messages().size() >= 2; }, kWaitMs));
+    EXPECT_EQ(client.Messages(),
+              (std::vector<std::pair<QString, QString>>{
+                  {anna, QStringLiteral("hello  there")},
+                  {QStringLiteral("carl.dahl@portal.hollex.test"), QStringLiteral("hi")}}));
+    EXPECT_TRUE(Program().Output().contains("im: unknown sender: nobody"));
+    EXPECT_TRUE(Program().Output().contains("unknown command: im Extn202\n"));
+    client.Server.LogoutBlocking();
 }
 
 TEST(PhoneSystemModeStart, RefusesWithoutBothCredentials) {

@@ -29,6 +29,7 @@ wait "$run" || true
 [ "$up" = 1 ] || { echo "console and fake phone system did not both come up"; cat "$demo/run.log"; exit 1; }
 profile="$demo/Documents/Ovarn/Korvo/Pultra/Profiles/FakePhoneSystem.pfs"
 grep -q 'User Name=Extn201' "$profile"
+grep -q 'Enabled Instant Messaging=1' "$profile"
 if grep -qi 'password=' "$profile"; then echo "the profile holds a password"; exit 1; fi
 grep -q 'No terminal: the password is not shown.' "$demo/run.log"
 for pid in $fake $console; do

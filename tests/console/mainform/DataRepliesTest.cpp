@@ -123,9 +123,9 @@ TEST_F(DataReplies, ChangedUserListUpdatesInPlaceAndAnIdenticalOneRebuildsNothin
         const QString fullName = u.UserName == PhoneSystemFixtures::Operator
                                      ? QStringLiteral("Oper Ator II")
                                      : QString::fromStdString(u.FullName);
-        list += QStringLiteral("%1,%2,%3,,,0,%1,%4,\r\n")
+        list += QStringLiteral("%1,%2,%3,,,0,%4,%5,\r\n")
                     .arg(QString::fromStdString(u.UserName), QString::fromStdString(u.Extension), fullName,
-                         QString::fromStdString(u.Email));
+                         QString::fromStdString(u.MessagingId), QString::fromStdString(u.Email));
     }
     list += QStringLiteral("\"Smith, Jane\",206,Jane Smith,,,1,jsmith,,\r\n");
     Files().SetFile("nasystemw/user_list8", Utf16(list));

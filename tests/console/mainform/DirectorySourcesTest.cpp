@@ -63,7 +63,7 @@ std::vector<std::uint8_t> UserListWith(const std::vector<std::pair<const char *,
         user.UserName = QString::fromStdString(u.UserName);
         user.Extension = QString::fromStdString(u.Extension);
         user.FullName = QString::fromStdString(u.FullName);
-        user.MessagingId = user.UserName;
+        user.MessagingId = QString::fromStdString(u.MessagingId);
         users.push_back(user);
     }
     for (const auto &[name, extension] : extra) {

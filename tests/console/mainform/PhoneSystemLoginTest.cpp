@@ -5,6 +5,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SessionRules.h"
 #include "console/settings/Login.h"
+#include "platform/IniFile.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/MainWindowSandbox.h"
@@ -16,6 +17,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -172,4 +174,44 @@ TEST_F(PhoneSystemLogin, ProgramStoppedClosesTheSessionAndTheCountdownLogsInAgai
     EXPECT_FALSE(form.Session().LoginInfo().LoginTrigger);
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
     EXPECT_TRUE(program.WaitForLine("LINK OPEN", kWaitMs));
+}
+
+// The run script's profile step turns messaging on for the fake phone system, whose program runs a
+// portal, and leaves the rest of a profile that exists as it is.
+TEST(PhoneSystemProfile, MessagingIsOnInTheFakePhoneSystemProfileOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString profiles = dir.filePath(Q("profiles"));
+    const auto run = [&](const QString &name) {
+        return QProcess::execute(Q(PULTRA_SOURCE_DIR "/scripts/demo-profile"),
+                                 {profiles, dir.filePath(Q("registry")), Q("4711"), name});
+    };
+    const auto messaging = [&](const QString &name) {
+        return TMemIniFile(profiles + Q("/") + name + Q(".pfs"))
+            .ReadString(Q("Template Settings"), Q("Enabled Instant Messaging"), Q("absent"));
+    };
+    ASSERT_EQ(run(kProfile), 0);
+    ASSERT_EQ(run(Q("Demo")), 0);
+    EXPECT_EQ(messaging(kProfile), Q("1"));
+    EXPECT_EQ(messaging(Q("Demo")), Q("absent"));
+
+    // Saved with messaging off, and without the key and the last line break.
+    const char *const cases[] = {
+        "[Profile Header]\r\nPBX Port=1\r\n[Template Settings]\r\nEnabled Instant Messaging=0\r\nMode=1\r\n",
+        "[Profile Header]\r\nPBX Port=1\r\n[Template Settings]\r\nMode=1",
+    };
+    for (const char *saved : cases) {
+        QFile file(profiles + Q("/") + kProfile + Q(".pfs"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(saved);
+        file.close();
+        ASSERT_EQ(run(kProfile), 0);
+        EXPECT_EQ(messaging(kProfile), Q("1")) << saved;
+        EXPECT_EQ(TMemIniFile(file.fileName()).ReadString(Q("Template Settings"), Q("Mode"), Q("")), Q("1"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        EXPECT_EQ(text.count("Enabled Instant Messaging"), 1) << text.constData();
+        EXPECT_TRUE(text.contains("PBX Port=4711\r\n")) << text.constData();
+        EXPECT_FALSE(text.contains("[Queue Mode]")) << text.constData();
+    }
 }

@@ -7,7 +7,8 @@
 // demo engine. With --phone-system it answers like a small phone system: the link of one user, whose
 // name and password it takes from FAKE_PHONE_USER and FAKE_PHONE_PASSWORD in its environment (never
 // from its arguments, which every user of the machine can read), the call-control session and the
-// data files of the fixtures.
+// data files of the fixtures. Beside it runs a portal messaging server on 127.0.0.1 that takes the
+// same user and password, named as the portal's primary server in "nasystemw/pultra_addresses".
 //
 // With port 0 (the default) a free port is chosen. The port is printed as "PORT=<n>" once the
 // program listens; in phone-system mode a line follows for each link opened and closed and each file
@@ -15,9 +16,12 @@
 //
 // In phone-system mode a line "broadcast <hex bytes>" on its standard input (bytes as hex pairs, blanks
 // between them allowed) is sent as a busy-lamp broadcast on the open link; "BROADCAST <n>" follows
-// with the number of status bytes sent.
+// with the number of status bytes sent. A line "im <sender> <text>" (the sender a user name of the
+// fixtures, such as Extn202, or a messaging address) sends the text as an instant message from that
+// sender to the operator logged in to the portal; "IM <sender's address>" follows.
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/SmallPhoneSystem.h"
+#include "tests/support/SmallPortal.h"
 
 #include <signal.h>
 
@@ -93,20 +97,56 @@ bool ParseBroadcast(const std::string &line, std::vector<std::uint8_t> &bytes) {
     return true;
 }
 
-// The phone system the standard input's broadcasts go to; null once it is gone.
-std::mutex g_BroadcastLock;
+// The sender and the text of an "im" line; false for anything else.
+bool ParseInstantMessage(std::string line, std::string &sender, std::string &text) {
+    static const std::string command = "im ";
+    if (line.compare(0, command.size(), command) != 0)
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    const std::size_t from = line.find_first_not_of(' ', command.size());
+    const std::size_t end = line.find(' ', from);
+    if (from == std::string::npos || end == std::string::npos)
+        return false;
+    sender = line.substr(from, end - from);
+    const std::size_t start = line.find_first_not_of(' ', end);
+    text = start == std::string::npos ? std::string() : line.substr(start);
+    return !text.empty();
+}
+
+// What the standard input's commands go to; null once it is gone.
+std::mutex g_CommandLock;
 SmallPhoneSystem *g_BroadcastTarget = nullptr;
+SmallPortal *g_Portal = nullptr;
+
+void SendInstantMessage(const std::string &sender, const std::string &text) {
+    const std::string address = SmallPortal::SenderAddress(sender);
+    if (address.empty()) {
+        std::fprintf(stderr, "im: unknown sender: %s\n", sender.c_str());
+        return;
+    }
+    std::lock_guard<std::mutex> guard(g_CommandLock);
+    if (g_Portal && g_Portal->SendMessage(address, text))
+        PrintLine("IM " + address);
+    else
+        std::fprintf(stderr, "im: no messaging client is connected\n");
+}
 
 // Reads the standard input until it ends; left running when the program ends first.
 void ReadCommands() {
     std::string line;
     while (std::getline(std::cin, line)) {
         std::vector<std::uint8_t> bytes;
+        std::string sender, text;
+        if (ParseInstantMessage(line, sender, text)) {
+            SendInstantMessage(sender, text);
+            continue;
+        }
         if (!ParseBroadcast(line, bytes)) {
             std::fprintf(stderr, "unknown command: %s\n", line.c_str());
             continue;
         }
-        std::lock_guard<std::mutex> guard(g_BroadcastLock);
+        std::lock_guard<std::mutex> guard(g_CommandLock);
         if (g_BroadcastTarget && g_BroadcastTarget->Files().SendBroadcast(bytes))
             PrintLine("BROADCAST " + std::to_string(bytes.size()));
     }
@@ -159,15 +199,22 @@ int main(int argc, char **argv) {
     try {
         std::unique_ptr<FakePhoneSystem> demo;
         std::unique_ptr<SmallPhoneSystem> phoneSystem;
+        std::unique_ptr<SmallPortal> portal;
         std::uint16_t port;
         std::function<void()> housekeeping;
         if (phoneSystemMode) {
             phoneSystem = std::make_unique<SmallPhoneSystem>(user, password, options.Port, PrintLine);
+            portal = std::make_unique<SmallPortal>(user, password);
+            portal->Serve(phoneSystem->Files());
             port = phoneSystem->Port();
-            housekeeping = [&] { phoneSystem->ClearRecords(); };
+            housekeeping = [&] {
+                phoneSystem->ClearRecords();
+                portal->Server().ClearRecords();
+            };
             {
-                std::lock_guard<std::mutex> guard(g_BroadcastLock);
+                std::lock_guard<std::mutex> guard(g_CommandLock);
                 g_BroadcastTarget = phoneSystem.get();
+                g_Portal = portal.get();
             }
             std::thread(ReadCommands).detach();
         } else {
@@ -185,8 +232,9 @@ int main(int argc, char **argv) {
                 break;
             housekeeping();
         }
-        std::lock_guard<std::mutex> guard(g_BroadcastLock);
+        std::lock_guard<std::mutex> guard(g_CommandLock);
         g_BroadcastTarget = nullptr;
+        g_Portal = nullptr;
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
         return 1;
