@@ -132,8 +132,9 @@ QString TWebBrowserForm::SignInAddress(const QString &accountsHost) {
     }
     const TRedirectTarget target = ReadRedirectTarget(m_Settings.RedirectAddress);
     if (!target.Valid || !IsTokenPath(m_Settings.TokenPath)) {
-        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: the redirect address or token path setting "
-                    "is not usable");
+        HelperTracer().Trace(
+            "TWebBrowserForm: cloud sign-in not started: the redirect address or token path setting "
+            "is not usable");
         return {};
     }
     const QString state = NewRandomToken();
@@ -143,8 +144,9 @@ QString TWebBrowserForm::SignInAddress(const QString &accountsHost) {
         return {};
     }
     if (!m_Listener->listen(target.Address, 0)) {
-        HelperTracer().Trace("TWebBrowserForm: cloud sign-in not started: the redirect listener cannot start (%s)",
-                    m_Listener->errorString().toUtf8().constData());
+        HelperTracer().Trace(
+            "TWebBrowserForm: cloud sign-in not started: the redirect listener cannot start (%s)",
+            m_Listener->errorString().toUtf8().constData());
         return {};
     }
     m_Host = host;
@@ -300,7 +302,8 @@ void TWebBrowserForm::ExchangeDone(const TExchangeResult &result) {
         return;
     }
     if (!result.Tokens.Ok()) {
-        HelperTracer().Trace("TWebBrowserForm: cloud sign-in failed: %s", result.Failure.toUtf8().constData());
+        HelperTracer().Trace("TWebBrowserForm: cloud sign-in failed: %s",
+                             result.Failure.toUtf8().constData());
         ShowStatus(QStringLiteral("The sign-in did not complete: %1. Open the address again to retry.")
                        .arg(result.Failure));
         Answer(redirect, 502,
