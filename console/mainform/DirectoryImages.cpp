@@ -54,9 +54,10 @@ bool Known(int index, TImage &image) {
         break;
     }
     if (index >= 17 && index <= 24) {
-        static const QRgb presence[8] = {0x30a030, 0xe0c020, 0xd03030, 0x909090,
-                                         0xe08020, 0x8040c0, 0xd03030, 0x3070c0};
-        image = {TShape::Person, presence[index - 17]};
+        // 17 to 20 in the lists and 21 to 24 in the status panel: available, away, busy, offline
+        // in the same colours, so the operator's own icon reads like everyone else's.
+        static const QRgb presence[4] = {0x30a030, 0xe0c020, 0xd03030, 0x909090};
+        image = {TShape::Person, presence[(index - 17) % 4]};
         return true;
     }
     return false;
