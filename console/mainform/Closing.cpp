@@ -1,5 +1,6 @@
 // Exit, closing and the notification-area icon.
 #include "console/mainform/ClosingController.h"
+#include "console/mainform/InstantMessaging.h"
 
 #include "console/mainform/ClosingRules.h"
 #include "console/mainform/ProfileController.h"
@@ -129,7 +130,7 @@ void TClosingController::ExitApplication() {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
-    m_Host.DeInitIMAdaptor(true);
+    m_Host.Messaging().DeInitIMAdaptor(true);
     m_Host.RequestTerminate(nullptr);
 }
 
@@ -145,7 +146,7 @@ void TClosingController::TrayIconExitMenuItemClick() {
     if (!canClose)
         return;
     m_Host.Trace("m_Terminating = true, location 8");
-    m_Host.DeInitIMAdaptor(true);
+    m_Host.Messaging().DeInitIMAdaptor(true);
     m_Host.RequestTerminate(nullptr);
 }
 
@@ -180,8 +181,8 @@ void TClosingController::FormClose(TCloseAction &action) {
         action = TCloseAction::None;
         return;
     }
-    m_Host.FreeChatForm();
-    m_Host.DeInitIMAdaptor(true);
+    m_Host.Messaging().FreeChatForm();
+    m_Host.Messaging().DeInitIMAdaptor(true);
     m_Host.FreeCodeDialPad();
 }
 

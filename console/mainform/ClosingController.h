@@ -8,6 +8,7 @@
 
 #include <QString>
 
+class TInstantMessaging;
 class QCloseEvent;
 class TCall;
 class TLoginForm;
@@ -33,10 +34,10 @@ public:
     // The window's show event has run once.
     virtual bool FormShown() const = 0;
     virtual TCall *CurrentCall() const = 0;
-    virtual void DeInitIMAdaptor(bool blocking) = 0;
+    // Messaging's steps (logging in and out, the status texts, the chat window).
+    virtual TInstantMessaging &Messaging() = 0;
     // Sets the program ending and asks the application to end; traces the location when given.
     virtual void RequestTerminate(const char *location) = 0;
-    virtual void FreeChatForm() = 0;
     virtual void FreeCodeDialPad() = 0;
 };
 

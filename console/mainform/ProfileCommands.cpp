@@ -1,4 +1,5 @@
 // The options dialog, Save Profile As and the list of user profiles.
+#include "console/mainform/InstantMessaging.h"
 #include "console/mainform/ProfileController.h"
 
 #include "console/mainform/ServerAddresses.h"
@@ -34,12 +35,12 @@ void TProfileController::ShowOptionsDialog(int page) {
             settings->RetentionPeriod = retention;
             const ServerAddresses_t &addresses = m_Host.ServerAddresses();
             if (!settings->EnabledInstantMessaging)
-                m_Host.DeInitIMAdaptor(false);
-            else if ((addresses.PortalPrimaryConfigured &&
-                      !(m_Host.PortalAdaptorExists() && m_Host.PortalAdaptorLoggedIn())) ||
-                     (addresses.CloudAccountEnabled &&
-                      !(m_Host.CloudAdaptorExists() && m_Host.CloudAdaptorLoggedIn())))
-                m_Host.InitIMAdaptor();
+                m_Host.Messaging().DeInitIMAdaptor(false);
+            else if ((addresses.PortalPrimaryConfigured && !(m_Host.Messaging().PortalAdaptorExists() &&
+                                                             m_Host.Messaging().PortalAdaptorLoggedIn())) ||
+                     (addresses.CloudAccountEnabled && !(m_Host.Messaging().CloudAdaptorExists() &&
+                                                         m_Host.Messaging().CloudAdaptorLoggedIn())))
+                m_Host.Messaging().InitIMAdaptor();
         }
     }
     m_Host.RefreshSearchView();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class TInstantMessaging;
 class TBLFManager;
 class TStringList;
 class TUserProfile;
@@ -59,12 +60,8 @@ public:
     virtual void RefreshSearchView() = 0;
     virtual void SelectLocalFileItem(const QString &caption) = 0;
     // The messaging neighbour.
-    virtual void DeInitIMAdaptor(bool blocking) = 0;
-    virtual void InitIMAdaptor() = 0;
-    virtual bool PortalAdaptorExists() const = 0;
-    virtual bool PortalAdaptorLoggedIn() const = 0;
-    virtual bool CloudAdaptorExists() const = 0;
-    virtual bool CloudAdaptorLoggedIn() const = 0;
+    // Messaging's steps (logging in and out, the status texts, the chat window).
+    virtual TInstantMessaging &Messaging() = 0;
     // The busy-lamp field, whose groups are a settings object; null while there is none.
     virtual TBLFManager *BLFManager() const { return nullptr; }
 };

@@ -680,19 +680,26 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
 
 // Each handler named once: its address for the call, its name for Dispatch's record.
 #define PULTRA_MESSAGE(number, handler)                                                                      \
-    { number, &TPultraForm::handler, #handler }
+    {                                                                                                        \
+        number, [](TPultraForm &form, TMessage &msg) { form.handler(msg); }, #handler                        \
+    }
+// A message that an area owns goes straight to its controller.
+#define PULTRA_AREA_MESSAGE(number, area, handler)                                                           \
+    {                                                                                                        \
+        number, [](TPultraForm &form, TMessage &) { form.area->handler(); }, #handler                        \
+    }
 
 const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
     static const std::vector<TMessageMapEntry> map = {
-        PULTRA_MESSAGE(WM_IM_MESSAGE_RECEIVED, OnIMMessageReceived),
-        PULTRA_MESSAGE(WM_IM_LINK_DOWN, OnIMLinkDown),
-        PULTRA_MESSAGE(WM_IM_LOGGED_IN, OnLoggedInSuccess),
-        PULTRA_MESSAGE(WM_IM_LOGGED_OUT, OnLoggedOutSuccess),
-        PULTRA_MESSAGE(WM_IM_LOGIN_FAILED, OnIMLoginFailed),
+        PULTRA_AREA_MESSAGE(WM_IM_MESSAGE_RECEIVED, m_Messaging, OnIMMessageReceived),
+        PULTRA_AREA_MESSAGE(WM_IM_LINK_DOWN, m_Messaging, OnIMLinkDown),
+        PULTRA_AREA_MESSAGE(WM_IM_LOGGED_IN, m_Messaging, OnLoggedInSuccess),
+        PULTRA_AREA_MESSAGE(WM_IM_LOGGED_OUT, m_Messaging, OnLoggedOutSuccess),
+        PULTRA_AREA_MESSAGE(WM_IM_LOGIN_FAILED, m_Messaging, OnIMLoginFailed),
         PULTRA_MESSAGE(WM_ENGINE_CONNECTION_LOST, OnEngineConnectionLost),
-        PULTRA_MESSAGE(WM_SHOW_USER_FORWARDING, OnShowUserForwarding),
-        PULTRA_MESSAGE(WM_IM_RELOAD_SERVERS, OnIMReloadServers),
-        PULTRA_MESSAGE(WM_IM_PRESENCE_REFRESH, OnIMPresenceRefresh),
+        PULTRA_AREA_MESSAGE(WM_SHOW_USER_FORWARDING, m_DataFiles, OnShowUserForwarding),
+        PULTRA_AREA_MESSAGE(WM_IM_RELOAD_SERVERS, m_Messaging, OnIMReloadServers),
+        PULTRA_AREA_MESSAGE(WM_IM_PRESENCE_REFRESH, m_Messaging, OnIMPresenceRefresh),
         PULTRA_MESSAGE(WM_ENTER_AUTH_CODE, OnEnterAuthCode),
         PULTRA_MESSAGE(WM_ENTER_ACCOUNT_CODE, OnEnterAccountCode),
         PULTRA_MESSAGE(WM_CLOSE_CODE_PROMPT, OnCloseCodePrompt),
@@ -703,12 +710,13 @@ const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
 }
 
 #undef PULTRA_MESSAGE
+#undef PULTRA_AREA_MESSAGE
 
 void TPultraForm::Dispatch(TMessage &msg) {
     for (const TMessageMapEntry &entry : MessageMap()) {
         if (entry.Number == msg.Msg) {
             m_LastDispatchedHandler = entry.Name;
-            (this->*entry.Handler)(msg);
+            entry.Handler(*this, msg);
             return;
         }
     }

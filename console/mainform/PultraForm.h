@@ -138,7 +138,7 @@ public:
     TUpgradeController &Upgrade() { return *m_Upgrade; }
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
     TConferenceView *Conferences() override { return m_Conferences.get(); }
-    TInstantMessaging &Messaging() { return *m_Messaging; }
+    TInstantMessaging &Messaging() override { return *m_Messaging; }
     TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
@@ -210,22 +210,15 @@ public:
     TDemoEngine *DemoEngine() const { return m_DemoEngine; }
 
     // Message handlers.
-    void OnIMMessageReceived(TMessage &) { m_Messaging->OnIMMessageReceived(); }
-    void OnIMLinkDown(TMessage &) { m_Messaging->OnIMLinkDown(); }
-    void OnLoggedInSuccess(TMessage &) { m_Messaging->OnLoggedInSuccess(); }
-    void OnLoggedOutSuccess(TMessage &) { m_Messaging->OnLoggedOutSuccess(); }
-    void OnIMLoginFailed(TMessage &) { m_Messaging->OnIMLoginFailed(); }
     void OnEngineConnectionLost(TMessage &msg);
-    void OnShowUserForwarding(TMessage &) { m_DataFiles->OnShowUserForwarding(); }
-    void OnIMReloadServers(TMessage &) { m_Messaging->OnIMReloadServers(); }
-    void OnIMPresenceRefresh(TMessage &) { m_Messaging->OnIMPresenceRefresh(); }
     void OnEnterAuthCode(TMessage &msg);
     void OnEnterAccountCode(TMessage &msg);
     void OnCloseCodePrompt(TMessage &msg);
     void OnUpdateAvailable(TMessage &msg);
     void OnTrayNotify(TMessage &msg);
     // The message handler table, each handler with its name.
-    using TMessageHandler = void (TPultraForm::*)(TMessage &msg);
+    // The window's own handlers and those of the areas that own a message alike.
+    using TMessageHandler = void (*)(TPultraForm &form, TMessage &msg);
     struct TMessageMapEntry {
         UINT Number;
         TMessageHandler Handler;
@@ -244,15 +237,6 @@ public:
     bool ConferenceRoomActive() const;
     void FreeNeighbourObjects();
     void NeighbourNotThere(const char *what) const override;
-    // Messaging's steps as the other areas take them.
-    void DeInitIMAdaptor(bool blocking) override { m_Messaging->DeInitIMAdaptor(blocking); }
-    void InitIMAdaptor() override { m_Messaging->InitIMAdaptor(); }
-    void UpdateIMStatus() override { m_Messaging->UpdateIMStatus(); }
-    bool PortalAdaptorExists() const override { return m_Messaging->PortalAdaptorExists(); }
-    bool PortalAdaptorLoggedIn() const override { return m_Messaging->PortalAdaptorLoggedIn(); }
-    bool CloudAdaptorExists() const override { return m_Messaging->CloudAdaptorExists(); }
-    bool CloudAdaptorLoggedIn() const override { return m_Messaging->CloudAdaptorLoggedIn(); }
-    void FreeChatForm() override { m_Messaging->FreeChatForm(); }
     void FreeCodeDialPad() override { m_Commands->FreeCodeDialPad(); }
     int RunOptionsDialog(int page, int &retentionPeriod) override;
     QString TakeLocalFileSelection() override;

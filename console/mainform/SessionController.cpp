@@ -1,5 +1,6 @@
 // Connect, session events and reconnect.
 #include "console/mainform/SessionController.h"
+#include "console/mainform/InstantMessaging.h"
 
 #include "console/mainform/PultraFormControls.h"
 
@@ -229,7 +230,7 @@ void TSessionController::Connect(int notAuthorised) {
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
         if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
-            m_Host.DeInitIMAdaptor(false);
+            m_Host.Messaging().DeInitIMAdaptor(false);
             if (Engine()->Connected())
                 Engine()->CloseSession();
             else
@@ -241,7 +242,7 @@ void TSessionController::Connect(int notAuthorised) {
         }
         return;
     }
-    m_Host.DeInitIMAdaptor(false);
+    m_Host.Messaging().DeInitIMAdaptor(false);
     if (Engine()->Connected()) {
         m_ReopenSession = true;
         Engine()->CloseSession();
@@ -599,5 +600,5 @@ void TSessionController::UpdateConnectionStatus() {
     else
         text = QStringLiteral("Unknown");
     m_Host.Controls().ConnectionStatusPanel->setText(TranslateMessage(text));
-    m_Host.UpdateIMStatus();
+    m_Host.Messaging().UpdateIMStatus();
 }

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+class TInstantMessaging;
 class QTimer;
 class THollexConfig;
 class TLoginForm;
@@ -51,9 +52,8 @@ public:
     // The window shown with the search box focused, once a session has started.
     virtual void ShowMainWindow() = 0;
     virtual void UpdateCallControls() = 0;
-    virtual void DeInitIMAdaptor(bool blocking) = 0;
-    // The messaging part of the status bar.
-    virtual void UpdateIMStatus() = 0;
+    // Messaging's steps (logging in and out, the status texts, the chat window).
+    virtual TInstantMessaging &Messaging() = 0;
     virtual void LoadServerAddresses() = 0;
     // The close query, which a new login asks first.
     virtual void FormCloseQuery(bool &canClose) = 0;

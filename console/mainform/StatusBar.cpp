@@ -1,4 +1,5 @@
 // Server addresses, login history and the status bar.
+#include "console/mainform/InstantMessaging.h"
 #include "console/mainform/StatusBarController.h"
 
 #include "console/mainform/PultraFormControls.h"
@@ -44,11 +45,12 @@ void TStatusBarController::ShowStatusMessage(const QString &text) {
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {
     const bool enabled = gp_TemplateSettings && gp_TemplateSettings->EnabledInstantMessaging;
-    const bool running = m_Host.PortalAdaptorExists() && (!needLoggedIn || m_Host.PortalAdaptorLoggedIn());
+    const bool running = m_Host.Messaging().PortalAdaptorExists() &&
+                         (!needLoggedIn || m_Host.Messaging().PortalAdaptorLoggedIn());
     if (!enabled || running)
-        m_Host.UpdateIMStatus();
+        m_Host.Messaging().UpdateIMStatus();
     else
-        m_Host.InitIMAdaptor();
+        m_Host.Messaging().InitIMAdaptor();
 }
 
 void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len) {

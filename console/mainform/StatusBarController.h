@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 
+class TInstantMessaging;
 class QTimer;
 
 // What the status bar needs of the window and of the other areas.
@@ -19,10 +20,8 @@ public:
     // The session's record, which the reconnect reads.
     virtual ServerAddresses_t &ServerAddresses() = 0;
     // The messaging neighbour: its status, its start and its portal adaptor.
-    virtual void UpdateIMStatus() = 0;
-    virtual void InitIMAdaptor() = 0;
-    virtual bool PortalAdaptorExists() const = 0;
-    virtual bool PortalAdaptorLoggedIn() const = 0;
+    // Messaging's steps (logging in and out, the status texts, the chat window).
+    virtual TInstantMessaging &Messaging() = 0;
     // The other areas' texts on the status bar: connection state, profile, voicemail.
     virtual void UpdateConnectionStatus() = 0;
     virtual void ShowProfileStatus() = 0;
