@@ -47,8 +47,13 @@ TCallPresenter::TCallPresenter(TCallPresenterHost &host) : m_Host(host) {
                      [this] { AutoAnswerTimerTimer(); });
 }
 
+// The window's end has freed the frames through FreeCallFrames; the host is not called from here.
 TCallPresenter::~TCallPresenter() {
-    FreeCallFrames();
+    delete m_CallWaitList;
+    delete m_HeldCallsFrame;
+    delete m_AsideCallInfoFrame;
+    delete m_BsideCallInfoFrame;
+    SetCurrentCall(nullptr);
     m_CallSound.reset();
     delete m_AutoAnswerTimer;
 }

@@ -51,6 +51,8 @@ public:
     TLanguageController(const TLanguageController &) = delete;
     TLanguageController &operator=(const TLanguageController &) = delete;
 
+    // The window's end: the translator calls back into nothing.
+    void Unbind();
     // The start: g_LocaleExt from the registry or the system, the menu, the language file.
     void LoadLanguage();
     // MainFormLang's OnDiscover: the menu's items, built once whatever the translator found.

@@ -37,13 +37,16 @@ TLanguageController::TLanguageController(TLanguageHost &host) : m_Host(host) {
 }
 
 TLanguageController::~TLanguageController() {
+    if (m_CursorSet)
+        QApplication::restoreOverrideCursor();
+}
+
+void TLanguageController::Unbind() {
     if (TLanguage *language = m_Host.FormLanguage()) {
         language->OnDiscover = nullptr;
         language->OnBeforeTranslation = nullptr;
         language->OnAfterTranslation = nullptr;
     }
-    if (m_CursorSet)
-        QApplication::restoreOverrideCursor();
 }
 
 void TLanguageController::LoadLanguage() {

@@ -317,6 +317,7 @@ void TPultraForm::ShowMainWindow() {
 
 TPultraForm::~TPultraForm() {
     FormDestroy();
+    EndAreas();
     // The process-wide state this window set goes back to how it found it, for a window made later.
     if (ApplicationMainWindow() == Handle())
         SetApplicationMainWindow(0);
@@ -550,6 +551,7 @@ void TPultraForm::FormDestroy() {
     m_Upgrade->Stop();
     // Logged out, its thread joined and its windows and adaptors freed while the user list is there.
     m_Messaging->FormDestroy();
+    m_Language->Unbind();
     m_Session->EndSession();
     bsTrayIcon->Remove();
     bsTrayIcon->OnDblClick = nullptr;
@@ -597,6 +599,30 @@ void TPultraForm::FormDestroy() {
     m_DemoEngine = nullptr;
     if (g_Language)
         delete g_Language.data();
+}
+
+// Callers before the neighbours they reach through the window, so that no area is called once it is
+// gone; each reset leaves its slot null while the area is freed.
+void TPultraForm::EndAreas() {
+    m_Messaging.reset();
+    m_Conferences.reset();
+    m_DirectoryView.reset();
+    m_Upgrade.reset();
+    m_Layout.reset();
+    m_OperatorPanel.reset();
+    m_ParkSlots.reset();
+    m_Closing.reset();
+    m_StatusBar.reset();
+    m_History.reset();
+    m_DirectorySources.reset();
+    m_DataFiles.reset();
+    m_Commands.reset();
+    m_Calls.reset();
+    m_DragDrop.reset();
+    m_Language.reset();
+    m_Profile.reset();
+    m_Session.reset();
+    m_BLFHost.reset();
 }
 
 bool TPultraForm::TraceOn() const {

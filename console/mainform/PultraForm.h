@@ -307,6 +307,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The areas freed one by one in an order where none is called once it is gone.
+    void EndAreas();
     // The constructor's and Start's steps.
     void BuildForm();
     void CreateDemoEngine();
