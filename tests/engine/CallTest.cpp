@@ -213,7 +213,10 @@ Bytes Middle(std::uint8_t flag = 0) {
 }
 
 Bytes Utf8(const std::string &text) {
-    Bytes out{1, static_cast<std::uint8_t>(text.size())};
+    Bytes out;
+    out.reserve(2 + text.size());
+    out.push_back(1);
+    out.push_back(static_cast<std::uint8_t>(text.size()));
     out.insert(out.end(), text.begin(), text.end());
     return out;
 }

@@ -263,7 +263,7 @@ TEST_F(HollexBrowseNetTest, ListsAtMostMaxFoundAnswers) {
     EXPECT_FALSE(m_Browse->Browse());
     ASSERT_EQ(m_Browse->Found(), 4);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(m_Browse->GetName(i), "S" + std::to_string(i));
+        EXPECT_EQ(m_Browse->GetName(i), std::string("S").append(std::to_string(i)));
 }
 
 TEST_F(HollexBrowseNetTest, ANewDiscoveryStartsAfresh) {

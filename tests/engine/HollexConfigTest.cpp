@@ -33,7 +33,11 @@ std::string Unscrambled(std::string text) {
 // A record: type, second header byte, big-endian length with the header, body.
 Bytes Record(uint8_t type, const Bytes &body) {
     const std::size_t length = body.size() + 4;
-    Bytes out{type, 0x5a, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xff)};
+    Bytes out;
+    out.reserve(length);
+    for (uint8_t byte :
+         {type, uint8_t{0x5a}, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length & 0xff)})
+        out.push_back(byte);
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

@@ -117,7 +117,7 @@ protected:
 
     void Prepare(TKorvo &korvo) {
         korvo.PBXPort = std::to_string(m_Phone->Port());
-        korvo.PBXSecurePort = "1";
+        korvo.PBXSecurePort = std::string("1");
         korvo.SetUserName(QStringLiteral("operator"));
         korvo.SetPassword(QStringLiteral("secret"));
     }
@@ -820,9 +820,10 @@ TEST_F(KorvoTest, ABurstOfRepliesKeepsItsOrderWhileTheGuiThreadIsBusy) {
         EXPECT_EQ(text.size(), (std::stoul(cmd.substr(cmd.find(':') + 1)) - 200) * 997 + 10) << cmd;
         seen.push_back(text.substr(0, text.find('.')));
         // The GUI thread queues while replies come in: the data-file thread takes some of them.
-        if (++own % 6 == 0)
+        if (++own % 6 == 0) {
             EXPECT_TRUE(m_Korvo->TFTPUserDefine("Late:" + std::to_string(own), "nasystemw/late",
                                                 TFTPUserDefineCallback(nullptr)));
+        }
     };
     for (int i = 0; i < kRequests; ++i) {
         const std::string user = std::to_string(200 + i);

@@ -163,9 +163,10 @@ TEST_F(PhoneSystemMode, OperatorLogsInAndIsServedTheSmallPhoneSystem) {
         const std::string &name = entry.first;
         const std::size_t slash = name.rfind('/');
         const std::string kind = name.substr(0, slash);
-        if (name != own &&
-            (kind == "nasystemw/user_info3" || kind == "nasystemw/MemberOf" || kind == "nasystemw/hunt_info"))
+        if (name != own && (kind == "nasystemw/user_info3" || kind == "nasystemw/MemberOf" ||
+                            kind == "nasystemw/hunt_info")) {
             ASSERT_TRUE(korvo->TFTPUserDefine(name, kind, name.substr(slash + 1))) << name;
+        }
     }
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return replies.size() == files.size() - 1 && !fileErrors.empty() && !broadcasts.empty(); },

@@ -114,9 +114,11 @@ TEST_F(ForwardingFormTest, ReadOnlyShowsAllOffAndWritesNothing) {
     status.ForwardOnBusy = true;
     status.ForwardBusyNumber = Q("400");
     auto form = Open(true);
-    for (QWidget *w : form->findChildren<QWidget *>())
-        if (qobject_cast<QCheckBox *>(w) || qobject_cast<QLineEdit *>(w))
+    for (QWidget *w : form->findChildren<QWidget *>()) {
+        if (qobject_cast<QCheckBox *>(w) || qobject_cast<QLineEdit *>(w)) {
             EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+        }
+    }
     EXPECT_TRUE(form->CancelButton->isHidden());
     EXPECT_EQ(form->HelpButton->x(), 365);
     form->OKButton->click();

@@ -368,8 +368,9 @@ TEST_F(ChatFormTest, EscapeClosesTheSelectedConversation) {
         EXPECT_EQ(left.join(Q("|")), Q(c.Left));
         const int selected = Selected(*form);
         EXPECT_EQ(selected < 0 ? QString() : Name(*form, selected), Q(c.SelectedAfter));
-        if (selected >= 0)
+        if (selected >= 0) {
             EXPECT_TRUE(History(*form).isEmpty());
+        }
         EXPECT_EQ(form->isVisible(), c.Rows > 1);
         EXPECT_EQ(adaptor.GetWindowHandle(), c.Rows > 1 ? form->Handle() : m_Main.Handle());
     }

@@ -40,7 +40,7 @@ protected:
         ASSERT_NE(Form().GetSelectedEntry(), nullptr) << name;
         ASSERT_EQ(Form().GetSelectedEntry()->GetDisplayName(), Q(name));
     }
-    ::testing::AssertionResult ConnectedCall(int id) {
+    ::testing::AssertionResult ConnectedCall(std::int8_t id) {
         auto call = window.Call({70, 1, id});
         if (!call.Ringing(Q("301")) || !call.ConnectWithInfo())
             return ::testing::AssertionFailure() << "the call did not connect";

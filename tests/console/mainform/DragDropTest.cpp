@@ -88,8 +88,9 @@ protected:
 
     // The search list showing every entry of the test source, sorted by name, and only those.
     void ShowSearchItems(const std::vector<EntryAttributes_t> &entries) {
-        if (!registered)
+        if (!registered) {
             ASSERT_TRUE(registered = source.Register(gp_Directory));
+        }
         source.Clear();
         for (const EntryAttributes_t &entry : entries)
             source.Add(entry);

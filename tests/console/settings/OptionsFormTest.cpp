@@ -265,9 +265,11 @@ TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
                 c.Change(*form);
         form->OKButtonClick();
         EXPECT_EQ(form->result(), TOptionsForm::OkResult);
-        for (const Case &c : cases)
-            if (c.Dialog == dialog)
+        for (const Case &c : cases) {
+            if (c.Dialog == dialog) {
                 EXPECT_TRUE(c.Written()) << c.Name;
+            }
+        }
     }
 }
 
