@@ -1,4 +1,6 @@
-// The options dialog as the logged-in main window opens it from its Preferences menu.
+// The options dialog as the logged-in main window opens it from its Preferences menu, and what its
+// settings reach in the running window: the directory sources and the search, the selection, the
+// skins of the login and room windows and a shown user panel.
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
@@ -404,16 +406,16 @@ TEST_F(OptionsApplyTest, OkBringsTheDirectorySettingsToTheSearchAndTheCallerLook
         EXPECT_EQ(Found(Q("0163296")), c.found) << c.what;
     }
     const TDirectorySources &sources = Form().DirectorySources();
-    EXPECT_EQ(sources.LocalDirectory()->FileName(), other);
+    EXPECT_EQ(sources.LocalDirectory()->FileName().toStdString(), other.toStdString());
     EXPECT_EQ(sources.OutlookDirectory(), nullptr);
     EXPECT_EQ(sources.OutlookDirIndex(), -1);
     // The caller's script comes from the file now in use; the first file's entries are gone.
     QString script, media;
     Form().DirectorySources().IncomingCallFiles(Q("01632960666"), QString(), script, media);
-    EXPECT_EQ(script, ottoScript);
+    EXPECT_EQ(script.toStdString(), ottoScript.toStdString());
     gp_Directory->OtherIncomingCallsScriptFile = DataPath("Unknown.txt");
     Form().DirectorySources().IncomingCallFiles(Q("01632960123"), QString(), script, media);
-    EXPECT_EQ(script, DataPath("Unknown.txt"));
+    EXPECT_EQ(script.toStdString(), DataPath("Unknown.txt").toStdString());
 }
 
 // A local entry edited through Properties after the dialog keeps what the dialog wrote to the file.
@@ -504,21 +506,19 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
     TLoginForm *login = Form().Session().LoginForm();
     ASSERT_NE(login, nullptr);
     ASSERT_NE(ConferenceRoomForm, nullptr);
-    const struct {
-        bool custom;
-        QString styleSheet;
-    } cases[] = {{true, Q("QDialog { background: navy; }")}, {false, QString()}};
-    for (const auto &c : cases) {
+    // A custom skin, then the default look again: each window wears the skin or its own look.
+    const QString navy = Q("QDialog { background: navy; }");
+    for (const bool custom : {true, false}) {
         AnswerDialogs([&](TOptionsForm *form) {
-            form->CustomSkinCheckBox->setChecked(c.custom);
+            form->CustomSkinCheckBox->setChecked(custom);
             form->CustomSkinEdit->setText(skinFile);
             form->OKButton->click();
         });
         Form().AppearanceOptionsMenuItem->trigger();
-        EXPECT_EQ(login->styleSheet(), c.custom ? c.styleSheet : login->SkinData.StyleSheet()) << c.custom;
-        EXPECT_EQ(ConferenceRoomForm->styleSheet(),
-                  c.custom ? c.styleSheet : ConferenceRoomForm->SkinData.StyleSheet())
-            << c.custom;
+        EXPECT_EQ(login->styleSheet().toStdString(),
+                  (custom ? navy : login->SkinData.StyleSheet()).toStdString());
+        EXPECT_EQ(ConferenceRoomForm->styleSheet().toStdString(),
+                  (custom ? navy : ConferenceRoomForm->SkinData.StyleSheet()).toStdString());
     }
 
     // A user's panel, filled from the phone system's reply, takes a display field switched on.
