@@ -41,3 +41,8 @@ void TPultraForm::ApplyLayoutSettings() {
     if (m_BLFManager)
         m_BLFManager->SetBLFFont(font());
 }
+
+void TPultraForm::ApplyBLFLanguage() {
+    if (m_BLFManager)
+        m_BLFManager->ApplyLanguage();
+}

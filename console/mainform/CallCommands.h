@@ -37,7 +37,6 @@ public:
     virtual QString LoginUserName() const = 0;
     // Posted to the window's message map, handled once the current event has returned.
     virtual void PostToWindow(unsigned message) = 0;
-    virtual void NeighbourNotThere(const char *what) const = 0;
     // The busy-lamp field, which shows a hunt group's voicemail count; null while there is none.
     virtual TBLFManager *BLFManager() const { return nullptr; }
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;

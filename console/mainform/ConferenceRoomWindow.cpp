@@ -66,3 +66,38 @@ void FreeConferenceRoomForm() {
     ConferenceRoomForm = nullptr;
     Host().reset();
 }
+
+// ---- The window's steps into the room window ----
+
+bool TPultraForm::ConferenceRoomActive() const {
+    return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
+}
+
+void TPultraForm::ShowConferenceRoomHelp() {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->HelpButtonClick();
+}
+
+void TPultraForm::ResetConferenceRoom(int room) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ResetRoom(room);
+}
+
+void TPultraForm::ApplyConferenceRoomSkin(const TSkinData *skin) {
+    if (!ConferenceRoomForm)
+        return;
+    if (skin)
+        ConferenceRoomForm->SetSkinData(skin);
+    else
+        ConferenceRoomForm->UpdateAppearance();
+}
+
+void TPultraForm::UpdateConferenceRoomLanguage() {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->UpdateLanguage();
+}
+
+void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
+    if (ConferenceRoomForm)
+        ConferenceRoomForm->ProcessMemberList(room, text, len);
+}

@@ -110,10 +110,6 @@ void TDataFileRouter::UnbindKorvoEvents() {
     korvo->OnTFTPLoginHistory = nullptr;
 }
 
-void TDataFileRouter::OwnerNotThere(const char *what) const {
-    m_Host.Trace("%s: not there yet", what);
-}
-
 void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *pData, int len) {
     if (TConferenceView *view = m_Host.Conferences())
         view->KorvoSimpleConfList(pData, len);

@@ -174,8 +174,6 @@ public:
     bool FirstBLFUpdateCached() const { return m_FirstBLFUpdateCached; }
 
 private:
-    // The trace of a reply whose owner is not built yet.
-    void OwnerNotThere(const char *what) const;
     // Requests whose replies come back tagged.
     void Request(const char *tag, const char *file, const QString &argument = {});
     // The user list's steps after the list is stored.

@@ -13,6 +13,8 @@
 #include "engine/Korvo.h"
 #include "platform/VCardContacts.h"
 
+#include <QApplication>
+
 #include <exception>
 
 namespace {
@@ -46,6 +48,13 @@ void TDirectorySources::RemoveSources() {
     m_LocalDirectory.reset();
 }
 
+void TDirectorySources::RemoveOutlookSource() {
+    if (gp_Directory && m_OutlookDirIndex >= 0)
+        gp_Directory->RemoveSource(m_OutlookDirIndex);
+    m_OutlookDirIndex = -1;
+    m_OutlookDirectory.reset();
+}
+
 void TDirectorySources::FreeSources() {
     RemoveSources();
     m_Contacts.reset();
@@ -72,8 +81,37 @@ void TDirectorySources::StartDirectorySources() {
     directory->Load();
 }
 
+void TDirectorySources::ApplyDirectorySettings() {
+    TDirectory *directory = gp_Directory;
+    if (!directory)
+        return;
+    ReloadLocalDirectory();
+    if (directory->OutlookContactsFolder) {
+        if (!m_Contacts)
+            ConnectOutlook();
+        if (m_Contacts && !m_OutlookDirectory) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            m_OutlookDirectory = std::make_unique<TOutlookDirectory>(true, directory->SortMode(), m_Contacts);
+            m_OutlookDirIndex = directory->AddSource(m_OutlookDirectory.get());
+            m_OutlookDirectory->Load();
+            QApplication::restoreOverrideCursor();
+        }
+    } else {
+        // Switched off: its entries go from the search and the caller lookup at once.
+        RemoveOutlookSource();
+    }
+    ApplySourceSettings();
+}
+
+void TDirectorySources::ReloadLocalDirectory() {
+    if (m_LocalDirectory && gp_Directory)
+        m_LocalDirectory->SetFileName(gp_Directory->LocalDirectoryFile);
+}
+
 void TDirectorySources::ApplySourceSettings() {
     TDirectory *directory = gp_Directory;
+    if (!directory)
+        return;
     const auto apply = [directory](int slot, bool on) {
         if (on)
             directory->EnableSource(slot);

@@ -33,6 +33,14 @@ public:
     // The session's start: the old sources out of their slots and freed, new ones registered, then
     // the manager's Load.
     void StartDirectorySources();
+    // The directory settings applied to the running sources (after the session's start and after the
+    // options dialog): the local file read again, the contacts source made and loaded when switched
+    // on and freed when off, each source enabled as its settings say.
+    void ApplyDirectorySettings();
+    // The local file read again, so that nothing saved later writes an older list over it.
+    void ReloadLocalDirectory();
+    // Each registered source enabled or disabled as its settings say (before every search too).
+    void ApplySourceSettings();
     // The session's reset: every source cleared, before the user list is emptied.
     void ClearDirectory();
     // The contacts store opened or closed; false when it is not configured.
@@ -80,7 +88,7 @@ public:
 
 private:
     void RemoveSources();
-    void ApplySourceSettings();
+    void RemoveOutlookSource();
     bool LoadedKind(const char *from);
 
     TDirectorySourcesHost &m_Host;

@@ -300,21 +300,7 @@ void TDirectoryViewController::RefreshSearchView() {
 }
 
 void TDirectoryViewController::ApplyDirectorySources() {
-    TDirectory *directory = gp_Directory;
-    if (!directory)
-        return;
-    const TDirectorySources &sources = m_Host.DirectorySources();
-    const auto apply = [directory](int slot, bool on) {
-        if (slot < 0)
-            return;
-        if (on)
-            directory->EnableSource(slot);
-        else
-            directory->DisableSource(slot);
-    };
-    apply(sources.HollexDirIndex(), directory->HollexDirectory);
-    apply(sources.LocalDirIndex(), directory->DisplayDirectoryEntries && directory->LocalDirectory);
-    apply(sources.OutlookDirIndex(), directory->DisplayDirectoryEntries && directory->OutlookContactsFolder);
+    m_Host.DirectorySources().ApplySourceSettings();
 }
 
 int TDirectoryViewController::SetDisplayFlags() const {
@@ -683,8 +669,7 @@ void TDirectoryViewController::DirectoryPropertiesClick() {
                                   entry->KeyName());
         return;
     }
-    const TDirectorySources &sources = m_Host.DirectorySources();
-    if (sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex()) {
+    if (IsLocalFileEntry(entry)) {
         EditLocalEntry(entry->Serial(), forwarding);
         return;
     }
@@ -852,6 +837,37 @@ void TDirectoryViewController::ApplyDirectorySettings() {
     if (directoryView) {
         c.ConferenceListPanel->hide();
         c.DirectoryViewPanel->show();
+    }
+}
+
+void TDirectoryViewController::RefreshUserPanel() {
+    if (gp_UserProperties)
+        gp_UserProperties->UpdateListView();
+}
+
+bool TDirectoryViewController::IsLocalFileEntry(const TDirectoryEntry *entry) const {
+    const TDirectorySources &sources = m_Host.DirectorySources();
+    return entry && sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex();
+}
+
+QString TDirectoryViewController::TakeLocalFileSelection() {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    if (!IsLocalFileEntry(entry))
+        return {};
+    const QString caption = entry->GetDisplayName();
+    m_Host.Controls().SearchItemsListView->selectionModel()->clear();
+    return caption;
+}
+
+void TDirectoryViewController::SelectLocalFileItem(const QString &caption) {
+    if (!m_Model || caption.isEmpty())
+        return;
+    for (int row = 0; row < m_Model->rowCount(); ++row) {
+        const TDirectoryEntry *entry = m_Model->Entry(row);
+        if (IsLocalFileEntry(entry) && entry->GetDisplayName() == caption) {
+            SelectSearchItem(row);
+            return;
+        }
     }
 }
 

@@ -46,7 +46,6 @@ public:
     virtual void SelectConferenceBySearchText() = 0;
     // The search list's row a call dragged over it would drop on; -1 for none.
     virtual int SearchListHighlightRow() const = 0;
-    virtual void NeighbourNotThere(const char *what) const = 0;
 };
 
 // What Send Email hands the desktop; tests put a hook in place. An empty hook restores the desktop.
@@ -76,6 +75,13 @@ public:
     void RedrawSearchList();
     // The directory settings onto the toggles, the view buttons and the panel shown.
     void ApplyDirectorySettings();
+    // The user panel's rows built again for the display settings, when there is a user panel.
+    void RefreshUserPanel();
+    // Around the options dialog, whose settings may read the local file again: the caption of the
+    // selected local-file entry (empty for any other), with the selection cleared; afterwards the
+    // local-file entry of exactly that caption selected again, when there still is one.
+    QString TakeLocalFileSelection();
+    void SelectLocalFileItem(const QString &caption);
 
     // Operations of the window.
     void RefreshSearchView();
@@ -145,6 +151,7 @@ public:
 
 private:
     void FreeGroupPanel();
+    bool IsLocalFileEntry(const TDirectoryEntry *entry) const;
     void ShowDetailList(QMenu *menu);
     void ShowEntryOf(TDirectoryEntry *entry, int resultCount);
     // The group panel's selected member row; -1 for none.

@@ -16,6 +16,7 @@
 #include "console/mainform/ToolBarOverflow.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
+#include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
@@ -572,6 +573,15 @@ void TLayoutController::ApplySkin() {
     }
     c.ParkSlotButtonPanel->setProperty("skinElement", QStringLiteral("bgpanel"));
     settings->ApplySkin(m_Host.Window(), &m_Host.MainSkinForm(), &m_Host.MainSkinData());
+    // The two windows that outlive their showing follow the change either way.
+    const bool custom = settings->IsCustomSkinUsable();
+    if (TLoginForm *login = m_Host.LoginDialog()) {
+        if (custom)
+            login->ApplyCustomSkin(&m_Host.ChildSkinData());
+        else
+            login->ApplyDefaultSkin();
+    }
+    m_Host.ApplyConferenceRoomSkin(custom ? &m_Host.ChildSkinData() : nullptr);
 }
 
 void TLayoutController::ApplyFonts() {
@@ -690,6 +700,7 @@ void TLayoutController::ApplyLayoutSettings() {
     if (QTreeWidget *list = m_Host.Calls().GetCallInfoListView())
         FitListViewLastColumn(list);
     m_Host.Calls().UpdateCallDisplay();
+    m_Host.RefreshUserPanel();
     if (Shown(c.DirectoryViewPanel))
         c.SearchEditBox->setFocus();
     m_ApplyingSettings = false;

@@ -14,6 +14,7 @@ class QObject;
 class TCallPresenter;
 class TOperatorPanel;
 class TParkSlotPanel;
+class TLoginForm;
 class TSkinData;
 class TSkinForm;
 
@@ -30,13 +31,18 @@ public:
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     virtual void RestoreApplication() = 0;
+    // The login dialog once the first login made it; null before.
+    virtual TLoginForm *LoginDialog() const = 0;
     // Neighbours: the busy-lamp field, the conference-room window, the directory and search view,
     // and the language.
     virtual int BLFGroupCount() const = 0;
     virtual void RefreshBLFStatus() = 0;
     virtual void ResetConferenceRoom(int room) = 0;
+    // The conference-room window in that skin; null: in its own look.
+    virtual void ApplyConferenceRoomSkin(const TSkinData *skin) = 0;
     virtual void ApplyDirectorySettings() = 0;
     virtual void RefreshSearchView() = 0;
+    virtual void RefreshUserPanel() = 0;
     virtual void ReapplyLanguage() = 0;
 };
 

@@ -1,4 +1,5 @@
-// The options dialog as the main window opens it: at a page, with the retention period in and out.
+// The options dialog as the main window opens it: at a page, with the retention period in and out;
+// the local directory source reads its file again whatever the dialog's result.
 #include "console/mainform/PultraForm.h"
 
 #include "console/Dialogutilunit.h"
@@ -23,5 +24,9 @@ int TPultraForm::RunOptionsDialog(int page, int &retentionPeriod) {
     const int result = ShowModalNoShortCut(form.get());
     if (result == TOptionsForm::OkResult)
         retentionPeriod = form->RetentionPeriod();
+    else
+        // Opening another file may have saved the edits to this one even though the dialog was
+        // cancelled: the source takes them, so that a later save does not write the older list.
+        m_DirectorySources->ReloadLocalDirectory();
     return result;
 }

@@ -151,7 +151,6 @@ void TPultraForm::Start() {
     if (!isVisible())
         m_FormShown = false;
     m_Calls->UpdateCallHistoryPanel();
-    ResetViewState();
     if (m_Session->LoginCancelled()) {
         // An error path's Cancel may have ended the program already.
         if (!m_Terminating)
@@ -575,7 +574,18 @@ void TPultraForm::FormDestroy() {
     gp_QueueMode = nullptr;
     delete gp_ParkSlot;
     gp_ParkSlot = nullptr;
-    FreeNeighbourObjects();
+    m_History->FreeFrame();
+    m_DirectoryView->FreePanels();
+    // The manager before its sources: it clears them on its way out.
+    delete gp_Directory;
+    gp_Directory = nullptr;
+    m_DirectorySources->FreeSources();
+    delete gp_DirectoryList;
+    gp_DirectoryList = nullptr;
+    delete m_BLFManager;
+    m_BLFManager = nullptr;
+    delete gp_ConferenceList;
+    gp_ConferenceList = nullptr;
     delete gp_UserList;
     gp_UserList = nullptr;
     delete gp_HuntList;

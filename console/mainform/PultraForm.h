@@ -4,7 +4,8 @@
 // (session, profile, call presenter, call commands, call history, data-file router, directory
 // sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check), wires the
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
-// the program's window messages. The seams to neighbours not built yet are in Neighbours.cpp.
+// the program's window messages. Its steps into the directory view are in DirectoryGlue.cpp, into the
+// busy-lamp field in BLFGlue.cpp and into the conference-room window in ConferenceRoomWindow.cpp.
 #include "console/mainform/BLFHost.h"
 #include "console/mainform/CallCommands.h"
 #include "console/mainform/CallHistoryController.h"
@@ -228,21 +229,19 @@ public:
     // The name of the handler Dispatch called last; empty before the first (for tests).
     const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
-    // ---- Seams to neighbours not built yet (Neighbours.cpp) ----
-    void ResetViewState();
+    // ---- The other areas' steps into the directory view, the lamps and the room window ----
     int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
     TEntryKind SelectedSearchItemKind() const;
     QMenu *BLFPopupMenu() const;
     void ShowConferenceRoomHelp();
     bool ConferenceRoomActive() const;
-    void FreeNeighbourObjects();
-    void NeighbourNotThere(const char *what) const override;
     void FreeCodeDialPad() override { m_Commands->FreeCodeDialPad(); }
     int RunOptionsDialog(int page, int &retentionPeriod) override;
     QString TakeLocalFileSelection() override;
     void RefreshSearchView() override;
     void SelectLocalFileItem(const QString &caption) override;
     void RefreshDirectoryView() override;
+    void RefreshUserPanel() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
         m_DirectorySources->RemoveUser(extension);
     }
@@ -250,6 +249,7 @@ public:
     int BLFGroupCount() const override;
     void RefreshBLFStatus() override { m_DataFiles->RefreshBLFStatus(); }
     void ResetConferenceRoom(int room) override;
+    void ApplyConferenceRoomSkin(const TSkinData *skin) override;
     void ApplyDirectorySettings() override;
     void ReapplyLanguage() override { m_Language->ReapplyLanguage(); }
     // Neighbours of the language switch.

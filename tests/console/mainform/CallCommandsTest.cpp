@@ -225,12 +225,8 @@ TEST_F(CallCommandsTest, CommandsDoNothingWhileAnotherWindowIsActive) {
         }
     };
     ASSERT_NO_FATAL_FAILURE(ActivateOtherWindow());
-    const QString before = TraceText();
     triggerAll();
     EXPECT_TRUE(opened.empty());
-    // Nothing of the commands' bodies ran: no neighbour was asked for.
-    EXPECT_EQ(TraceText().mid(before.size()).count(Q("not there yet")), 0)
-        << TraceText().mid(before.size()).toStdString();
 
     ASSERT_NO_FATAL_FAILURE(ActivateMainWindow());
     triggerAll();

@@ -1,32 +1,54 @@
-// The options dialog as the logged-in main window opens it from its Preferences menu.
+// The options dialog as the logged-in main window opens it from its Preferences menu, and what its
+// settings reach in the running window: the directory sources and the search, the selection, the
+// skins of the login and room windows and a shown user panel.
+#include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
+#include "console/MessageBox.h"
 #include "console/calls/Doorentry.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettings.h"
 #include "console/calls/Queuesettings2.h"
+#include "console/collab/ConferenceRoomFormUnit.h"
+#include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
+#include "console/people/CustomCallForm.h"
+#include "console/people/Directory.h"
 #include "console/people/HuntList.h"
+#include "console/people/LocalDirectory.h"
+#include "console/people/PropertyListModel.h"
+#include "console/people/UserProperties.h"
 #include "console/settings/Keymapping.h"
+#include "console/settings/Login.h"
 #include "console/settings/Options.h"
+#include "console/settings/OptionsListPage.h"
+#include "platform/SkinData.h"
 #include "platform/StringList.h"
+#include "platform/TextEncoding.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,6 +240,299 @@ TEST_F(OptionsDialogTest, TheBusyLampGroupsPageListsTheWindowsGroupsAndHandsThem
     ASSERT_EQ(form.BLFManager()->GetBLFGroupCount(), 2);
     EXPECT_EQ(form.BLFManager()->GetBLFGroup(0)->Name(), Q("Night"));
     EXPECT_EQ(form.BLFManager()->GetBLFGroup(1)->Name(), Q("Desk"));
+}
+
+// ---- The settings the dialog leaves behind, applied to the running window ----
+
+QString DataPath(const char *relative) {
+    return GetUserDataPath(Q("/Data/") + Q(relative));
+}
+
+void WriteLocalDirectory(const QString &path, const QStringList &lines) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    ASSERT_TRUE(WriteTextFile(path, lines.join(Q("\r\n")) + Q("\r\n"), TTextEncoding::UTF16LE));
+}
+
+QStringList LocalDirectoryLines(const QString &path) {
+    QString text;
+    EXPECT_TRUE(ReadTextFile(path, text, TTextEncoding::UTF16LENoBOM)) << path.toStdString();
+    TStringList lines;
+    lines.SetText(text);
+    return lines.ToQStringList();
+}
+
+// The options dialog goes to `script`, which closes it; each entry dialog it opens takes the next
+// of `entries` and OK, or is cancelled when none is left. Open-file dialogs choose `chosen`.
+void AnswerDialogs(const std::function<void(TOptionsForm *form)> &script,
+                   std::vector<CustomCallEntry_t> entries = {}, const QString &chosen = {}) {
+    auto queue = std::make_shared<std::vector<CustomCallEntry_t>>(std::move(entries));
+    SetOpenFileHook([chosen](const TOpenFileRequest &, QString &file) {
+        file = chosen;
+        return !chosen.isEmpty();
+    });
+    SetModalRunner([script, queue](QDialog *dialog) {
+        if (auto *entry = qobject_cast<TCustomCallForm *>(dialog)) {
+            if (queue->empty())
+                return 2;
+            const CustomCallEntry_t next = queue->front();
+            queue->erase(queue->begin());
+            entry->NameEdit->setText(next.Name);
+            entry->NumberEdit->setText(next.Number);
+            entry->ScriptFileEdit->setText(next.ScriptFile);
+            entry->MediaFileEdit->setText(next.MediaFile);
+            entry->OKButton->click();
+            return entry->result();
+        }
+        auto *form = qobject_cast<TOptionsForm *>(dialog);
+        if (!form)
+            return 2;
+        script(form);
+        return form->result();
+    });
+}
+
+void ClickNewLocalEntry(TOptionsForm *form) {
+    form->LocalDirectoryListPage->Button(TOptionsListPage::NewCommand)->click();
+}
+
+QCheckBox *DirectoryBox(TOptionsForm *form, const char *name) {
+    QCheckBox *box = form->findChild<QCheckBox *>(Q(name));
+    EXPECT_NE(box, nullptr) << name;
+    return box;
+}
+
+// A logged-in window whose local directory holds Lena Local when the session starts.
+class OptionsApplyTest : public OptionsDialogTest {
+protected:
+    void SetUp() override {
+        WriteLocalDirectory(DataPath("LocalDir.csv"), {Q("\"Lena Local\",01632960123")});
+        ASSERT_TRUE(window.LogIn());
+        ASSERT_TRUE(
+            PumpEventsUntil([&] { return gp_Directory->Search(Q("Taxi"), 31, false) == 1; }, kListsWaitMs));
+        Form().activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kListsWaitMs));
+    }
+    void TearDown() override {
+        SetOpenFileHook({});
+        if (window.HasForm())
+            Form().SearchEditBox->clear();
+    }
+    TPultraForm &Form() { return window.Form(); }
+    // The search list's captions once the text is in the search box, as a keystroke leaves them.
+    QStringList Found(const QString &text) {
+        Form().SearchEditBox->setText(text);
+        QStringList rows;
+        for (int row = 0; row < Form().SearchItemsModel->rowCount(); ++row)
+            rows << Form().SearchItemsModel->index(row, 0).data().toString();
+        return rows;
+    }
+    QStringList DetailCaptions() {
+        QStringList rows;
+        for (int row = 0; row < Form().SearchResultsModel->Count(); ++row)
+            rows << Form().SearchResultsModel->Caption(row);
+        return rows;
+    }
+    // The search list's row of that caption selected, as a click leaves it.
+    void SelectRow(const QString &caption) {
+        Form().SearchEditBox->clear();
+        Form().RefreshSearchView();
+        for (int row = 0; row < Form().SearchItemsModel->rowCount(); ++row)
+            if (Form().SearchItemsModel->index(row, 0).data().toString() == caption) {
+                Form().SearchItemsListView->selectionModel()->setCurrentIndex(
+                    Form().SearchItemsModel->index(row, 0),
+                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+                break;
+            }
+        ASSERT_NE(Form().GetSelectedEntry(), nullptr) << caption.toStdString();
+    }
+
+    LoggedInMainWindow window;
+};
+
+// Every number below starts "0163296": the search for it lists the local and contact entries and the
+// phone system's Taxi.
+TEST_F(OptionsApplyTest, OkBringsTheDirectorySettingsToTheSearchAndTheCallerLookup) {
+    const QString other = DataPath("Other.csv");
+    const QString ottoScript = DataPath("Otto.txt");
+    WriteLocalDirectory(other, {Q("\"Otto Other\",01632960666,,\"") + ottoScript + Q("\"")});
+    const QString contacts = DataPath("Contacts");
+    ASSERT_TRUE(QDir().mkpath(contacts));
+    {
+        QFile card(contacts + Q("/carla.vcf"));
+        ASSERT_TRUE(card.open(QIODevice::WriteOnly));
+        card.write("BEGIN:VCARD\nVERSION:3.0\nFN:Carla Contact\nTEL;TYPE=work:01632960777\nEND:VCARD\n");
+    }
+    const struct {
+        const char *what;
+        std::function<void(TOptionsForm *form)> edit;
+        std::vector<CustomCallEntry_t> entries;
+        QString chosen;
+        QStringList found;
+    } cases[] = {
+        {"an entry added with New",
+         ClickNewLocalEntry,
+         {{Q("Nora New"), Q("01632960555"), {}, {}}},
+         {},
+         {Q("Lena Local"), Q("Nora New"), Q("Taxi")}},
+        {"another file opened",
+         [](TOptionsForm *form) { form->OpenLocalDirectoryFileButton->click(); },
+         {},
+         other,
+         {Q("Otto Other"), Q("Taxi")}},
+        {"the contacts switched on",
+         [](TOptionsForm *form) { DirectoryBox(form, "MicrosoftOutlookCheckBox")->setChecked(true); },
+         {},
+         {},
+         {Q("Carla Contact"), Q("Otto Other"), Q("Taxi")}},
+        {"the contacts switched off",
+         [](TOptionsForm *form) { DirectoryBox(form, "MicrosoftOutlookCheckBox")->setChecked(false); },
+         {},
+         {},
+         {Q("Otto Other"), Q("Taxi")}},
+        {"the phone system's directory switched off",
+         [](TOptionsForm *form) { DirectoryBox(form, "HollexDirectoryCheckBox")->setChecked(false); },
+         {},
+         {},
+         {Q("Otto Other")}},
+    };
+    for (const auto &c : cases) {
+        AnswerDialogs(
+            [&](TOptionsForm *form) {
+                c.edit(form);
+                form->OKButton->click();
+            },
+            c.entries, c.chosen);
+        Form().IncomingCallsOptionsMenuItem->trigger();
+        EXPECT_EQ(Found(Q("0163296")), c.found) << c.what;
+    }
+    const TDirectorySources &sources = Form().DirectorySources();
+    EXPECT_EQ(sources.LocalDirectory()->FileName().toStdString(), other.toStdString());
+    EXPECT_EQ(sources.OutlookDirectory(), nullptr);
+    EXPECT_EQ(sources.OutlookDirIndex(), -1);
+    // The caller's script comes from the file now in use; the first file's entries are gone.
+    QString script, media;
+    Form().DirectorySources().IncomingCallFiles(Q("01632960666"), QString(), script, media);
+    EXPECT_EQ(script.toStdString(), ottoScript.toStdString());
+    gp_Directory->OtherIncomingCallsScriptFile = DataPath("Unknown.txt");
+    Form().DirectorySources().IncomingCallFiles(Q("01632960123"), QString(), script, media);
+    EXPECT_EQ(script.toStdString(), DataPath("Unknown.txt").toStdString());
+}
+
+// A local entry edited through Properties after the dialog keeps what the dialog wrote to the file.
+TEST_F(OptionsApplyTest, APropertiesEditAfterTheDialogKeepsTheEntriesTheDialogWrote) {
+    const QString file = DataPath("LocalDir.csv");
+    const struct {
+        const char *what;
+        std::function<void(TOptionsForm *form)> close;
+    } cases[] = {
+        {"closed with OK", [](TOptionsForm *form) { form->OKButton->click(); }},
+        // Opening another file saves the edits first (Yes), then the dialog is cancelled.
+        {"saved by opening another file, then cancelled",
+         [](TOptionsForm *form) {
+             form->OpenLocalDirectoryFileButton->click();
+             form->CancelButton->click();
+         }},
+    };
+    window.SetMessageBoxAnswer([](const MessageBoxInfo_t &) { return IDYES; });
+    int added = 0;
+    for (const auto &c : cases) {
+        const QString name = Q("Nora New %1").arg(++added);
+        AnswerDialogs(
+            [&](TOptionsForm *form) {
+                ClickNewLocalEntry(form);
+                c.close(form);
+            },
+            {{name, Q("0163296055") + QString::number(added), {}, {}}}, DataPath("Other.csv"));
+        WriteLocalDirectory(DataPath("Other.csv"), {Q("\"Otto Other\",01632960666")});
+        Form().IncomingCallsOptionsMenuItem->trigger();
+        ASSERT_TRUE(LocalDirectoryLines(file).join(Q("|")).contains(name)) << c.what;
+
+        // Lena's number edited in her Properties.
+        ASSERT_EQ(Found(Q("Lena Local")), QStringList{Q("Lena Local")}) << c.what;
+        const QString number = Q("0163296012") + QString::number(added);
+        AnswerDialogs([](TOptionsForm *) {}, {{Q("Lena Local"), number, {}, {}}});
+        Form().PropertiesButton->click();
+        const QString saved = LocalDirectoryLines(file).join(Q("|"));
+        EXPECT_TRUE(saved.contains(name)) << c.what << ": " << saved.toStdString();
+        EXPECT_TRUE(saved.contains(number)) << c.what << ": " << saved.toStdString();
+    }
+}
+
+TEST_F(OptionsApplyTest, TheDialogKeepsTheSelectedLocalEntrySelected) {
+    const struct {
+        const char *what;
+        const char *selected;
+        std::function<void(TOptionsForm *form)> close;
+        const char *afterwards; // null: nothing selected
+    } cases[] = {
+        {"OK", "Lena Local", [](TOptionsForm *form) { form->OKButton->click(); }, "Lena Local"},
+        {"Cancel", "Lena Local", [](TOptionsForm *form) { form->CancelButton->click(); }, "Lena Local"},
+        {"the entry deleted", "Lena Local",
+         [](TOptionsForm *form) {
+             form->LocalDirectoryListPage->Select(0);
+             form->LocalDirectoryListPage->Button(TOptionsListPage::DeleteCommand)->click();
+             form->OKButton->click();
+         },
+         nullptr},
+        {"a user", "Anna Berg", [](TOptionsForm *form) { form->OKButton->click(); }, nullptr},
+    };
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(SelectRow(Q(c.selected))) << c.what;
+        bool clearedMeanwhile = false;
+        AnswerDialogs([&](TOptionsForm *form) {
+            clearedMeanwhile = Form().GetSelectedEntry() == nullptr;
+            c.close(form);
+        });
+        Form().IncomingCallsOptionsMenuItem->trigger();
+        const TDirectoryEntry *entry = Form().GetSelectedEntry();
+        if (c.afterwards) {
+            EXPECT_TRUE(clearedMeanwhile) << c.what;
+            ASSERT_NE(entry, nullptr) << c.what;
+            EXPECT_EQ(entry->GetDisplayName(), Q(c.afterwards)) << c.what;
+        } else {
+            EXPECT_EQ(entry, nullptr) << c.what;
+        }
+    }
+}
+
+TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
+    const QString skinFile = window.Path(Q("program/Skins/Blue.ini"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(skinFile).path()));
+    {
+        QFile skin(skinFile);
+        ASSERT_TRUE(skin.open(QIODevice::WriteOnly));
+        skin.write(TSkinData::Compress(Q("QDialog { background: navy; }")));
+    }
+    TLoginForm *login = Form().Session().LoginForm();
+    ASSERT_NE(login, nullptr);
+    ASSERT_NE(ConferenceRoomForm, nullptr);
+    // A custom skin, then the default look again: each window wears the skin or its own look.
+    const QString navy = Q("QDialog { background: navy; }");
+    for (const bool custom : {true, false}) {
+        AnswerDialogs([&](TOptionsForm *form) {
+            form->CustomSkinCheckBox->setChecked(custom);
+            form->CustomSkinEdit->setText(skinFile);
+            form->OKButton->click();
+        });
+        Form().AppearanceOptionsMenuItem->trigger();
+        EXPECT_EQ(login->styleSheet().toStdString(),
+                  (custom ? navy : login->SkinData.StyleSheet()).toStdString());
+        EXPECT_EQ(ConferenceRoomForm->styleSheet().toStdString(),
+                  (custom ? navy : ConferenceRoomForm->SkinData.StyleSheet()).toStdString());
+    }
+
+    // A user's panel, filled from the phone system's reply, takes a display field switched on.
+    ASSERT_FALSE(gp_Directory->DisplayBusyStatus);
+    ASSERT_EQ(Found(Q("Anna Berg")), QStringList{Q("Anna Berg")});
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return gp_UserProperties && !gp_UserProperties->AwaitingData; }, kListsWaitMs));
+    ASSERT_FALSE(DetailCaptions().contains(Q("Busy Status:")));
+    AnswerDialogs([](TOptionsForm *form) {
+        DirectoryBox(form, "StatusCheckBox")->setChecked(true);
+        form->OKButton->click();
+    });
+    Form().DirectoriesOptionsMenuItem->trigger();
+    EXPECT_TRUE(DetailCaptions().contains(Q("Busy Status:"))) << DetailCaptions().join(Q(", ")).toStdString();
 }
 
 } // namespace

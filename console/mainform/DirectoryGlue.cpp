@@ -1,94 +1,43 @@
-// Every call from the main window into a neighbour that is not built yet: one member function each,
-// which traces and does nothing. The area that builds the neighbour fills its function here (or
-// moves it into its own file) and removes the "not there" path.
-#include "console/mainform/PropertyPanels.h"
+// The window's steps into the directory view and its sources: the search list and its selection as
+// the other areas reach them, the settings apply's directory part, and what the directory view asks
+// of the other areas.
 #include "console/mainform/PultraForm.h"
 
-#include "console/collab/ConferenceList.h"
-#include "console/collab/ConferenceRoomFormUnit.h"
-#include "console/people/Directory.h"
+// ---- The directory view's selection and search, as the other areas reach them ----
 
-void TPultraForm::NeighbourNotThere(const char *what) const {
-    Trace("%s: not there yet", what);
-}
-
-// Start-up.
-void TPultraForm::ResetViewState() {
-    NeighbourNotThere("ResetViewState");
-}
-
-void TPultraForm::FreeNeighbourObjects() {
-    m_History->FreeFrame();
-    m_DirectoryView->FreePanels();
-    // The manager before its sources: it clears them on its way out.
-    delete gp_Directory;
-    gp_Directory = nullptr;
-    m_DirectorySources->FreeSources();
-    delete gp_DirectoryList;
-    gp_DirectoryList = nullptr;
-    delete m_BLFManager;
-    m_BLFManager = nullptr;
-    delete gp_ConferenceList;
-    gp_ConferenceList = nullptr;
-    NeighbourNotThere("FreeNeighbourObjects");
-    // Voicemail box.
-}
-
-// Short-cut routing.
 TEntryKind TPultraForm::SelectedSearchItemKind() const {
     return m_DirectoryView->SelectedSearchItemKind();
 }
 
-// Help and commands.
-bool TPultraForm::ConferenceRoomActive() const {
-    return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
-}
-
-void TPultraForm::ShowConferenceRoomHelp() {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->HelpButtonClick();
-}
-
-// The search list the options dialog refreshes.
 QString TPultraForm::TakeLocalFileSelection() {
-    NeighbourNotThere("local-file selection");
-    return {};
+    return m_DirectoryView->TakeLocalFileSelection();
 }
 
 void TPultraForm::RefreshSearchView() {
     m_DirectoryView->RefreshSearchView();
 }
 
-void TPultraForm::SelectLocalFileItem(const QString &) {
-    NeighbourNotThere("local-file selection");
+void TPultraForm::SelectLocalFileItem(const QString &caption) {
+    m_DirectoryView->SelectLocalFileItem(caption);
 }
 
 void TPultraForm::RefreshDirectoryView() {
     m_DirectoryView->RefreshSearchView();
 }
 
-void TPultraForm::ResetConferenceRoom(int room) {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->ResetRoom(room);
+void TPultraForm::RefreshUserPanel() {
+    m_DirectoryView->RefreshUserPanel();
 }
 
+// The view's toggles and panel first, then the sources, which the next search reads.
 void TPultraForm::ApplyDirectorySettings() {
     m_DirectoryView->ApplyDirectorySettings();
     if (DirectoryViewMode() == 0 && m_Conferences)
         m_Conferences->ShowConferenceListPanel();
+    m_DirectorySources->ApplyDirectorySettings();
 }
 
-void TPultraForm::ApplyBLFLanguage() {
-    if (m_BLFManager)
-        m_BLFManager->ApplyLanguage();
-}
-
-void TPultraForm::UpdateConferenceRoomLanguage() {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->UpdateLanguage();
-}
-
-// ---- The data-file replies' neighbours ----
+// ---- The data-file replies' steps into the search view ----
 
 QString TPultraForm::SelectedSearchUserName() const {
     return SelectedSearchItemKind() == TEntryKind::User ? GetSelectedEntryKeyName() : QString();
@@ -104,11 +53,6 @@ void TPultraForm::ShowUserPanel() {
 
 void TPultraForm::ShowGroupPanel() {
     m_DirectoryView->ShowGroupPanel(true);
-}
-
-void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->ProcessMemberList(room, text, len);
 }
 
 // ---- The directory view's selection and the parts the call drops read ----
