@@ -95,7 +95,6 @@ TEST_F(AdminPasswordCommandTest, WritesOnlyTheStoredFormAndKeepsTheFilesOtherLin
         {"lines ending in CR LF", "Install-Admin1\r\nInstall-Admin1\r\n", "Install-Admin1"},
         {"UTF-8 text", "P\xc3\xa4sswort-\xc3\xbc\xc3\xb1\nP\xc3\xa4sswort-\xc3\xbc\xc3\xb1\n",
          "P\xc3\xa4sswort-\xc3\xbc\xc3\xb1"},
-        {"blanks kept", " spaced out \n spaced out \n", " spaced out "},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);

@@ -38,28 +38,34 @@ TEST_F(ShippedTemplateTest, IsATemplateWithoutCredentialsHoldingTheConsolesDefau
     EXPECT_FALSE(profile.UseSecureCommunication());
 
     // Every key it holds is one the console writes (a misspelt key would be read as its default and go
-    // unnoticed), and read into the settings it leaves them at the defaults.
+    // unnoticed), and it reads as a section that holds nothing: every setting at its default.
     const QSize screen(1280, 1024);
-    const TTemplateSettings defaults(QStringLiteral("Tahoma"), 8, screen);
-    TStringList expected;
-    defaults.Save(&expected);
+    const TTemplateSettings fresh(QStringLiteral("Tahoma"), 8, screen);
+    TStringList written;
+    fresh.Save(&written);
     const TStringList *shipped = sections.List(TProfileSections::TemplateSettings);
     ASSERT_NE(shipped, nullptr);
     ASSERT_GT(shipped->Count(), 0);
-    const QSet<QString> known = Names(expected);
+    const QSet<QString> known = Names(written);
     for (const QString &name : Names(*shipped))
         EXPECT_TRUE(known.contains(name)) << name.toStdString();
-    TTemplateSettings loaded(QStringLiteral("Tahoma"), 8, screen);
-    loaded.Load(shipped);
-    TStringList actual;
-    loaded.Save(&actual);
-    EXPECT_EQ(actual.Text().toStdString(), expected.Text().toStdString());
+    const auto readBack = [&screen](const TStringList *section) {
+        TTemplateSettings settings(QStringLiteral("Tahoma"), 8, screen);
+        settings.Load(section);
+        TStringList lines;
+        settings.Save(&lines);
+        return lines.Text().toStdString();
+    };
+    const TStringList nothing;
+    EXPECT_EQ(readBack(shipped), readBack(&nothing));
     // What depends on the machine (the window's place on the screen, the font, the language file) is
     // left to it.
     for (const char *name : {"Main Form Left", "Main Form Top", "Font Name", "Language File"})
         EXPECT_FALSE(Names(*shipped).contains(QString::fromLatin1(name))) << name;
     // The other sections start empty: each settings object takes its own defaults.
-    for (int index = 0; index < TProfileSections::Count; ++index)
-        if (index != TProfileSections::TemplateSettings)
+    for (int index = 0; index < TProfileSections::Count; ++index) {
+        if (index != TProfileSections::TemplateSettings) {
             EXPECT_EQ(sections.List(index)->Count(), 0) << TProfileSections::SectionName(index).toStdString();
+        }
+    }
 }
