@@ -1,22 +1,29 @@
 #include "console/settings/AdminPassword.h"
 
+#include "console/mainform/SessionRules.h"
 #include "console/settings/StoredPassword.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/Registry.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <exception>
+
 const QString AdminPasswordMarker = QStringLiteral("$pbkdf2-sha256$");
 
 namespace {
 
 const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
+const QString DefaultPasswordSection = QStringLiteral("Administrator");
+const QString DefaultPasswordKey = QStringLiteral("Default Password");
 constexpr int SaltBytes = 16;
 constexpr int HashBytes = 32;
 constexpr int MaxIterations = 10000000;
@@ -86,9 +93,38 @@ bool WriteAdminPassword(const std::string &password, int iterations) {
     return written;
 }
 
+QString InstallationSettingsFile(const QString &programFolder) {
+    return programFolder + QStringLiteral("/Data/Installation.ini");
+}
+
 QString ReadDefaultAdminPassword() {
-    const TMemIniFile ini(ProgramFolder() + QStringLiteral("/Data/Installation.ini"));
-    return ini.ReadString(QStringLiteral("Administrator"), QStringLiteral("Default Password"), QString());
+    try {
+        const TMemIniFile ini(InstallationSettingsFile(ProgramFolder()));
+        return ini.ReadString(DefaultPasswordSection, DefaultPasswordKey, QString());
+    } catch (const std::exception &) {
+        // A file the operator may not read holds no default for them.
+        return {};
+    }
+}
+
+bool WriteDefaultAdminPassword(const QString &programFolder, const std::string &password, int iterations) {
+    const QString value = MakeAdminPasswordHash(password, iterations);
+    const QString path = InstallationSettingsFile(programFolder);
+    if (value.isEmpty() || !ForceDirectories(QFileInfo(path).absolutePath()))
+        return false;
+    const bool existed = QFileInfo::exists(path);
+    try {
+        TMemIniFile ini(path);
+        ini.WriteString(DefaultPasswordSection, DefaultPasswordKey, value);
+        if (!ini.UpdateFile())
+            return false;
+    } catch (const std::exception &) {
+        return false;
+    }
+    // Every operator's console reads the file, whatever the writer's umask; a file that existed
+    // keeps the access it was given.
+    return existed || QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                      QFileDevice::ReadGroup | QFileDevice::ReadOther);
 }
 
 bool CheckAdminPassword(const std::string &password) {
@@ -97,4 +133,15 @@ bool CheckAdminPassword(const std::string &password) {
     const QString fallback = ReadDefaultAdminPassword();
     // The default is held in the marked form only; a plain text there never passes.
     return fallback.startsWith(AdminPasswordMarker) && MatchesAdminPasswordValue(password, fallback);
+}
+
+QString NewAdminPasswordRefusal(const QString &password, const QString &confirmation) {
+    if (password.size() <= AdminPasswordMinimumLengthExclusive)
+        return QStringLiteral("Length of Password cannot be less than 9.");
+    if (password.contains(AdminUserName, Qt::CaseInsensitive))
+        return QStringLiteral("New Password cannot contain user name string.");
+    if (confirmation != password)
+        return QStringLiteral(
+            "The passwords you typed do not match. Type the new password in both text boxes.");
+    return {};
 }

@@ -22,6 +22,19 @@ bool MatchesAdminPasswordValue(const std::string &password, const QString &store
 std::optional<QString> ReadAdminPassword();
 // Writes the marked form; false when the key cannot be opened for writing.
 bool WriteAdminPassword(const std::string &password, int iterations = AdminPasswordIterations);
-// The installation's default stored form; empty when there is none.
+// The installation's settings file of a program folder: "<folder>/Data/Installation.ini".
+QString InstallationSettingsFile(const QString &programFolder);
+// The installation's default stored form; empty when there is none or the file cannot be read.
 QString ReadDefaultAdminPassword();
+// Writes the stored form of the password as the default into the program folder's settings file,
+// keeping its other lines; a new file is made readable by everyone. False when it cannot be written.
+bool WriteDefaultAdminPassword(const QString &programFolder, const std::string &password,
+                               int iterations = AdminPasswordIterations);
 bool CheckAdminPassword(const std::string &password);
+
+// A new administrator password must be longer than this.
+constexpr int AdminPasswordMinimumLengthExclusive = 8;
+// The English text of the first rule a new administrator password breaks, or empty when it passes:
+// longer than AdminPasswordMinimumLengthExclusive characters, without the administrator user name in
+// any case, and the confirmation the same. The change dialog and the installation's command apply it.
+QString NewAdminPasswordRefusal(const QString &password, const QString &confirmation);

@@ -2,7 +2,6 @@
 
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/mainform/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
@@ -112,18 +111,9 @@ void TChangePasswordForm::OKButtonClick() {
         Refuse(QStringLiteral("The old password is incorrect."), true);
         return;
     }
-    if (newPassword.size() <= MinimumLengthExclusive) {
-        Refuse(QStringLiteral("Length of Password cannot be less than 9."), false);
-        return;
-    }
-    if (newPassword.contains(AdminUserName, Qt::CaseInsensitive)) {
-        Refuse(QStringLiteral("New Password cannot contain user name string."), false);
-        return;
-    }
-    if (ConfirmPasswordEdit->text() != newPassword) {
-        Refuse(
-            QStringLiteral("The passwords you typed do not match. Type the new password in both text boxes."),
-            false);
+    if (const QString refusal = NewAdminPasswordRefusal(newPassword, ConfirmPasswordEdit->text());
+        !refusal.isEmpty()) {
+        Refuse(refusal, false);
         return;
     }
     if (m_Info) {

@@ -2,6 +2,7 @@
 // The dialog that replaces the administrator password: the old password, the new one twice. OK
 // checks them against the administrator-password store and the password rules, and only then fills
 // the caller's record; writing the new password is the caller's. No password is traced or shown.
+#include "console/settings/AdminPassword.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 
@@ -27,7 +28,7 @@ class TChangePasswordForm : public QDialog {
 public:
     static constexpr int HelpContextNumber = 20;
     // A new password must be longer than this.
-    static constexpr int MinimumLengthExclusive = 8;
+    static constexpr int MinimumLengthExclusive = AdminPasswordMinimumLengthExclusive;
 
     // The record must outlive the dialog. Skin data: the caller's, worn when the custom skin is usable.
     TChangePasswordForm(QWidget *owner, ChangePasswordInfo_t *info, const TSkinData *skinData);

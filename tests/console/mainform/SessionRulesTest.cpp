@@ -204,3 +204,11 @@ TEST_F(AdminPasswordTest, Store) {
     EXPECT_NE(MakeAdminPasswordHash("x", 10), MakeAdminPasswordHash("x", 10));
     EXPECT_FALSE(MatchesAdminPasswordValue("x", AdminPasswordMarker + Q("10$bad$bad")));
 }
+
+// A settings file the operator cannot read holds no default for them, and checking against it does not
+// throw out of the login.
+TEST_F(AdminPasswordTest, AnUnreadableInstallationSettingsFileHoldsNoDefault) {
+    ASSERT_TRUE(QDir().mkpath(ProgramDir() + Q("/Data/Installation.ini")));
+    EXPECT_TRUE(ReadDefaultAdminPassword().isEmpty());
+    EXPECT_FALSE(CheckAdminPassword("install-pw"));
+}

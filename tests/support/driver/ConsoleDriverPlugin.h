@@ -1,0 +1,46 @@
+#pragma once
+// A Qt plugin that lets a test drive a console program it started, without a seam in the program: Qt
+// loads it into any of its applications through QT_PLUGIN_PATH (this plugin's folder above "generic")
+// and QT_QPA_GENERIC_PLUGINS=pultradriver. The test speaks to it over the program's standard streams.
+//
+// Out, on standard output, whenever what it watches changes (polled every 50 ms):
+//   PULTRA-DRIVER state<TAB>login=<0|1><TAB>ok=<0|1><TAB>profiles=<a,b,...><TAB>profile=<name>
+//                       <TAB>status=<text><TAB>admin=<0|1><TAB>boxes=<text|text...>
+// login: a login dialog is shown; ok: its OK button is enabled; profiles and profile: its profile box's
+// entries and current entry; status: its status line; admin: the administrator's menu item "Change
+// Administrator Password..." is shown; boxes: the texts of the message boxes shown. Tabs and line
+// breaks in texts read as blanks.
+//
+// In, lines on standard input:
+//   login<TAB><user name><TAB><password><TAB><address>   types them into the login dialog, presses OK
+// answered by "PULTRA-DRIVER done login" or "PULTRA-DRIVER failed login".
+#include <QGenericPlugin>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+class QTimer;
+
+class TConsoleDriver : public QObject {
+    Q_OBJECT
+public:
+    TConsoleDriver();
+
+private:
+    void Report();
+    void ReadCommands();
+    void Run(const QByteArray &line);
+    static void Send(const QString &line);
+
+    QTimer *m_Timer;
+    QSocketNotifier *m_Input;
+    QByteArray m_Pending;
+    QString m_LastState;
+};
+
+class TConsoleDriverPlugin : public QGenericPlugin {
+    Q_OBJECT
+    Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "ConsoleDriverPlugin.json")
+public:
+    QObject *create(const QString &name, const QString &spec) override;
+};
