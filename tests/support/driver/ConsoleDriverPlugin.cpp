@@ -43,10 +43,49 @@ QString Bit(bool on) {
     return on ? QStringLiteral("1") : QStringLiteral("0");
 }
 
+// Queued: a modal loop that the click opens must not hold up this driver.
+void ClickLater(QAbstractButton *button) {
+    QTimer::singleShot(0, button, [button] { button->click(); });
+}
+
+QWidget *ShownWindowOfClass(const char *className) {
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->inherits(className))
+            return widget;
+    return nullptr;
+}
+
+QAction *ExitItemOfShownMainWindow() {
+    if (ShownLoginDialog())
+        return nullptr;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            if (auto *item = widget->findChild<QAction *>(QStringLiteral("FileExit")))
+                return item;
+    return nullptr;
+}
+
+void AnswerMessageBoxesNo() {
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->isVisible() || widget->objectName() != QStringLiteral("MessageBoxForm"))
+            continue;
+        for (QAbstractButton *button : widget->findChildren<QAbstractButton *>())
+            if (button->isVisible() && button->text().remove(QLatin1Char('&')) == QStringLiteral("No"))
+                ClickLater(button);
+    }
+}
+
 } // namespace
 
 TConsoleDriver::TConsoleDriver() : m_Timer(new QTimer(this)), m_Input(nullptr) {
-    connect(m_Timer, &QTimer::timeout, this, [this] { Report(); });
+    const QByteArray steps = qgetenv("PULTRA_DRIVER_STEPS");
+    m_StepsGiven = !steps.isEmpty();
+    if (m_StepsGiven)
+        m_Steps = steps.split(';');
+    connect(m_Timer, &QTimer::timeout, this, [this] {
+        Report();
+        TakeSteps();
+    });
     m_Timer->start(PollMs);
     m_Input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_Input, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
@@ -101,8 +140,44 @@ void TConsoleDriver::ReadCommands() {
     }
 }
 
+void TConsoleDriver::TakeSteps() {
+    if (!m_StepsGiven)
+        return;
+    if (m_Steps.isEmpty()) {
+        AnswerMessageBoxesNo();
+        return;
+    }
+    if (Take(m_Steps.first()))
+        m_Steps.removeFirst();
+}
+
 void TConsoleDriver::Run(const QByteArray &line) {
+    if (!Take(line))
+        Send(QStringLiteral("failed ") + QString::fromUtf8(line.split('\t').value(0)));
+}
+
+bool TConsoleDriver::Take(const QByteArray &line) {
     const QList<QByteArray> parts = line.split('\t');
+    if (parts.size() == 1 && parts[0] == "cancel") {
+        QDialog *dialog = ShownLoginDialog();
+        auto *cancel =
+            dialog ? dialog->findChild<QAbstractButton *>(QStringLiteral("CancelButton")) : nullptr;
+        if (!cancel || !cancel->isEnabled())
+            return false;
+        Send(QStringLiteral("done cancel"));
+        ClickLater(cancel);
+        return true;
+    }
+    if ((parts.size() == 1 || parts.size() == 2) && parts[0] == "exit") {
+        if (parts.size() == 2 && !ShownWindowOfClass(parts[1].constData()))
+            return false;
+        QAction *exit = ExitItemOfShownMainWindow();
+        if (!exit || !exit->isEnabled())
+            return false;
+        Send(QStringLiteral("done exit"));
+        QTimer::singleShot(0, exit, [exit] { exit->trigger(); });
+        return true;
+    }
     if (parts.size() == 4 && parts[0] == "login") {
         if (QDialog *dialog = ShownLoginDialog()) {
             auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("UserNameEdit"));
@@ -115,12 +190,12 @@ void TConsoleDriver::Run(const QByteArray &line) {
                 password->setText(QString::fromUtf8(parts[2]));
                 Send(QStringLiteral("done login"));
                 // Pressed once this command is answered: OK may run a modal loop of its own.
-                QTimer::singleShot(0, ok, [ok] { ok->click(); });
-                return;
+                ClickLater(ok);
+                return true;
             }
         }
     }
-    Send(QStringLiteral("failed ") + QString::fromUtf8(parts.value(0)));
+    return false;
 }
 
 void TConsoleDriver::Send(const QString &line) {

@@ -14,6 +14,15 @@
 // In, lines on standard input:
 //   login<TAB><user name><TAB><password><TAB><address>   types them into the login dialog, presses OK
 // answered by "PULTRA-DRIVER done login" or "PULTRA-DRIVER failed login".
+//
+// Or steps from the environment, for a program that a script starts without a standard input:
+// PULTRA_DRIVER_STEPS holds commands separated by ";", each taken as soon as it can be; then every
+// message box the program shows is answered No, so that nothing is saved behind the test's back:
+//   login<TAB>...  as above, once a login dialog is shown
+//   cancel         Cancel in the shown login dialog
+//   exit[<TAB><class>]  File > Exit, once the main window is shown without a login dialog (and a
+//                  window of that class is shown, such as the demo panel TFormDemoEngine)
+// Each step taken is reported as "PULTRA-DRIVER done <command>".
 #include <QGenericPlugin>
 #include <QObject>
 #include <QString>
@@ -29,13 +38,18 @@ public:
 private:
     void Report();
     void ReadCommands();
+    // Whether the command could be taken now; the steps of the environment wait until it can.
+    bool Take(const QByteArray &line);
     void Run(const QByteArray &line);
+    void TakeSteps();
     static void Send(const QString &line);
 
     QTimer *m_Timer;
     QSocketNotifier *m_Input;
     QByteArray m_Pending;
     QString m_LastState;
+    QList<QByteArray> m_Steps;
+    bool m_StepsGiven = false;
 };
 
 class TConsoleDriverPlugin : public QGenericPlugin {
