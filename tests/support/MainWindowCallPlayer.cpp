@@ -6,8 +6,7 @@
 
 MainWindowCallPlayer::MainWindowCallPlayer(ScriptedEngine &engine, FakeCallControl &control,
                                            FakeDataFiles &files)
-    : m_Engine(engine), m_Control(control), m_Files(files), m_Records(files),
-      m_Original(engine.OnCallInfoChanged) {
+    : m_Engine(engine), m_Control(control), m_Records(files), m_Original(engine.OnCallInfoChanged) {
     m_Engine.OnCallInfoChanged = [this](QObject *sender, TCall *call) {
         if (m_Original)
             m_Original(sender, call);

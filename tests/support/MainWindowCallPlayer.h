@@ -42,7 +42,6 @@ public:
 private:
     ScriptedEngine &m_Engine;
     FakeCallControl &m_Control;
-    FakeDataFiles &m_Files;
     FakeRecords m_Records;
     int m_InfoChanges = 0;
     std::function<void(QObject *, TCall *)> m_Original;
