@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QObject;
+class TBLFManager;
 class TCallPresenter;
 class TOperatorPanel;
 class TParkSlotPanel;
@@ -33,6 +34,8 @@ public:
     // Neighbours: the busy-lamp field, the conference-room window, the directory and search view,
     // and the language.
     virtual int BLFGroupCount() const = 0;
+    // Its pop-up's items take the lamp keys; null until the field exists.
+    virtual TBLFManager *BLFManager() const = 0;
     virtual void RefreshBLFStatus() = 0;
     virtual void ResetConferenceRoom(int room) = 0;
     virtual void ApplyDirectorySettings() = 0;
