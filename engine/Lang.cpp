@@ -109,8 +109,11 @@ void TLanguage::Translate() {
         handler(this);
     if (TComponent *form = Owner()) {
         const QString formName = form->Name();
-        if (form->HasText(TTextProperty::Caption))
-            form->SetText(TTextProperty::Caption, TranslationValue(Key(formName, CaptionKey)));
+        // A file without the form's key keeps the caption the form set; a key with an empty value
+        // still empties it, as a file written from an uncaptioned form reads back.
+        const QString captionKey = Key(formName, CaptionKey);
+        if (form->HasText(TTextProperty::Caption) && HasTranslation(captionKey))
+            form->SetText(TTextProperty::Caption, TranslationValue(captionKey));
         for (const QPointer<TComponent> &component : OwnedComponents(form)) {
             if (!component || !m_Ini)
                 continue;

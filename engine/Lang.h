@@ -49,7 +49,8 @@ public:
     int GetCharacterSet() const;
     int CharacterSet() const { return GetCharacterSet(); }
 
-    // Translates the owner form; does nothing without a loaded file.
+    // Translates the owner form; does nothing without a loaded file. A text whose key the file does
+    // not have stays as the form set it.
     void Translate();
     // The message's value in section "Messages", or the message itself when there is none (no
     // file, no key, or an empty value).

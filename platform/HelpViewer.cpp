@@ -5,6 +5,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QUrl>
+#include <utility>
 
 namespace {
 
@@ -13,14 +14,24 @@ THelpViewer *&CurrentViewer() {
     return viewer;
 }
 
+THelpViewer::TMissingFileNotice &MissingFileNotice() {
+    static THelpViewer::TMissingFileNotice notice;
+    return notice;
+}
+
 } // namespace
 
-std::intptr_t THelpViewer::Run(QWidget *, const QString &file, unsigned command, std::uintptr_t) {
+std::intptr_t THelpViewer::Run(QWidget *window, const QString &file, unsigned command, std::uintptr_t) {
     if (command != DisplayContents && command != DisplayIndex && command != HelpContext)
         return 0;
     const QString path = AllowedHelpFile(file);
-    if (path.isEmpty())
+    if (path.isEmpty()) {
+        // A file outside the language folders is refused without a word; a missing one is reported.
+        if (!QFileInfo(file).isFile())
+            if (const TMissingFileNotice notice = MissingFileNotice())
+                notice(window, file);
         return 0;
+    }
     // A local file URL goes to the desktop's handler for the file type, never through a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? 1 : 0;
 }
@@ -49,4 +60,8 @@ QString THelpViewer::AllowedHelpFile(const QString &file) {
     if (langs.isEmpty() || path.isEmpty() || !QFileInfo(path).isFile())
         return QString();
     return path.startsWith(langs + QLatin1Char('/')) ? path : QString();
+}
+
+void THelpViewer::SetMissingFileNotice(TMissingFileNotice notice) {
+    MissingFileNotice() = std::move(notice);
 }

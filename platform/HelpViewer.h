@@ -3,6 +3,7 @@
 // recorder of their own in its place.
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -34,4 +35,10 @@ public:
     // The canonical path of the file when it is an existing file inside the program's language
     // folders ("Langs" in the program folder); empty for anything else.
     static QString AllowedHelpFile(const QString &file);
+
+    // Told when the desktop's viewer is asked for contents, index or a topic of a help file that does
+    // not exist (the file as named, perhaps empty), so that the program can say so; unset, a missing
+    // file is silent.
+    using TMissingFileNotice = std::function<void(QWidget *window, const QString &file)>;
+    static void SetMissingFileNotice(TMissingFileNotice notice);
 };

@@ -710,9 +710,8 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
 // ---- Send Email and the export ----
 
 void TDirectoryViewController::ToolsSendMailClick() {
+    // The desktop's mail program takes the link: no contacts store is needed for it.
     if (!m_Host.IsMainFormActive())
-        return;
-    if (!m_Host.DirectorySources().ConnectOutlook())
         return;
     const TDirectoryEntry *entry = GetSelectedEntry();
     const QString address = entry ? entry->GetEmailAddress() : QString();

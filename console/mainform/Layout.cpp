@@ -14,6 +14,7 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/SharedLists.h"
 #include "console/mainform/ToolBarOverflow.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Login.h"
@@ -892,6 +893,25 @@ void TLayoutController::ApplyShortCuts() {
             {held->TransferHeldCallMenuItem, "Transfer Held Call"},
         };
         for (const auto &[item, action] : heldItems)
+            SetMenuShortCut(item, ActionShortCut(QString::fromLatin1(action)));
+    }
+    if (TBLFManager *lamps = m_Host.BLFManager()) {
+        const std::pair<QAction *, const char *> lampItems[] = {
+            {lamps->BLFCallMenuItem, "Call Selected BLF Group Member"},
+            {lamps->BLFLargeIconViewMenuItem, "BLF Large Icon View"},
+            {lamps->BLFSmallIconViewMenuItem, "BLF Small Icon View"},
+            {lamps->BLFListViewMenuItem, "BLF List View"},
+            {lamps->BLFDetailsViewMenuItem, "BLF Details View"},
+            {lamps->ByNameMenuItem, "Arrange BLF Icons by Name"},
+            {lamps->ByNumberMenuItem, "Arrange BLF Icons by Number"},
+            {lamps->ByStatusMenuItem, "Arrange BLF Icons by Status"},
+            {lamps->BLFHorizontalIconsMenuItem, "Arrange BLF Icons Horizontally"},
+            {lamps->BLFVerticalIconsMenuItem, "Arrange BLF Icons Vertically"},
+            {lamps->NewBLFGroupMenuItem, "Create New BLF Group"},
+            {lamps->NewSpeedDialMenuItem, "Create New BLF Group Member"},
+            {lamps->BLFPropertiesMenuItem, "Edit BLF Group/BLF Group Member Properties"},
+        };
+        for (const auto &[item, action] : lampItems)
             SetMenuShortCut(item, ActionShortCut(QString::fromLatin1(action)));
     }
 }

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 class QObject;
+class TBLFManager;
 class TCallPresenter;
 class TOperatorPanel;
 class TParkSlotPanel;
@@ -36,6 +37,8 @@ public:
     // Neighbours: the busy-lamp field, the conference-room window, the directory and search view,
     // and the language.
     virtual int BLFGroupCount() const = 0;
+    // Its pop-up's items take the lamp keys; null until the field exists.
+    virtual TBLFManager *BLFManager() const = 0;
     virtual void RefreshBLFStatus() = 0;
     virtual void ResetConferenceRoom(int room) = 0;
     // The conference-room window in that skin; null: in its own look.

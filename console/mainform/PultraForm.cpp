@@ -36,6 +36,7 @@
 #include "engine/TelephonyEngine.h"
 #include "platform/Component.h"
 #include "platform/Folders.h"
+#include "platform/HelpViewer.h"
 #include "platform/MediaPlayer.h"
 #include "platform/Registry.h"
 #include "platform/SegmentedProgressBar.h"
@@ -45,6 +46,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -95,6 +97,19 @@ public:
         return handled;
     }
 };
+
+// No help file is shipped yet: a help command says which file it looked for instead of doing nothing.
+void ShowHelpFileMissing(QWidget *window, const QString &file) {
+    MessageBoxInfo_t info;
+    info.Owner = window ? window : QApplication::activeModalWidget();
+    if (!info.Owner)
+        info.Owner = PultraForm;
+    info.Text = TranslateMessage(QStringLiteral("The help file was not found:")) + QStringLiteral("\r\n") +
+                QDir::toNativeSeparators(file);
+    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+    info.Flags = MB_OK | MB_ICONINFORMATION;
+    ShowMessageBox(info);
+}
 
 TDisplayCaps PrimaryDisplay() {
     if (const TDisplayCaps *display = StartUpSeams().Display.get())
@@ -318,6 +333,7 @@ TPultraForm::~TPultraForm() {
     FormDestroy();
     EndAreas();
     // The process-wide state this window set goes back to how it found it, for a window made later.
+    THelpViewer::SetMissingFileNotice(nullptr);
     if (ApplicationMainWindow() == Handle())
         SetApplicationMainWindow(0);
     TSocketTransport::SetAllowOldTls(false);
@@ -337,6 +353,7 @@ void TPultraForm::CreateComponents() {
     SetApplicationMainWindow(Handle());
     gp_ChildSkinData = &bsChildSkinData;
     SetHelperTracer(this);
+    THelpViewer::SetMissingFileNotice(ShowHelpFileMissing);
 
     HollexBrowse = new THollexBrowse(FormComponent, QStringLiteral("HollexBrowse"));
     HollexBrowse->SetAllowUI(true);

@@ -171,9 +171,6 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     FileSaveProfile = b.Item(FileMenu, "FileSaveProfile", "&Save Profile");
     FileSaveProfileAs = b.Item(FileMenu, "FileSaveProfileAs", "Save &Profile As...");
     FileMenuSeparator3 = b.Separator(FileMenu, "FileMenuSeparator3");
-    FileSaveTemplate = b.Item(FileMenu, "FileSaveTemplate", "&Save Template");
-    FileSaveTemplateAs = b.Item(FileMenu, "FileSaveTemplateAs", "Save Tem&plate As...");
-    FileSaveTemplateAsProfile = b.Item(FileMenu, "FileSaveTemplateAsProfile", "Save Tem&plate As Profile...");
     ChangePasswordMenuItem = b.Item(FileMenu, "ChangePasswordMenuItem", "Change Administrator Pass&word...");
     FileMenu->addSeparator();
     FileExit = b.Item(FileMenu, "FileExit", "E&xit");

@@ -42,10 +42,7 @@ struct TPultraFormControls {
     QAction *FileLogin = nullptr;
     QAction *FileSaveProfile = nullptr;
     QAction *FileSaveProfileAs = nullptr;
-    QAction *FileMenuSeparator3 = nullptr; // before the template items, shown in administrator mode
-    QAction *FileSaveTemplate = nullptr;
-    QAction *FileSaveTemplateAs = nullptr;
-    QAction *FileSaveTemplateAsProfile = nullptr;
+    QAction *FileMenuSeparator3 = nullptr;     // before the password item, shown in administrator mode
     QAction *ChangePasswordMenuItem = nullptr; // shown in administrator mode
     QAction *FileExit = nullptr;
 

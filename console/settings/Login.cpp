@@ -790,8 +790,9 @@ void TLoginForm::ShowUnableToConnect() {
 void TLoginForm::ShowUserList() {
     if (m_UserList && m_UserList->Count() > 0) {
         TUserListForm form(this, m_UserList.get(), m_SkinData);
+        // The name field: a typed name counts as much as a clicked row.
         if (ShowModalNoShortCut(&form) == 1)
-            UserNameEdit->setText(form.SelectedName());
+            UserNameEdit->setText(form.NameEdit->text());
         return;
     }
     ShowUnableToConnect();

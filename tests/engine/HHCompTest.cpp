@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QUrl>
@@ -192,26 +193,44 @@ protected:
     UrlCatcher m_Catcher;
 };
 
-TEST_F(DesktopHelpViewer, OpensOnlyFilesInTheLanguageFolders) {
+// A file that is not there is reported to the program's notice; one that is there but outside the
+// language folders is refused without a word.
+TEST_F(DesktopHelpViewer, OpensOnlyFilesInTheLanguageFoldersAndReportsMissingOnes) {
     const QString langs = m_Program.filePath(QStringLiteral("Langs"));
-    const std::pair<QString, bool> cases[] = {
-        {langs + QStringLiteral("/enu/Help/Pultra_enu.chm"), true},
-        {langs + QStringLiteral("/enu/Help/../Help/Pultra_enu.chm"), true},
-        {langs + QStringLiteral("/enu/Help/../../Pultra.chm"), false},
-        {langs + QStringLiteral("/enu/Help/Link.chm"), false},
-        {langs + QStringLiteral("/enu/Help"), false},
-        {langs + QStringLiteral("/enu/Help/Missing.chm"), false},
-        {m_Stray, false},
-        {QStringLiteral("Langs/enu/Help/Pultra_enu.chm"), false},
-        {QString(), false},
+    QStringList missing;
+    THelpViewer::SetMissingFileNotice([&](QWidget *, const QString &file) { missing << file; });
+    const struct {
+        QString File;
+        bool Allowed;
+        bool Missing;
+    } cases[] = {
+        {langs + QStringLiteral("/enu/Help/Pultra_enu.chm"), true, false},
+        {langs + QStringLiteral("/enu/Help/../Help/Pultra_enu.chm"), true, false},
+        {langs + QStringLiteral("/enu/Help/../../Pultra.chm"), false, true},
+        {langs + QStringLiteral("/enu/Help/Link.chm"), false, false},
+        {langs + QStringLiteral("/enu/Help"), false, true},
+        {langs + QStringLiteral("/enu/Help/Missing.chm"), false, true},
+        {m_Stray, false, false},
+        {QStringLiteral("Langs/enu/Help/Pultra_enu.chm"), false, true},
+        {QString(), false, true},
     };
-    for (const auto &[file, allowed] : cases) {
-        EXPECT_EQ(THelpViewer::AllowedHelpFile(file), allowed ? m_Help : QString()) << file.toStdString();
+    for (const auto &c : cases) {
+        EXPECT_EQ(THelpViewer::AllowedHelpFile(c.File), c.Allowed ? m_Help : QString())
+            << c.File.toStdString();
         m_Catcher.Urls.clear();
-        EXPECT_EQ(THelpViewer::Desktop()->Run(nullptr, file, THelpViewer::HelpContext, 1000), allowed ? 1 : 0)
-            << file.toStdString();
-        EXPECT_EQ(m_Catcher.Urls.size(), allowed ? 1u : 0u) << file.toStdString();
+        missing.clear();
+        EXPECT_EQ(THelpViewer::Desktop()->Run(nullptr, c.File, THelpViewer::HelpContext, 1000),
+                  c.Allowed ? 1 : 0)
+            << c.File.toStdString();
+        EXPECT_EQ(m_Catcher.Urls.size(), c.Allowed ? 1u : 0u) << c.File.toStdString();
+        EXPECT_EQ(missing, c.Missing ? QStringList{c.File} : QStringList()) << c.File.toStdString();
     }
+    // Closing the help windows is no request for a file.
+    missing.clear();
+    THelpViewer::Desktop()->Run(nullptr, langs + QStringLiteral("/enu/Help/Missing.chm"),
+                                THelpViewer::CloseAll, 0);
+    EXPECT_TRUE(missing.isEmpty());
+    THelpViewer::SetMissingFileNotice(nullptr);
 }
 
 TEST_F(DesktopHelpViewer, OpensTheFileAsALocalFileForEachCommand) {

@@ -186,7 +186,7 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"Upper", [](const QString &key) { return key.toUpper(); }}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.Name); });
 
-TEST_F(LangTest, MissingKeysLeaveComponentsButNotTheFormCaption) {
+TEST_F(LangTest, MissingKeysLeaveTheFormAndItsComponentsAsTheyWere) {
     m_Lang->SetLanguageFile(
         WriteFile(QStringLiteral("partial.ini"), Ini({{"OtherForm.OKButton.Caption", "Fremd"},
                                                       {"TestForm.OKButton.Caption", ""},
@@ -194,7 +194,7 @@ TEST_F(LangTest, MissingKeysLeaveComponentsButNotTheFormCaption) {
 
     m_Lang->Translate();
 
-    EXPECT_EQ(m_Form->windowTitle(), QString()); // the form's own caption is always taken from the file
+    EXPECT_EQ(m_Form->windowTitle(), QStringLiteral("Test Form"));
     EXPECT_EQ(m_OK->text(), QStringLiteral("OK"));
     EXPECT_EQ(m_OKComponent->Text(TTextProperty::Hint), QStringLiteral("Accept|Accepts the input"));
     EXPECT_EQ(m_Info->text(), QStringLiteral("Info"));
@@ -467,6 +467,11 @@ TEST_F(LangTest, CreatedLanguageFileReadsBack) {
     const TMemIniFile again(path);
     EXPECT_TRUE(again.ValueExists(t, QStringLiteral("TestForm.Caption")));
     EXPECT_EQ(again.ReadString(t, QStringLiteral("TestForm.Caption"), QStringLiteral("(none)")), QString());
+    // Read back, the empty value empties the caption again: only a missing key keeps it.
+    m_Form->setWindowTitle(QStringLiteral("x"));
+    m_Lang->SetLanguageFile(path);
+    m_Lang->Translate();
+    EXPECT_EQ(m_Form->windowTitle(), QString());
 }
 
 class LangEncoding : public LangTest, public ::testing::WithParamInterface<FileEncoding> {};

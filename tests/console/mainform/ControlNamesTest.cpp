@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QMainWindow>
 #include <QMenu>
+#include <QStringList>
 
 namespace {
 
@@ -35,14 +36,19 @@ TEST(ControlNames, EveryIdIsTheControlOfItsName) {
     }
 }
 
-// The administrator's separator parts the profile items from the template items.
-TEST(ControlNames, FileMenuSeparator3SitsBeforeTheTemplateItems) {
+// The File menu holds the login, the two save commands (their template captions come from the
+// enabling table), the administrator's separator and password item, and Exit: no item without a
+// command.
+TEST(ControlNames, TheFileMenuHoldsOnlyItemsWithACommand) {
     TControlTree tree;
     const TPultraFormControls &c = tree.Controls;
     ASSERT_TRUE(c.FileMenuSeparator3->isSeparator());
-    const QList<QAction *> items = c.FileMenu->actions();
-    const qsizetype at = items.indexOf(c.FileMenuSeparator3);
-    ASSERT_GT(at, 0);
-    EXPECT_EQ(items[at - 1], c.FileSaveProfileAs);
-    EXPECT_EQ(items.value(at + 1), c.FileSaveTemplate);
+    QStringList names;
+    for (const QAction *item : c.FileMenu->actions())
+        names << (item->isSeparator() && item != c.FileMenuSeparator3 ? QStringLiteral("-")
+                                                                      : item->objectName());
+    EXPECT_EQ(names, QStringList({QStringLiteral("FileLogin"), QStringLiteral("FileSaveProfile"),
+                                  QStringLiteral("FileSaveProfileAs"), QStringLiteral("FileMenuSeparator3"),
+                                  QStringLiteral("ChangePasswordMenuItem"), QStringLiteral("-"),
+                                  QStringLiteral("FileExit")}));
 }

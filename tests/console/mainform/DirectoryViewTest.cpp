@@ -22,12 +22,14 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QTimer>
@@ -294,13 +296,13 @@ TEST_F(DirectoryView, SendEmailHandsTheDesktopTheEncodedAddressOfTheSelectedEntr
                                                 QItemSelectionModel::ClearAndSelect |
                                                     QItemSelectionModel::Rows);
     };
-    // Without a contacts store nothing is opened.
+    // No contacts store: the mail link needs none, from the Tools menu and from its key alike.
+    ASSERT_FALSE(QFileInfo::exists(GetUserDataPath(Q("/Data/Contacts"))));
     select(0);
     Form().ToolsSendMail->trigger();
-    EXPECT_TRUE(opened.isEmpty());
-    ASSERT_TRUE(QDir().mkpath(GetUserDataPath(Q("/Data/Contacts"))));
-    select(0);
-    Form().ToolsSendMail->trigger();
+    ASSERT_EQ(Form().ToolsSendMail->shortcut(), QKeySequence(Q("Ctrl+E")));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
+    QApplication::sendEvent(Form().focusWidget() ? Form().focusWidget() : &Form(), &press);
     // An address that would add a recipient is refused.
     select(1);
     Form().ToolsSendMail->trigger();
@@ -308,9 +310,10 @@ TEST_F(DirectoryView, SendEmailHandsTheDesktopTheEncodedAddressOfTheSelectedEntr
     list->selectionModel()->clear();
     EXPECT_FALSE(Form().ToolsSendMail->isEnabled());
     View().ToolsSendMailClick();
-    ASSERT_EQ(opened.size(), 2);
+    ASSERT_EQ(opened.size(), 3);
     EXPECT_EQ(opened[0].toString(QUrl::FullyEncoded), Q("mailto:ann%2Bdesk@hollex.test"));
-    EXPECT_EQ(opened[1].toString(QUrl::FullyEncoded), Q("mailto:"));
+    EXPECT_EQ(opened[1], opened[0]);
+    EXPECT_EQ(opened[2].toString(QUrl::FullyEncoded), Q("mailto:"));
 }
 
 TEST_F(DirectoryView, TheExportWritesTheSortedEntriesAsCommaTextInUtf16) {

@@ -1,5 +1,5 @@
 // The busy-lamp field of the logged-in main window: the profile's group after login, the lamps the
-// broadcast lights, a call from a lamp and a call dropped on one.
+// broadcast lights, a call from a lamp, a call dropped on one and the lamp keys.
 #include "console/mainform/PultraForm.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroup.h"
@@ -15,7 +15,12 @@
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -162,3 +167,44 @@ TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
 }
 
 } // namespace
+
+// The profile's key map reaches the lamp pop-up's items as it reaches the menu bar's, and a key
+// runs its item: Ctrl+Alt+D shows the details, Ctrl+Alt+G the large icons again.
+TEST_F(MainWindowBLF, TheLampKeysAreTheItemsKeysAndSwitchTheView) {
+    const struct {
+        QAction *Item;
+        const char *Key;
+    } items[] = {
+        {manager->BLFCallMenuItem, "Ctrl+Alt+C"},
+        {manager->BLFLargeIconViewMenuItem, "Ctrl+Alt+G"},
+        {manager->BLFSmallIconViewMenuItem, "Ctrl+Alt+S"},
+        {manager->BLFListViewMenuItem, "Ctrl+Alt+I"},
+        {manager->BLFDetailsViewMenuItem, "Ctrl+Alt+D"},
+        {manager->ByNameMenuItem, "Ctrl+Alt+N"},
+        {manager->ByNumberMenuItem, "Ctrl+Alt+M"},
+        {manager->ByStatusMenuItem, "Ctrl+Alt+U"},
+        {manager->BLFHorizontalIconsMenuItem, "Ctrl+Alt+H"},
+        {manager->BLFVerticalIconsMenuItem, "Ctrl+Alt+V"},
+        {manager->NewBLFGroupMenuItem, "Ctrl+Alt+R"},
+        {manager->NewSpeedDialMenuItem, "Ctrl+Alt+B"},
+        {manager->BLFPropertiesMenuItem, "Ctrl+Alt+P"},
+    };
+    for (const auto &item : items)
+        EXPECT_EQ(item.Item->shortcut(), QKeySequence(Q(item.Key))) << item.Item->objectName().toStdString();
+
+    form->show();
+    form->SearchEditBox->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return form->focusWidget() == form->SearchEditBox; }, kWaitMs));
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::sendEvent(form->focusWidget(), &event);
+    };
+    ASSERT_NE(manager->ViewStyle(), 3);
+    press(Qt::Key_D);
+    EXPECT_EQ(manager->ViewStyle(), 3);
+    EXPECT_EQ(manager->GetActiveListView()->ViewStyle(), 3);
+    press(Qt::Key_G);
+    EXPECT_EQ(manager->ViewStyle(), 0);
+    // The key went to the lamps, not into the search box.
+    EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
+}

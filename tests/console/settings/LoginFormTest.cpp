@@ -5,6 +5,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SessionRules.h"
 #include "console/people/UserList.h"
+#include "console/people/UserListForm.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeRecords.h"
@@ -152,6 +153,33 @@ TEST_F(LoginFormTest, UserList2Lines) {
     EXPECT_EQ(list->GetEntry(2)->Extension(), Q("204"));
     EXPECT_EQ(login->RememberedExtension(), Q("201"));
     EXPECT_TRUE(QFileInfo(Profiles() + Q("201")).isDir());
+}
+
+// The pick takes the name field, whether the operator clicked a row or typed the name.
+TEST_F(LoginFormTest, TheUserListPickFillsTheUserNameFromTheNameField) {
+    const std::string reply = "alice,201,Alice A\r\ncarol,204,Carol C\r\n";
+    login->ProcessUserList2(reinterpret_cast<const std::uint8_t *>(reply.data()),
+                            static_cast<int>(reply.size()));
+    const struct {
+        const char *Typed;
+        int Row; // clicked after typing; -1 for none
+        const char *Expected;
+    } cases[] = {{"carol", -1, "carol"}, {"", 0, "alice"}};
+    for (const auto &c : cases) {
+        login->UserNameEdit->setText(Q("someone"));
+        SetModalRunner([&](QDialog *dialog) {
+            auto *list = qobject_cast<TUserListForm *>(dialog);
+            if (!list)
+                return 2;
+            list->NameEdit->setText(Q(c.Typed));
+            if (c.Row >= 0)
+                list->NameNumLvSelectItem(c.Row);
+            return 1;
+        });
+        login->ShowUserList();
+        SetModalRunner(nullptr);
+        EXPECT_EQ(login->UserNameEdit->text(), Q(c.Expected)) << c.Typed;
+    }
 }
 
 TEST_F(LoginFormTest, CountdownStartsFromTheInterval) {
