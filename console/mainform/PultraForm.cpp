@@ -668,7 +668,7 @@ void TPultraForm::InstallShortCutFilter() {
     qApp->installEventFilter(m_ShortCutFilter);
 }
 
-bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
+bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key, const std::function<void()> &refresh) {
     if (!menu)
         return false;
     const TShortCut shortCut = KeyCombinationToShortCut(key->keyCombination());
@@ -682,6 +682,8 @@ bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key) {
                 continue;
             }
             if (!action->isSeparator() && KeySequenceToShortCut(action->shortcut()) == shortCut) {
+                if (refresh)
+                    refresh();
                 if (!action->isEnabled())
                     return false;
                 action->trigger();
@@ -723,8 +725,14 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
             break;
         }
     }
+    // The lamp pop-up enables its items as it opens; its keys find them as opening it would.
+    const std::function<void()> lampItems = [this] {
+        if (m_BLFManager)
+            m_BLFManager->BLFPopupMenuPopup();
+    };
     for (QWidget *menu : menus) {
-        if (MenuTakesShortCut(menu, key)) {
+        if (MenuTakesShortCut(menu, key,
+                              menu && menu == BLFPopupMenu() ? lampItems : std::function<void()>())) {
             handled = true;
             return;
         }

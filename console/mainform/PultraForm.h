@@ -321,7 +321,8 @@ private:
     void CreateTimers();
     void ConnectHandlers();
     void CreateSharedObjects();
-    bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key);
+    // Runs the enabled item that has the key; refresh sets the items' states first.
+    bool MenuTakesShortCut(QWidget *menu, QKeyEvent *key, const std::function<void()> &refresh = {});
     void InstallShortCutFilter();
 
     // What every area sees of the window.

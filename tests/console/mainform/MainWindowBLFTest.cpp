@@ -169,7 +169,8 @@ TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
 } // namespace
 
 // The profile's key map reaches the lamp pop-up's items as it reaches the menu bar's, and a key
-// runs its item: Ctrl+Alt+D shows the details, Ctrl+Alt+G the large icons again.
+// runs its item: Ctrl+Alt+D shows the details, Ctrl+Alt+G the large icons again, Ctrl+Alt+C calls
+// the selected member whatever the pop-up showed when it was last open.
 TEST_F(MainWindowBLF, TheLampKeysAreTheItemsKeysAndSwitchTheView) {
     const struct {
         QAction *Item;
@@ -207,4 +208,16 @@ TEST_F(MainWindowBLF, TheLampKeysAreTheItemsKeysAndSwitchTheView) {
     EXPECT_EQ(manager->ViewStyle(), 0);
     // The key went to the lamps, not into the search box.
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
+
+    // The pop-up opened with no member selected left Call off; with one selected its key calls.
+    TFourStyleView *view = manager->GetActiveListView();
+    view->ClearSelection();
+    manager->BLFPopupMenuPopup();
+    ASSERT_FALSE(manager->BLFCallMenuItem->isEnabled());
+    view->SelectRow(Row("202"));
+    const int setups = window.RequestCount(CMSetup);
+    press(Qt::Key_C);
+    ASSERT_TRUE(window.WaitForRequests(CMSetup, setups + 1));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return RequestTexts(window, CMInformation).contains(Q("202")); }, kWaitMs));
 }
