@@ -361,8 +361,9 @@ TEST_F(ShippedLanguage, EveryFormKeepsTheCaptionAndTextsItIsBuiltWith) {
         g_LanguageFile = shipped;
         const std::unique_ptr<QWidget> form = c.Make(*this);
         const TShownTexts shown = ShownTexts(form.get());
-        if (*c.Title)
+        if (*c.Title) {
             EXPECT_EQ(shown.Title, Q(c.Title));
+        }
         EXPECT_EQ(shown.Title, built.Title);
         ASSERT_EQ(shown.Texts.size(), built.Texts.size());
         // A form may put blanks around a text after every translation.
