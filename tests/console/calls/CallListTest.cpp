@@ -125,7 +125,7 @@ TEST(CallListItem, FreshItemAndItemWithoutCall) {
 // Calls with identifiers, states and causes come from the engine's own message handling.
 class CallListWithEngine : public ::testing::Test {
 protected:
-    TCall *Setup(std::int32_t part2, int cause, const QString &reminder = QString()) {
+    TCall *SetupCall(std::int32_t part2, int cause, const QString &reminder = QString()) {
         CMMessage msg;
         msg.command = CMSetup;
         msg.callid = CMCallId{1, part2, 3};
@@ -144,8 +144,8 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
     list.AddCallItem(idle.get());
     EXPECT_EQ(list.FindIncomingCall(), nullptr);
 
-    TCall *first = Setup(2, CallCauses::NewCall);
-    TCall *second = Setup(20, CallCauses::NewCall);
+    TCall *first = SetupCall(2, CallCauses::NewCall);
+    TCall *second = SetupCall(20, CallCauses::NewCall);
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
     ASSERT_EQ(first->ConnectionState(), CSIncoming);
@@ -162,7 +162,7 @@ TEST_F(CallListWithEngine, FindsByIdentifierAndFirstIncomingCall) {
 }
 
 TEST_F(CallListWithEngine, SaveAndClearRecallInfo) {
-    TCall *returned = Setup(5, CallCauses::RecallWhenFree, Q("205"));
+    TCall *returned = SetupCall(5, CallCauses::RecallWhenFree, Q("205"));
     ASSERT_NE(returned, nullptr);
     TCallListItem *item = list.GetItem(list.AddCallItem(returned));
     ASSERT_NE(item, nullptr);
