@@ -149,6 +149,8 @@ void ReadCommands() {
         std::lock_guard<std::mutex> guard(g_CommandLock);
         if (g_BroadcastTarget && g_BroadcastTarget->Files().SendBroadcast(bytes))
             PrintLine("BROADCAST " + std::to_string(bytes.size()));
+        else
+            std::fprintf(stderr, "broadcast: no console is logged in\n");
     }
 }
 
