@@ -211,4 +211,53 @@ TBytes HuntCallList(const std::vector<TQueuedCall> &calls) {
     return Utf16BE(Lines(lines));
 }
 
+TBytes SimpleConfList(const QStringList &conferences) {
+    QStringList lines;
+    for (const QString &name : conferences)
+        lines.append(PlainField(name));
+    return Utf16BE(Lines(lines));
+}
+
+TBytes ConfMemberList(const std::vector<TConferenceMember> &members) {
+    QStringList lines;
+    for (const TConferenceMember &m : members)
+        lines.append(PlainField(m.Extension) + QLatin1Char(',') + PlainField(m.Name) + QLatin1Char(',') +
+                     Flag(m.InConference));
+    return Utf16BE(Lines(lines));
+}
+
+TBytes LoginHistory(int failedAttempts, qint64 lastLoginSeconds) {
+    return Utf16BE(QString::number(failedAttempts) + QLatin1Char(',') + QString::number(lastLoginSeconds));
+}
+
+namespace {
+
+// An element holding text, or (Group) other elements.
+QString Group(const QString &name, const QString &inner) {
+    return QLatin1Char('<') + name + QLatin1Char('>') + inner + QStringLiteral("</") + name +
+           QLatin1Char('>');
+}
+
+QString Element(const char *name, const QString &value) {
+    return Group(QLatin1String(name), value.toHtmlEscaped());
+}
+
+QString Element(const char *name, std::uint16_t value) {
+    return Element(name, QString::number(value));
+}
+
+} // namespace
+
+TBytes ServerAddresses(const TServerAddresses &addresses) {
+    QString text = Group(QStringLiteral("hollex"), Element("ipaddr", addresses.PhoneSystem));
+    if (!addresses.Fallback.isEmpty())
+        text += Group(QStringLiteral("fallback_hollex"), Element("ipaddr", addresses.Fallback));
+    for (const TPortalAddress &p : addresses.Portals)
+        text +=
+            Group(p.Group, Element("dn", p.Host) + Element("port", p.Port) +
+                               Element("secure_port", p.SecurePort) + Element("xmpp_port", p.MessagingPort) +
+                               Element("xmpp_secure_port", p.SecureMessagingPort));
+    return Text8(text);
+}
+
 } // namespace DataFile

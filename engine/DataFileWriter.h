@@ -172,4 +172,37 @@ struct TQueuedCall {
 };
 TBytes HuntCallList(const std::vector<TQueuedCall> &calls);
 
+// "nasystemw/simple_conf_list": the phone system's conferences, a name a line.
+TBytes SimpleConfList(const QStringList &conferences);
+
+// "nasystemw/conf_member_list/<conference>": a party a line: extension, name, "1" while it is in the
+// conference.
+struct TConferenceMember {
+    QString Extension;
+    QString Name;
+    bool InConference = true;
+};
+TBytes ConfMemberList(const std::vector<TConferenceMember> &members);
+
+// "nasystemw/login_history/<user>": one line, the failed login attempts since the last successful
+// login and that login's time in Unix seconds.
+TBytes LoginHistory(int failedAttempts, qint64 lastLoginSeconds);
+
+// "nasystemw/pultra_addresses": 8-bit XML elements without a root: the phone system's address
+// ("hollex"), its fallback when known, and the portal groups ("tirra", "fallback_tirra").
+struct TPortalAddress {
+    QString Group; // "tirra" or "fallback_tirra"
+    QString Host;
+    std::uint16_t Port = 0;
+    std::uint16_t SecurePort = 0;
+    std::uint16_t MessagingPort = 5222;
+    std::uint16_t SecureMessagingPort = 5223;
+};
+struct TServerAddresses {
+    QString PhoneSystem;
+    QString Fallback; // empty: no fallback group
+    std::vector<TPortalAddress> Portals;
+};
+TBytes ServerAddresses(const TServerAddresses &addresses);
+
 } // namespace DataFile

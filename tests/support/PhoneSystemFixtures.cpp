@@ -7,24 +7,24 @@ namespace {
 
 constexpr int kShortCodeGetSystemInfo = 99;
 
-// The phone system's own group of the product-addresses file.
-std::string PhoneSystemAddress() {
-    return "<hollex><ipaddr>127.0.0.1</ipaddr></hollex>";
+// The fixtures' phone system, on loopback as the fake.
+DataFile::TServerAddresses Addresses() {
+    DataFile::TServerAddresses addresses;
+    addresses.PhoneSystem = QStringLiteral("127.0.0.1");
+    return addresses;
 }
 
-std::string PortalGroup(const char *group, std::uint16_t port, std::uint16_t securePort) {
-    return std::string("<") + group + "><dn>127.0.0.1</dn><port>" + std::to_string(port) +
-           "</port><secure_port>" + std::to_string(securePort) +
-           "</secure_port><xmpp_port>5222</xmpp_port><xmpp_secure_port>5223" + "</xmpp_secure_port></" +
-           group + ">";
+DataFile::TPortalAddress Portal(const char *group, std::uint16_t port, std::uint16_t securePort) {
+    DataFile::TPortalAddress portal;
+    portal.Group = QString::fromLatin1(group);
+    portal.Host = QStringLiteral("127.0.0.1");
+    portal.Port = port;
+    portal.SecurePort = securePort;
+    return portal;
 }
 
 std::vector<std::uint8_t> Latin1(const std::string &text) {
     return std::vector<std::uint8_t>(text.begin(), text.end());
-}
-
-std::vector<std::uint8_t> Utf16BE(const std::string &text) {
-    return FakeRecords::Utf16BE(QString::fromStdString(text));
 }
 
 // Another user's record as the user-information reply gives it, with the login state (field 44) and
@@ -146,13 +146,13 @@ std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
             members.push_back({QString::fromStdString(extension), disabled});
         files["nasystemw/hunt_info/" + g.Name] = DataFile::HuntInfo(members);
     }
-    // XML elements without a root, 8-bit.
-    files["nasystemw/pultra_addresses"] = Latin1(PhoneSystemAddress());
-    // Failed attempts since the last login, and that login's time in Unix seconds.
-    files["nasystemw/login_history/" + std::string(Operator)] = Utf16BE("2,1765785600");
+    files["nasystemw/pultra_addresses"] = DataFile::ServerAddresses(Addresses());
+    files["nasystemw/login_history/" + std::string(Operator)] = DataFile::LoginHistory(2, 1765785600);
     // One simple conference, the demo profile's room 1, with two parties in it.
-    files["nasystemw/simple_conf_list"] = Utf16BE("Sales\r\n");
-    files["nasystemw/conf_member_list/Sales"] = Utf16BE("202,Anna Berg,1\r\n203,Carl Dahl,1\r\n");
+    files["nasystemw/simple_conf_list"] = DataFile::SimpleConfList({QStringLiteral("Sales")});
+    files["nasystemw/conf_member_list/Sales"] =
+        DataFile::ConfMemberList({{QStringLiteral("202"), QStringLiteral("Anna Berg")},
+                                  {QStringLiteral("203"), QStringLiteral("Carl Dahl")}});
     return files;
 }
 
@@ -214,8 +214,10 @@ std::string PhoneSystemFixtures::MessagingAddress(const std::string &userName) {
 std::string PhoneSystemFixtures::PortalAddresses(std::uint16_t port, std::uint16_t securePort,
                                                  std::uint16_t secondaryPort,
                                                  std::uint16_t secondarySecurePort) {
-    std::string text = PhoneSystemAddress() + PortalGroup("tirra", port, securePort);
+    DataFile::TServerAddresses addresses = Addresses();
+    addresses.Portals.push_back(Portal("tirra", port, securePort));
     if (secondaryPort != 0 || secondarySecurePort != 0)
-        text += PortalGroup("fallback_tirra", secondaryPort, secondarySecurePort);
-    return text;
+        addresses.Portals.push_back(Portal("fallback_tirra", secondaryPort, secondarySecurePort));
+    const DataFile::TBytes text = DataFile::ServerAddresses(addresses);
+    return std::string(text.begin(), text.end());
 }
