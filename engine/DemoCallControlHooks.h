@@ -25,4 +25,7 @@ public:
     // The session's channel-1 event: set whenever an answer is queued, also one that the control
     // panel causes between two packets of the session. Null once the session's thread ends.
     virtual void SetAnswerEvent(TEventObject *event) { (void)event; }
+    // The session's state was reset without a close (the link was lost, or the console gave up on
+    // the session): the phone system's side of the session ends as well.
+    virtual void SessionReset() {}
 };

@@ -17,9 +17,16 @@
 namespace {
 
 constexpr int kShortCodeDNDExceptionDel = 10;
+constexpr int kShortCodeParkCall = 48;
+constexpr int kShortCodeUnPark = 49;
 constexpr int kShortCodeCallTag = 54;
 constexpr int kShortCodeMonitorChange = 59;
+constexpr int kShortCodeDialPaging = 97;
 constexpr int kShortCodeGetSystemInfo = 99;
+// The messages of a paging call carry this code, so the engine knows the call for one.
+constexpr int kShortCodePaging = 104;
+// The release of a call that went into a park slot.
+constexpr int kCauseParked = 117;
 constexpr int kShortCodeBusyOnHeld = 107;
 
 // The call-status values the engine reads from the message's cause.
@@ -280,6 +287,7 @@ TDemoEngine::~TDemoEngine() {
 
 void TDemoEngine::LoadDemoData() {
     m_Data.SystemName = QStringLiteral("Hollex Demo 403");
+    m_Data.Address = QStringLiteral("127.0.0.1");
     m_Data.Version = QStringLiteral("2.0");
     m_Data.SourceAddress = 0;
     for (int extension = 201; extension <= 207; ++extension) {
@@ -301,6 +309,8 @@ void TDemoEngine::LoadDemoData() {
     m_Data.AccountCodes = {QStringLiteral("Acc1"),  QStringLiteral("Acc2"),  QStringLiteral("Acct3"),
                            QStringLiteral("Acct4"), QStringLiteral("Acct5"), QStringLiteral("Acct6"),
                            QStringLiteral("5678"),  QStringLiteral("4431")};
+    m_Data.Conferences = {{QStringLiteral("Sales"), {QStringLiteral("Extn202"), QStringLiteral("Extn203")}}};
+    m_LastLogin.assign(m_Data.Users.size(), QDateTime());
 }
 
 TDemoEngine *TDemoEngine::GetDemoEngine(QObject *owner) {
@@ -327,6 +337,10 @@ void TDemoEngine::SetupTrayIcon() {
     m_TrayIcon->SetPlaceOnTray(true);
 }
 
+bool TDemoEngine::TrayIconPlaced() const {
+    return m_TrayIcon != nullptr && m_TrayIcon->Tray()->Placed();
+}
+
 void TDemoEngine::TrayIconCB(QObject *) {
     ShowPanel();
 }
@@ -338,7 +352,10 @@ void TDemoEngine::ShowPanel() {
         m_Panel = new TFormDemoEngine(this);
         RefreshPanel();
     }
-    m_Panel->show();
+    if (m_Panel->isMinimized())
+        m_Panel->showNormal();
+    else
+        m_Panel->show();
     m_Panel->raise();
     m_Panel->activateWindow();
 }
@@ -391,11 +408,26 @@ void TDemoEngine::RegisterKorvo(TKorvo *client) {
 
 void TDemoEngine::HandleTFTPRequest(const std::string &fileName, std::vector<uint8_t> &reply,
                                     uint32_t &sourceAddress, bool &notFound) {
-    std::lock_guard<TCriticalSection> guard(m_Lock);
-    sourceAddress = m_Data.SourceAddress;
-    notFound = !ServeDataFile(fileName, reply);
-    if (notFound)
-        reply.assign(kNotFound, kNotFound + sizeof kNotFound - 1);
+    bool broadcast = false;
+    {
+        std::lock_guard<TCriticalSection> guard(m_Lock);
+        sourceAddress = m_Data.SourceAddress;
+        notFound = !ServeDataFile(fileName, reply);
+        if (notFound)
+            reply.assign(kNotFound, kNotFound + sizeof kNotFound - 1);
+        if (!notFound && m_BroadcastPending && fileName == "nasystemw/user_list8") {
+            m_BroadcastPending = false;
+            broadcast = true;
+        }
+    }
+    if (broadcast) {
+        // After the reply, in the order of the user list the console then holds.
+        auto alive = m_Alive;
+        PostToGuiThread([this, alive] {
+            if (alive->load())
+                DoBLFBroadcast();
+        });
+    }
 }
 
 const TDemoGroup *TDemoEngine::FindGroup(const QString &nameOrNumber) const {
@@ -455,6 +487,19 @@ bool TDemoEngine::ServeDataFile(const std::string &fileName, std::vector<std::ui
             file = DataFile::WhoIs({m_Data.SystemName, m_Data.Version, QString()});
             return true;
         }
+        if (kind == "simple_conf_list") {
+            QStringList names;
+            for (const TDemoConference &c : m_Data.Conferences)
+                names.append(c.Name);
+            file = DataFile::SimpleConfList(names);
+            return true;
+        }
+        if (kind == "pultra_addresses") {
+            DataFile::TServerAddresses addresses;
+            addresses.PhoneSystem = m_Data.Address;
+            file = DataFile::ServerAddresses(addresses);
+            return true;
+        }
         return false;
     }
 
@@ -495,6 +540,35 @@ bool TDemoEngine::ServeDataFile(const std::string &fileName, std::vector<std::ui
         } else {
             file = DataFile::UserInfo(UserInfoOf(user), kind == "user_info3");
         }
+        return true;
+    }
+    if (kind == "conf_member_list") {
+        const auto conference = std::find_if(m_Data.Conferences.begin(), m_Data.Conferences.end(),
+                                             [&](const TDemoConference &c) { return c.Name == argument; });
+        if (conference == m_Data.Conferences.end())
+            return false;
+        std::vector<DataFile::TConferenceMember> members;
+        for (const QString &member : conference->Members) {
+            const int user = LocateUser(member);
+            if (user >= 0) {
+                const TDemoUser &u = m_Data.Users[static_cast<std::size_t>(user)];
+                members.push_back({u.Number, u.FullName, true});
+            }
+        }
+        file = DataFile::ConfMemberList(members);
+        return true;
+    }
+    if (kind == "login_history") {
+        const int user = LocateUser(argument);
+        if (user < 0)
+            return false;
+        // The session's user sees the login before this one; no failed attempts are simulated.
+        const QDateTime last = m_Session && m_Session->User == user
+                                   ? m_PreviousLogin
+                                   : m_LastLogin[static_cast<std::size_t>(user)];
+        if (!last.isValid())
+            return false;
+        file = DataFile::LoginHistory(0, last.toSecsSinceEpoch());
         return true;
     }
     if (kind == "call_info") {
@@ -582,6 +656,37 @@ void TDemoEngine::SetSessionUserName(const std::string &userName) {
     m_SessionUserName = name.left(kMaxUserName).toStdString();
 }
 
+void TDemoEngine::SessionReset() {
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (!m_Session)
+        return;
+    EndSession();
+    // Answers of the old session must not reach the next one.
+    m_Messages.clear();
+    UpdateDisplay();
+}
+
+void TDemoEngine::EndSession() {
+    std::vector<TDEMOCALL *> gone;
+    for (const auto &call : m_CallList) {
+        if (call->State == TDEMOCALL::InRinging && call->Group >= 0) {
+            // Back in its queue for the next session; no queue message goes to a session that ends.
+            std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+            if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
+                queue.push_back(call->CallId);
+            call->State = TDEMOCALL::Queued;
+        } else if (call->State == TDEMOCALL::InRinging || call->State == TDEMOCALL::Idle) {
+            // A call ringing the operator alone, or one being set up: nobody is left to take it.
+            gone.push_back(call.get());
+        }
+    }
+    for (TDEMOCALL *call : gone)
+        RemoveFromCallList(call);
+    m_Session.reset();
+    m_SendSeq = 0;
+    m_BroadcastPending = false;
+}
+
 void TDemoEngine::SetAnswerEvent(TEventObject *event) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     m_AnswerEvent = event;
@@ -623,6 +728,13 @@ bool TDemoEngine::HandleCMMsg(const std::uint8_t *packet, int length) {
                 texts.Trailer = Utf16LE(status);
                 SendMsg(CMVeskoPktSeqCM, CMVoiceMailStatus, 0, 0, QString(), texts);
                 SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeDNDExceptionDel, 0, QString());
+                QDateTime &last = m_LastLogin[static_cast<std::size_t>(user)];
+                const QDateTime now = QDateTime::currentDateTime();
+                m_PreviousLogin = last.isValid() ? last : now;
+                last = now;
+                m_BroadcastPending = true;
+                // Callers who waited in a queue meanwhile reach the operator now.
+                OfferQueuedGroupCall();
                 opened = true;
             } else {
                 SendErrorMsg(sequence);
@@ -633,8 +745,7 @@ bool TDemoEngine::HandleCMMsg(const std::uint8_t *packet, int length) {
         case CMVeskoPktClose:
             if (m_Session) {
                 SendCloseMsg(sequence);
-                m_Session.reset();
-                m_SendSeq = 0;
+                EndSession();
                 UpdateDisplay();
                 handled = true;
             }
@@ -682,11 +793,13 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         Dial(request);
         break;
     case CMConnect:
-        if (TDEMOCALL *call = session.Current) {
-            call->State = TDEMOCALL::Connected;
-            SendMsg(CMVeskoPktSeqCopyCallCM, CMConnectAck, 0, 0, call->CallId);
-            SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
-            SendMsg(CMVeskoPktSeqCM, CMConnectAck, 0, 0, call->CallId);
+        // With an identifier: the queue pick-up of a waiting call; without: the current call answered.
+        if (!request.Text1.isEmpty()) {
+            TDEMOCALL *call = FindCall(request.Text1);
+            if (call != nullptr && call->State == TDEMOCALL::Queued)
+                PickUp(call);
+        } else {
+            ConnectCurrentCall();
         }
         break;
     case CMLocalHold:
@@ -707,6 +820,8 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         session.Second = nullptr;
         if (!request.Text1.isEmpty())
             Recall(request.Text1);
+        // The operator is free again for the callers waiting in a queue.
+        OfferQueuedGroupCall();
         break;
     }
     case CCMRelease:
@@ -726,34 +841,48 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         }
         break;
     case CMShortCode:
-        switch (request.ShortCode) {
-        case 14:
-        case 15:
-        case 17:
-        case 18:
-        case 63:
-        case 64:
-            SendMsg(CMVeskoPktSeqCM, CMShortCode, request.ShortCode, 0, QString());
-            break;
-        case kShortCodeCallTag:
-            if (session.Current != nullptr)
-                session.Current->Tag = request.Text1;
-            SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeCallTag, 0,
-                    session.Current != nullptr ? session.Current->CallId : QString());
-            break;
-        case kShortCodeGetSystemInfo:
-            DoGetSystemInfoReply();
-            break;
-        case kShortCodeBusyOnHeld: {
-            TTexts texts;
-            texts.Info1 = request.Text1;
-            SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeBusyOnHeld, 0, QString(), texts);
-            break;
-        }
-        default:
-            break;
-        }
+        HandleShortCode(request);
         break;
+    default:
+        break;
+    }
+}
+
+void TDemoEngine::HandleShortCode(const TRequest &request) {
+    TSession &session = *m_Session;
+    switch (request.ShortCode) {
+    case 14:
+    case 15:
+    case 17:
+    case 18:
+    case 63:
+    case 64:
+        SendMsg(CMVeskoPktSeqCM, CMShortCode, request.ShortCode, 0, QString());
+        break;
+    case kShortCodeParkCall:
+        Park(request.Text1);
+        break;
+    case kShortCodeUnPark:
+        UnPark(request.Text1);
+        break;
+    case kShortCodeDialPaging:
+        Page(request.Text1);
+        break;
+    case kShortCodeCallTag:
+        if (session.Current != nullptr)
+            session.Current->Tag = request.Text1;
+        SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeCallTag, 0,
+                session.Current != nullptr ? session.Current->CallId : QString());
+        break;
+    case kShortCodeGetSystemInfo:
+        DoGetSystemInfoReply();
+        break;
+    case kShortCodeBusyOnHeld: {
+        TTexts texts;
+        texts.Info1 = request.Text1;
+        SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeBusyOnHeld, 0, QString(), texts);
+        break;
+    }
     default:
         break;
     }
@@ -790,6 +919,82 @@ void TDemoEngine::Dial(const TRequest &request) {
     call->State = TDEMOCALL::Connected;
     SendMsg(CMVeskoPktSeqCopyCallCM, CMCallStatus, 0, kStatusConnected, call->CallId);
     SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+}
+
+void TDemoEngine::Page(const QString &target) {
+    TSession &session = *m_Session;
+    TDEMOCALL *call = session.Current;
+    if (call == nullptr || call->State != TDEMOCALL::Idle || target.isEmpty())
+        return;
+    // The paging call connects the operator to the group's speakers until the operator hangs up.
+    const TDemoGroup *group = FindGroup(target);
+    call->CalledNumber = group != nullptr ? group->Number : target;
+    call->CalledName = group != nullptr ? group->Name : target;
+    call->Announced = true;
+    Announce(CMSetupAck, *call, {}, kShortCodePaging);
+    SendMsg(CMVeskoPktSeqCM, CMConnect, kShortCodePaging, 0, call->CallId);
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMConnect, kShortCodePaging, 0, call->CallId);
+    call->State = TDEMOCALL::Connected;
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMCallStatus, kShortCodePaging, kStatusConnected, call->CallId);
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, kShortCodePaging, kStatusConnected, call->CallId);
+}
+
+void TDemoEngine::Park(const QString &slot) {
+    TSession &session = *m_Session;
+    TDEMOCALL *call = session.Current;
+    if (call == nullptr || call->State != TDEMOCALL::Connected || slot.isEmpty())
+        return;
+    const bool taken = std::any_of(m_CallList.begin(), m_CallList.end(), [&](const auto &c) {
+        return c->State == TDEMOCALL::Parked && c->ParkSlot == slot;
+    });
+    if (taken)
+        return;
+    call->State = TDEMOCALL::Parked;
+    call->ParkSlot = slot;
+    // The copy with the park cause takes the call off the operator; the slot's notice names it.
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, kCauseParked, call->CallId);
+    session.Current = nullptr;
+    session.Second = nullptr;
+    SendParkMsg(slot, call->CallId);
+    OfferQueuedGroupCall();
+}
+
+void TDemoEngine::UnPark(const QString &slot) {
+    const auto parked = std::find_if(m_CallList.begin(), m_CallList.end(), [&](const auto &c) {
+        return c->State == TDEMOCALL::Parked && c->ParkSlot == slot;
+    });
+    if (slot.isEmpty() || parked == m_CallList.end())
+        return;
+    TDEMOCALL *call = parked->get();
+    HoldCurrentCall();
+    call->ParkSlot.clear();
+    m_Session->Current = call;
+    call->State = TDEMOCALL::Connected;
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+    SendParkMsg(slot, QString());
+}
+
+void TDemoEngine::PickUp(TDEMOCALL *call) {
+    TDEMOCALL *current = m_Session->Current;
+    if (current != nullptr && current != call) {
+        // A group call still ringing waits in its queue again; any other call is held.
+        if (current->State == TDEMOCALL::InRinging && current->Group >= 0)
+            EndCall(current);
+        else
+            HoldCurrentCall();
+    }
+    OfferCall(call);
+    ConnectCurrentCall();
+}
+
+void TDemoEngine::ConnectCurrentCall() {
+    TDEMOCALL *call = m_Session->Current;
+    if (call == nullptr)
+        return;
+    call->State = TDEMOCALL::Connected;
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMConnectAck, 0, 0, call->CallId);
+    SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+    SendMsg(CMVeskoPktSeqCM, CMConnectAck, 0, 0, call->CallId);
 }
 
 void TDemoEngine::Recall(const QString &callId) {
@@ -905,10 +1110,18 @@ void TDemoEngine::SendQueueMsg(const TDEMOCALL &call, bool joins) {
     SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, call.CallId, texts);
 }
 
-void TDemoEngine::Announce(CMCommand command, const TDEMOCALL &call, TTexts texts) {
+void TDemoEngine::SendParkMsg(const QString &slot, const QString &callId) {
+    TTexts texts;
+    texts.Info1 = slot;
+    texts.Info2 = callId.isEmpty() ? QStringLiteral("Ride") : QStringLiteral("Park");
+    texts.WideText = callId;
+    SendMsg(CMVeskoPktSeqCM, CMShortCode, kShortCodeMonitorChange, 0, QString(), texts);
+}
+
+void TDemoEngine::Announce(CMCommand command, const TDEMOCALL &call, TTexts texts, int shortCode) {
     texts.Trailer = Utf16LE(call.Tag);
-    SendMsg(CMVeskoPktSeqCopyCallCM, command, 0, 0, call.CallId, texts);
-    SendMsg(CMVeskoPktSeqCM, command, 0, 0, call.CallId, texts);
+    SendMsg(CMVeskoPktSeqCopyCallCM, command, shortCode, 0, call.CallId, texts);
+    SendMsg(CMVeskoPktSeqCM, command, shortCode, 0, call.CallId, texts);
 }
 
 void TDemoEngine::DoGetSystemInfoReply() {
@@ -964,8 +1177,13 @@ void TDemoEngine::DropCall(const QString &callId) {
     if (call == nullptr)
         return;
     LeaveQueue(call);
+    const bool parked = call->State == TDEMOCALL::Parked;
+    // A parked call is not the current one: like a ringing one, the console lets go of it by its
+    // identifier.
     if (call->Announced)
-        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging);
+        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging || parked);
+    if (parked)
+        SendParkMsg(call->ParkSlot, QString());
     RemoveFromCallList(call);
     OfferQueuedGroupCall();
     UpdateDisplay();

@@ -45,8 +45,16 @@ struct TDemoGroup {
     std::vector<QString> Queue;
 };
 
+struct TDemoConference {
+    QString Name;
+    // User names of the parties in it.
+    QStringList Members;
+};
+
 struct TDemoData {
     QString SystemName;
+    // The phone system's address in the server-address file: the fake phone system's loopback.
+    QString Address;
     QString Version;
     std::uint32_t SourceAddress = 0;
     bool ConferenceSupport = false;
@@ -56,6 +64,7 @@ struct TDemoData {
     std::vector<TDemoUser> Users;
     std::vector<TDemoGroup> Groups;
     QStringList AccountCodes;
+    std::vector<TDemoConference> Conferences;
 };
 
 // One simulated call.
@@ -66,6 +75,7 @@ struct TDEMOCALL {
     static constexpr int Connected = 3;
     static constexpr int OutRinging = 5;
     static constexpr int OnHold = 7;
+    static constexpr int Parked = 8;
     static constexpr int Queued = 10;
 
     // Index into the demo groups, -1 without a group.
@@ -79,6 +89,8 @@ struct TDEMOCALL {
     // The second, internal identifier that takes the next number of the counter.
     QString InternalId;
     QString Tag;
+    // The park slot the call waits in (state Parked).
+    QString ParkSlot;
     QDateTime Created;
     // The console has been told of the call, so ending it must be reported.
     bool Announced = false;
@@ -116,6 +128,7 @@ public:
     bool GetNextMessage(std::vector<std::uint8_t> &packet) override;
     void SetSessionUserName(const std::string &userName) override;
     void SetAnswerEvent(TEventObject *event) override;
+    void SessionReset() override;
 
     // The first demo user whose number or user name equals the text exactly; -1 for none.
     int LocateUser(const QString &text) const;
@@ -142,6 +155,8 @@ public:
 
     // The tray icon's click: the control panel, made at its first use, is shown.
     void TrayIconCB(QObject *sender);
+    // The tray icon is in a notification area, so a hidden panel can be opened again.
+    bool TrayIconPlaced() const;
     TqzTrayIcon *TrayIcon() const { return m_TrayIcon; }
     TFormDemoEngine *Panel() const { return m_Panel; }
     // Refreshes the panel's call rows from the call list (GUI thread).
@@ -188,7 +203,17 @@ private:
     void UpdateDisplay();
 
     void HandleRequest(const TRequest &request);
+    void HandleShortCode(const TRequest &request);
     void Dial(const TRequest &request);
+    void Page(const QString &target);
+    void Park(const QString &slot);
+    void UnPark(const QString &slot);
+    // A queued call taken by the console's queue pick-up: it leaves the queue and is connected.
+    void PickUp(TDEMOCALL *call);
+    void ConnectCurrentCall();
+    // Ends the session (close or reset); its calls stay in the call list, a ringing group call
+    // back in its queue.
+    void EndSession();
     void Recall(const QString &callId);
     void HoldCurrentCall();
     void OfferCall(TDEMOCALL *call);
@@ -199,9 +224,11 @@ private:
     void JoinQueue(TDEMOCALL *call);
     void LeaveQueue(TDEMOCALL *call);
     void SendQueueMsg(const TDEMOCALL &call, bool joins);
+    // The park slot's monitor notice: a call parked in it, or the slot free again.
+    void SendParkMsg(const QString &slot, const QString &callId);
     // The copy-call message, then the call-control message, with the call's identifier and its tag
     // as the trailing text, and the texts given.
-    void Announce(CMCommand command, const TDEMOCALL &call, TTexts texts = {});
+    void Announce(CMCommand command, const TDEMOCALL &call, TTexts texts = {}, int shortCode = 0);
     void DoGetSystemInfoReply();
 
     void SendMsg(std::uint8_t packetType, CMCommand command, int shortCode, int value, const QString &callId,
@@ -217,6 +244,11 @@ private:
     std::unique_ptr<TSession> m_Session;
     std::string m_SessionUserName;
     std::uint8_t m_SendSeq = 0;
+    // The session's first user list is followed by the busy lamps, as the phone system sends them.
+    bool m_BroadcastPending = false;
+    // The previous login of each user (by index), for the login history.
+    std::vector<QDateTime> m_LastLogin;
+    QDateTime m_PreviousLogin;
     std::deque<std::vector<std::uint8_t>> m_Messages;
     TEventObject *m_AnswerEvent = nullptr;
     std::vector<std::unique_ptr<TDEMOCALL>> m_CallList;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -151,6 +152,15 @@ TFormDemoEngine::TFormDemoEngine(TDemoEngine *owner)
 }
 
 TFormDemoEngine::~TFormDemoEngine() = default;
+
+void TFormDemoEngine::closeEvent(QCloseEvent *event) {
+    if (m_Engine != nullptr && !m_Engine->TrayIconPlaced()) {
+        event->ignore();
+        showMinimized();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
 
 void TFormDemoEngine::Register(QObject *object, const QString &name) {
     new TComponent(m_Component, name, object);

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -66,6 +67,10 @@ public:
     QAction *DNDPopupItem;
     QAction *DivertAllPopupItem;
     QAction *VoiceMailPopupItem;
+
+protected:
+    // Without a notification area nothing could open a hidden panel again: the close box minimises.
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void FillUserStatusList();

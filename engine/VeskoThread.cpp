@@ -134,6 +134,10 @@ void TVeskoThread::ResetVesko() {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     Trace("Enter CS:ResetVesko");
     ResetLocked();
+    // The session is gone with the reset (a lost link sends no close): the simulated phone system
+    // ends its session too, or it would refuse the next login.
+    if (m_Demo != nullptr && m_Owner->DemoModeSet())
+        m_Demo->SessionReset();
     Trace("Leave CS:ResetVesko");
 }
 

@@ -4,6 +4,7 @@
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/calls/LineControlFrame.h"
+#include "console/calls/QueuedCall.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/CallPresenter.h"
 #include "console/mainform/PultraFormControls.h"
@@ -409,7 +410,12 @@ void TOperatorPanel::PlayQueueMediaFile(int index) {
 void TOperatorPanel::QueueButtonClick(int index) {
     if (!QueueIndexValid(index) || !m_Host.Engine())
         return;
-    m_Host.Engine()->PickupQueue(gp_QueueMode->GetQueueName(index));
+    // The phone system picks up a call by its identifier: the one that has waited longest, first in
+    // the queue's list.
+    const TCallQueue *queue = gp_QueueMode->GetCallQueue(index);
+    const TQueuedCall *call = queue && queue->List() ? queue->List()->GetCall(0) : nullptr;
+    if (call)
+        m_Host.Engine()->PickupQueue(call->CallId());
 }
 
 void TOperatorPanel::PickupQueueMenuItemClick(QObject *sender) {

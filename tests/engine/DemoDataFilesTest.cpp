@@ -2,6 +2,7 @@
 // the engine: the demo data comes back whole, the users' status flags show in the next user list and
 // records, and the names it does not serve are answered "NOT FOUND".
 #include "console/calls/QueuedCall.h"
+#include "console/mainform/ServerAddresses.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
@@ -252,11 +253,37 @@ TEST_F(DemoDataFiles, TheOperatorsOwnCallIsTheCallingEnd) {
     EXPECT_EQ(connected.CalledNumber, QStringLiteral("202"));
 }
 
+TEST_F(DemoDataFiles, ConferenceLoginHistoryAndServerAddressesAreServed) {
+    // Room 1 of the demo profile, with two parties in it.
+    EXPECT_EQ(Lines(Text("nasystemw/simple_conf_list")), QStringList{QStringLiteral("Sales")});
+    EXPECT_EQ(Lines(Text("nasystemw/conf_member_list/Sales")),
+              (QStringList{QStringLiteral("202,Extension 202,1"), QStringLiteral("203,Extension 203,1")}));
+
+    ServerAddresses_t addresses;
+    const Bytes xml = File("nasystemw/pultra_addresses");
+    ParseServersConfig(WrapServerAddresses(xml.data(), static_cast<int>(xml.size())), addresses, {});
+    EXPECT_TRUE(addresses.Loaded);
+    EXPECT_EQ(addresses.PrimaryAddress, QStringLiteral("127.0.0.1"));
+    EXPECT_FALSE(addresses.FallbackKnown);
+    EXPECT_FALSE(addresses.PortalPrimaryConfigured) << "no messaging in the demo";
+
+    // The login history names the login before the session's; at the first, the session's own.
+    const qint64 before = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(Open());
+    const Bytes history = File("nasystemw/login_history/Extn201");
+    TLoginHistory read;
+    ASSERT_TRUE(ReadLoginHistory(history.data(), static_cast<int>(history.size()), read));
+    EXPECT_EQ(read.FailedCount, 0);
+    const QStringList fields = Text("nasystemw/login_history/201").split(QLatin1Char(','));
+    ASSERT_EQ(fields.size(), 2);
+    EXPECT_GE(fields[1].toLongLong(), before);
+}
+
 TEST_F(DemoDataFiles, OtherNamesAreNotFound) {
     ASSERT_TRUE(Open());
     for (const char *name :
-         {"nasystemw/pultra_addresses", "nasystemw/no_such_file", "nasystemw/login_history/Extn201",
-          "nasystemw/simple_conf_list", "nasystemw/enh_conf_list", "nasystemw/conf_member_list/1",
+         {"nasystemw/no_such_file", "nasystemw/login_history/Extn202", "nasystemw/login_history/nobody",
+          "nasystemw/enh_conf_list", "nasystemw/conf_member_list/1", "nasystemw/conf_member_list/",
           "nasystemw/enh_conf_url", "nasystemw/call_info/0.1.0", "nasystemw/call_info/",
           "nasystemw/user_info3/nobody", "nasystemw/MemberOf/", "nasystemw/hunt_info/Nowhere",
           "nasystemw/hunt_info", "nasystemw/user_list8/201", "nasystem/user_list", "config/shared", ""}) {

@@ -234,12 +234,12 @@ TEST_F(DemoEndToEnd, DataFileClientGetsTheListsAndNotFoundForTheRest) {
     fileErrors.clear();
     ASSERT_TRUE(korvo->TFTPUserList8());
     ASSERT_TRUE(korvo->TFTPHuntList());
-    ASSERT_TRUE(korvo->TFTPPultraAddresses());
+    ASSERT_TRUE(korvo->TFTPEnhancedConfList());
     ASSERT_TRUE(korvo->TFTPUserInfo3(QStringLiteral("nobody")));
     ASSERT_TRUE(PumpEventsUntil([&] { return replies.size() == 2 && fileErrors.size() == 2; }, kWaitMs));
     EXPECT_EQ(replies, (std::vector<std::string>{"user_list8:7", "hunt_list:4"}));
     EXPECT_EQ(fileErrors,
-              (std::vector<std::string>{"TFTP_PULTRA_ADDRESSES:NOT FOUND", "TFTP_USERINFO3:NOT FOUND"}));
+              (std::vector<std::string>{"TFTP_ENHCONFLIST:NOT FOUND", "TFTP_USERINFO3:NOT FOUND"}));
 }
 
 TEST_F(DemoEndToEnd, LoginOfAnotherUserIsRefused) {

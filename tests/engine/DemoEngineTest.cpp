@@ -1,6 +1,8 @@
 // The simulated phone system fed with the session's request packets, its answers decoded; the control
 // panel, the busy-lamp broadcasts and the tray icon.
 #include "engine/DemoEngine.h"
+#include "engine/CommaFieldReader.h"
+#include "engine/EngineRecords.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
 #include "engine/qzTrayIcon.h"
@@ -18,6 +20,7 @@
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -211,6 +214,43 @@ TEST(DemoEngine, CloseEndsTheSessionSoThatTheNextLoginWorks) {
     EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
     EXPECT_EQ(answers[1].Sequence, 0) << "the counter starts again";
     EXPECT_EQ(answers[1].Msg.wideText, QStringLiteral("Extn203 Msgs=0"));
+}
+
+TEST(DemoEngine, ResetEndsTheSessionSoThatTheNextLoginWorks) {
+    // A lost link sends no close: the console resets its session and opens a new one.
+    DemoDriver d;
+    ASSERT_TRUE(d.Open("Extn201"));
+    const QString held = d.Connected(QStringLiteral("Extn202"));
+    d.Request(CMLocalHold);
+    d.Drain();
+    d.demo.MakeGroupCall(QStringLiteral("Extn203"), QString(), QStringLiteral("Main"));
+    d.Offer(QStringLiteral("Extn204")); // not offered: the group call rings
+    const QString ringing = d.demo.Calls()[1].CallId;
+    ASSERT_EQ(d.Call(ringing)->State, TDEMOCALL::InRinging);
+    d.demo.MakeCall(QStringLiteral("Extn205"), QString(), QString(), QString());
+    ASSERT_TRUE(d.Request(CMShortCode, 99)) << "an answer left waiting";
+
+    d.demo.SessionReset();
+    EXPECT_EQ(d.demo.SessionUser(), -1);
+    EXPECT_EQ(d.demo.QueuedMessages(), 0) << "nothing of the old session reaches the next";
+    EXPECT_EQ(d.Call(held)->State, TDEMOCALL::OnHold) << "held at the extension";
+    EXPECT_EQ(d.Call(ringing)->State, TDEMOCALL::Queued) << "back in its queue";
+    EXPECT_EQ(d.demo.Calls().size(), 2u) << "the calls that rang the operator alone are gone";
+
+    d.demo.SetSessionUserName("Extn201");
+    ASSERT_TRUE(d.Send(BuildOpenSessionPacket()));
+    const std::vector<Answer> answers = d.Drain();
+    ASSERT_GE(answers.size(), 3u);
+    EXPECT_EQ(answers[0].Type, CMVeskoPktAck);
+    EXPECT_EQ(d.demo.SessionUser(), 0);
+    // The queued caller rings the operator again once logged in.
+    EXPECT_EQ(d.Call(ringing)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(answers[3].Command(), CMSetup);
+    EXPECT_EQ(answers[3].CallId(), ringing.toStdString());
+    // A reset without a session changes nothing.
+    d.demo.SessionReset();
+    d.demo.SessionReset();
+    EXPECT_EQ(d.demo.SessionUser(), -1);
 }
 
 TEST(DemoEngine, PacketsOutsideTheSessionAreNotHandled) {
@@ -495,6 +535,145 @@ TEST(DemoEngine, CompletingATransferEndsTheHeldAndTheCurrentCall) {
                              {CMVeskoPktSeqCM, CMReleaseComp, kNoId},
                              {CMVeskoPktSeqCopyCallCM, CMReleaseComp, other.toStdString()}});
     EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, PageConnectsThePagingCallAndLeavesNoCallBehind) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(d.Request(CMSetup, 104));
+    ASSERT_TRUE(d.Request(CMShortCode, 97, QStringLiteral("Main")));
+    std::vector<Answer> answers = d.Drain();
+    ASSERT_EQ(d.demo.Calls().size(), 1u);
+    const QString page = d.demo.Calls()[0].CallId;
+    const std::string id = page.toStdString();
+    // Two acknowledgements, then the paging call's way to connected, each message marked as paging.
+    ASSERT_GE(answers.size(), 2u);
+    answers.erase(answers.begin(), answers.begin() + 2);
+    constexpr int copy = CMVeskoPktSeqCopyCallCM;
+    constexpr int cm = CMVeskoPktSeqCM;
+    ExpectMessages(answers, {{copy, CMSetupAck, id},
+                             {cm, CMSetupAck, id},
+                             {cm, CMConnect, id},
+                             {copy, CMConnect, id},
+                             {copy, CMCallStatus, id},
+                             {cm, CMCallStatus, id}});
+    for (const Answer &a : answers)
+        EXPECT_EQ(a.ShortCode(), 104);
+    EXPECT_EQ(d.Call(page)->State, TDEMOCALL::Connected);
+    EXPECT_EQ(d.Call(page)->CalledName, QStringLiteral("Main"));
+    EXPECT_EQ(d.Call(page)->CalledNumber, QStringLiteral("200"));
+
+    // Hung up, the page is over, and the next caller rings.
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    EXPECT_TRUE(d.demo.Calls().empty());
+    d.demo.MakeCall(QStringLiteral("Extn202"), QString(), QString(), QString());
+    answers = d.Drain();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[1].Command(), CMSetup);
+    EXPECT_EQ(d.demo.Calls()[0].State, TDEMOCALL::InRinging);
+}
+
+TEST(DemoEngine, ParkAndUnParkThroughTheSlotsNotices) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString id = d.Connected(QStringLiteral("Extn202"));
+    ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("702")));
+    std::vector<Answer> answers = d.After(d.Drain());
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, id.toStdString()},
+                             {CMVeskoPktSeqCM, CMShortCode, kNoId}});
+    EXPECT_EQ(answers[0].Msg.cause, 117) << "released as parked";
+    EXPECT_EQ(answers[1].ShortCode(), 59);
+    EXPECT_EQ(answers[1].Msg.info1.text, QStringLiteral("702"));
+    EXPECT_EQ(answers[1].Msg.info2.text, QStringLiteral("Park"));
+    EXPECT_EQ(answers[1].Msg.wideText, id);
+    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::Parked);
+    EXPECT_EQ(d.Call(id)->ParkSlot, QStringLiteral("702"));
+    // The slot's record names the caller, as the console reads it.
+    Bytes record;
+    std::uint32_t source = 0;
+    bool notFound = true;
+    d.demo.HandleTFTPRequest("nasystemw/call_info/" + id.toStdString(), record, source, notFound);
+    ASSERT_FALSE(notFound);
+    EXPECT_EQ(
+        ParseParkSlotRecord(TCommaFieldReader::FromUtf16BE(record.data(), static_cast<int>(record.size())))
+            .CallerCLI,
+        QStringLiteral("202"));
+
+    // A taken slot, and a park without a connected call, park nothing.
+    const QString other = d.Connected(QStringLiteral("Extn203"));
+    ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("702")));
+    EXPECT_TRUE(d.After(d.Drain()).empty());
+    EXPECT_EQ(d.Call(other)->State, TDEMOCALL::Connected);
+
+    // Unpark: the current call is held, the parked one connected, the slot free.
+    ASSERT_TRUE(d.Request(CMShortCode, 49, QStringLiteral("702")));
+    answers = d.After(d.Drain());
+    ExpectMessages(answers, {{CMVeskoPktSeqCM, CMCallStatus, kNoId},
+                             {CMVeskoPktSeqCM, CMReleaseComp, kNoId},
+                             {CMVeskoPktSeqCM, CMCallStatus, id.toStdString()},
+                             {CMVeskoPktSeqCM, CMShortCode, kNoId}});
+    EXPECT_EQ(answers[2].Msg.cause, 9);
+    EXPECT_EQ(answers[3].Msg.info1.text, QStringLiteral("702"));
+    EXPECT_EQ(answers[3].Msg.info2.text, QStringLiteral("Ride"));
+    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::Connected);
+    EXPECT_TRUE(d.Call(id)->ParkSlot.isEmpty());
+    EXPECT_EQ(d.Call(other)->State, TDEMOCALL::OnHold);
+    ASSERT_TRUE(d.Request(CMShortCode, 49, QStringLiteral("702")));
+    EXPECT_TRUE(d.After(d.Drain()).empty()) << "nothing left in the slot";
+
+    // A parked caller who hangs up frees the slot.
+    ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("703")));
+    d.Drain();
+    d.demo.DropCall(id);
+    answers = d.Drain();
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, id.toStdString()},
+                             {CMVeskoPktSeqCM, CMReleaseComp, id.toStdString()},
+                             {CMVeskoPktSeqCM, CMShortCode, kNoId}});
+    EXPECT_EQ(answers[2].Msg.info2.text, QStringLiteral("Ride"));
+}
+
+TEST(DemoEngine, QueuedCallersReachTheOperatorAfterACompletedTransferAndByPickUp) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    for (const char *caller : {"Extn202", "Extn203", "Extn204", "Extn205"})
+        d.demo.MakeGroupCall(QString::fromLatin1(caller), QString(), QStringLiteral("Main"));
+    d.Drain();
+    std::vector<TDEMOCALL> calls = d.demo.Calls();
+    ASSERT_EQ(calls.size(), 4u);
+    std::vector<QString> ids;
+    for (const TDEMOCALL &call : calls)
+        ids.push_back(call.CallId);
+    ASSERT_EQ(d.Call(ids[0])->State, TDEMOCALL::InRinging);
+    // Answer the first, hold it; the second rings, is answered; Complete joins the two.
+    ASSERT_TRUE(d.Request(CMConnect));
+    ASSERT_TRUE(d.Request(CMLocalHold));
+    ASSERT_EQ(d.Call(ids[1])->State, TDEMOCALL::InRinging);
+    ASSERT_TRUE(d.Request(CMConnect));
+    d.Drain();
+    ASSERT_TRUE(d.Request(CMTransferComplete, 100, ids[0]));
+    std::vector<Answer> answers = d.After(d.Drain());
+    EXPECT_EQ(d.Call(ids[0]), nullptr);
+    EXPECT_EQ(d.Call(ids[1]), nullptr);
+    ASSERT_NE(d.Call(ids[2]), nullptr);
+    EXPECT_EQ(d.Call(ids[2])->State, TDEMOCALL::InRinging) << "the next caller rings";
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, std::vector<QString>{ids[3]});
+    ASSERT_FALSE(answers.empty());
+
+    // The queue pick-up names the waiting call: it is connected, the ringing one waits again.
+    ASSERT_TRUE(d.Request(CMConnect, 0, ids[3]));
+    answers = d.After(d.Drain());
+    EXPECT_EQ(d.Call(ids[3])->State, TDEMOCALL::Connected);
+    EXPECT_EQ(d.Call(ids[2])->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, std::vector<QString>{ids[2]});
+    const auto setup = std::find_if(answers.begin(), answers.end(), [&](const Answer &a) {
+        return a.Command() == CMSetup && a.CallId() == ids[3].toStdString();
+    });
+    EXPECT_NE(setup, answers.end()) << "the console learns of the call";
+    EXPECT_EQ(answers.back().Command(), CMConnectAck);
+    // A pick-up of a call that is not waiting does nothing.
+    ASSERT_TRUE(d.Request(CMConnect, 0, QStringLiteral("0.999.0")));
+    EXPECT_TRUE(d.After(d.Drain()).empty());
 }
 
 TEST(DemoEngine, PanelActionsNeedASessionAndADemoCaller) {

@@ -1,11 +1,18 @@
 // The demo run as scripts/run starts it: the fake phone system program, the run script's profile
 // step, the console with "-demo Demo" logged in through its dialog as Extn201, and calls made from
-// the demo panel answered, held, taken back, transferred and released with the main window's buttons.
+// the demo panel answered, held, taken back, transferred, parked, picked from the queue and released
+// with the main window's buttons; the fake ended and started again on its port.
 #include "console/calls/CallInfo.h"
 #include "console/calls/Calllist.h"
 #include "console/calls/OnHoldFrame.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SessionController.h"
+#include "console/mainform/SessionRules.h"
+#include "console/mainform/SharedLists.h"
 #include "console/people/UserList.h"
+#include "engine/BusyLampStatus.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/TelephonyEngine.h"
@@ -14,6 +21,8 @@
 #include "tests/support/MainWindowSandbox.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -24,6 +33,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -76,6 +87,81 @@ bool NoCallLeft(TPultraForm &form) {
             return false;
     return gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() &&
            form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0;
+}
+
+bool Connected(TPultraForm &form) {
+    return form.ConnectionStatusPanel->text() == Q("Connected");
+}
+
+// The demo as scripts/run starts it, logged in as Extn201 with the panel up.
+class DemoRunWindow {
+public:
+    ::testing::AssertionResult Start() {
+        fake = std::make_unique<FakePhoneSystemProcess>(Q(FAKE_PHONE_SYSTEM_PROGRAM));
+        if (!fake->Start({Q("--port"), Q("0")}))
+            return ::testing::AssertionFailure() << fake->Output().constData();
+        QProcess profile;
+        profile.start(Q("bash"), {SourceRoot() + Q("/scripts/demo-profile"), sandbox.ProfilesFolder(),
+                                  sandbox.Path(Q("registry")), QString::number(fake->Port())});
+        if (!profile.waitForFinished(10000) || profile.exitCode() != 0)
+            return ::testing::AssertionFailure() << "the profile step failed";
+        sandbox.MakeForm({Q("-demo"), Q("Demo")}, [](TLoginForm *dialog) {
+            return MainWindowSandbox::TypePasswordAndLogIn(dialog, Q("demo"));
+        });
+        if (Form().TerminateRequested() || !PumpEventsUntil([&] { return Connected(Form()); }, kWaitMs))
+            return ::testing::AssertionFailure() << Form().ConnectionStatusPanel->text().toStdString();
+        if (!PumpEventsUntil([&] { return Demo()->Panel() && gp_UserList->Ready(); }, kWaitMs))
+            return ::testing::AssertionFailure() << "no panel, or no user list";
+        return ::testing::AssertionSuccess();
+    }
+    // Ends the fake program (its link with it) and starts it again on the same port.
+    void StopFake() { EXPECT_TRUE(fake->Stop()); }
+    bool StartFakeAgain() {
+        const QString port = QString::number(fake->Port());
+        fake = std::make_unique<FakePhoneSystemProcess>(Q(FAKE_PHONE_SYSTEM_PROGRAM));
+        return fake->Start({Q("--port"), port});
+    }
+    TPultraForm &Form() { return sandbox.Form(); }
+    TDemoEngine *Demo() { return Form().DemoEngine(); }
+    TFormDemoEngine *Panel() { return Demo()->Panel(); }
+    // As the operator's click on the main window would.
+    bool Activate() {
+        Form().activateWindow();
+        return PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs);
+    }
+    bool Ringing(const QString &number) {
+        return PumpEventsUntil(
+            [&] { return FrameShows(Form(), Q("Alerting - Incoming")) && CurrentNumber() == number; },
+            kWaitMs);
+    }
+    bool ConnectedTo(const QString &number) {
+        return PumpEventsUntil(
+            [&] {
+                TCall *call = Form().Calls().GetCurrentCall();
+                return call && call->ConnectionState() == CSConnected && call->CallingNumber() == number;
+            },
+            kWaitMs);
+    }
+    QString CurrentNumber() {
+        TCall *call = Form().Calls().GetCurrentCall();
+        return call ? call->CallingNumber() : QString();
+    }
+    bool Click(QAbstractButton *button) {
+        if (!Activate() || !PumpEventsUntil([&] { return button->isEnabled(); }, kWaitMs))
+            return false;
+        button->click();
+        return true;
+    }
+    std::string Left() { return ::Left(Form()); }
+
+    // Declared first: the window's link ends before the program it talks to.
+    std::unique_ptr<FakePhoneSystemProcess> fake;
+    MainWindowSandbox sandbox;
+};
+
+bool LampHasDND(const QString &extension) {
+    const TUserListEntry *user = gp_UserList ? gp_UserList->FindByExtension(extension) : nullptr;
+    return user && (user->Status() & UserStatusDoNotDisturb) != 0;
 }
 
 } // namespace
@@ -183,4 +269,141 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         sandbox.FreeForm();
     }
     EXPECT_TRUE(fake.Stop());
+}
+
+TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceAndLoginHistoryShown) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    // The tool bar's login history and the conference view's "Sales" come from the demo's files.
+    EXPECT_TRUE(PumpEventsUntil([&] { return form.lblLastLogin->isVisible(); }, kWaitMs));
+    EXPECT_TRUE(form.lblLastLogin->text().startsWith(Q("Last successful login was on")))
+        << form.lblLastLogin->text().toStdString();
+    form.ConferenceViewButton->click();
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] {
+            QTreeWidget *view = form.ConferenceListView;
+            return view->topLevelItemCount() == 1 && view->topLevelItem(0)->text(0) == Q("Sales");
+        },
+        kWaitMs));
+
+    // A call parked on slot 702 lights it, and comes back with a click on it.
+    TFormDemoEngine *panel = run.Panel();
+    panel->edtCLI->setText(Q("Extn202"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.Ringing(Q("202")));
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    ASSERT_EQ(gp_ParkSlot->GetSlotID(1), Q("702"));
+    ASSERT_TRUE(run.Click(form.ParkSlotButton[1]));
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(1) && FrameEmpty(form); }, kWaitMs))
+        << run.Left();
+    EXPECT_EQ(gp_ParkSlot->GetParkedCaller(1), Q("202"));
+    EXPECT_FALSE(gp_ParkSlot->IsSlotParked(0));
+    EXPECT_EQ(run.Demo()->Calls().at(0).State, TDEMOCALL::Parked);
+    ASSERT_TRUE(run.Click(form.ParkSlotButton[1]));
+    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    EXPECT_TRUE(PumpEventsUntil([&] { return !gp_ParkSlot->IsSlotParked(1); }, kWaitMs));
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
+
+    // A page connects the operator to the group until the operator hangs up; the next call rings.
+    ASSERT_TRUE(run.Activate());
+    ASSERT_TRUE(form.TelephonyEngine->Page(Q("Main")));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            TCall *call = form.Calls().GetCurrentCall();
+            return call && call->PagingCall() && call->ConnectionState() == CSConnected;
+        },
+        kWaitMs))
+        << run.Left();
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
+    panel->edtCLI->setText(Q("Extn203"));
+    panel->btnMakeCall->click();
+    EXPECT_TRUE(run.Ringing(Q("203"))) << run.Left();
+
+    // Without a notification area the close box keeps the panel within reach.
+    panel->close();
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isMinimized());
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, QueuedCallersReachTheOperatorAfterCompleteAndByTheQueueButton) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    panel->RadioButton1->setChecked(true);
+    panel->RadioButton1Click();
+    ASSERT_EQ(panel->GroupComboBox->currentText(), Q("Main"));
+    for (const char *caller : {"Extn202", "Extn203", "Extn204", "Extn205"}) {
+        panel->edtCLI->setText(Q(caller));
+        panel->btnMakeGroupCall->click();
+    }
+    ASSERT_TRUE(run.Ringing(Q("202")));
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    ASSERT_TRUE(run.Click(form.HoldCallButton));
+    ASSERT_TRUE(run.Ringing(Q("203"))) << run.Left();
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_TRUE(run.Click(form.TransferCompleteButton));
+    // The next caller in the queue rings at once.
+    ASSERT_TRUE(run.Ringing(Q("204"))) << run.Left();
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 1; }, kWaitMs))
+        << gp_QueueMode->GetCallsInQueue(0);
+    // The queue button takes the caller waiting in the queue; the ringing one waits again.
+    ASSERT_TRUE(run.Click(form.QueueButton[0]));
+    ASSERT_TRUE(run.ConnectedTo(Q("205"))) << run.Left();
+    EXPECT_TRUE(PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 1; }, kWaitMs));
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, LogsInAgainWhenTheFakeComesBackAndTheLampsShowThePanelsStatesAfterEachLogin) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    // Extn203 is set to do not disturb on the panel.
+    run.Demo()->SetUserStatus(2, false, true, false, false);
+    run.Demo()->DoBLFBroadcast();
+    ASSERT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs));
+
+    // The fake program ends and comes back on its port: the console's retry logs in again.
+    SessionSeams().CountdownTickMs = 10;
+    bool restarted = false;
+    bool loggedIn = false;
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        restarted = run.StartFakeAgain();
+        loggedIn = PumpEventsUntil([&] { return Connected(form); }, 4 * kWaitMs);
+        if (!loggedIn)
+            d->CancelButton->click();
+    });
+    run.StopFake();
+    ASSERT_TRUE(PumpEventsUntil([&] { return loggedIn || form.TerminateRequested(); }, 6 * kWaitMs))
+        << form.ConnectionStatusPanel->text().toStdString();
+    SessionSeams().CountdownTickMs = 1000;
+    EXPECT_TRUE(restarted);
+    ASSERT_TRUE(loggedIn) << MainWindowSandbox::TraceText().right(2000).toStdString();
+    EXPECT_EQ(run.Demo()->SessionUser(), 0);
+    EXPECT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs)) << "after the new session";
+
+    // File > Login again: the new session's lamps are the panel's states again.
+    const int sessions =
+        static_cast<int>(MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionOpen()")));
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        d->UserPasswordEdit->setText(Q("demo"));
+        d->OKButton->click();
+    });
+    form.FileLogin->trigger();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            return MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionOpen()")) > sessions &&
+                   Connected(form) && gp_UserList->Ready() && gp_UserList->Count() == 7;
+        },
+        kWaitMs));
+    EXPECT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs));
+    EXPECT_FALSE(LampHasDND(Q("202")));
+    run.sandbox.FreeForm();
 }
