@@ -667,21 +667,16 @@ void TDemoEngine::SessionReset() {
 }
 
 void TDemoEngine::EndSession() {
-    std::vector<TDEMOCALL *> gone;
+    // The calls stay; a group call still ringing the operator waits in its queue again, for the next
+    // session (no queue message goes to a session that ends).
     for (const auto &call : m_CallList) {
-        if (call->State == TDEMOCALL::InRinging && call->Group >= 0) {
-            // Back in its queue for the next session; no queue message goes to a session that ends.
-            std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
-            if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
-                queue.push_back(call->CallId);
-            call->State = TDEMOCALL::Queued;
-        } else if (call->State == TDEMOCALL::InRinging || call->State == TDEMOCALL::Idle) {
-            // A call ringing the operator alone, or one being set up: nobody is left to take it.
-            gone.push_back(call.get());
-        }
+        if (call->State != TDEMOCALL::InRinging || call->Group < 0)
+            continue;
+        std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+        if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
+            queue.push_back(call->CallId);
+        call->State = TDEMOCALL::Queued;
     }
-    for (TDEMOCALL *call : gone)
-        RemoveFromCallList(call);
     m_Session.reset();
     m_SendSeq = 0;
     m_BroadcastPending = false;

@@ -211,8 +211,8 @@ private:
     // A queued call taken by the console's queue pick-up: it leaves the queue and is connected.
     void PickUp(TDEMOCALL *call);
     void ConnectCurrentCall();
-    // Ends the session (close or reset); its calls stay in the call list, a ringing group call
-    // back in its queue.
+    // Ends the session (close or reset); its calls stay in the call list, a ringing group call back
+    // in its queue.
     void EndSession();
     void Recall(const QString &callId);
     void HoldCurrentCall();

@@ -235,7 +235,7 @@ TEST(DemoEngine, ResetEndsTheSessionSoThatTheNextLoginWorks) {
     EXPECT_EQ(d.demo.QueuedMessages(), 0) << "nothing of the old session reaches the next";
     EXPECT_EQ(d.Call(held)->State, TDEMOCALL::OnHold) << "held at the extension";
     EXPECT_EQ(d.Call(ringing)->State, TDEMOCALL::Queued) << "back in its queue";
-    EXPECT_EQ(d.demo.Calls().size(), 2u) << "the calls that rang the operator alone are gone";
+    EXPECT_EQ(d.demo.Calls().size(), 4u) << "the calls stay";
 
     d.demo.SetSessionUserName("Extn201");
     ASSERT_TRUE(d.Send(BuildOpenSessionPacket()));
@@ -551,6 +551,7 @@ TEST(DemoEngine, PageConnectsThePagingCallAndLeavesNoCallBehind) {
     answers.erase(answers.begin(), answers.begin() + 2);
     constexpr int copy = CMVeskoPktSeqCopyCallCM;
     constexpr int cm = CMVeskoPktSeqCM;
+    ASSERT_EQ(answers.size(), 6u) << "the page is answered";
     ExpectMessages(answers, {{copy, CMSetupAck, id},
                              {cm, CMSetupAck, id},
                              {cm, CMConnect, id},
@@ -580,6 +581,7 @@ TEST(DemoEngine, ParkAndUnParkThroughTheSlotsNotices) {
     const QString id = d.Connected(QStringLiteral("Extn202"));
     ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("702")));
     std::vector<Answer> answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 2u) << "the park is answered";
     ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, id.toStdString()},
                              {CMVeskoPktSeqCM, CMShortCode, kNoId}});
     EXPECT_EQ(answers[0].Msg.cause, 117) << "released as parked";
@@ -609,6 +611,7 @@ TEST(DemoEngine, ParkAndUnParkThroughTheSlotsNotices) {
     // Unpark: the current call is held, the parked one connected, the slot free.
     ASSERT_TRUE(d.Request(CMShortCode, 49, QStringLiteral("702")));
     answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 4u) << "the unpark is answered";
     ExpectMessages(answers, {{CMVeskoPktSeqCM, CMCallStatus, kNoId},
                              {CMVeskoPktSeqCM, CMReleaseComp, kNoId},
                              {CMVeskoPktSeqCM, CMCallStatus, id.toStdString()},
@@ -627,6 +630,7 @@ TEST(DemoEngine, ParkAndUnParkThroughTheSlotsNotices) {
     d.Drain();
     d.demo.DropCall(id);
     answers = d.Drain();
+    ASSERT_EQ(answers.size(), 3u);
     ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, id.toStdString()},
                              {CMVeskoPktSeqCM, CMReleaseComp, id.toStdString()},
                              {CMVeskoPktSeqCM, CMShortCode, kNoId}});
