@@ -110,19 +110,6 @@ QMimeData *TFourStyleView::DragData(QAbstractItemView *view) const {
     return data;
 }
 
-std::vector<int> TFourStyleView::DraggedRows(const QMimeData *data) {
-    std::vector<int> rows;
-    if (!data || !data->hasFormat(RowsMimeType))
-        return rows;
-    for (const QByteArray &text : data->data(RowsMimeType).split(' ')) {
-        bool ok = false;
-        const int row = text.toInt(&ok);
-        if (ok)
-            rows.push_back(row);
-    }
-    return rows;
-}
-
 void TFourStyleView::StartRowDrag(QAbstractItemView *view) {
     if (!m_DragsOut || SelectedCount() == 0)
         return;

@@ -65,8 +65,6 @@ public:
     // as its source.
     static const QString RowsMimeType;
     QMimeData *DragData(QAbstractItemView *view) const;
-    // The source rows a drag of rows carries.
-    static std::vector<int> DraggedRows(const QMimeData *data);
 
     QAbstractItemView *ActiveView() const;
     QListView *IconView() const { return m_Icons; }

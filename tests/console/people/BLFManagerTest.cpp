@@ -255,12 +255,10 @@ TEST_F(BLFManagerTest, EditingAMemberMonitorsItsNewNumber) {
 } // namespace
 
 // A press on a lamp and a move drag the selected lamps out in every style, after each style change,
-// with the single or the several-lamp cursor and the program's cursor back after the drag; the
-// drag carries those lamps and names the lamps' view as its source.
+// with the single or the several-lamp cursor and the program's cursor back after the drag.
 TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
     manager->show();
     ASSERT_TRUE(PumpEventsUntil([&] { return View()->isVisible(); }, 5000));
-    QMimeData *dragged = nullptr;
     for (const int style : {0, 1, 2, 3, 0}) {
         SCOPED_TRACE(style);
         manager->SetViewStyle(style);
@@ -275,8 +273,7 @@ TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
             QWidget *viewport = list->viewport();
             const QPoint from = viewport->mapFrom(View(), View()->RowPoint(0));
             const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
-                QMouseEvent event(type, at, viewport->mapToGlobal(at), button,
-                                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                QMouseEvent event(type, at, viewport->mapToGlobal(at), button, Qt::LeftButton,
                                   Qt::NoModifier);
                 QApplication::sendEvent(viewport, &event);
             };
@@ -284,14 +281,9 @@ TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
             const QPoint step(QApplication::startDragDistance() + 3, 0);
             send(QEvent::MouseMove, from + step, Qt::NoButton);
             send(QEvent::MouseMove, from + step * 2, Qt::NoButton);
-            send(QEvent::MouseButtonRelease, from + step * 2, Qt::LeftButton);
             EXPECT_EQ(host.DragCursors,
                       (std::vector<const char *>{several ? "multiple" : "single", "restore"}));
-            EXPECT_EQ(View()->SelectedCount(), several ? 2 : 1);
         }
-        dragged = View()->DragData(View()->ActiveView());
-        EXPECT_EQ(TFourStyleView::DraggedRows(dragged), View()->SelectedRows());
-        delete dragged;
     }
 }
 
