@@ -40,8 +40,10 @@ public:
     using TOver = std::function<bool(QObject *source, const QPoint &pos, TDragState state)>;
     using TDrop = std::function<void(QObject *source, const QPoint &pos)>;
 
-    TDropEvents(QAbstractItemView *list, TOver over, TDrop drop)
-        : QObject(list), m_Viewport(list->viewport()), m_Over(std::move(over)), m_Drop(std::move(drop)) {
+    // takes: whether the list takes a drag from that source at all, whatever row it is over.
+    TDropEvents(QAbstractItemView *list, std::function<bool(QObject *source)> takes, TOver over, TDrop drop)
+        : QObject(list), m_Viewport(list->viewport()), m_Takes(std::move(takes)), m_Over(std::move(over)),
+          m_Drop(std::move(drop)) {
         for (QWidget *target : {static_cast<QWidget *>(list), m_Viewport}) {
             target->setAcceptDrops(true);
             target->installEventFilter(this);
@@ -70,6 +72,8 @@ public:
                 event->type() == QEvent::DragEnter ? TDragState::Enter : TDragState::Move;
             if (m_Over(m_Source, m_Pos, state))
                 move->acceptProposedAction();
+            else if (state == TDragState::Enter && m_Takes(m_Source))
+                move->accept(); // Qt sends the moves only to a widget that took the enter
             else
                 move->ignore();
             return true;
@@ -103,6 +107,7 @@ private:
     }
 
     QWidget *m_Viewport;
+    std::function<bool(QObject *source)> m_Takes;
     TOver m_Over;
     TDrop m_Drop;
     // A leave carries neither: the last move's.
@@ -208,14 +213,15 @@ TDragDropController::TDragDropController(TDragDropHost &host, QTimer *autoScroll
     m_TimerConnection =
         QObject::connect(m_AutoScrollTimer, &QTimer::timeout, [this] { AutoScrollTimerTimer(); });
     TPultraFormControls &c = m_Host.Controls();
+    const auto takes = [this](QObject *source) { return SearchListTakes(source); };
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchItemsListView,
+        c.SearchItemsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchItemsListViewDragOver(source, pos, state);
         },
         [this](QObject *source, const QPoint &pos) { SearchItemsListViewDragDrop(source, pos); }));
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchResultsListView,
+        c.SearchResultsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchResultsListViewDragOver(source, pos, state);
         },

@@ -296,7 +296,7 @@ TEST_F(BLFManagerTest, EveryStyleOffersTheDragOverALampToTheLamps) {
         manager->SetViewStyle(style);
         QAbstractItemView *list = View()->ActiveView();
         ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, 5000));
-        EXPECT_EQ(TDragDelivery::TargetAt(manager.get(), manager->mapFrom(View(), View()->RowPoint(1))),
+        EXPECT_EQ(TDragDelivery::TargetAt(manager.get(), View()->mapTo(manager.get(), View()->RowPoint(1))),
                   list->viewport());
         // No call: the enter is refused, and the drag runs no auto-scroll.
         TDragDelivery drag(View()->DragData(list));
