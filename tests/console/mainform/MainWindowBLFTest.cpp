@@ -243,7 +243,9 @@ TEST_F(MainWindowBLF, AfterTheGroupDialogCallDialsTheSelectedEntry) {
         source.Add(
             FakeEntry(UserEntryType, ("Extension " + extension).constData(), extension.constData(), ""));
     }
-    source.Add(FakeEntry(DirectoryEntryType, "Other", "", "0555"));
+    // Entries the search does not find, sorting before the ones it does.
+    source.Add(FakeEntry(DirectoryEntryType, "Anna", "", "0555"));
+    source.Add(FakeEntry(DirectoryEntryType, "Bob", "", "0556"));
     form->SearchEditBox->setText(Q("Extension 20"));
     QTreeView *list = form->SearchItemsListView;
     ASSERT_EQ(form->SearchItemsModel->rowCount(), 10);
