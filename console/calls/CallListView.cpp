@@ -1,5 +1,6 @@
 #include "console/calls/CallListView.h"
 
+#include "console/DragSource.h"
 #include "engine/Call.h"
 #include "platform/ScreenCursors.h"
 
@@ -40,10 +41,8 @@ void TCallListView::startDrag(Qt::DropActions) {
         return;
     // The call stays alive for the length of the drag, whatever happens to its row meanwhile.
     TCall::THold hold(call);
-    auto *data = new QMimeData;
-    data->setData(CallMimeType, call->Id().toUtf8());
     auto *drag = new QDrag(this);
-    drag->setMimeData(data);
+    drag->setMimeData(DragData(call));
     // The screen's drag cursors, and any change to them while the drag runs.
     ScreenCursors().BeginDrag(drag);
     const Qt::DropAction done = drag->exec(Qt::MoveAction);
@@ -53,22 +52,29 @@ void TCallListView::startDrag(Qt::DropActions) {
         OnEndDrag(target);
 }
 
+QMimeData *TCallListView::DragData(const TCall *call) {
+    auto *data = new QMimeData;
+    data->setData(CallMimeType, call ? call->Id().toUtf8() : QByteArray());
+    SetDragSource(data, this);
+    return data;
+}
+
 void TCallListView::dragEnterEvent(QDragEnterEvent *event) {
-    if (OnDragOver && OnDragOver(event->source()))
+    if (OnDragOver && OnDragOver(DragSource(event->mimeData())))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TCallListView::dragMoveEvent(QDragMoveEvent *event) {
-    if (OnDragOver && OnDragOver(event->source()))
+    if (OnDragOver && OnDragOver(DragSource(event->mimeData())))
         event->acceptProposedAction();
     else
         event->ignore();
 }
 
 void TCallListView::dropEvent(QDropEvent *event) {
-    QObject *source = event->source();
+    QObject *source = DragSource(event->mimeData());
     if (OnDragOver && OnDragOver(source) && OnDragDrop) {
         OnDragDrop(source);
         event->acceptProposedAction();

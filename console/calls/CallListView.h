@@ -10,12 +10,17 @@
 
 #include <functional>
 
+class QMimeData;
+
 class TCallListView : public QTreeWidget {
 public:
     // The data type a dragged call travels as: its identifier in UTF-8.
     static const QString CallMimeType;
 
     explicit TCallListView(QWidget *parent);
+
+    // What a drag of the call out of this view carries: the call and this view as its source.
+    QMimeData *DragData(const TCall *call);
 
     // After the view's own handling of a press, and of a release.
     std::function<void(Qt::MouseButton button, const QPoint &pos)> OnMouseDown;

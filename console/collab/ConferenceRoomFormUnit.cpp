@@ -1,6 +1,7 @@
 #include "console/collab/ConferenceRoomFormUnit.h"
 
 #include "console/Dialogutilunit.h"
+#include "console/DragSource.h"
 #include "console/Localeutil.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceMemberModel.h"
@@ -625,7 +626,7 @@ bool TConferenceRoomForm::eventFilter(QObject *watched, QEvent *event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        if (ConferenceMembersListViewDragOver(drag->source()))
+        if (ConferenceMembersListViewDragOver(DragSource(drag->mimeData())))
             drag->acceptProposedAction();
         else
             drag->ignore();
@@ -633,8 +634,13 @@ bool TConferenceRoomForm::eventFilter(QObject *watched, QEvent *event) {
     }
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        ConferenceMembersListViewDragDrop(drop->source());
-        drop->acceptProposedAction();
+        QObject *source = DragSource(drop->mimeData());
+        if (ConferenceMembersListViewDragOver(source)) {
+            ConferenceMembersListViewDragDrop(source);
+            drop->acceptProposedAction();
+        } else {
+            drop->ignore();
+        }
         return true;
     }
     default:

@@ -44,10 +44,7 @@ TConferenceRoomFrame::TConferenceRoomFrame(QWidget *parent, const QString &name)
     HostLabel->setBuddy(HostEdit);
     ConferenceMembersLabel->setBuddy(ConferenceMembersListView->ActiveView());
     // Dragged lamps are dropped here; the members themselves are not dragged out.
-    for (QAbstractItemView *view :
-         {static_cast<QAbstractItemView *>(ConferenceMembersListView->IconView()),
-          static_cast<QAbstractItemView *>(ConferenceMembersListView->DetailsView())})
-        view->setDragEnabled(false);
+    ConferenceMembersListView->SetDragsOut(false);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(DescriptionLabel, 0, 0);

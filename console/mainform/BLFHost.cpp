@@ -81,6 +81,11 @@ void TBLFHost::DragAutoScroll(QWidget *view, const QPoint &position) {
         m_Form.m_DragDrop->DragAutoScroll(list, position.y(), TDragState::Move);
 }
 
+void TBLFHost::DragLeft(QWidget *view) {
+    if (auto *list = qobject_cast<QAbstractItemView *>(view); list && m_Form.m_DragDrop)
+        m_Form.m_DragDrop->DragAutoScroll(list, 0, TDragState::Leave);
+}
+
 void TBLFHost::SetDragCursor(bool multiple) {
     if (m_Form.m_DragDrop)
         m_Form.m_DragDrop->SetDragCursor(multiple ? crMultiDrag : crDrag);

@@ -25,6 +25,7 @@ public:
     bool DraggingWaitingCall() const override;
     TCall *DraggedCall() const override;
     void DragAutoScroll(QWidget *view, const QPoint &position) override;
+    void DragLeft(QWidget *view) override;
     void SetDragCursor(bool multiple) override;
     void RestoreDragCursor() override;
     TOnHold *GetHeldCallsFrame() const override;

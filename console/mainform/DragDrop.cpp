@@ -1,6 +1,7 @@
 // Call drag and drop in the main window.
 #include "console/mainform/DragDrop.h"
 
+#include "console/DragSource.h"
 #include "console/Phonenumberutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallInfo.h"
@@ -12,7 +13,6 @@
 #include "console/mainform/ParkSlotPanel.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/people/Directory.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
 #include "platform/ScreenCursors.h"
 
@@ -40,8 +40,10 @@ public:
     using TOver = std::function<bool(QObject *source, const QPoint &pos, TDragState state)>;
     using TDrop = std::function<void(QObject *source, const QPoint &pos)>;
 
-    TDropEvents(QAbstractItemView *list, TOver over, TDrop drop)
-        : QObject(list), m_Viewport(list->viewport()), m_Over(std::move(over)), m_Drop(std::move(drop)) {
+    // takes: whether the list takes a drag from that source at all, whatever row it is over.
+    TDropEvents(QAbstractItemView *list, std::function<bool(QObject *source)> takes, TOver over, TDrop drop)
+        : QObject(list), m_Viewport(list->viewport()), m_Takes(std::move(takes)), m_Over(std::move(over)),
+          m_Drop(std::move(drop)) {
         for (QWidget *target : {static_cast<QWidget *>(list), m_Viewport}) {
             target->setAcceptDrops(true);
             target->installEventFilter(this);
@@ -64,12 +66,14 @@ public:
                 move->ignore();
                 return true;
             }
-            m_Source = move->source();
+            m_Source = DragSource(move->mimeData());
             m_Pos = inViewport(move->position());
             const TDragState state =
                 event->type() == QEvent::DragEnter ? TDragState::Enter : TDragState::Move;
             if (m_Over(m_Source, m_Pos, state))
                 move->acceptProposedAction();
+            else if (state == TDragState::Enter && m_Takes(m_Source))
+                move->accept(); // Qt sends the moves only to a widget that took the enter
             else
                 move->ignore();
             return true;
@@ -81,7 +85,7 @@ public:
             return true;
         case QEvent::Drop: {
             auto *drop = static_cast<QDropEvent *>(event);
-            QObject *source = drop->source();
+            QObject *source = DragSource(drop->mimeData());
             const QPoint pos = inViewport(drop->position());
             m_Source = nullptr;
             if (IsCallDrag(drop->mimeData()) && source && m_Over(source, pos, TDragState::Leave) && m_Drop) {
@@ -103,6 +107,7 @@ private:
     }
 
     QWidget *m_Viewport;
+    std::function<bool(QObject *source)> m_Takes;
     TOver m_Over;
     TDrop m_Drop;
     // A leave carries neither: the last move's.
@@ -110,8 +115,9 @@ private:
     QPoint m_Pos;
 };
 
-// The park-slot button's drag events: it takes the enter, so that the leave follows, and refuses
-// every move and the drop, so that a drag released over it ends on no target.
+// The park-slot button's drag events. A free slot's button takes the call's drag over it and its
+// drop, so that the drag ends there and not with a leave (which gives the slot up); the drag's end
+// parks the call. A parked slot's button refuses it.
 class TParkSlotDragEvents : public QObject {
 public:
     TParkSlotDragEvents(QPushButton *button, TDragDropController &owner) : QObject(button), m_Owner(owner) {
@@ -124,12 +130,16 @@ public:
         switch (event->type()) {
         case QEvent::DragEnter:
             m_Owner.ParkSlotButtonMouseEnter(button);
-            static_cast<QDragEnterEvent *>(event)->accept();
-            return true;
+            [[fallthrough]];
         case QEvent::DragMove:
-        case QEvent::Drop:
-            event->ignore();
+        case QEvent::Drop: {
+            auto *drag = static_cast<QDropEvent *>(event);
+            if (m_Owner.ParksOn(button))
+                drag->acceptProposedAction();
+            else
+                drag->ignore();
             return true;
+        }
         case QEvent::DragLeave:
             m_Owner.ParkSlotButtonMouseExit(button);
             return true;
@@ -183,6 +193,13 @@ bool HasCallingNumber(const TCall *call) {
     return !number.isEmpty() && number != QStringLiteral("0");
 }
 
+// One line of the list: its first visible row's height, else its font's.
+int LineHeight(const QAbstractItemView *list) {
+    const QModelIndex first = list->indexAt(QPoint(1, 1));
+    const int rows = first.isValid() ? list->visualRect(first).height() : 0;
+    return rows > 0 ? rows : list->fontMetrics().height();
+}
+
 } // namespace
 
 TDragDropController::TDragDropController(TDragDropHost &host, QTimer *autoScrollTimer)
@@ -196,14 +213,15 @@ TDragDropController::TDragDropController(TDragDropHost &host, QTimer *autoScroll
     m_TimerConnection =
         QObject::connect(m_AutoScrollTimer, &QTimer::timeout, [this] { AutoScrollTimerTimer(); });
     TPultraFormControls &c = m_Host.Controls();
+    const auto takes = [this](QObject *source) { return SearchListTakes(source); };
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchItemsListView,
+        c.SearchItemsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchItemsListViewDragOver(source, pos, state);
         },
         [this](QObject *source, const QPoint &pos) { SearchItemsListViewDragDrop(source, pos); }));
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchResultsListView,
+        c.SearchResultsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchResultsListViewDragOver(source, pos, state);
         },
@@ -288,8 +306,10 @@ void TDragDropController::CallInfoListViewEndDrag(TCallListView *sender, QObject
     TCall *current = CurrentCall();
     const bool connected = current && current->ConnectionState() == CSConnected;
     const int slot = m_DragParkSlot;
-    if (gp_ParkSlot && ParkByDrop(target != nullptr, slot, m_Host.ParkSlots().SlotCount(), connected,
-                                  gp_ParkSlot->IsSlotFree(slot)))
+    // The park-slot button that took the drop is the park target, not a drop target.
+    const bool onTarget = target && !IsParkSlotButton(target);
+    if (gp_ParkSlot &&
+        ParkByDrop(onTarget, slot, m_Host.ParkSlots().SlotCount(), connected, gp_ParkSlot->IsSlotFree(slot)))
         current->Park(gp_ParkSlot->GetSlotID(slot));
     m_DragParkSlot = -1;
     ScreenCursors().SetCursor(crNoDrop, m_SavedNoDropCursor);
@@ -321,6 +341,18 @@ void TDragDropController::ParkSlotButtonMouseEnter(QPushButton *sender) {
     m_DragParkSlot = slot;
     // The button refuses the drop, yet the pointer keeps the drag's look over it.
     ScreenCursors().SetCursor(crNoDrop, ScreenCursors().Cursor(crDrag));
+}
+
+bool TDragDropController::ParksOn(const QPushButton *button) const {
+    return m_DragInProgress && button && m_DragParkSlot >= 0 &&
+           button->property("tag").toInt() == m_DragParkSlot;
+}
+
+bool TDragDropController::IsParkSlotButton(const QObject *target) const {
+    for (const QPushButton *button : m_Host.Controls().ParkSlotButton)
+        if (button == target)
+            return true;
+    return false;
 }
 
 void TDragDropController::ParkSlotButtonMouseExit(QPushButton *) {
@@ -457,10 +489,8 @@ void TDragDropController::DragAutoScroll(QAbstractItemView *list, int y, TDragSt
     const auto *tree = qobject_cast<const QTreeView *>(list);
     in.ReportWithHeaders = tree && !tree->isHeaderHidden();
     in.Empty = !list->model() || list->model()->rowCount(list->rootIndex()) == 0;
-    in.CustomSkinUsable = gp_TemplateSettings && gp_TemplateSettings->IsCustomSkinUsable();
-    const QFont font = list->font();
-    in.FontHeight = ClassLibraryFontHeight(font.pixelSize(), font.pointSizeF(), list->logicalDpiY());
-    in.Height = list->height();
+    in.LineHeight = LineHeight(list);
+    in.RowsBottom = list->viewport()->geometry().bottom() + 1;
     in.Y = list->viewport()->mapTo(list, QPoint(0, y)).y();
     in.PointerY = list->mapFromGlobal(QCursor::pos()).y();
     in.State = state;

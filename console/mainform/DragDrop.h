@@ -70,6 +70,8 @@ public:
     // A drag entering and leaving a park-slot button.
     void ParkSlotButtonMouseEnter(QPushButton *sender);
     void ParkSlotButtonMouseExit(QPushButton *sender);
+    // The drag over that button parks the call there when it ends: the button takes it.
+    bool ParksOn(const QPushButton *button) const;
 
     // The directory's search list and detail list; pos in the list's viewport. True: the drop is taken.
     bool SearchItemsListViewDragOver(QObject *source, const QPoint &pos, TDragState state);
@@ -103,6 +105,7 @@ public:
 
 private:
     void BindCallInfoView(TCallListView *list);
+    bool IsParkSlotButton(const QObject *target) const;
     // The drag's source and the current call let the directory lists take it.
     bool SearchListTakes(QObject *source) const;
     TCall *CurrentCall() const;

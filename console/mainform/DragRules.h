@@ -10,11 +10,11 @@ struct TAutoScrollInputs {
     // A report view whose column headers show, and whether it has no rows.
     bool ReportWithHeaders = false;
     bool Empty = false;
-    bool CustomSkinUsable = false;
-    // The list's font height as the class library keeps it: negative for a height in pixels.
-    int FontHeight = 0;
-    // The list's height, the event's y and the pointer's y, both in the list's own coordinates.
-    int Height = 0;
+    // The height of one line of the list (its rows'), and the bottom of the rows' area (above a
+    // horizontal scroll bar), both in the list's own coordinates.
+    int LineHeight = 0;
+    int RowsBottom = 0;
+    // The event's y and the pointer's y, in the list's own coordinates.
     int Y = 0;
     int PointerY = 0;
     TDragState State = TDragState::Move;
@@ -27,6 +27,3 @@ TAutoScroll DecideAutoScroll(const TAutoScrollInputs &in);
 
 // A drag of the current call that ended on no target over the button of slot `slot` parks it there.
 bool ParkByDrop(bool droppedOnTarget, int slot, int slotCount, bool currentConnected, bool slotFree);
-
-// The class library's font height of a Qt font at that resolution: minus the character height in pixels.
-int ClassLibraryFontHeight(int pixelSize, double pointSize, double dotsPerInch);

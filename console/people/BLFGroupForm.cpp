@@ -91,11 +91,10 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     BLFGroupLangAfterTranslation();
     // 2.
     m_BaseCaption = isNew ? TranslateMessage(QStringLiteral("New BLF Group")) : windowTitle();
-    // 3.
+    // 3. The directory's own results are the search list's, which stays as the operator left it.
     TDirectory *directory = gp_Directory;
     if (directory) {
-        directory->GetAll();
-        for (TDirectoryEntry *found : directory->Results())
+        for (TDirectoryEntry *found : directory->AllEntries())
             AddRow(NonMembersListView, found->GetDisplayName(), found->GetDisplayNumber(),
                    QVariant::fromValue(static_cast<qulonglong>(found->Serial())));
     }
@@ -106,15 +105,16 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
             const QString name = m_Entry->GetMemberName(i);
             const QString number = m_Entry->GetMemberNumber(i);
             const TDirectoryEntry *picked = nullptr;
-            if (directory && directory->Search(number, DirectoryMemberSearch, false) > 0) {
-                for (const TDirectoryEntry *result : directory->Results())
-                    if (result->GetDisplayName() == name) {
-                        picked = result;
-                        break;
-                    }
-                if (!picked)
-                    picked = directory->Results().last();
-            }
+            const QList<TDirectoryEntry *> results =
+                directory ? directory->Lookup(number, DirectoryMemberSearch, false)
+                          : QList<TDirectoryEntry *>();
+            for (const TDirectoryEntry *result : results)
+                if (result->GetDisplayName() == name) {
+                    picked = result;
+                    break;
+                }
+            if (!picked && !results.isEmpty())
+                picked = results.last();
             QVariant serial;
             if (picked)
                 serial = QVariant::fromValue(static_cast<qulonglong>(picked->Serial()));
@@ -127,8 +127,6 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
                     break;
                 }
         }
-        if (directory)
-            directory->GetAll();
         OKButton->setDefault(true);
     }
     for (QTreeWidget *list : {NonMembersListView, MembersListView})

@@ -1,6 +1,7 @@
 #include "console/people/BLFMgrFrame.h"
 
 #include "console/Dialogutilunit.h"
+#include "console/DragSource.h"
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
@@ -77,6 +78,8 @@ TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group,
             [this](int column) { BLFGroupListViewColumnClick(column); });
     connect(BLFGroupListView, &TFourStyleView::RowPressed, this,
             [this](int row) { BLFGroupListViewMouseDown(row); });
+    BLFGroupListView->OnStartDrag = [this] { return BLFGroupListViewStartDrag(); };
+    BLFGroupListView->OnEndDrag = [this] { BLFGroupListViewEndDrag(); };
 }
 
 TBLFGroupFrame::~TBLFGroupFrame() = default;
@@ -98,9 +101,21 @@ void TBLFGroupFrame::BLFGroupListViewColumnClick(int column) {
 }
 
 void TBLFGroupFrame::BLFGroupListViewMouseDown(int row) {
-    // A press that starts no drag clears the flag the double click left.
-    if (row < 0 || !m_DoubleClick)
-        m_DoubleClick = false;
+    // The press after a double click drags nothing; a press that starts no drag clears the flag.
+    m_RefuseDrag = row >= 0 && m_DoubleClick;
+    m_DoubleClick = false;
+}
+
+bool TBLFGroupFrame::BLFGroupListViewStartDrag() {
+    if (m_RefuseDrag)
+        return false;
+    m_Host.SetDragCursor(BLFGroupListView->SelectedCount() >= 2);
+    return true;
+}
+
+void TBLFGroupFrame::BLFGroupListViewEndDrag() {
+    m_Host.RestoreDragCursor();
+    BLFGroupListView->Relayout();
 }
 
 bool TBLFGroupFrame::CallMayGo(QObject *source) const {
@@ -115,7 +130,8 @@ bool TBLFGroupFrame::CallMayGo(QObject *source) const {
 bool TBLFGroupFrame::BLFGroupListViewDragOver(QObject *source, const QPoint &point) {
     if (!CallMayGo(source))
         return false;
-    m_Host.DragAutoScroll(BLFGroupListView->ActiveView(), point);
+    QAbstractItemView *view = BLFGroupListView->ActiveView();
+    m_Host.DragAutoScroll(view, view->viewport()->mapFrom(BLFGroupListView, point));
     const TBLF *member = MemberAt(point);
     return member && !member->Number().isEmpty();
 }
@@ -162,24 +178,34 @@ bool TBLFGroupFrame::eventFilter(QObject *watched, QEvent *event) {
     auto *viewport = qobject_cast<QWidget *>(watched);
     if (!viewport)
         return QWidget::eventFilter(watched, event);
+    // The viewport is a child of the list: its points map up to the list, never down from it.
+    const auto inList = [&](const QPointF &pos) { return viewport->mapTo(BLFGroupListView, pos.toPoint()); };
     switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *drag = static_cast<QDragMoveEvent *>(event);
-        const QPoint point = BLFGroupListView->mapFrom(viewport, drag->position().toPoint());
-        if (BLFGroupListViewDragOver(drag->source(), point))
+        QObject *source = DragSource(drag->mimeData());
+        if (BLFGroupListViewDragOver(source, inList(drag->position())))
             drag->acceptProposedAction();
-        else if (event->type() == QEvent::DragEnter && CallMayGo(drag->source()))
+        else if (event->type() == QEvent::DragEnter && CallMayGo(source))
             drag->accept(); // further moves decide per row
         else
             drag->ignore();
         return true;
     }
+    case QEvent::DragLeave:
+        m_Host.DragLeft(BLFGroupListView->ActiveView());
+        return true;
     case QEvent::Drop: {
         auto *drop = static_cast<QDropEvent *>(event);
-        BLFGroupListViewDragDrop(drop->source(),
-                                 BLFGroupListView->mapFrom(viewport, drop->position().toPoint()));
-        drop->acceptProposedAction();
+        QObject *source = DragSource(drop->mimeData());
+        const QPoint point = inList(drop->position());
+        const TBLF *member = CallMayGo(source) ? MemberAt(point) : nullptr;
+        BLFGroupListViewDragDrop(source, point);
+        if (member && !member->Number().isEmpty())
+            drop->acceptProposedAction();
+        else
+            drop->ignore();
         return true;
     }
     default:

@@ -41,7 +41,10 @@ public:
     virtual bool DraggingWaitingCall() const = 0;
     virtual TCall *DraggedCall() const = 0;
     // The main window's drag helpers.
+    // position in the view's viewport.
     virtual void DragAutoScroll(QWidget *view, const QPoint &position) = 0;
+    // The drag has left the view: its auto-scroll follows the pointer.
+    virtual void DragLeft(QWidget *view) = 0;
     virtual void SetDragCursor(bool multiple) = 0;
     virtual void RestoreDragCursor() = 0;
     virtual TOnHold *GetHeldCallsFrame() const = 0;
@@ -76,6 +79,9 @@ public:
     // Handlers.
     void BLFGroupListViewColumnClick(int column);
     void BLFGroupListViewMouseDown(int row);
+    // A drag of the selected lamps starting (false: refused) and over.
+    bool BLFGroupListViewStartDrag();
+    void BLFGroupListViewEndDrag();
     // Whether a drag over the point may drop; runs the auto-scroll when the call may go.
     bool BLFGroupListViewDragOver(QObject *source, const QPoint &point);
     void BLFGroupListViewDragDrop(QObject *source, const QPoint &point);
@@ -92,6 +98,7 @@ private:
     TBLFManagerHost &m_Host;
     TBLFGroupModel *m_Model;
     bool m_DoubleClick = false;
+    bool m_RefuseDrag = false;
 };
 
 class TBLFManager : public QWidget {

@@ -447,6 +447,29 @@ int TDirectory::Search(const QString &text, int flags, bool partial) {
     return Merge([&](TDirectoryBase *source) { source->Search(text, flags, partial); });
 }
 
+QList<TDirectoryEntry *> TDirectory::MergeApart(const std::function<int()> &fill) {
+    const QList<TDirectoryEntry *> shown = m_Results;
+    std::array<QList<TDirectoryEntry *>, SlotCount> sources;
+    for (std::size_t slot = 0; slot < SlotCount; ++slot)
+        if (m_Slots[slot])
+            sources[slot] = m_Slots[slot]->m_Results;
+    fill();
+    QList<TDirectoryEntry *> found = m_Results;
+    m_Results = shown;
+    for (std::size_t slot = 0; slot < SlotCount; ++slot)
+        if (m_Slots[slot])
+            m_Slots[slot]->m_Results = sources[slot];
+    return found;
+}
+
+QList<TDirectoryEntry *> TDirectory::AllEntries() {
+    return MergeApart([this] { return GetAll(); });
+}
+
+QList<TDirectoryEntry *> TDirectory::Lookup(const QString &text, int flags, bool partial) {
+    return MergeApart([&] { return Search(text, flags, partial); });
+}
+
 void TDirectory::SortByName() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())

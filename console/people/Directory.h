@@ -252,6 +252,11 @@ public:
     void SortByNumber() override;
     TDirectoryEntry *FindEntry(TEntrySerial serial) const override;
 
+    // What GetAll and Search would find, for a dialog: the shared result list, which the search list
+    // shows and its commands act on, stays as it was.
+    QList<TDirectoryEntry *> AllEntries();
+    QList<TDirectoryEntry *> Lookup(const QString &text, int flags, bool partial);
+
     // Nothing without a list; otherwise the section's lines replaced by the 25 keys in order.
     void LoadSettings(const TStringList *list);
     void SaveSettings(TStringList *list) const;
@@ -292,6 +297,8 @@ public:
 private:
     friend class TDirectoryBase;
     int Merge(const std::function<void(TDirectoryBase *)> &fill);
+    // The results of the fill, every result list put back as it was.
+    QList<TDirectoryEntry *> MergeApart(const std::function<int()> &fill);
     void ForgetSource(TDirectoryBase *source);
     void EntriesRemoving(const QList<TDirectoryEntry *> &entries);
 

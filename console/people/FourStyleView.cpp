@@ -1,8 +1,13 @@
 #include "console/people/FourStyleView.h"
 
+#include "console/DragSource.h"
+#include "platform/ScreenCursors.h"
+
+#include <QDrag>
 #include <QEvent>
 #include <QHeaderView>
 #include <QListView>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QSortFilterProxyModel>
 #include <QStackedLayout>
@@ -21,9 +26,34 @@ protected:
     }
 };
 
+// The views drag the selected rows as the four-style view says, in every style.
+class TFourStyleView::TIconList : public QListView {
+public:
+    explicit TIconList(TFourStyleView *owner) : QListView(owner), m_Owner(owner) {}
+
+protected:
+    void startDrag(Qt::DropActions) override { m_Owner->StartRowDrag(this); }
+
+private:
+    TFourStyleView *m_Owner;
+};
+
+class TFourStyleView::TDetailsTree : public QTreeView {
+public:
+    explicit TDetailsTree(TFourStyleView *owner) : QTreeView(owner), m_Owner(owner) {}
+
+protected:
+    void startDrag(Qt::DropActions) override { m_Owner->StartRowDrag(this); }
+
+private:
+    TFourStyleView *m_Owner;
+};
+
+const QString TFourStyleView::RowsMimeType = QStringLiteral("application/x-pultra-rows");
+
 TFourStyleView::TFourStyleView(QWidget *parent, const std::vector<int> &columnWidths)
-    : QWidget(parent), m_Proxy(new TSortProxy(this)), m_Icons(new QListView(this)),
-      m_Details(new QTreeView(this)), m_Stack(new QStackedLayout(this)), m_ColumnWidths(columnWidths) {
+    : QWidget(parent), m_Proxy(new TSortProxy(this)), m_Icons(new TIconList(this)),
+      m_Details(new TDetailsTree(this)), m_Stack(new QStackedLayout(this)), m_ColumnWidths(columnWidths) {
     m_Proxy->setDynamicSortFilter(true);
     m_Proxy->sort(0, Qt::AscendingOrder);
     for (QAbstractItemView *view :
@@ -31,8 +61,6 @@ TFourStyleView::TFourStyleView(QWidget *parent, const std::vector<int> &columnWi
         view->setSelectionMode(QAbstractItemView::ExtendedSelection);
         view->setSelectionBehavior(QAbstractItemView::SelectRows);
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        view->setDragEnabled(true);
-        view->setAcceptDrops(true);
         view->setDropIndicatorShown(false);
         view->setDragDropMode(QAbstractItemView::DragDrop);
         view->viewport()->installEventFilter(this);
@@ -55,6 +83,45 @@ TFourStyleView::TFourStyleView(QWidget *parent, const std::vector<int> &columnWi
     connect(m_Icons->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { emit SelectionChanged(); });
     SetViewStyle(0);
+    ApplyDragDrop();
+}
+
+void TFourStyleView::SetDragsOut(bool on) {
+    m_DragsOut = on;
+    ApplyDragDrop();
+}
+
+void TFourStyleView::ApplyDragDrop() {
+    for (QAbstractItemView *view :
+         {static_cast<QAbstractItemView *>(m_Icons), static_cast<QAbstractItemView *>(m_Details)}) {
+        view->setDragEnabled(m_DragsOut);
+        view->setAcceptDrops(true);
+        view->viewport()->setAcceptDrops(true);
+    }
+}
+
+QMimeData *TFourStyleView::DragData(QAbstractItemView *view) const {
+    QByteArray rows;
+    for (int row : SelectedRows())
+        rows += QByteArray::number(row) + ' ';
+    auto *data = new QMimeData;
+    data->setData(RowsMimeType, rows.trimmed());
+    SetDragSource(data, view);
+    return data;
+}
+
+void TFourStyleView::StartRowDrag(QAbstractItemView *view) {
+    if (!m_DragsOut || SelectedCount() == 0)
+        return;
+    if (OnStartDrag && !OnStartDrag())
+        return;
+    auto *drag = new QDrag(view);
+    drag->setMimeData(DragData(view));
+    ScreenCursors().BeginDrag(drag);
+    drag->exec(Qt::MoveAction);
+    ScreenCursors().EndDrag();
+    if (OnEndDrag)
+        OnEndDrag();
 }
 
 void TFourStyleView::SetModel(QAbstractItemModel *model) {
@@ -102,6 +169,7 @@ void TFourStyleView::SetViewStyle(int style) {
     }
     m_Icons->setWrapping(true);
     m_Icons->setMovement(QListView::Static);
+    ApplyDragDrop();
     // The list style runs in columns; the icon styles follow the arrangement.
     const bool columns = style == 2 || m_Vertical;
     m_Icons->setFlow(columns ? QListView::TopToBottom : QListView::LeftToRight);

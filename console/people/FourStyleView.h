@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QMimeData;
 class QAbstractItemView;
 class QItemSelectionModel;
 class QListView;
@@ -53,6 +54,18 @@ public:
     // The source rows in the order shown.
     std::vector<int> ShownRows() const;
 
+    // Whether rows are dragged out of the view (they are at the start); drops are always offered to
+    // the views, whatever the style.
+    void SetDragsOut(bool on);
+    bool DragsOut() const { return m_DragsOut; }
+    // Asked as a drag of the selected rows starts: false refuses it. Then after the drag is over.
+    std::function<bool()> OnStartDrag;
+    std::function<void()> OnEndDrag;
+    // What a drag of the selected rows out of that view of this one carries: the rows, and the view
+    // as its source.
+    static const QString RowsMimeType;
+    QMimeData *DragData(QAbstractItemView *view) const;
+
     QAbstractItemView *ActiveView() const;
     QListView *IconView() const { return m_Icons; }
     QTreeView *DetailsView() const { return m_Details; }
@@ -70,6 +83,12 @@ protected:
 
 private:
     class TSortProxy;
+    class TIconList;
+    class TDetailsTree;
+    // The view's drag of the selected rows.
+    void StartRowDrag(QAbstractItemView *view);
+    // Qt turns a static list's dragging and dropping off; they are turned on again after it.
+    void ApplyDragDrop();
     TSortProxy *m_Proxy;
     QListView *m_Icons;
     QTreeView *m_Details;
@@ -77,4 +96,5 @@ private:
     std::vector<int> m_ColumnWidths;
     int m_Style = 0;
     bool m_Vertical = false;
+    bool m_DragsOut = true;
 };

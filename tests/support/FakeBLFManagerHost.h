@@ -21,12 +21,18 @@ public:
     int HistoryPanelCount = 0;
     int RefreshStatusCount = 0;
     std::vector<int> SortTypes;
+    // The drag cursors asked for: "single", "multiple", "restore" in order.
+    std::vector<const char *> DragCursors;
+    // The views the auto-scroll was asked for, and those a drag left.
+    std::vector<QWidget *> AutoScrolled;
+    std::vector<QWidget *> Left;
 
     bool DraggingWaitingCall() const override { return DraggingWaiting; }
     TCall *DraggedCall() const override { return Dragged; }
-    void DragAutoScroll(QWidget *, const QPoint &) override {}
-    void SetDragCursor(bool) override {}
-    void RestoreDragCursor() override {}
+    void DragAutoScroll(QWidget *view, const QPoint &) override { AutoScrolled.push_back(view); }
+    void DragLeft(QWidget *view) override { Left.push_back(view); }
+    void SetDragCursor(bool multiple) override { DragCursors.push_back(multiple ? "multiple" : "single"); }
+    void RestoreDragCursor() override { DragCursors.push_back("restore"); }
     TOnHold *GetHeldCallsFrame() const override { return HeldCalls; }
     void ArrangeHeldCallsBLFPanel() override { ++ArrangeCount; }
     void UpdateCallHistoryPanel() override { ++HistoryPanelCount; }

@@ -20,6 +20,8 @@
 #include "platform/Component.h"
 #include "platform/StringList.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/DragDelivery.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/FakeBLFManagerHost.h"
 #include "tests/support/FakeConferenceRoomHost.h"
 
@@ -208,6 +210,47 @@ TEST_F(ConferenceRoomFormTest, DroppedLampsBecomeUninvitedMembers) {
     form->ConferenceMembersListViewDragDrop(source);
     EXPECT_EQ(Members(), (QStringList{Q("Anna Berg/202/5"), Q("Eve/555/0")}));
     EXPECT_EQ(Rows().size(), 2);
+}
+
+// Lamps dragged out of the busy-lamp field onto the room's member list as Qt delivers the drag, in
+// every style of the list and after each change: Large Icons, the room's first style, took none.
+TEST_F(ConferenceRoomFormTest, LampsDraggedOntoTheMemberListJoinTheRoomInEveryStyle) {
+    MakeLamps();
+    const TBLFGroupModel *model = lamps->GetBLFGroupFrame(0)->Model();
+    form->show();
+    TFourStyleView *members = form->Frame(0)->ConferenceMembersListView;
+    const struct {
+        int Style;
+        const char *Number;
+        QStringList Wanted;
+    } steps[] = {
+        {0, "202", {Q("Anna Berg/202/0")}},
+        {1, "555", {Q("Anna Berg/202/0"), Q("Eve/555/0")}},
+        {2, "202", {Q("Anna Berg/202/0"), Q("Eve/555/0")}}, // a member already
+        {3, "400", {Q("Anna Berg/202/0"), Q("Eve/555/0")}}, // a hunt group
+        {0, "555", {Q("Anna Berg/202/0"), Q("Eve/555/0")}},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.Style);
+        form->ViewStyleMenuItemClick(step.Style);
+        ASSERT_EQ(members->ViewStyle(), step.Style);
+        QAbstractItemView *list = members->ActiveView();
+        ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, 5000));
+        for (int r = 0; r < model->rowCount(); ++r)
+            if (model->MemberAt(r)->Number() == Q(step.Number))
+                LampView()->SelectRow(r);
+        TDragDelivery drag(LampView()->DragData(LampView()->ActiveView()));
+        const bool adds = step.Wanted.size() > Members().size();
+        EXPECT_EQ(drag.MoveTo(list->viewport(), list->viewport()->rect().center()), adds);
+        EXPECT_EQ(drag.Release(), adds ? list->viewport() : nullptr);
+        EXPECT_EQ(Members(), step.Wanted);
+        EXPECT_EQ(Rows().size(), step.Wanted.size());
+    }
+    // A drag that names another source (the member list itself) adds nothing.
+    Room().RemoveMember(*Room().GetMember(1));
+    TDragDelivery own(members->DragData(members->ActiveView()));
+    EXPECT_FALSE(own.MoveTo(members->ActiveView()->viewport(), QPoint(5, 5)));
+    EXPECT_EQ(Members().size(), 1);
 }
 
 TEST_F(ConferenceRoomFormTest, RemoveTakesTheMemberAndItsRowTogether) {

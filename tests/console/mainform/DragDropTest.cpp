@@ -1,8 +1,9 @@
 // Call drag and drop in the logged-in main window, calls played by the in-process phone system: park
 // by a drop over a free slot's button, hold and recall by drops on the call frames, transfers by drops
 // on the directory lists (entries of a test source in the directory view), the auto-scroll, the
-// cursors, and a call the phone system releases while it is dragged. A constructed drop event carries
-// no source, so the handlers are driven in the order a drag runs them, each with its source.
+// cursors, and a call the phone system releases while it is dragged. The drags go to the widgets as
+// Qt delivers them, with the data their source makes; some cases drive the handlers in the order a
+// drag runs them.
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
@@ -18,6 +19,7 @@
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
 #include "tests/support/CallingMainWindow.h"
+#include "tests/support/DragDelivery.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
 
@@ -143,6 +145,34 @@ TEST_F(DragDropTest, TheConnectedCallReleasedOverAFreeSlotsButtonIsParkedThere) 
     EXPECT_EQ(Drag().DragParkSlot(), -1);
     EXPECT_EQ(Drag().DraggedCall(), nullptr);
     EXPECT_TRUE(InfoList()->selectedItems().isEmpty());
+    EXPECT_EQ(ScreenCursors().Cursor(crNoDrop).cacheKey(), Drag().SavedNoDropCursor().cacheKey());
+}
+
+// The drag as the widgets get it: over the free slot's button the drag is taken and released there,
+// and its end parks the call in that slot; a parked slot's button refuses it.
+TEST_F(DragDropTest, TheConnectedCallDraggedOntoAFreeSlotsButtonParksThere) {
+    ASSERT_TRUE(window.ParkNotice(Q("701"), Q("7.8.9")));
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(0); }, kWaitMs));
+    auto call = window.Call({60, 1, 4});
+    ASSERT_TRUE(Connected(call, "301"));
+    QPushButton *parked = Form().ParkSlotButton[0];
+    QPushButton *free = Form().ParkSlotButton[1];
+    ASSERT_TRUE(PumpEventsUntil([&] { return free->isVisible(); }, kWaitMs));
+
+    StartCurrentCallDrag();
+    TDragDelivery drag(InfoList()->DragData(Current()));
+    EXPECT_FALSE(drag.MoveTo(parked, parked->rect().center()));
+    EXPECT_EQ(Drag().DragParkSlot(), -1);
+    EXPECT_TRUE(drag.MoveTo(free, free->rect().center()));
+    EXPECT_EQ(Drag().DragParkSlot(), 1);
+    EXPECT_TRUE(drag.MoveTo(free, free->rect().center() + QPoint(1, 1)));
+    QWidget *target = drag.Release();
+    EXPECT_EQ(target, free);
+    Drag().CallInfoListViewEndDrag(InfoList(), target);
+
+    ASSERT_TRUE(window.WaitForShortCodes(kPark, 1));
+    EXPECT_EQ(window.ShortCodeTexts(kPark), QStringList{Q("702")});
+    EXPECT_EQ(Drag().DragParkSlot(), -1);
     EXPECT_EQ(ScreenCursors().Cursor(crNoDrop).cacheKey(), Drag().SavedNoDropCursor().cacheKey());
 }
 
@@ -429,6 +459,58 @@ TEST_F(DragDropTest, ThePointerOverTheLastLineScrollsOneLineEachStepUntilItMoves
     Drag().AutoScrollTimerTimer();
     EXPECT_EQ(bar->value(), stopped);
     Drag().CallInfoListViewEndDrag(InfoList(), list);
+}
+
+// A drag held still over the search list's last line: the list goes on scrolling down with no
+// further event, until a move up to the middle stops it.
+TEST_F(DragDropTest, ADragHeldStillOverTheLastLineKeepsScrolling) {
+    std::vector<EntryAttributes_t> entries;
+    for (int i = 0; i < 200; ++i)
+        entries.push_back(FakeEntry(UserEntryType, "Extn", qPrintable(QString::number(300 + i)), ""));
+    ShowSearchItems(entries);
+    auto call = window.Call({64, 1, 2});
+    ASSERT_TRUE(Connected(call, "301"));
+    QTreeView *list = Form().SearchItemsListView;
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible() && list->verticalScrollBar()->maximum() > 3; },
+                                kWaitMs));
+    StartCurrentCallDrag();
+    QWidget *viewport = list->viewport();
+    const int line = list->visualRect(list->model()->index(0, 0)).height();
+    ASSERT_GT(line, 0);
+    // The top of the last line.
+    const QPoint last(5, viewport->height() - line + 1);
+    TDragDelivery drag(InfoList()->DragData(Current()));
+    EXPECT_TRUE(drag.MoveTo(viewport, last));
+    QScrollBar *bar = list->verticalScrollBar();
+    const int start = bar->value();
+    EXPECT_TRUE(PumpEventsUntil([&] { return bar->value() >= start + 3 * bar->singleStep(); }, kWaitMs));
+    drag.MoveTo(viewport, QPoint(5, viewport->height() / 2));
+    EXPECT_FALSE(Form().AutoScrollTimer->isActive());
+    drag.Release();
+    Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
+}
+
+// The call dropped through the search list's events: taken on an entry with a number, which is
+// highlighted while the drag is over it and receives the call.
+TEST_F(DragDropTest, TheCurrentCallDraggedOntoASearchRowIsTransferredThere) {
+    ShowSearchItems(
+        {FakeEntry(UserEntryType, "Extn202", "202", ""), FakeEntry(DirectoryEntryType, "Anybody", "", "")});
+    auto call = window.Call({61, 3, 1});
+    ASSERT_TRUE(Connected(call, "301"));
+    QTreeView *list = Form().SearchItemsListView;
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, kWaitMs));
+    StartCurrentCallDrag();
+    TDragDelivery drag(InfoList()->DragData(Current()));
+    EXPECT_FALSE(drag.MoveTo(list->viewport(), RowCentre(list, 0)));
+    EXPECT_TRUE(drag.MoveTo(list->viewport(), RowCentre(list, 1)));
+    EXPECT_TRUE(Drag().DragOverSearchList());
+    EXPECT_EQ(Drag().DropHighlightRow(), 1);
+    QWidget *target = drag.Release();
+    EXPECT_EQ(target, list->viewport());
+    Drag().CallInfoListViewEndDrag(InfoList(), target);
+    const std::vector<CMRequestSummary> sent = Transfers();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].Text, Q("202"));
 }
 
 TEST_F(DragDropTest, TheProgramsDragCursorReplacesTheScreensAndTheOtherKindsSwitchIt) {

@@ -4,12 +4,12 @@
 
 namespace {
 
-// A report view of 200 pixels with headers and an 11-pixel font, at a move to y.
+// A report view with headers whose rows, 11 pixels a line, end at 200, at a move to y.
 TAutoScrollInputs Report(int y) {
     TAutoScrollInputs in;
     in.ReportWithHeaders = true;
-    in.FontHeight = -11;
-    in.Height = 200;
+    in.LineHeight = 11;
+    in.RowsBottom = 200;
     in.Y = y;
     return in;
 }
@@ -21,7 +21,7 @@ TEST(DragRules, AutoScrollGoesDownAtTheBottomLineStopsBelowTheHeaderAndGoesUpAtT
         int y;
         TAutoScroll wanted;
     } cases[] = {
-        {189, TAutoScroll::Down}, {250, TAutoScroll::Down}, // at or past height + line (line -11)
+        {189, TAutoScroll::Down}, {250, TAutoScroll::Down}, // over the last line (189 to 199) or below
         {188, TAutoScroll::Stop}, {25, TAutoScroll::Stop},  // past the header
         {24, TAutoScroll::Up},    {0, TAutoScroll::Up},
     };
@@ -44,13 +44,15 @@ TEST(DragRules, AnEmptyReportViewStopsAndAListWithoutHeadersHasNoHeaderBand) {
     EXPECT_EQ(DecideAutoScroll(plain), TAutoScroll::Up);
 }
 
-TEST(DragRules, AUsableCustomSkinLeavesNoBottomLine) {
-    TAutoScrollInputs in = Report(195);
+TEST(DragRules, TheBottomBandIsOneLineOfTheListHoweverTallItsLinesAre) {
+    // Icons 74 pixels high over rows ending at 300: anywhere on the last row of icons.
+    TAutoScrollInputs in = Report(226);
+    in.ReportWithHeaders = false;
+    in.LineHeight = 74;
+    in.RowsBottom = 300;
     EXPECT_EQ(DecideAutoScroll(in), TAutoScroll::Down);
-    in.CustomSkinUsable = true;
+    in.Y = 225;
     EXPECT_EQ(DecideAutoScroll(in), TAutoScroll::Stop);
-    in.Y = 200;
-    EXPECT_EQ(DecideAutoScroll(in), TAutoScroll::Down);
 }
 
 TEST(DragRules, ALeaveTakesThePointersPositionLessTheHeader) {
@@ -86,10 +88,4 @@ TEST(DragRules, AParkByDropNeedsNoTargetAConfiguredFreeSlotAndAConnectedCall) {
     for (const auto &c : cases)
         EXPECT_EQ(ParkByDrop(c.onTarget, c.slot, c.count, c.connected, c.free), c.wanted)
             << c.onTarget << " " << c.slot << " " << c.connected << " " << c.free;
-}
-
-TEST(DragRules, TheFontHeightIsMinusThePixelHeight) {
-    EXPECT_EQ(ClassLibraryFontHeight(11, -1, 96), -11);
-    EXPECT_EQ(ClassLibraryFontHeight(-1, 8, 96), -11);
-    EXPECT_EQ(ClassLibraryFontHeight(-1, 9, 120), -15);
 }

@@ -1,9 +1,17 @@
 // The busy-lamp field of the logged-in main window: the profile's group after login, the lamps the
-// broadcast lights, a call from a lamp, a call dropped on one and the lamp keys.
+// broadcast lights, a call from a lamp, a call dropped on one (through the lamps' drag events in
+// every style), the lamp keys, and the group dialog leaving the search list that Call acts on alone.
+#include "console/Dialogutilunit.h"
+#include "console/calls/CallInfo.h"
+#include "console/calls/CallListView.h"
+#include "console/mainform/DirectoryView.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/SearchListModel.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroup.h"
+#include "console/people/BLFGroupForm.h"
 #include "console/people/BLFGroupModel.h"
+#include "console/people/Directory.h"
 #include "console/people/FourStyleView.h"
 #include "console/people/UserList.h"
 #include "engine/Call.h"
@@ -11,7 +19,9 @@
 #include "engine/TelephonyEngine.h"
 #include "platform/StringList.h"
 #include "tests/support/CallingMainWindow.h"
+#include "tests/support/DragDelivery.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakeDirectorySource.h"
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
 
@@ -21,7 +31,9 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -89,6 +101,22 @@ protected:
     CallingMainWindow window;
     TPultraForm *form = nullptr;
     TBLFManager *manager = nullptr;
+};
+
+// The view-style items in the order the table runs them: Details first (a drag over it killed the
+// console), then the icon styles and the list (which took no drop), and each again after another.
+struct TStyleStep {
+    const char *Name;
+    QAction *TBLFManager::*Item;
+    int Style;
+};
+const TStyleStep StyleSteps[] = {
+    {"Details", &TBLFManager::BLFDetailsViewMenuItem, 3},
+    {"Large Icons", &TBLFManager::BLFLargeIconViewMenuItem, 0},
+    {"Small Icons", &TBLFManager::BLFSmallIconViewMenuItem, 1},
+    {"List", &TBLFManager::BLFListViewMenuItem, 2},
+    {"Details", &TBLFManager::BLFDetailsViewMenuItem, 3},
+    {"Large Icons", &TBLFManager::BLFLargeIconViewMenuItem, 0},
 };
 
 TEST_F(MainWindowBLF, TheProfilesGroupShowsLampsTheBroadcastLightsAndALampDials) {
@@ -164,6 +192,97 @@ TEST_F(MainWindowBLF, ACallDroppedOnALampIsTransferredUnlessItsCallerIsZero) {
     ASSERT_TRUE(window.Barrier());
     EXPECT_EQ(window.RequestCount(CMTransfer), 1);
     EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("Call transfer after DnD failed")));
+}
+
+// A ringing call dragged out of its information list onto lamp 203 as Qt delivers the drag to the
+// lamps, in every style the menu sets: the lamp takes it and the call goes to 203.
+TEST_F(MainWindowBLF, ARingingCallDraggedOntoALampIsTransferredInEveryStyle) {
+    form->show();
+    auto call = window.Call({22, 1, 1});
+    ASSERT_TRUE(call.Ringing(Q("0123")));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            const TCall *current = form->Calls().GetCurrentCall();
+            return current && current->ConnectionState() == CSIncoming;
+        },
+        kWaitMs));
+    TCallListView *info = form->Calls().AsideCallInfoFrame()->CallInfoListView;
+    int transfers = 0;
+    for (const TStyleStep &step : StyleSteps) {
+        SCOPED_TRACE(step.Name);
+        (manager->*step.Item)->trigger();
+        TFourStyleView *view = manager->GetActiveListView();
+        ASSERT_EQ(view->ViewStyle(), step.Style);
+        ASSERT_TRUE(PumpEventsUntil([&] { return view->ActiveView()->isVisible(); }, kWaitMs));
+        TDragDelivery drag(info->DragData(form->Calls().GetCurrentCall()));
+        EXPECT_TRUE(drag.MoveTo(view, view->RowPoint(Row("203"))));
+        EXPECT_EQ(drag.Release(), view->ActiveView()->viewport());
+        ASSERT_TRUE(window.WaitForRequests(CMTransfer, ++transfers));
+    }
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(RequestTexts(window, CMTransfer), QStringList(transfers, Q("203")));
+
+    // Another program's drag is taken nowhere.
+    auto *foreign = new QMimeData;
+    foreign->setData(TCallListView::CallMimeType, form->Calls().GetCurrentCall()->Id().toUtf8());
+    TDragDelivery other(foreign);
+    TFourStyleView *view = manager->GetActiveListView();
+    other.MoveTo(view, view->RowPoint(Row("203")));
+    EXPECT_EQ(other.Release(), nullptr);
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMTransfer), transfers);
+}
+
+// The busy-lamp group dialog, closed with OK or Cancel, leaves the search list showing what it
+// showed with the entry the operator selected, and Call dials that entry.
+TEST_F(MainWindowBLF, AfterTheGroupDialogCallDialsTheSelectedEntry) {
+    FakeDirectorySource source;
+    ASSERT_TRUE(source.Register(gp_Directory));
+    for (int i = 0; i < 14; ++i) {
+        const QByteArray extension = QByteArray::number(200 + i);
+        source.Add(
+            FakeEntry(UserEntryType, ("Extension " + extension).constData(), extension.constData(), ""));
+    }
+    // Entries the search does not find, sorting before the ones it does.
+    source.Add(FakeEntry(DirectoryEntryType, "Anna", "", "0555"));
+    source.Add(FakeEntry(DirectoryEntryType, "Bob", "", "0556"));
+    form->SearchEditBox->setText(Q("Extension 20"));
+    QTreeView *list = form->SearchItemsListView;
+    ASSERT_EQ(form->SearchItemsModel->rowCount(), 10);
+    int row = -1;
+    for (int i = 0; i < form->SearchItemsModel->rowCount(); ++i)
+        if (form->SearchItemEntry(i)->GetDisplayName() == Q("Extension 205"))
+            row = i;
+    ASSERT_GE(row, 0);
+    list->setCurrentIndex(form->SearchItemsModel->index(row, 0));
+    ASSERT_EQ(form->GetSelectedEntryNumber(), Q("205"));
+
+    int setups = window.RequestCount(CMSetup);
+    for (const int result : {2, 1}) {
+        SCOPED_TRACE(result);
+        SetModalRunner([&](QDialog *dialog) {
+            auto *group = dynamic_cast<TBLFGroupForm *>(dialog);
+            EXPECT_NE(group, nullptr);
+            if (!group || result != 1)
+                return 2;
+            group->GroupNameEdit->setText(Q("Front"));
+            group->OKButtonClick();
+            return 1;
+        });
+        manager->NewBLFGroupMenuItem->trigger();
+        SetModalRunner(nullptr);
+        EXPECT_EQ(form->SearchItemsModel->rowCount(), 10);
+        EXPECT_EQ(form->SearchItemEntry(row)->GetDisplayName(), Q("Extension 205"));
+        EXPECT_EQ(form->GetSelectedEntryNumber(), Q("205"));
+    }
+    ASSERT_EQ(manager->GetBLFGroupCount(), 2);
+
+    form->DirectoryView().DirectoryCallMenuItemClick();
+    ASSERT_TRUE(window.WaitForRequests(CMSetup, ++setups));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return RequestTexts(window, CMInformation).contains(Q("205")); }, kWaitMs));
+    EXPECT_FALSE(RequestTexts(window, CMInformation).contains(Q("204")));
+    form->SearchEditBox->clear();
 }
 
 } // namespace

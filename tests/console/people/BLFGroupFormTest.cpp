@@ -73,11 +73,15 @@ protected:
 };
 
 TEST_F(BLFGroupFormTest, TheExactNameIsPickedAndLeavesTheLeftList) {
+    // The search list shows one entry, the one its commands act on.
+    ASSERT_EQ(directory.Search(Q("Taxi"), SearchByName | SearchByNumber | SearchDirectoryEntries, false), 1);
+    const TDirectoryEntry *shown = directory.Result(0);
     TBLFGroupForm form(nullptr, nullptr, false, Existing({"Anna Desk"}, {"202"}));
     EXPECT_EQ(Rows(form.MembersListView), QStringList{Q("Anna Desk/202")});
     EXPECT_EQ(Rows(form.NonMembersListView), (QStringList{Q("Anna Berg/202"), Q("Main/200"), Q("Taxi/100")}));
-    // The directory's result list is all entries again.
-    EXPECT_EQ(directory.ResultCount(), 4);
+    // The dialog's searches leave the directory's result list as it was.
+    ASSERT_EQ(directory.ResultCount(), 1);
+    EXPECT_EQ(directory.Result(0), shown);
     EXPECT_TRUE(form.OKButton->isEnabled());
     EXPECT_TRUE(form.OKButton->isDefault());
 }

@@ -14,12 +14,17 @@
 #include "console/people/UserList.h"
 #include "platform/StringList.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/DragDelivery.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/FakeBLFManagerHost.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -248,3 +253,55 @@ TEST_F(BLFManagerTest, EditingAMemberMonitorsItsNewNumber) {
 }
 
 } // namespace
+
+// A press on a lamp and a move drag the selected lamps out in every style, after each style change,
+// with the single or the several-lamp cursor and the program's cursor back after the drag.
+TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
+    manager->show();
+    ASSERT_TRUE(PumpEventsUntil([&] { return View()->isVisible(); }, 5000));
+    for (const int style : {0, 1, 2, 3, 0}) {
+        SCOPED_TRACE(style);
+        manager->SetViewStyle(style);
+        ASSERT_EQ(View()->ViewStyle(), style);
+        for (const bool several : {false, true}) {
+            View()->SelectRow(0);
+            if (several)
+                View()->SelectRow(1, true);
+            host.DragCursors.clear();
+            QAbstractItemView *list = View()->ActiveView();
+            ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, 5000));
+            QWidget *viewport = list->viewport();
+            const QPoint from = viewport->mapFrom(View(), View()->RowPoint(0));
+            const auto send = [&](QEvent::Type type, const QPoint &at, Qt::MouseButton button) {
+                QMouseEvent event(type, at, viewport->mapToGlobal(at), button, Qt::LeftButton,
+                                  Qt::NoModifier);
+                QApplication::sendEvent(viewport, &event);
+            };
+            send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+            const QPoint step(QApplication::startDragDistance() + 3, 0);
+            send(QEvent::MouseMove, from + step, Qt::NoButton);
+            send(QEvent::MouseMove, from + step * 2, Qt::NoButton);
+            EXPECT_EQ(host.DragCursors,
+                      (std::vector<const char *>{several ? "multiple" : "single", "restore"}));
+        }
+    }
+}
+
+// The lamps take a call's drag in every style and only over a member; the point a view's viewport
+// gets is the lamp's, in the Details style too, where mapping it once crashed the console.
+TEST_F(BLFManagerTest, EveryStyleOffersTheDragOverALampToTheLamps) {
+    manager->show();
+    for (const int style : {3, 0, 1, 2, 3}) {
+        SCOPED_TRACE(style);
+        manager->SetViewStyle(style);
+        QAbstractItemView *list = View()->ActiveView();
+        ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, 5000));
+        EXPECT_EQ(TDragDelivery::TargetAt(manager.get(), View()->mapTo(manager.get(), View()->RowPoint(1))),
+                  list->viewport());
+        // No call: the enter is refused, and the drag runs no auto-scroll.
+        TDragDelivery drag(View()->DragData(list));
+        EXPECT_FALSE(drag.MoveTo(View(), View()->RowPoint(1)));
+        EXPECT_EQ(drag.Release(), nullptr);
+    }
+    EXPECT_TRUE(host.AutoScrolled.empty());
+}
