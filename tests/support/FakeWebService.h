@@ -17,6 +17,11 @@ struct FakeWebAnswer {
     // Slow sending: the body goes in this many pieces with the delay before each but the first.
     int Pieces = 1;
     int PieceDelayMs = 0;
+    // A peer that lies or dribbles: the length announced instead of the body's own (empty: the
+    // body's), the pieces as chunks without a length, the head one byte at a time with this delay.
+    std::string ContentLength;
+    bool Chunked = false;
+    int HeadByteDelayMs = 0;
 };
 
 struct FakeWebRequest {
