@@ -7,18 +7,34 @@
 
 TDirectoryLoad::~TDirectoryLoad() {
     Cancel();
+    for (TWorker &worker : m_Retired)
+        worker.Thread.join();
 }
 
 void TDirectoryLoad::Join() {
-    if (m_Worker.joinable())
-        m_Worker.join();
+    if (m_Worker.Thread.joinable())
+        m_Worker.Thread.join();
+}
+
+void TDirectoryLoad::Retire() {
+    if (m_Worker.Thread.joinable())
+        m_Retired.push_back(std::move(m_Worker));
+    m_Worker = TWorker();
+    std::erase_if(m_Retired, [](TWorker &worker) {
+        if (!worker.Ended->load())
+            return false;
+        worker.Thread.join();
+        return true;
+    });
 }
 
 void TDirectoryLoad::Cancel() {
-    Join();
-    std::lock_guard<std::mutex> lock(m_Lock);
-    ++m_Generation;
-    m_Result.reset();
+    {
+        std::lock_guard<std::mutex> lock(m_Lock);
+        ++m_Generation;
+        m_Result.reset();
+    }
+    Retire();
     m_Pending = false;
     m_Done = nullptr;
 }
@@ -28,7 +44,8 @@ void TDirectoryLoad::Start(TBuild build, TDone done) {
     m_Done = std::move(done);
     m_Pending = true;
     const unsigned generation = m_Generation;
-    m_Worker = std::thread([this, generation, build = std::move(build)] {
+    m_Worker.Ended = std::make_shared<std::atomic<bool>>(false);
+    m_Worker.Thread = std::thread([this, generation, ended = m_Worker.Ended, build = std::move(build)] {
         auto result = std::make_unique<TResult>();
         result->Entries = std::make_unique<TDirectoryEntries>();
         try {
@@ -39,13 +56,17 @@ void TDirectoryLoad::Start(TBuild build, TDone done) {
         }
         {
             std::lock_guard<std::mutex> lock(m_Lock);
-            if (generation != m_Generation)
-                return;
-            m_Result = std::move(result);
+            if (generation == m_Generation) {
+                m_Result = std::move(result);
+                // The context lives until every worker is joined; a call still queued when it goes
+                // is dropped.
+                QMetaObject::invokeMethod(
+                    &m_Context, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+            }
         }
-        // The context lives until the worker is joined; a call still queued when it goes is dropped.
-        QMetaObject::invokeMethod(
-            &m_Context, [this, generation] { Deliver(generation); }, Qt::QueuedConnection);
+        // An older load's entries go here, in the worker, not in the GUI thread.
+        result.reset();
+        ended->store(true);
     });
 }
 

@@ -1,16 +1,19 @@
 #pragma once
 // A source's entries built off the GUI thread: the worker makes them from its own copies (a file
 // name, the contacts store, the sort mode) into entries of its own, and the GUI thread takes them
-// over in one step, so a large file never holds the window up. One load at a time per source; a new
-// one, Cancel and the destructor join the worker first, and a result of an older load is dropped.
+// over in one step, so a large file never holds the window up. One load counts per source: a new one
+// or Cancel drops the result of the one before, whose worker is joined once it has ended (never
+// waited for then) and at the latest by the destructor.
 #include "console/people/Directory.h"
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class TDirectoryLoad {
 public:
@@ -38,11 +41,18 @@ private:
         bool Ok = false;
         std::unique_ptr<TDirectoryEntries> Entries;
     };
+    struct TWorker {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Ended;
+    };
     void Join();
+    // The current worker to the retired ones, without waiting; those that have ended are joined.
+    void Retire();
     void Deliver(unsigned generation);
 
     QObject m_Context;
-    std::thread m_Worker;
+    TWorker m_Worker;
+    std::vector<TWorker> m_Retired;
     std::mutex m_Lock;
     unsigned m_Generation = 0;
     bool m_Pending = false;
