@@ -138,19 +138,24 @@ TEST_F(CheckUpdateThreadTest, ARepliesSizeAndTimeAreBoundedAndOverEitherTheCheck
     THelperTraceRecorder tracer;
     CheckUpdateThread::SetDeadlineMs(3000);
     const std::string package = "OvarnHollexPultra_11.2.1.0.exe";
-    FakeWebAnswer announced{200, {}, {}, package, 1, 0};
+    const FakeWebAnswer list{200, {}, {}, package, 1, 0};
+    const FakeWebAnswer endless{200, {}, {}, package + std::string(4 * 1024 * 1024, 'x'), 256, 0};
+    FakeWebDelivery announced;
     announced.ContentLength = "8589934592";
-    FakeWebAnswer endless{200, {}, {}, package + std::string(4 * 1024 * 1024, 'x'), 256, 0};
-    endless.Chunked = true;
-    FakeWebAnswer dribbling{200, {}, {}, package, 1, 0};
+    FakeWebDelivery chunked;
+    chunked.Chunked = true;
+    FakeWebDelivery dribbling;
     dribbling.HeadByteDelayMs = 400;
     const struct {
         const char *name;
         FakeWebAnswer answer;
-    } cases[] = {{"announced", announced}, {"endless", endless}, {"dribbling", dribbling}};
+        FakeWebDelivery delivery;
+    } cases[] = {
+        {"announced", list, announced}, {"endless", endless, chunked}, {"dribbling", list, dribbling}};
     for (const auto &c : cases) {
         FakeWebService web(Options(m_Certs.Server()));
         web.SetAnswer(ListTarget, c.answer);
+        web.SetDelivery(c.delivery);
         m_Window.Updates = 0;
         const std::size_t before = tracer.Lines().size();
         EXPECT_EQ(RunCheck(Login(web)), 0) << c.name;

@@ -17,8 +17,12 @@ struct FakeWebAnswer {
     // Slow sending: the body goes in this many pieces with the delay before each but the first.
     int Pieces = 1;
     int PieceDelayMs = 0;
-    // A peer that lies or dribbles: the length announced instead of the body's own (empty: the
-    // body's), the pieces as chunks without a length, the head one byte at a time with this delay.
+};
+
+// How the answers go out, for a peer that lies or dribbles: the length announced instead of the
+// body's own (empty: the body's), the pieces as chunks without a length, the head one byte at a time
+// with this delay.
+struct FakeWebDelivery {
     std::string ContentLength;
     bool Chunked = false;
     int HeadByteDelayMs = 0;
@@ -73,6 +77,8 @@ public:
     void SetDefaultAnswer(FakeWebAnswer answer);
     // The answer to requests for this target (path and query, exactly).
     void SetAnswer(const std::string &target, FakeWebAnswer answer);
+    // For every answer from now on.
+    void SetDelivery(FakeWebDelivery delivery);
     // Decides every answer when set; runs in the server's thread and must not wait for the service.
     using Handler = std::function<FakeWebAnswer(const FakeWebRequest &request)>;
     void SetHandler(Handler handler);
