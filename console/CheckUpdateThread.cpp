@@ -10,8 +10,22 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <atomic>
+
+namespace {
+
+std::atomic<int> g_DeadlineMs{0};
+
+} // namespace
+
+void CheckUpdateThread::SetDeadlineMs(int ms) {
+    g_DeadlineMs = ms;
+}
+
 CheckUpdateThread::CheckUpdateThread(HWND window, const LoginInfo_t &login, const TUserListEntry *ownUser)
-    : m_Window(window), m_Login(login), m_UserName(ownUser ? ownUser->UserName() : login.UserName) {
+    : m_Window(window), m_Login(login), m_UserName(ownUser ? ownUser->UserName() : login.UserName),
+      m_DeadlineMs(g_DeadlineMs > 0 ? g_DeadlineMs.load() : DefaultDeadlineMs) {
     Start();
 }
 
@@ -47,9 +61,15 @@ void CheckUpdateThread::Execute() {
         }
     }
     // The check runs in the background: a slow handshake may take its time.
-    request.ConnectTimeoutMs = 30000;
+    request.ConnectTimeoutMs = std::min(30000, m_DeadlineMs);
+    // A peer that sends without end, or a byte now and then, must not hold the check or its memory.
+    request.TimeoutMs = m_DeadlineMs;
+    request.MaxReplyBytes = MaxReplyBytes;
     request.OnProgress = [this](std::uint64_t, std::uint64_t) { return !Terminated(); };
     const THttpsReply reply = THttpsClient::Perform(request);
+    if (reply.Result == THttpsResult::TooLarge || reply.Result == THttpsResult::TimedOut)
+        HelperTracer().Trace("CheckUpdateThread::Execute(): upgrade check failed: %s",
+                             reply.ErrorText.c_str());
     if (!reply.Ok() || Terminated())
         return;
     QString version = ExtractOfferedVersion(QString::fromUtf8(reply.Body));

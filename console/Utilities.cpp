@@ -116,7 +116,9 @@ QString ExtractOfferedVersion(const QString &reply) {
 }
 
 bool IsAcceptableOfferedVersion(const QString &version) {
-    static const QRegularExpression form(QStringLiteral("^[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+$"));
+    // Anchored on the whole text: "$" alone would let a trailing line feed through.
+    static const QRegularExpression form(
+        QRegularExpression::anchoredPattern(QStringLiteral("[0-9]+\\.[0-9]+\\.[0-9]+\\.[0-9]+")));
     return version.size() <= 32 && form.match(version).hasMatch();
 }
 

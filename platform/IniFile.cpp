@@ -162,6 +162,22 @@ const TMemIniFile::Section *TMemIniFile::FindSection(const QString &name) const 
     return nullptr;
 }
 
+bool IniKeyReadsBack(const QString &key) {
+    if (key.isEmpty() || TrimBlanks(key) != key || key.startsWith(QLatin1Char(';')) ||
+        key.startsWith(QLatin1Char('[')))
+        return false;
+    for (qsizetype i = 0; i < key.size(); ++i) {
+        const QChar c = key[i];
+        if (c == QLatin1Char('=') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return false;
+        if (c.isHighSurrogate() && i + 1 < key.size() && key[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return false;
+    }
+    return true;
+}
+
 TMemIniFile::Section *TMemIniFile::AddSection(const QString &name) {
     auto section = std::make_unique<Section>();
     section->Name = name;

@@ -81,6 +81,11 @@ private:
     std::vector<std::unique_ptr<Section>> m_Sections;
 };
 
+// The key reads back as written: not empty, no character up to the blank at either end (reading
+// trims them), no ";" or "[" first (a comment, a section), no "=" or line break, no lone surrogate
+// (the file's encoding has none).
+bool IniKeyReadsBack(const QString &key);
+
 // Each change is written at once; a failed write throws std::runtime_error("Unable to write to ...").
 class TIniFile : public TMemIniFile {
 public:

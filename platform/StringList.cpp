@@ -357,18 +357,25 @@ QString TStringList::Text() const {
 
 void TStringList::SetText(const QString &text) {
     Clear();
+    for (const QString &line : TextLines(text))
+        Add(line);
+}
+
+QStringList TextLines(const QString &text) {
+    QStringList lines;
     const qsizetype n = text.size();
     qsizetype p = 0;
     while (p < n) {
         const qsizetype start = p;
         while (p < n && text[p] != QLatin1Char('\r') && text[p] != QLatin1Char('\n'))
             ++p;
-        Add(text.mid(start, p - start));
+        lines.append(text.mid(start, p - start));
         if (p < n && text[p] == QLatin1Char('\r'))
             ++p;
         if (p < n && text[p] == QLatin1Char('\n'))
             ++p;
     }
+    return lines;
 }
 
 bool TStringList::LoadFromFile(const QString &path, TTextEncoding fallback) {

@@ -110,3 +110,7 @@ private:
     QChar m_QuoteChar = QLatin1Char('"');
     TTextEncoding m_LoadedEncoding = TTextEncoding::Default;
 };
+
+// The lines of a text as SetText reads them: broken at CR LF, CR or LF, a last line break opening no
+// further line. Any UTF-16 units, lone surrogates too, are kept as they are.
+QStringList TextLines(const QString &text);

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -22,18 +23,55 @@ struct TProperty {
     QByteArray Value; // raw, still escaped
 };
 
-bool IsQuotedPrintable(const QByteArray &line) {
-    const qsizetype colon = line.indexOf(':');
-    const QByteArray head = (colon < 0 ? line : line.left(colon)).toUpper();
-    return head.contains("QUOTED-PRINTABLE");
-}
+constexpr char QuotedPrintable[] = "QUOTED-PRINTABLE";
+constexpr qsizetype QuotedPrintableSize = sizeof QuotedPrintable - 1;
+
+// Whether a joined line's name and parameters (the text before its first colon) name the
+// quoted-printable encoding, kept up to date as the line grows: each byte is looked at a bounded
+// number of times, so a long run of soft breaks costs what its bytes do.
+class TQuotedPrintableHead {
+public:
+    explicit TQuotedPrintableHead(qint64 *scanned) : m_Scanned(scanned) {}
+    void Reset() {
+        m_Found = false;
+        m_ColonSeen = false;
+        m_Searched = 0;
+    }
+    bool Check(const QByteArray &line) {
+        if (m_Found || m_ColonSeen)
+            return m_Found;
+        // The line only grows while its head is open; a chopped "=" leaves it shorter.
+        const qsizetype from = std::min(m_Searched, line.size());
+        qsizetype end = line.indexOf(':', from);
+        m_ColonSeen = end >= 0;
+        if (end < 0)
+            end = line.size();
+        // The name may straddle what was looked at before.
+        const qsizetype start = std::max<qsizetype>(0, from - (QuotedPrintableSize - 1));
+        for (qsizetype i = start; i + QuotedPrintableSize <= end && !m_Found; ++i)
+            m_Found = qstrnicmp(line.constData() + i, QuotedPrintable, QuotedPrintableSize) == 0;
+        if (m_Scanned)
+            *m_Scanned += end - start;
+        m_Searched = end;
+        return m_Found;
+    }
+
+private:
+    qint64 *m_Scanned;
+    bool m_Found = false;
+    bool m_ColonSeen = false;
+    qsizetype m_Searched = 0;
+};
+
+} // namespace
 
 // Physical lines joined: a line that begins with a blank or a tab continues the one before, and a
 // quoted-printable line that ends with "=" continues with the next. Lines over the limit come back
 // empty, so that they are skipped.
-QList<QByteArray> UnfoldedLines(const QByteArray &bytes, int maxChars) {
+QList<QByteArray> TVCardContacts::UnfoldedLines(const QByteArray &bytes, int maxChars, qint64 *scanned) {
     QList<QByteArray> raw = bytes.split('\n');
     QList<QByteArray> lines;
+    TQuotedPrintableHead head(scanned);
     bool tooLong = false;
     bool softBreak = false;
     const auto append = [&](const QByteArray &part) {
@@ -55,15 +93,18 @@ QList<QByteArray> UnfoldedLines(const QByteArray &bytes, int maxChars) {
             append(softBreak ? line : line.mid(1));
         } else {
             lines.append(QByteArray());
+            head.Reset();
             tooLong = false;
             append(line);
         }
-        softBreak = !tooLong && lines.last().endsWith('=') && IsQuotedPrintable(lines.last());
+        softBreak = !tooLong && lines.last().endsWith('=') && head.Check(lines.last());
         if (softBreak)
             lines.last().chop(1);
     }
     return lines;
 }
+
+namespace {
 
 QByteArray Unquoted(QByteArray text) {
     if (text.size() >= 2 && text.startsWith('"') && text.endsWith('"'))
@@ -248,7 +289,7 @@ bool TVCardContacts::Exists() const {
 bool TVCardContacts::ParseCards(const QByteArray &bytes, std::vector<TVCardContact> &contacts,
                                 const TVCardLimits &limits, int &cards) {
     std::optional<TCard> card;
-    for (const QByteArray &line : UnfoldedLines(bytes, limits.MaxLineChars)) {
+    for (const QByteArray &line : UnfoldedLines(bytes, limits.MaxLineChars, nullptr)) {
         if (line.isEmpty())
             continue;
         const std::optional<TProperty> property = ParseProperty(line);

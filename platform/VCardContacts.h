@@ -6,6 +6,8 @@
 // Input is bounded: a file over MaxFileBytes ends the walk, an unfolded line over MaxLineChars is
 // skipped, at most MaxFiles files and MaxCards cards are read, and every kept text is cut to
 // MaxTextChars. A card without "END:VCARD" is no contact; a "KIND:group" card is skipped.
+#include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +50,9 @@ public:
     // read so far, across files.
     static bool ParseCards(const QByteArray &bytes, std::vector<TVCardContact> &contacts,
                            const TVCardLimits &limits, int &cards);
+    // The physical lines joined (folding and quoted-printable soft breaks); a line over `maxChars`
+    // comes back empty. `scanned`, when given, counts the bytes looked at while joining.
+    static QList<QByteArray> UnfoldedLines(const QByteArray &bytes, int maxChars, qint64 *scanned);
 
 private:
     QString m_Path;

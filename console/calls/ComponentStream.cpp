@@ -38,6 +38,21 @@ constexpr std::uint8_t ChildPosFlag = 2;
 // Lists inside lists: a garbage file must not run the stack out.
 constexpr int MaximumDepth = 32;
 constexpr std::uint8_t ItemDataLayout = 5;
+constexpr char DefaultClassName[] = "TListView";
+
+// A class name as the streaming writes one: an identifier of at most 63 characters. A longer or
+// non-Latin-1 one would come back cut or changed, and a length byte from 0xF0 reads as a prefix.
+bool IsStreamableClassName(const QString &name) {
+    if (name.isEmpty() || name.size() > 63)
+        return false;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name.at(i).unicode();
+        const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+        if (!letter && !(i > 0 && c >= u'0' && c <= u'9'))
+            return false;
+    }
+    return true;
+}
 
 struct TStreamFault : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -460,7 +475,8 @@ QByteArray TComponentStream::WriteItemData(const std::vector<TStreamListItem> &i
 QByteArray TComponentStream::WriteListView(const TStreamListView &view) {
     TWriter out;
     out.Append(QByteArray(Signature, 4));
-    out.ShortString(view.ClassName.toLatin1());
+    out.ShortString(IsStreamableClassName(view.ClassName) ? view.ClassName.toLatin1()
+                                                          : QByteArray(DefaultClassName));
     out.ShortString(view.Name.toLatin1());
     out.ShortString("Columns");
     out.Byte(vaCollection);

@@ -47,7 +47,8 @@ public:
     // False with a reason when the bytes are not a complete stored component; what lies after it
     // is ignored.
     static bool ReadListView(const QByteArray &bytes, TStreamListView &view, QString &error);
-    // Columns with caption and width, rows in layout 5.
+    // Columns with caption and width, rows in layout 5. A class name that is no identifier of at most
+    // 63 characters is written as "TListView".
     static QByteArray WriteListView(const TStreamListView &view);
     // The rows alone, as "Items.ItemData" holds them (layout 5).
     static QByteArray WriteItemData(const std::vector<TStreamListItem> &items);

@@ -18,6 +18,12 @@ void SplitCommaPair(const QString &text, QString &left, QString &right) {
     right = count > 0 ? text.right(count) : QString();
 }
 
+void SplitMailboxLine(const QString &line, QString &mailbox, QString &count) {
+    const qsizetype separator = line.lastIndexOf(QLatin1String(", "));
+    mailbox = separator < 0 ? QString() : line.left(separator);
+    count = separator < 0 ? QString() : line.mid(separator + 2);
+}
+
 TVoiceMesgBoxForm::TVoiceMesgBoxForm(QWidget *owner, const QStringList *voicemailBoxes, TCallDialogHost &host)
     : QDialog(owner),
       m_Component(new TComponent(TComponent::Application(), QStringLiteral("VoiceMesgBoxForm"), this)),
@@ -70,7 +76,7 @@ void TVoiceMesgBoxForm::OnVoiceMesgBoxShow() {
         return;
     for (const QString &line : *m_VoicemailBoxes) {
         QString name, count;
-        SplitCommaPair(line, name, count);
+        SplitMailboxLine(line, name, count);
         if (!name.isEmpty())
             new QTreeWidgetItem(VoiceMesgBoxListView, {name, count});
     }

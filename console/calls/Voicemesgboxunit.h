@@ -12,6 +12,8 @@ class TLanguage;
 
 // "name, count": the text before the first comma, and the text behind the comma and its blank.
 void SplitCommaPair(const QString &text, QString &left, QString &right);
+// A mailbox line, "<mailbox>, <count>": split at the last ", ", so that a mailbox name may hold one.
+void SplitMailboxLine(const QString &line, QString &mailbox, QString &count);
 
 class TVoiceMesgBoxForm : public QDialog {
     Q_OBJECT

@@ -17,12 +17,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 // A redirect is one short GET; anything longer is not one.
 constexpr qsizetype MaxRequestHead = 8192;
 constexpr std::size_t MaxOpenRequests = 16;
-constexpr int RequestHeadTimeoutMs = 10000;
+// A browser sends its redirect at once; whatever takes longer is cut soon.
+constexpr int RequestHeadTimeoutMs = 2000;
 constexpr int DefaultExchangeTimeoutMs = 15000;
 std::atomic<int> ExchangeTimeoutMs{DefaultExchangeTimeoutMs};
 constexpr std::uint64_t MaxTokenReplyBytes = 64 * 1024;
@@ -207,11 +210,18 @@ void TWebBrowserForm::done(int result) {
 void TWebBrowserForm::Accept(QTcpSocket *socket) {
     connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     if (m_Heads.size() >= MaxOpenRequests) {
-        socket->abort();
-        socket->deleteLater();
-        return;
+        // The oldest unfinished request makes room: connections that dribble cannot keep the
+        // browser's redirect out.
+        const auto oldest =
+            std::min_element(m_Heads.begin(), m_Heads.end(), [](const auto &a, const auto &b) {
+                return a.second.Arrival < b.second.Arrival;
+            });
+        QTcpSocket *doomed = oldest->first;
+        m_Heads.erase(oldest);
+        doomed->abort();
+        doomed->deleteLater();
     }
-    m_Heads[socket];
+    m_Heads[socket].Arrival = ++m_Arrivals;
     connect(socket, &QObject::destroyed, this, [this, socket] { m_Heads.erase(socket); });
     connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Read(socket); });
     // A connection that never finishes its request does not stay.
@@ -230,7 +240,7 @@ void TWebBrowserForm::Read(QTcpSocket *socket) {
         socket->readAll();
         return;
     }
-    QByteArray &head = pending->second;
+    QByteArray &head = pending->second.Head;
     head += socket->read(MaxRequestHead + 1 - head.size());
     const qsizetype end = head.indexOf("\r\n\r\n");
     if (end < 0 && head.size() <= MaxRequestHead)

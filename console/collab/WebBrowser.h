@@ -84,8 +84,13 @@ private:
     bool m_Exchanging = false;
 
     QTcpServer *m_Listener;
-    // Requests whose head is still coming.
-    std::map<QTcpSocket *, QByteArray> m_Heads;
+    // Requests whose head is still coming, with the order they came in.
+    struct TPendingHead {
+        QByteArray Head;
+        quint64 Arrival = 0;
+    };
+    std::map<QTcpSocket *, TPendingHead> m_Heads;
+    quint64 m_Arrivals = 0;
     // The redirect whose code is being exchanged; answered when the exchange ends.
     QPointer<QTcpSocket> m_Redirect;
     std::thread m_Exchange;

@@ -2,6 +2,7 @@
 // the other areas reach them, the settings apply's directory part, and what the directory view asks
 // of the other areas.
 #include "console/mainform/PultraForm.h"
+#include "console/people/LocalDirectory.h"
 
 // ---- The directory view's selection and search, as the other areas reach them ----
 
@@ -18,6 +19,10 @@ void TPultraForm::RefreshSearchView() {
 }
 
 void TPultraForm::SelectLocalFileItem(const QString &caption) {
+    // The entry is looked for among the file's entries as they are now: a reload still running
+    // comes in first.
+    if (TLocalDirectory *local = m_DirectorySources->LocalDirectory())
+        local->FinishLoading();
     m_DirectoryView->SelectLocalFileItem(caption);
 }
 

@@ -13,8 +13,6 @@
 #include "engine/Korvo.h"
 #include "platform/VCardContacts.h"
 
-#include <QApplication>
-
 #include <exception>
 
 namespace {
@@ -55,6 +53,17 @@ void TDirectorySources::RemoveOutlookSource() {
     m_OutlookDirectory.reset();
 }
 
+std::unique_ptr<TOutlookDirectory> TDirectorySources::MakeOutlookDirectory(int sortMode) {
+    auto source = std::make_unique<TOutlookDirectory>(true, sortMode, m_Contacts);
+    source->OnLoaded = [this](bool whole) {
+        if (!whole)
+            m_Host.Trace("TDirectorySources: the contacts store was read only in part");
+        if (!m_Host.Terminating())
+            m_Host.RefreshSearchView();
+    };
+    return source;
+}
+
 void TDirectorySources::FreeSources() {
     RemoveSources();
     m_Contacts.reset();
@@ -66,6 +75,12 @@ void TDirectorySources::StartDirectorySources() {
     if (!directory)
         return;
     m_LocalDirectory = std::make_unique<TLocalDirectory>(directory->LocalDirectoryFile, true, 0);
+    // A large file must not hold the window up; the search shows its entries once they are in.
+    m_LocalDirectory->SetLoadsInBackground(true);
+    m_LocalDirectory->OnLoaded = [this] {
+        if (!m_Host.Terminating())
+            m_Host.RefreshSearchView();
+    };
     m_LocalDirIndex = directory->AddSource(m_LocalDirectory.get());
     if (gp_DirectoryList)
         gp_DirectoryList->Clear();
@@ -74,7 +89,7 @@ void TDirectorySources::StartDirectorySources() {
         m_HollexDirIndex = directory->AddSource(m_HollexDirectory.get());
     }
     if (directory->OutlookContactsFolder && (m_Contacts || ConnectOutlook())) {
-        m_OutlookDirectory = std::make_unique<TOutlookDirectory>(true, 0, m_Contacts);
+        m_OutlookDirectory = MakeOutlookDirectory(0);
         m_OutlookDirIndex = directory->AddSource(m_OutlookDirectory.get());
     }
     ApplySourceSettings();
@@ -90,11 +105,9 @@ void TDirectorySources::ApplyDirectorySettings() {
         if (!m_Contacts)
             ConnectOutlook();
         if (m_Contacts && !m_OutlookDirectory) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            m_OutlookDirectory = std::make_unique<TOutlookDirectory>(true, directory->SortMode(), m_Contacts);
+            m_OutlookDirectory = MakeOutlookDirectory(directory->SortMode());
             m_OutlookDirIndex = directory->AddSource(m_OutlookDirectory.get());
             m_OutlookDirectory->Load();
-            QApplication::restoreOverrideCursor();
         }
     } else {
         // Switched off: its entries go from the search and the caller lookup at once.

@@ -20,6 +20,8 @@ class TVCardContacts;
 class TDirectorySourcesHost : public virtual TAreaHost {
 public:
     virtual bool AdminMode() const = 0;
+    // A source's entries came in after its load ran off the GUI thread.
+    virtual void RefreshSearchView() = 0;
 };
 
 class TDirectorySources {
@@ -89,6 +91,7 @@ public:
 private:
     void RemoveSources();
     void RemoveOutlookSource();
+    std::unique_ptr<TOutlookDirectory> MakeOutlookDirectory(int sortMode);
     bool LoadedKind(const char *from);
 
     TDirectorySourcesHost &m_Host;

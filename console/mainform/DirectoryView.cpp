@@ -691,9 +691,12 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     attributes.ScriptFile = record.ScriptFile;
     attributes.MediaFile = record.MediaFile;
     m_DataFiles.SetForwardingEntry(attributes);
-    // Found again: the dialog's loop may have let a reload free it.
-    TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
+    // Found again: the dialog's loop may have let a reload free it, and a reload still running
+    // would free it after the edit.
     TLocalDirectory *local = m_Host.DirectorySources().LocalDirectory();
+    if (local)
+        local->FinishLoading();
+    TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
     if (!entry || !local || !entry->Update(attributes))
         return;
     local->SaveToFile();

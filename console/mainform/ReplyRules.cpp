@@ -2,8 +2,8 @@
 
 #include "console/people/Directory.h"
 #include "engine/BusyLampStatus.h"
-
-#include <QRegularExpression>
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
 
 #include <array>
 
@@ -101,12 +101,8 @@ int ConferenceRoomOfDetail(const std::string &detail) {
 QStringList UserInfoFields(const QString &text) {
     QString lines = text;
     lines.replace(QLatin1Char(','), QLatin1Char('\n'));
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList fields = lines.split(lineBreak);
     // As a string list reads text: a final line break opens no further line.
-    if (!fields.isEmpty() && fields.last().isEmpty())
-        fields.removeLast();
-    return fields;
+    return TextLines(lines);
 }
 
 QString UserInfoField(const QStringList &fields, int index) {
@@ -170,7 +166,7 @@ std::vector<TMembershipChange> MembershipChanges(const QStringList &lines) {
 }
 
 bool IsPlainProfileKey(const QString &userName) {
-    if (userName.isEmpty())
+    if (!IniKeyReadsBack(userName))
         return false;
     for (const QChar c : userName)
         if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']') ||

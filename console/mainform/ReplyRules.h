@@ -83,5 +83,6 @@ struct TMembershipChange {
 };
 std::vector<TMembershipChange> MembershipChanges(const QStringList &lines);
 
-// A user name that may be a key of "UserProfiles.ini": no "=", "[", "]" or control character.
+// A user name that may be a key of "UserProfiles.ini": one that reads back as written, with no "[",
+// "]" or control character.
 bool IsPlainProfileKey(const QString &userName);

@@ -13,9 +13,9 @@
 #include "engine/CommaFieldReader.h"
 #include "engine/TelephonyEngine.h"
 #include "engine/WindowMessages.h"
+#include "platform/StringList.h"
 
 #include <QMetaObject>
-#include <QRegularExpression>
 #include <QWidget>
 
 #include <exception>
@@ -211,8 +211,8 @@ void TDataFileRouter::OnShowUserForwarding() {
     if (!m_MemberOfWaiting)
         return;
     m_MemberOfWaiting = false;
-    QStringList lines =
-        m_MemberOfText.split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+    QStringList lines = TextLines(m_MemberOfText);
+    lines.removeAll(QString());
     m_MemberOfText.clear();
     try {
         m_Host.StopRefreshStatusTimer();

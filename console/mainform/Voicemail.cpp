@@ -15,6 +15,9 @@
 
 #include <QLabel>
 
+#include <algorithm>
+#include <limits>
+
 void TCallCommands::SplitCommaPair(const QString &text, QString &left, QString &right) {
     ::SplitCommaPair(text, left, right);
 }
@@ -25,7 +28,7 @@ void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int c
     bool replaced = false;
     for (QString &box : m_VoicemailBoxes) {
         QString name, messages;
-        SplitCommaPair(box, name, messages);
+        SplitMailboxLine(box, name, messages);
         if (name == mailbox) {
             box = line;
             replaced = true;
@@ -34,13 +37,15 @@ void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int c
     }
     if (!replaced)
         m_VoicemailBoxes.append(line);
-    int sum = 0;
+    // Summed wide and held in range: a few boxes near the largest count must not wrap.
+    qint64 sum = 0;
     for (const QString &box : m_VoicemailBoxes) {
         QString name, messages;
-        SplitCommaPair(box, name, messages);
-        sum += messages.toInt();
+        SplitMailboxLine(box, name, messages);
+        sum = std::clamp<qint64>(sum + messages.toInt(), std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max());
     }
-    m_NewMessages = sum;
+    m_NewMessages = static_cast<int>(sum);
     if (m_VoiceMesgBoxForm && m_OtherMailboxHasMessages)
         RunMailboxList(m_VoicemailBoxes, true);
     UpdateVoicemailStatus();
@@ -86,7 +91,7 @@ bool TCallCommands::ShowVoicemailBoxes() {
     }
     for (const QString &box : m_VoicemailBoxes) {
         QString name, messages;
-        SplitCommaPair(box, name, messages);
+        SplitMailboxLine(box, name, messages);
         if (!ownName.isEmpty() && name != ownName && messages.toInt() > 0)
             m_OtherMailboxHasMessages = true;
     }

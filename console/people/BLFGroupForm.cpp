@@ -44,6 +44,9 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     GroupNameLabel = AddLabel("GroupNameLabel", "BLF &Group Name:");
     GroupNameEdit = AddEdit("GroupNameEdit");
     GroupNameLabel->setBuddy(GroupNameEdit);
+    // Says why OK stays off for the typed name.
+    GroupNameRefusalLabel = AddLabel("GroupNameRefusalLabel", "");
+    GroupNameRefusalLabel->setWordWrap(true);
     NonMembersLabel = AddLabel("NonMembersLabel", "Members &Not In BLF Group:");
     NonMembersListView = MakeList("NonMembersListView");
     NonMembersLabel->setBuddy(NonMembersListView);
@@ -59,6 +62,7 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     auto *grid = new QGridLayout;
     grid->addWidget(GroupNameLabel, 0, 0);
     grid->addWidget(GroupNameEdit, 0, 1, 1, 2);
+    grid->addWidget(GroupNameRefusalLabel, 3, 0, 1, 3);
     grid->addWidget(NonMembersLabel, 1, 0);
     grid->addWidget(MembersLabel, 1, 2);
     grid->addWidget(NonMembersListView, 2, 0);
@@ -178,6 +182,9 @@ void TBLFGroupForm::GroupNameEditChange() {
     // The name makes the group's profile keys: one that would not read back stays refused.
     SetDefaultWhileEnabled(OKButton, BLFGroupNameAcceptable(GroupNameEdit->text(), m_OtherNames),
                            CancelButton);
+    const QString refusal = BLFGroupNameRefusal(GroupNameEdit->text(), m_OtherNames);
+    GroupNameRefusalLabel->setText(refusal.isEmpty() ? QString() : Lang->TranslateUserMessage(refusal));
+    GroupNameRefusalLabel->setVisible(!refusal.isEmpty());
 }
 
 void TBLFGroupForm::UpdateButtons() {

@@ -25,6 +25,7 @@ public:
                   const QStringList &otherNames = {});
 
     QLabel *GroupNameLabel;
+    QLabel *GroupNameRefusalLabel;
     QLineEdit *GroupNameEdit;
     QLabel *NonMembersLabel;
     QTreeWidget *NonMembersListView;

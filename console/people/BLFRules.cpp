@@ -3,6 +3,7 @@
 #include "console/Localeutil.h"
 #include "console/people/BLF.h"
 #include "console/settings/SectionValues.h"
+#include "platform/IniFile.h"
 #include "platform/StringList.h"
 
 QString BLFItemCaption(const TBLF &member) {
@@ -140,11 +141,18 @@ void WriteBLFSection(TStringList *lines, const TBLFSection &section) {
 
 bool BLFGroupNameAcceptable(const QString &name, const QStringList &otherNames) {
     const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('=')) || trimmed.contains(QLatin1Char('\n')) ||
-        trimmed.contains(QLatin1Char('\r')))
-        return false;
+    return !trimmed.isEmpty() && BLFGroupNameRefusal(name, otherNames).isEmpty();
+}
+
+QString BLFGroupNameRefusal(const QString &name, const QStringList &otherNames) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty())
+        return QString();
+    if (!IniKeyReadsBack(trimmed + GroupMembersKey))
+        return QStringLiteral("A group name cannot begin with \";\" or \"[\", nor hold \"=\", a line break "
+                              "or an incomplete character.");
     for (const QString &other : otherNames)
         if (other.compare(trimmed, Qt::CaseInsensitive) == 0)
-            return false;
-    return true;
+            return QStringLiteral("Another group has this name.");
+    return QString();
 }

@@ -60,6 +60,10 @@ TBLFSection ReadBLFSection(const TStringList *lines);
 // Clears the lines, then writes every key in the section's order; nothing for null lines.
 void WriteBLFSection(TStringList *lines, const TBLFSection &section);
 
-// A group name is its profile keys' prefix: it must not be blank, hold "=" or a line break, nor
-// equal (ignoring case) one of the other groups' names.
+// A group name is its profile keys' prefix: its keys must read back as written (not blank, no ";" or
+// "[" first, no "=", line break or lone surrogate), and it must not equal (ignoring case) one of the
+// other groups' names.
 bool BLFGroupNameAcceptable(const QString &name, const QStringList &otherNames);
+// Why the typed name is refused, in English for the language file; empty for an empty name (nothing
+// typed yet) and for an acceptable one.
+QString BLFGroupNameRefusal(const QString &name, const QStringList &otherNames);

@@ -154,6 +154,11 @@ public:
     // Frees the entries for which `doomed` holds, keeping the order of the others; the last first.
     void RemoveIf(const std::function<bool(const TDirectoryEntry *)> &doomed);
     void SortBy(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *));
+    // The two lists trade their entries (a list built elsewhere taken over in one step).
+    void Swap(TDirectoryEntries &other) {
+        m_Entries.swap(other.m_Entries);
+        m_BySerial.swap(other.m_BySerial);
+    }
     std::vector<std::unique_ptr<TDirectoryEntry>>::const_iterator begin() const { return m_Entries.begin(); }
     std::vector<std::unique_ptr<TDirectoryEntry>>::const_iterator end() const { return m_Entries.end(); }
 

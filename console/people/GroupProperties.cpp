@@ -3,8 +3,7 @@
 #include "console/people/UserList.h"
 #include "engine/BusyLampStatus.h"
 #include "engine/TraceLog.h"
-
-#include <QRegularExpression>
+#include "platform/StringList.h"
 
 namespace {
 
@@ -14,12 +13,8 @@ const TTraced &Tracer() {
 }
 
 QStringList Lines(const QString &reply) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QStringList lines = reply.split(lineBreak);
     // The last line break ends the last line.
-    if (!lines.isEmpty() && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
+    return TextLines(reply);
 }
 
 } // namespace

@@ -64,17 +64,43 @@ TLocalDirectory::TLocalDirectory(const QString &fileName, bool enabled, int sort
     : TDirectoryBase(enabled, sortMode), m_FileName(fileName) {}
 
 TLocalDirectory::~TLocalDirectory() {
+    m_Load.Cancel();
     TLocalDirectory::Clear();
 }
 
 bool TLocalDirectory::Load() {
-    if (!LoadFromFile())
+    if (!m_InBackground) {
+        if (!LoadFromFile())
+            return false;
+        Sort();
+        return true;
+    }
+    if (m_FileName.isEmpty() || !QFile::exists(m_FileName)) {
+        m_Load.Cancel();
         return false;
-    Sort();
+    }
+    const QString fileName = m_FileName;
+    const int sortMode = SortMode();
+    m_Load.Start(
+        [fileName, sortMode](TDirectoryEntries &entries) {
+            const bool ok = ReadEntries(fileName, entries);
+            SortEntries(entries, sortMode);
+            return ok;
+        },
+        [this, sortMode](bool, TDirectoryEntries &entries) {
+            RemoveAllEntries(m_Entries);
+            m_Entries.Swap(entries);
+            if (SortMode() != sortMode)
+                Sort();
+            if (OnLoaded)
+                OnLoaded();
+        });
     return true;
 }
 
 bool TLocalDirectory::Clear() {
+    // A load still running would bring back what is cleared.
+    m_Load.Cancel();
     RemoveAllEntries(m_Entries);
     return true;
 }
@@ -95,8 +121,12 @@ int TLocalDirectory::Search(const QString &text, int flags, bool partial) {
 
 bool TLocalDirectory::LoadFromFile() {
     Clear();
-    QFile file(m_FileName);
-    if (m_FileName.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
+    return ReadEntries(m_FileName, m_Entries);
+}
+
+bool TLocalDirectory::ReadEntries(const QString &fileName, TDirectoryEntries &entries) {
+    QFile file(fileName);
+    if (fileName.isEmpty() || !file.exists() || !file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
@@ -109,12 +139,13 @@ bool TLocalDirectory::LoadFromFile() {
             continue;
         a.Type = LocalEntryType;
         a.FieldMask = 96;
-        m_Entries.Add(a);
+        entries.Add(a);
     }
     return true;
 }
 
 bool TLocalDirectory::SaveToFile() const {
+    m_Load.Finish();
     TStringList lines;
     lines.SetCaseSensitive(false);
     lines.SetDuplicates(TDuplicates::dupIgnore);

@@ -9,34 +9,9 @@ TOutlookDirectory::TOutlookDirectory(bool enabled, int sortMode,
                                      std::shared_ptr<const TVCardContacts> contacts)
     : TDirectoryBase(enabled, sortMode), m_Contacts(std::move(contacts)) {}
 
-TOutlookDirectory::~TOutlookDirectory() {
-    m_Contacts.reset();
-    TOutlookDirectory::Clear();
-}
+namespace {
 
-bool TOutlookDirectory::Load() {
-    std::vector<TVCardContact> contacts;
-    const bool ok = m_Contacts && m_Contacts->Read(contacts);
-    for (const TVCardContact &contact : contacts)
-        AddContact(contact);
-    Sort();
-    return ok;
-}
-
-bool TOutlookDirectory::Clear() {
-    RemoveAllEntries(m_Entries);
-    return true;
-}
-
-int TOutlookDirectory::Search(const QString &text, int flags, bool partial) {
-    if (!(flags & SearchDirectoryEntries)) {
-        m_Results.clear();
-        return 0;
-    }
-    return SearchEntries(m_Entries, text, flags, partial, [](const TDirectoryEntry *) { return true; });
-}
-
-void TOutlookDirectory::AddContact(const TVCardContact &contact) {
+EntryAttributes_t ContactAttributes(const TVCardContact &contact) {
     const auto first = [](std::initializer_list<const QString *> texts) {
         for (const QString *text : texts)
             if (!text->isEmpty())
@@ -53,7 +28,62 @@ void TOutlookDirectory::AddContact(const TVCardContact &contact) {
     a.MobileNumber = contact.MobileTelephoneNumber;
     a.FaxNumber = first({&contact.BusinessFaxNumber, &contact.HomeFaxNumber, &contact.OtherFaxNumber});
     a.EmailAddress = contact.Email1Address;
-    m_Entries.Add(a);
+    return a;
+}
+
+} // namespace
+
+TOutlookDirectory::~TOutlookDirectory() {
+    m_Load.Cancel();
+    m_Contacts.reset();
+    TOutlookDirectory::Clear();
+}
+
+bool TOutlookDirectory::Load() {
+    if (!m_Contacts) {
+        m_Load.Cancel();
+        return false;
+    }
+    // The worker reads its own copy of the store's settings.
+    const TVCardContacts store = *m_Contacts;
+    const int sortMode = SortMode();
+    m_Load.Start(
+        [store, sortMode](TDirectoryEntries &entries) {
+            std::vector<TVCardContact> contacts;
+            const bool whole = store.Read(contacts);
+            for (const TVCardContact &contact : contacts)
+                entries.Add(ContactAttributes(contact));
+            SortEntries(entries, sortMode);
+            return whole;
+        },
+        [this, sortMode](bool whole, TDirectoryEntries &entries) {
+            RemoveAllEntries(m_Entries);
+            m_Entries.Swap(entries);
+            if (SortMode() != sortMode)
+                Sort();
+            if (OnLoaded)
+                OnLoaded(whole);
+        });
+    return true;
+}
+
+bool TOutlookDirectory::Clear() {
+    // A load still running would bring back what is cleared.
+    m_Load.Cancel();
+    RemoveAllEntries(m_Entries);
+    return true;
+}
+
+int TOutlookDirectory::Search(const QString &text, int flags, bool partial) {
+    if (!(flags & SearchDirectoryEntries)) {
+        m_Results.clear();
+        return 0;
+    }
+    return SearchEntries(m_Entries, text, flags, partial, [](const TDirectoryEntry *) { return true; });
+}
+
+void TOutlookDirectory::AddContact(const TVCardContact &contact) {
+    m_Entries.Add(ContactAttributes(contact));
 }
 
 QString ContactsStorePath() {

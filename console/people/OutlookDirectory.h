@@ -1,8 +1,11 @@
 #pragma once
-// The contacts source of the directory: read-only entries from the contacts store, a snapshot taken
-// at each Load. GUI thread only.
+// The contacts store source of the directory: read-only entries from the contacts store, a snapshot
+// taken at each Load. The store is read off the GUI thread; its entries come in one step when the
+// read is through. GUI thread only, but for the load's own worker.
 #include "console/people/Directory.h"
+#include "console/people/DirectoryLoad.h"
 
+#include <functional>
 #include <memory>
 
 class TVCardContacts;
@@ -15,8 +18,15 @@ public:
     ~TOutlookDirectory() override;
 
     QString GetName() const override { return QStringLiteral("Outlook Contacts Folder"); }
-    // Appends the store's contacts and sorts; false when reading stopped early (what was read stays).
+    // Starts reading the store; its contacts, sorted, replace the entries when the read is through
+    // (what was read before a limit stopped it too). False without a store.
     bool Load() override;
+    // A load started and not yet taken over.
+    bool Loading() const { return m_Load.Pending(); }
+    // Waits for a running load and takes its entries over now.
+    void FinishLoading() { m_Load.Finish(); }
+    // Told once a load's entries are in, with whether the read was whole.
+    std::function<void(bool whole)> OnLoaded;
     bool Clear() override;
     int GetCount() const override { return m_Entries.Count(); }
     int GetAll() override { return CopyAll(m_Entries); }
@@ -31,6 +41,8 @@ public:
 private:
     std::shared_ptr<const TVCardContacts> m_Contacts;
     TDirectoryEntries m_Entries;
+    // Last, so that its worker is joined before the members above go.
+    TDirectoryLoad m_Load;
 };
 
 // The contacts store's path from "Data/Services.ini" (section "Contacts", key "Path"; default the data

@@ -3,8 +3,7 @@
 #include "console/calls/Absentmessages.h"
 #include "console/people/UserList.h"
 #include "engine/BusyLampStatus.h"
-
-#include <QRegularExpression>
+#include "platform/StringList.h"
 
 #include <utility>
 
@@ -75,16 +74,8 @@ void TUserProperties::ProcessUserInfoReply(const QStringList &fields) {
 }
 
 void TUserProperties::ProcessMemberOfReply(const QString &reply) {
-    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
-    QString text = reply;
     // A last line break ends the last line rather than starting an empty one.
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    else if (text.endsWith(QLatin1Char('\n')) || text.endsWith(QLatin1Char('\r')))
-        text.chop(1);
-    m_MemberOf = text.split(lineBreak);
-    if (m_MemberOf.size() == 1 && m_MemberOf.first().isEmpty())
-        m_MemberOf.clear();
+    m_MemberOf = TextLines(reply);
 }
 
 void TUserProperties::ShowLoading() {

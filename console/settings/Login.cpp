@@ -37,7 +37,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTimer>
 
 #include <pugixml.hpp>
@@ -730,7 +729,7 @@ void TLoginForm::ProcessUserList2(const std::uint8_t *pData, int len) {
     while (end < len && pData[end] != 0)
         ++end;
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(pData), end);
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r")));
+    const QStringList lines = TextLines(text);
     for (const QString &line : lines) {
         QString fields[3];
         TCommaFieldReader reader(line);

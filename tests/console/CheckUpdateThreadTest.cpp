@@ -4,6 +4,7 @@
 #include "tests/support/EnvGuard.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeWebService.h"
+#include "tests/support/HelperTraceRecorder.h"
 #include "tests/support/TestCertificates.h"
 
 #include <QTemporaryDir>
@@ -129,4 +130,39 @@ TEST_F(CheckUpdateThreadTest, StopAbortsARunningRequest) {
     EXPECT_TRUE(web.WaitForAbortedAnswers(1, 60000));
     PumpEventsFor(50);
     EXPECT_EQ(m_Window.Updates, 0);
+}
+
+// A reply over the bound, announced or sent without end, and one that dribbles its head past the
+// deadline: each a failed check with a trace, no message, and no more read than the bound.
+TEST_F(CheckUpdateThreadTest, ARepliesSizeAndTimeAreBoundedAndOverEitherTheCheckFailsWithATrace) {
+    THelperTraceRecorder tracer;
+    CheckUpdateThread::SetDeadlineMs(3000);
+    const std::string package = "OvarnHollexPultra_11.2.1.0.exe";
+    const FakeWebAnswer list{200, {}, {}, package, 1, 0};
+    const FakeWebAnswer endless{200, {}, {}, package + std::string(4 * 1024 * 1024, 'x'), 256, 0};
+    FakeWebDelivery announced;
+    announced.ContentLength = "8589934592";
+    FakeWebDelivery chunked;
+    chunked.Chunked = true;
+    FakeWebDelivery dribbling;
+    dribbling.HeadByteDelayMs = 400;
+    const struct {
+        const char *name;
+        FakeWebAnswer answer;
+        FakeWebDelivery delivery;
+    } cases[] = {
+        {"announced", list, announced}, {"endless", endless, chunked}, {"dribbling", list, dribbling}};
+    for (const auto &c : cases) {
+        FakeWebService web(Options(m_Certs.Server()));
+        web.SetAnswer(ListTarget, c.answer);
+        web.SetDelivery(c.delivery);
+        m_Window.Updates = 0;
+        const std::size_t before = tracer.Lines().size();
+        EXPECT_EQ(RunCheck(Login(web)), 0) << c.name;
+        EXPECT_EQ(m_Thread->OfferedVersion(), QString()) << c.name;
+        ASSERT_EQ(tracer.Lines().size(), before + 1) << c.name;
+        EXPECT_NE(tracer.Lines().back().find("upgrade check failed"), std::string::npos) << tracer.Text();
+        m_Thread.reset();
+    }
+    CheckUpdateThread::SetDeadlineMs(0);
 }

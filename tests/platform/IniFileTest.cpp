@@ -352,3 +352,34 @@ TEST_F(IniFileTest, IniFileWritesThroughOnEveryChange) {
 }
 
 } // namespace
+
+// Every key the check lets through comes back the same from the file; every key it refuses would not.
+TEST_F(IniFileTest, AKeyThatReadsBackIsOneTheFileGivesBackTheSame) {
+    const QString lone(QChar(0xD800));
+    const QString keys[] = {QStringLiteral("Extn201"),
+                            QStringLiteral("Sales, North"),
+                            QStringLiteral("a;b"),
+                            QStringLiteral("x\U0001F600"),
+                            QStringLiteral(";x"),
+                            QStringLiteral(" x"),
+                            QStringLiteral("x\t"),
+                            QStringLiteral("[x"),
+                            QStringLiteral("x") + lone,
+                            lone + QStringLiteral("x"),
+                            QString(QChar(0xDC00)) + QChar(0xD800)};
+    const QString path = m_Dir.filePath(QStringLiteral("keys.ini"));
+    for (const QString &key : keys) {
+        QFile::remove(path);
+        {
+            TMemIniFile ini(path);
+            // A value that ends in "]" makes a line that begins with "[" a section.
+            ini.WriteString(QStringLiteral("S"), key, QStringLiteral("v]"));
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        const TMemIniFile ini(path);
+        TStringList names;
+        ini.ReadSection(QStringLiteral("S"), names);
+        const bool same = names.Count() == 1 && names.Strings(0) == key;
+        EXPECT_EQ(IniKeyReadsBack(key), same) << key.toStdString();
+    }
+}

@@ -152,3 +152,38 @@ TEST(VCardContacts, InputIsBounded) {
 }
 
 } // namespace
+
+// A run of soft breaks after a header without a colon: the joiner looks at each byte a bounded number
+// of times, so doubling the run doubles the work instead of quadrupling it.
+TEST(VCardContacts, UnfoldingIsLinearInTheInput) {
+    const auto work = [](int lines) {
+        QByteArray bytes = "BEGIN:VCARD\nNOTE;ENCODING=QUOTED-PRINTABLE=\n";
+        for (int i = 0; i < lines; ++i)
+            bytes += "a=\n";
+        bytes += "b\nEND:VCARD\n";
+        qint64 scanned = 0;
+        const QList<QByteArray> unfolded = TVCardContacts::UnfoldedLines(bytes, 1024 * 1024, &scanned);
+        EXPECT_EQ(unfolded.size(), 4);
+        EXPECT_EQ(unfolded.value(1).size(), QByteArray("NOTE;ENCODING=QUOTED-PRINTABLE").size() + lines + 1);
+        EXPECT_LE(scanned, 40 * bytes.size()) << lines << " lines";
+        return scanned;
+    };
+    const qint64 small = work(2000);
+    const qint64 large = work(4000);
+    EXPECT_LE(large, 3 * small);
+}
+
+// The head may be split by a fold ("QUOTED-PRINTA" then " BLE="), and a colon in a later physical
+// line ends it; both as the joined line reads.
+TEST(VCardContacts, TheQuotedPrintableHeadIsTheJoinedLines) {
+    const QList<QByteArray> split =
+        TVCardContacts::UnfoldedLines("NOTE;ENCODING=QUOTED-PRINTA\n BLE=\nx:a=\nb\nc\n", 1000, nullptr);
+    ASSERT_GE(split.size(), 2);
+    EXPECT_EQ(split[0], QByteArray("NOTE;ENCODING=QUOTED-PRINTABLEx:ab"));
+    EXPECT_EQ(split[1], QByteArray("c"));
+    const QList<QByteArray> plain =
+        TVCardContacts::UnfoldedLines("NOTE:QUOTED-PRINTABLE=\nb\n", 1000, nullptr);
+    ASSERT_GE(plain.size(), 2);
+    EXPECT_EQ(plain[0], QByteArray("NOTE:QUOTED-PRINTABLE="));
+    EXPECT_EQ(plain[1], QByteArray("b"));
+}

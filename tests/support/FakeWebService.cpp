@@ -9,6 +9,7 @@
 #include <cctype>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -175,6 +176,7 @@ struct FakeWebService::Impl {
     mutable std::condition_variable Changed;
     FakeWebAnswer DefaultAnswer;
     std::map<std::string, FakeWebAnswer> Answers;
+    FakeWebDelivery Delivery;
     Handler AnswerHandler;
     std::vector<FakeWebRequest> Requests;
     bool TokenEndpointSet = false;
@@ -317,22 +319,51 @@ bool FakeWebService::Impl::SendAnswer(const FakeWebAnswer &answer) {
                        (answer.Reason.empty() ? ReasonOf(answer.Status) : answer.Reason) + "\r\n";
     for (const std::string &h : answer.Headers)
         head += h + "\r\n";
-    head += "Content-Length: " + std::to_string(answer.Body.size()) + "\r\nConnection: close\r\n\r\n";
-    if (!Write(head, 0, head.size()))
+    FakeWebDelivery delivery;
+    {
+        std::lock_guard<std::mutex> lock(Lock);
+        delivery = Delivery;
+    }
+    if (delivery.Chunked)
+        head += "Transfer-Encoding: chunked\r\n";
+    else
+        head +=
+            "Content-Length: " +
+            (delivery.ContentLength.empty() ? std::to_string(answer.Body.size()) : delivery.ContentLength) +
+            "\r\n";
+    head += "Connection: close\r\n\r\n";
+    // False when the service stops during the wait.
+    const auto pause = [this](int ms) {
+        std::unique_lock<std::mutex> lock(Lock);
+        return !Changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return Stop.load(); });
+    };
+    if (delivery.HeadByteDelayMs > 0) {
+        for (std::size_t i = 0; i < head.size(); ++i)
+            if ((i > 0 && !pause(delivery.HeadByteDelayMs)) || !Write(head, i, i + 1))
+                return false;
+    } else if (!Write(head, 0, head.size())) {
         return false;
+    }
     const std::size_t pieces = static_cast<std::size_t>(std::max(answer.Pieces, 1));
     const std::size_t size = answer.Body.size();
     for (std::size_t i = 0; i < pieces; ++i) {
-        if (i > 0 && answer.PieceDelayMs > 0) {
-            std::unique_lock<std::mutex> lock(Lock);
-            if (Changed.wait_for(lock, std::chrono::milliseconds(answer.PieceDelayMs),
-                                 [this] { return Stop.load(); }))
-                return false;
-        }
-        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
-        if (end > begin && !Write(answer.Body, begin, end))
+        if (i > 0 && answer.PieceDelayMs > 0 && !pause(answer.PieceDelayMs))
             return false;
+        const std::size_t begin = size * i / pieces, end = size * (i + 1) / pieces;
+        if (end <= begin)
+            continue;
+        if (delivery.Chunked) {
+            char length[32];
+            std::snprintf(length, sizeof length, "%zx\r\n", end - begin);
+            const std::string piece = length + answer.Body.substr(begin, end - begin) + "\r\n";
+            if (!Write(piece, 0, piece.size()))
+                return false;
+        } else if (!Write(answer.Body, begin, end)) {
+            return false;
+        }
     }
+    if (delivery.Chunked && !Write("0\r\n\r\n", 0, 5))
+        return false;
     return true;
 }
 
@@ -353,6 +384,11 @@ void FakeWebService::SetDefaultAnswer(FakeWebAnswer answer) {
 void FakeWebService::SetAnswer(const std::string &target, FakeWebAnswer answer) {
     std::lock_guard<std::mutex> lock(m->Lock);
     m->Answers[target] = std::move(answer);
+}
+
+void FakeWebService::SetDelivery(FakeWebDelivery delivery) {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    m->Delivery = std::move(delivery);
 }
 
 void FakeWebService::SetHandler(Handler handler) {

@@ -19,6 +19,15 @@ struct FakeWebAnswer {
     int PieceDelayMs = 0;
 };
 
+// How the answers go out, for a peer that lies or dribbles: the length announced instead of the
+// body's own (empty: the body's), the pieces as chunks without a length, the head one byte at a time
+// with this delay.
+struct FakeWebDelivery {
+    std::string ContentLength;
+    bool Chunked = false;
+    int HeadByteDelayMs = 0;
+};
+
 struct FakeWebRequest {
     std::string Method;
     std::string Target; // path with the query, as it came
@@ -68,6 +77,8 @@ public:
     void SetDefaultAnswer(FakeWebAnswer answer);
     // The answer to requests for this target (path and query, exactly).
     void SetAnswer(const std::string &target, FakeWebAnswer answer);
+    // For every answer from now on.
+    void SetDelivery(FakeWebDelivery delivery);
     // Decides every answer when set; runs in the server's thread and must not wait for the service.
     using Handler = std::function<FakeWebAnswer(const FakeWebRequest &request)>;
     void SetHandler(Handler handler);

@@ -356,3 +356,33 @@ TEST(ComponentStreamTest, GarbageNeverReadsPastItsBytes) {
         }
     }
 }
+
+// Whatever class name the view carries, the stream written is one its reader takes again.
+TEST(ComponentStreamTest, OnlyClassNamesTheReaderTakesAreWritten) {
+    const struct {
+        QString given;
+        QString read;
+    } cases[] = {
+        {S("TListView"), S("TListView")},
+        {S("TMyList_2"), S("TMyList_2")},
+        {QString(63, QLatin1Char('T')), QString(63, QLatin1Char('T'))},
+        {QString(240, QLatin1Char('T')), S("TListView")},
+        {QString(300, QLatin1Char('T')), S("TListView")},
+        {QString(), S("TListView")},
+        {S("TList\u4E2D"), S("TListView")},
+        {S("2List"), S("TListView")},
+    };
+    for (const auto &c : cases) {
+        TStreamListView written;
+        written.ClassName = c.given;
+        written.Name = S("AllLstView");
+        written.Columns = {{S("Number"), 90}};
+        TStreamListView read;
+        QString error;
+        ASSERT_TRUE(TComponentStream::ReadListView(TComponentStream::WriteListView(written), read, error))
+            << c.given.size() << " " << error.toStdString();
+        EXPECT_EQ(read.ClassName, c.read) << c.given.size();
+        EXPECT_EQ(read.Name, written.Name);
+        EXPECT_EQ(read.Columns.size(), 1u);
+    }
+}

@@ -5,6 +5,7 @@
 #include "console/collab/CloudSignIn.h"
 #include "engine/TraceLog.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/DribblingClients.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeWebService.h"
 #include "tests/support/TestCertificates.h"
@@ -351,6 +352,19 @@ TEST_F(WebBrowserTest, RedirectWithTheRightStateSignsInOnce) {
     for (const std::string &secret :
          {std::string("fake-access-token"), std::string("fake-id-token"), code, verifier})
         EXPECT_EQ(trace.find(secret), std::string::npos) << secret;
+}
+
+// A local program that holds every slot with requests it never finishes, and connects again when it
+// is cut, does not keep the browser's redirect out; its requests are cut.
+TEST_F(WebBrowserTest, DribblingLocalConnectionsDoNotStarveTheRedirect) {
+    const QUrl address = StartSignIn();
+    const quint16 port = ListenerPort(address);
+    TDribblingClients dribblers(port, 20);
+    ASSERT_TRUE(dribblers.WaitForAllOpen(kWaitMs));
+    EXPECT_EQ(StatusLine(Redirect(address, IssueCode(address))), "HTTP/1.1 200 OK");
+    EXPECT_EQ(m_Form->result(), 1);
+    EXPECT_EQ(m_Form->AccessToken(), QStringLiteral("fake-access-token"));
+    EXPECT_TRUE(PumpEventsUntil([&] { return dribblers.Cuts() >= 20; }, kWaitMs)) << dribblers.Cuts();
 }
 
 TEST_F(WebBrowserTest, OtherRequestsGetBadRequestAndChangeNothing) {

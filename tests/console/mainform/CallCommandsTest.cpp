@@ -2,6 +2,7 @@
 // traffic: the dialogs answer through their slots.
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/HuntList.h"
@@ -19,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -106,6 +108,24 @@ TEST_F(CallCommandsTest, VoicemailCountKeepsOneLinePerMailboxAndTheSum) {
     EXPECT_TRUE(form->VMStatusPanel->text().isEmpty());
     // Nor is there a mailbox list to show.
     EXPECT_FALSE(form->Commands().ShowVoicemailBoxes());
+}
+
+// A mailbox name may hold ", ": each status of it replaces its own line, and "Sales" is another box.
+// Counts near the largest number add up without wrapping.
+TEST_F(CallCommandsTest, VoicemailLinesKeepMailboxNamesWithACommaAndTheSumStaysInRange) {
+    for (int count = 1; count <= 5; ++count)
+        form->Commands().TelephonyEngineVoicemailStatus(Q("Sales, North"), count);
+    form->Commands().TelephonyEngineVoicemailStatus(Q("Sales"), 2);
+    EXPECT_EQ(form->Commands().VoicemailBoxes(), (QStringList{Q("Sales, North, 5"), Q("Sales, 2")}));
+    EXPECT_EQ(form->Commands().NewMessages(), 7);
+    QString mailbox, count;
+    SplitMailboxLine(Q("Sales, North, 5"), mailbox, count);
+    EXPECT_EQ(mailbox, Q("Sales, North"));
+    EXPECT_EQ(count, Q("5"));
+
+    form->Commands().TelephonyEngineVoicemailStatus(Q("201"), std::numeric_limits<int>::max());
+    form->Commands().TelephonyEngineVoicemailStatus(Q("202"), std::numeric_limits<int>::max());
+    EXPECT_EQ(form->Commands().NewMessages(), std::numeric_limits<int>::max());
 }
 
 TEST_F(CallCommandsTest, EmptySlotActsAsCancelAndTraces) {

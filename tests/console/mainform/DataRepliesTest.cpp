@@ -290,6 +290,24 @@ TEST_F(DataReplies, SecondMembershipReplyReplacesTheWaitingOneAndAMessageWithout
     EXPECT_EQ(shown, 1);
 }
 
+// A lone surrogate in one membership line leaves the reply's other lines apart.
+TEST_F(DataReplies, AMembershipReplyWithALoneSurrogateKeepsItsLines) {
+    QStringList lines;
+    SetUserDirectoryRunner([&](QStringList &given, UserStatus_t &) {
+        lines = given;
+        return 2;
+    });
+    const QString lone(QChar(0xD83D));
+    const std::vector<std::uint8_t> reply =
+        Utf16(QStringLiteral("Main") + lone +
+              QStringLiteral(",200,a,b,c,d,e,f,1\r\n\r\nSupport,110,a,b,c,d,e,f,0\r\n"));
+    Form().DataFiles().KorvoTFTPUserDefine("MemberOf|DirectoryForm:GetStatus", reply.data(),
+                                           static_cast<int>(reply.size()));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !lines.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(lines, (QStringList{QStringLiteral("Main") + lone + QStringLiteral(",200,a,b,c,d,e,f,1"),
+                                  QStringLiteral("Support,110,a,b,c,d,e,f,0")}));
+}
+
 TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
     const QString lamps = QStringLiteral("TPultraForm::BLFUpdateUserInfo(");
     const QString refresh = QStringLiteral("TPultraForm::RefreshActiveBLFListView");

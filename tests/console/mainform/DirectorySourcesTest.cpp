@@ -7,6 +7,7 @@
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/LocalDirectory.h"
+#include "console/people/OutlookDirectory.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/DataFileWriter.h"
@@ -207,6 +208,32 @@ TEST_F(DirectorySourcesTest, StaleSourcesReloadOnlyWithAutomaticRefreshOn) {
         EXPECT_EQ(DirectoryReloadDue(c.autoRefresh, c.exists, c.minutes, c.minimum), c.due) << c.minutes;
 }
 
+// The contacts store switched on in the running window: it is read off the GUI thread, and the
+// directory finds its contacts once they are in.
+TEST_F(DirectorySourcesTest, TheContactsStoreIsReadWithoutHoldingTheWindow) {
+    const QString data = window.Path(Q("documents/Ovarn/Korvo/Pultra/Data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    QByteArray cards;
+    for (int i = 0; i < 500; ++i)
+        cards += "BEGIN:VCARD\nFN:Card " + QByteArray::number(i) + "\nTEL:0161555" + QByteArray::number(i) +
+                 "\nEND:VCARD\n";
+    {
+        QFile file(data + Q("/people.vcf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cards);
+        QFile services(data + Q("/Services.ini"));
+        ASSERT_TRUE(services.open(QIODevice::WriteOnly));
+        services.write(("[Contacts]\r\nPath=" + data + Q("/people.vcf") + Q("\r\n")).toUtf8());
+    }
+    gp_Directory->OutlookContactsFolder = true;
+    Form().DirectorySources().ApplyDirectorySettings();
+    TOutlookDirectory *contacts = Form().DirectorySources().OutlookDirectory();
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(contacts->GetCount(), 0) << "read in the GUI thread";
+    ASSERT_TRUE(PumpEventsUntil([&] { return contacts->GetCount() == 500; }, kWaitMs));
+    EXPECT_EQ(gp_Directory->Search(Q("01615557"), SearchByNumber | SearchDirectoryEntries, false), 1);
+}
+
 TEST(DirectorySourcesOffline, ALoadThatCannotAskStaysIdle) {
     TKorvo korvo;
     THollexDirectory source(&korvo, true, 0);
@@ -255,7 +282,8 @@ TEST(DirectorySourcesCalls, ALocalEntryNamesTheCallerAndGivesItsScript) {
     WriteFile(data + Q("/Data/LocalDir.csv"), csv);
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
-    ASSERT_EQ(form.DirectorySources().LocalDirectory()->GetCount(), 1);
+    // The file is read off the GUI thread.
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.DirectorySources().LocalDirectory()->GetCount() == 1; }, kWaitMs));
     gp_Directory->OtherIncomingCallsScriptFile = other;
 
     auto known = window.Call({70, 1, 1});

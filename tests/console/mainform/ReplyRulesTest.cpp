@@ -131,6 +131,14 @@ TEST(ReplyRules, TagsSplitAndRouteByTheFirstMatch) {
     EXPECT_EQ(ConferenceRoomOfDetail(""), -1);
 }
 
+// One lone surrogate leaves the other fields apart, and itself in its field.
+TEST(ReplyRules, UserInfoFieldsKeepALoneSurrogateInItsField) {
+    const QString lone(QChar(0xDC00));
+    EXPECT_EQ(
+        UserInfoFields(QStringLiteral("anna") + lone + QStringLiteral(",202\r\n1,\n")),
+        (QStringList{QStringLiteral("anna") + lone, QStringLiteral("202"), QStringLiteral("1"), QString()}));
+}
+
 TEST(ReplyRules, DirectoryFormRecordFromTheUserInfoFields) {
     // 20 fields: too few for the lamp (the router's part) and for the dialog.
     UserStatus_t status;
@@ -193,6 +201,9 @@ TEST(ReplyRules, FlagsMembershipsAndProfileKeys) {
     EXPECT_FALSE(changes[1].Enable);
 
     EXPECT_TRUE(IsPlainProfileKey(QStringLiteral("Extn201")));
-    for (const char *bad : {"", "a=b", "[x", "y]", "a\nb", "a\tb"})
+    for (const char *bad : {"", "a=b", "[x", "y]", "a\nb", "a\tb", ";x", " x", "x ", "x\x7f"})
         EXPECT_FALSE(IsPlainProfileKey(QString::fromLatin1(bad))) << bad;
+    // A lone surrogate would come back as another character; a pair is one.
+    EXPECT_FALSE(IsPlainProfileKey(QStringLiteral("x") + QChar(0xD800)));
+    EXPECT_TRUE(IsPlainProfileKey(QStringLiteral("x\U0001F600")));
 }

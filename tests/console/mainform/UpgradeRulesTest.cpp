@@ -40,7 +40,7 @@ TEST(UpgradeRulesTest, ExtractOfferedVersionTakesTheTextBetweenPrefixAndExeAfter
 TEST(UpgradeRulesTest, OnlyFourGroupsOfDigitsAreAcceptedAsOfferedVersion) {
     EXPECT_TRUE(IsAcceptableOfferedVersion(QStringLiteral("11.2.1.0")));
     for (const char *refused : {"1.2/../x", "1 2", "", "a.b.c.d", "11.2.1", "11.2.1.0.5", "1.2.3.4\r\nX: y",
-                                "11111111111.11111111111.1111111111.1"})
+                                "1.2.3.4\n", "\n1.2.3.4", "11111111111.11111111111.1111111111.1"})
         EXPECT_FALSE(IsAcceptableOfferedVersion(QString::fromLatin1(refused))) << refused;
 }
 

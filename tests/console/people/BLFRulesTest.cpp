@@ -123,11 +123,18 @@ TEST(BLFSection, GroupNamesThatWouldNotReadBackAreRefused) {
         const char *name;
         bool accepted;
     } cases[] = {
-        {"Sales", true}, {"  Sales", true}, {"", false},     {"   ", false},
-        {"a=b", false},  {"a\nb", false},   {"desk", false}, {"Desk ", false},
+        {"Sales", true},   {"  Sales", true},   {"", false},       {"   ", false},
+        {"a=b", false},    {"a\nb", false},     {"desk", false},   {"Desk ", false},
+        {";Sales", false}, {"  ;Sales", false}, {"[Sales", false}, {"Sa;les", true},
     };
     for (const auto &c : cases)
         EXPECT_EQ(BLFGroupNameAcceptable(Q(c.name), others), c.accepted) << c.name;
+    EXPECT_FALSE(BLFGroupNameAcceptable(Q("Sales") + QChar(0xDC00), others));
+    // The form says why; nothing while the name is empty or fine.
+    EXPECT_FALSE(BLFGroupNameRefusal(Q(";Sales"), others).isEmpty());
+    EXPECT_EQ(BLFGroupNameRefusal(Q("desk"), others), Q("Another group has this name."));
+    EXPECT_TRUE(BLFGroupNameRefusal(Q(""), others).isEmpty());
+    EXPECT_TRUE(BLFGroupNameRefusal(Q("Sales"), others).isEmpty());
 }
 
 // The index against the groups' own rule: by extension or by user name, every group.

@@ -8,6 +8,7 @@
 #include "platform/StringList.h"
 #include "platform/VCardContacts.h"
 #include "tests/support/EnvGuard.h"
+#include "tests/support/EventPump.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -344,6 +345,7 @@ TEST(OutlookDirectoryTest, ContactsTakeTheFirstNumberOfEachKindAndAreFoundByThei
     }
     TOutlookDirectory contacts(true, 0, std::make_shared<const TVCardContacts>(ContactsStorePath()));
     ASSERT_TRUE(contacts.Load());
+    ASSERT_TRUE(PumpEventsUntil([&] { return contacts.GetCount() == 3; }, 30000));
     ASSERT_EQ(contacts.GetAll(), 3);
     // Sorted by name: the empty name first.
     EXPECT_EQ(contacts.Result(0)->GetDisplayName(), QString());
@@ -359,10 +361,62 @@ TEST(OutlookDirectoryTest, ContactsTakeTheFirstNumberOfEachKindAndAreFoundByThei
     EXPECT_EQ(contacts.Search(Q("0700"), 3 | 16, false), 0);
     EXPECT_EQ(contacts.Search(Q("444"), 3 | 16, false), 1);
     EXPECT_EQ(contacts.Search(Q("444"), 3 | 4 | 8, false), 0);
-    // A store that is gone: Load fails and keeps nothing new.
+    // A store that is gone: the load is not whole and keeps nothing.
     ASSERT_TRUE(QDir(folder).removeRecursively());
-    EXPECT_TRUE(contacts.Reload() == false);
+    int loads = 0;
+    bool whole = true;
+    contacts.OnLoaded = [&](bool all) {
+        ++loads;
+        whole = all;
+    };
+    contacts.Reload();
+    ASSERT_TRUE(PumpEventsUntil([&] { return loads == 1; }, 30000));
+    EXPECT_FALSE(whole);
     EXPECT_EQ(contacts.GetCount(), 0);
+}
+
+// The store is read off the GUI thread: Load returns before any entry is in, the entries come in one
+// step through the event loop, and a source freed while its read runs waits for the reader.
+TEST(OutlookDirectoryTest, TheStoreIsReadOffTheGuiThreadAndTakenOverInOneStep) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Q("many.vcf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        for (int i = 0; i < 2000; ++i)
+            file.write("BEGIN:VCARD\nFN:Person " + QByteArray::number(i) + "\nTEL:" + QByteArray::number(i) +
+                       "\nEND:VCARD\n");
+    }
+    const auto store = std::make_shared<const TVCardContacts>(path);
+    TOutlookDirectory contacts(true, 1, store);
+    int loads = 0;
+    contacts.OnLoaded = [&](bool whole) {
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(contacts.GetCount(), 2000);
+        ++loads;
+    };
+    ASSERT_TRUE(contacts.Load());
+    EXPECT_EQ(contacts.GetCount(), 0) << "read in the GUI thread";
+    EXPECT_TRUE(contacts.Loading());
+    ASSERT_TRUE(PumpEventsUntil([&] { return loads == 1; }, 30000));
+    EXPECT_FALSE(contacts.Loading());
+    // Sorted by number in the reader, as the sort mode says.
+    ASSERT_EQ(contacts.GetAll(), 2000);
+    EXPECT_EQ(contacts.Result(0)->PhoneNumber(), Q("0"));
+    EXPECT_EQ(contacts.Result(1)->PhoneNumber(), Q("1"));
+    EXPECT_EQ(contacts.Result(2)->PhoneNumber(), Q("10"));
+
+    // Finishing takes a running load over at once; freeing one that runs joins its reader.
+    ASSERT_TRUE(contacts.Load());
+    contacts.FinishLoading();
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(contacts.GetCount(), 2000);
+    for (int i = 0; i < 3; ++i) {
+        auto doomed = std::make_unique<TOutlookDirectory>(true, 0, store);
+        doomed->OnLoaded = [&](bool) { ADD_FAILURE() << "a freed source took entries"; };
+        ASSERT_TRUE(doomed->Load());
+    }
+    PumpEventsFor(50);
 }
 
 } // namespace

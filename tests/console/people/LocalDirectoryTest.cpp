@@ -1,5 +1,6 @@
 // The local directory file: its bytes as written, the lines the reader takes, and a save that fails.
 #include "console/people/LocalDirectory.h"
+#include "tests/support/EventPump.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -129,3 +130,34 @@ TEST(LocalDirectoryFile, AMissingFileIsNoEntriesAndAFailedSaveKeepsTheOldFile) {
 }
 
 } // namespace
+
+// The window's source reads its file off the GUI thread; a save while that read runs writes the
+// whole list, never the part that is in.
+TEST(LocalDirectoryFile, ABackgroundLoadComesInOneStepAndASaveWaitsForIt) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(Q("LocalDir.csv"));
+    QString text;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("Name%1,%2\r\n").arg(i).arg(1000 + i);
+    WriteBytes(path, QByteArray("\xFF\xFE", 2) + Utf16LE(text));
+    TLocalDirectory local(path, true, 0);
+    local.SetLoadsInBackground(true);
+    int loads = 0;
+    local.OnLoaded = [&] { ++loads; };
+    ASSERT_TRUE(local.Load());
+    EXPECT_EQ(local.GetCount(), 0) << "read in the GUI thread";
+    ASSERT_TRUE(PumpEventsUntil([&] { return loads == 1; }, 30000));
+    EXPECT_EQ(local.GetCount(), 3000);
+
+    const QByteArray before = ReadBytes(path);
+    local.SetFileName(path);
+    ASSERT_TRUE(local.SaveToFile());
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(local.GetCount(), 3000);
+    EXPECT_EQ(ReadBytes(path).size(), before.size() + QByteArray(",,").size() * 2 * 3000);
+
+    TLocalDirectory missing(dir.filePath(Q("none.csv")), true, 0);
+    missing.SetLoadsInBackground(true);
+    EXPECT_FALSE(missing.Load());
+    EXPECT_FALSE(missing.Loading());
+}

@@ -252,6 +252,22 @@ TEST_F(PropertyPanelsTest, APanelReadsNothingFreedWhenItsEntryAndUserAreGone) {
     EXPECT_EQ(Rows(model), (QStringList{Q("Email:||12"), Q("Busy Status:|Busy|7")}));
 }
 
+// A lone surrogate in one line of a reply stays in that line: the others are still lines of their own.
+TEST_F(PropertyPanelsTest, ALoneSurrogateLeavesTheRepliesLinesApart) {
+    const QString lone(QChar(0xD800));
+    panel->ProcessMemberOfReply(Q("Sales") + lone + Q(",300,,,,,,,1\r\nSupport,301,,,,,,,0\r\n"));
+    EXPECT_EQ(panel->MembershipRowCount(), 2);
+    TGroupProperties group(Q("Sales"), &model, false, &users);
+    group.ProcessHuntListReply(Q("Other") + lone + Q(",1,,,1,,,5\r\nSales,300,,,1,,,4\r\n"));
+    group.ProcessHuntInfoReply(Q("204") + lone + Q("\r\n203\r\n"));
+    group.UpdateListView();
+    EXPECT_EQ(group.GetMemberCount(), 2);
+    EXPECT_EQ(group.GetMemberNumber(0), Q("204") + lone);
+    EXPECT_EQ(group.GetMemberNumber(1), Q("203"));
+    EXPECT_EQ(Rows(model).first(), Q("Group Name:|Sales|4"));
+    EXPECT_EQ(Rows(model).last(), Q("New Voice Mail Messages:|4|12"));
+}
+
 TEST_F(PropertyPanelsTest, GroupPanelRowsFromTheHuntReplies) {
     User("carl")->SetStatus(UserStatusDoNotDisturb);
     User("anna")->SetForwardAll(true);
