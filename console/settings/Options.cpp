@@ -45,7 +45,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QResizeEvent>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QTabBar>
@@ -570,7 +569,6 @@ void TOptionsForm::OptionsLangAfterTranslation() {
     // The translator has set the captions; a second run pads nothing twice.
     for (int page = 0; page < PageCount; ++page)
         OptionsPageControl->setTabText(page, Padded(OptionsPageControl->tabText(page).trimmed()));
-    RelayTabStrip();
     const auto columns = [](QTreeView *view, std::initializer_list<const char *> captions) {
         int column = 0;
         for (const char *caption : captions)
@@ -814,7 +812,6 @@ void TOptionsForm::showEvent(QShowEvent *event) {
     if (m_Shown)
         return;
     m_Shown = true;
-    RelayTabStrip();
     // The pages have their real size only now: the columns are fitted to it once more.
     for (QWidget *page : {Pages[IncomingCallsPage], Pages[QueueModePage], Pages[BLFGroupsPage]}) {
         page->setGeometry(OptionsPageControl->currentWidget()->geometry());
@@ -828,14 +825,6 @@ void TOptionsForm::showEvent(QShowEvent *event) {
                             static_cast<QTreeView *>(BLFGroupListView), LocalDirectoryListView})
         if (view->isVisible())
             m_FittedViews.insert(view);
-}
-
-void TOptionsForm::RelayTabStrip() {
-    // The strip sets its arrows and its offset only when it is resized: after its captions grew or
-    // it got its real width, it is told so, or its arrows stay off and the next page change jumps.
-    QTabBar *strip = OptionsPageControl->tabBar();
-    QResizeEvent resized(strip->size(), strip->size());
-    QApplication::sendEvent(strip, &resized);
 }
 
 void TOptionsForm::ScrollTabStrip(const QWheelEvent &wheel) {

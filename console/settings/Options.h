@@ -172,7 +172,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     // The mouse wheel over the tab strip scrolls the strip.
     void ScrollTabStrip(const QWheelEvent &wheel);
-    void RelayTabStrip();
 
 public:
     TSkinForm SkinForm;
