@@ -47,13 +47,10 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
-#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -404,7 +401,6 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
     // 16 is the retention group's layout; 17. Help.
     HHComp->SetHelpFile(g_HelpFile.toStdString());
     connect(OptionsPageControl, &QTabWidget::currentChanged, this, [this] { OptionsPageControlChange(); });
-    OptionsPageControl->tabBar()->installEventFilter(this);
     m_HelpContext = FormHelpContext;
 }
 
@@ -827,34 +823,7 @@ void TOptionsForm::showEvent(QShowEvent *event) {
             m_FittedViews.insert(view);
 }
 
-void TOptionsForm::ScrollTabStrip(const QWheelEvent &wheel) {
-    // A notch moves the strip by a tab, as its arrow buttons do; the page shown stays.
-    const QPoint angle = wheel.angleDelta();
-    m_WheelRest += angle.y() != 0 ? angle.y() : angle.x();
-    QTabBar *strip = OptionsPageControl->tabBar();
-    QToolButton *left = nullptr;
-    QToolButton *right = nullptr;
-    for (QToolButton *arrow : strip->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!left || arrow->x() < left->x())
-            left = arrow;
-        if (!right || arrow->x() > right->x())
-            right = arrow;
-    }
-    constexpr int Notch = 120;
-    while (m_WheelRest >= Notch || m_WheelRest <= -Notch) {
-        const bool back = m_WheelRest > 0;
-        m_WheelRest += back ? -Notch : Notch;
-        QToolButton *arrow = back ? left : right;
-        if (arrow && left != right && arrow->isVisible() && arrow->isEnabled())
-            arrow->click();
-    }
-}
-
 bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == OptionsPageControl->tabBar() && event->type() == QEvent::Wheel) {
-        ScrollTabStrip(*static_cast<QWheelEvent *>(event));
-        return true;
-    }
     // A page that was hidden at the first showing gets its width only when it is first shown.
     auto *view = qobject_cast<QTreeView *>(watched);
     const bool shown =

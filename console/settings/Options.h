@@ -26,7 +26,6 @@ class QRadioButton;
 class QShowEvent;
 class QSpinBox;
 class QTabWidget;
-class QWheelEvent;
 class QTableWidget;
 class QTreeWidget;
 class QTreeView;
@@ -170,8 +169,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // The mouse wheel over the tab strip scrolls the strip.
-    void ScrollTabStrip(const QWheelEvent &wheel);
 
 public:
     TSkinForm SkinForm;
@@ -317,6 +314,4 @@ private:
     QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;
     bool m_Shown = false;
-    // Wheel turns not yet a whole notch (a touch pad's small steps).
-    int m_WheelRest = 0;
 };

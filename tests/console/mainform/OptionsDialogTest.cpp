@@ -31,7 +31,6 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,16 +39,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -306,61 +302,6 @@ QCheckBox *DirectoryBox(TOptionsForm *form, const char *name) {
 }
 
 // A logged-in window whose local directory holds Lena Local when the session starts.
-namespace {
-
-void TurnWheel(QWidget *widget, int notches) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    QWheelEvent wheel(at, widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(widget, &wheel);
-}
-
-} // namespace
-
-// The page strip of the dialog, wider than the dialog, moves with the mouse wheel over it; the page
-// shown stays, and the strip leaves no empty band.
-TEST_F(OptionsDialogTest, TheWheelScrollsThePageStrip) {
-    LoggedInMainWindow window;
-    ASSERT_TRUE(window.LogIn());
-    int openedAt = -1;
-    int pageAfter = -1;
-    int firstBefore = 0;
-    int firstAfter = 0;
-    int firstBack = 0;
-    int lastRight = 0;
-    int stripRight = 0;
-    AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
-        dialog->show();
-        QTabBar *strip = dialog->OptionsPageControl->tabBar();
-        PumpEventsUntil([&] { return strip->isVisible() && strip->width() > 0; }, 5000);
-        PumpEventsFor(50);
-        firstBefore = strip->tabRect(0).left();
-        TurnWheel(strip, -3);
-        PumpEventsFor(50);
-        pageAfter = dialog->OptionsPageControl->currentIndex();
-        firstAfter = strip->tabRect(0).left();
-        TurnWheel(strip, -20);
-        PumpEventsFor(50);
-        int last = strip->count() - 1;
-        while (last > 0 && !strip->isTabVisible(last))
-            --last;
-        lastRight = strip->tabRect(last).right();
-        stripRight = strip->width();
-        for (QToolButton *arrow : strip->findChildren<QToolButton *>(QString(), Qt::FindDirectChildrenOnly))
-            if (arrow->isVisible())
-                stripRight = std::min(stripRight, arrow->x());
-        TurnWheel(strip, 20);
-        PumpEventsFor(50);
-        firstBack = strip->tabRect(0).left();
-        dialog->CancelButton->click();
-    });
-    window.Form().IncomingCallsOptionsMenuItem->trigger();
-    EXPECT_EQ(pageAfter, openedAt);
-    EXPECT_LT(firstAfter, firstBefore) << "the strip did not move";
-    EXPECT_GE(lastRight, stripRight - 20) << "an empty band after the last tab";
-    EXPECT_EQ(firstBack, firstBefore);
-}
-
 class OptionsApplyTest : public OptionsDialogTest {
 protected:
     void SetUp() override {
