@@ -12,6 +12,7 @@
 #include "platform/Component.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -21,6 +22,13 @@
 #include <QVBoxLayout>
 
 #include <exception>
+
+namespace {
+
+// "To", "From", "Held" and "Notes" as the frame is designed.
+constexpr int kColumnWidths[] = {105, 105, 65, 95};
+
+} // namespace
 
 TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
     : QWidget(parentPanel), m_Host(host) {
@@ -61,9 +69,11 @@ TOnHold::TOnHold(TComponent *owner, QWidget *parentPanel, TCallFrameHost &host)
     HeldCallsListView->setColumnCount(4);
     HeldCallsListView->setHeaderLabels(
         {QStringLiteral("To"), QStringLiteral("From"), QStringLiteral("Held"), QStringLiteral("Notes")});
-    const int widths[] = {105, 105, 65, 95};
     for (int c = 0; c < 4; ++c)
-        HeldCallsListView->setColumnWidth(c, widths[c]);
+        HeldCallsListView->setColumnWidth(c, kColumnWidths[c]);
+    // Names cut short keep their ends, where the number stands: two held calls read apart.
+    HeldCallsListView->setTextElideMode(Qt::ElideMiddle);
+    HeldCallsListView->viewport()->installEventFilter(this);
     HeldCallsListView->header()->setMinimumSectionSize(50);
     HeldCallsListView->header()->setStretchLastSection(false);
     HeldCallsListView->header()->setSectionsClickable(true);
@@ -255,7 +265,32 @@ void TOnHold::SetListFont(const QFont &font) {
 }
 
 void TOnHold::FrameResize() {
-    FitListViewLastColumn(HeldCallsListView);
+    // The held time keeps its width; the names and the notes share the rest as their design widths
+    // do, so that a wider frame shows more of who is held.
+    QHeaderView *header = HeldCallsListView->header();
+    const int width = HeldCallsListView->viewport()->width();
+    int design = 0;
+    for (const int w : kColumnWidths)
+        design += w;
+    if (width <= design) {
+        for (int c = 0; c < 4; ++c)
+            header->resizeSection(c, kColumnWidths[c]);
+        return;
+    }
+    const int shared = width - kColumnWidths[HeldColumn];
+    const int sharedDesign = design - kColumnWidths[HeldColumn];
+    const int to = kColumnWidths[ToColumn] * shared / sharedDesign;
+    const int from = kColumnWidths[FromColumn] * shared / sharedDesign;
+    header->resizeSection(ToColumn, to);
+    header->resizeSection(FromColumn, from);
+    header->resizeSection(HeldColumn, kColumnWidths[HeldColumn]);
+    header->resizeSection(NotesColumn, shared - to - from);
+}
+
+bool TOnHold::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == HeldCallsListView->viewport() && event->type() == QEvent::Resize)
+        FrameResize();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TOnHold::resizeEvent(QResizeEvent *event) {

@@ -64,6 +64,7 @@ public:
     void UpdateButtons();
     void UpdateLanguage();
     void SetListFont(const QFont &font);
+    // The columns follow the list's width (also when only its scroll bar comes or goes).
     void FrameResize();
 
     // Commands (buttons, menu items, double-click).
@@ -87,6 +88,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     using TItem = TCallRows<THeldCallEntry>::TItem;

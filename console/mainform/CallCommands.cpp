@@ -209,7 +209,7 @@ void TCallCommands::MakeCallMenuItemClick() {
     if (!number.isEmpty()) {
         holdCurrent();
         Engine()->MakeCall(number);
-        m_Host.Controls().SearchEditBox->clear();
+        m_Host.ClearSearch();
         return;
     }
     if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
@@ -268,7 +268,7 @@ void TCallCommands::TransferCallMenuItemClick() {
         const QString number = SelectedEntry(m_Host).Number;
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
-            m_Host.Controls().SearchEditBox->clear();
+            m_Host.ClearSearch();
         } else if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
             // As typed: the phone system may take more than digits here.
             call.get()->Transfer(m_Host.Controls().SearchEditBox->text(), QString());
@@ -304,7 +304,7 @@ void TCallCommands::VMTransferMenuItemClick() {
     if ((entry.Type == 5 || entry.Type == 9) && !entry.KeyName.isEmpty()) {
         try {
             CurrentCall()->TransferToVM(entry.KeyName);
-            m_Host.Controls().SearchEditBox->clear();
+            m_Host.ClearSearch();
         } catch (...) {
             m_Host.Trace("VMTransferMenuItemClick() - dirEntry - Exception");
         }

@@ -48,6 +48,8 @@ public:
     virtual QString GetSelectedEntryKeyName() const = 0;
     // The directory view's details of the selected search item (its double click).
     virtual void ShowSelectedItemDetails() = 0;
+    // The directory view after its entry was used: the search box empty and no row selected.
+    virtual void ClearSearch() = 0;
     // What the dialogs show: the child-dialog skin, the second hunt-group list and the directory's
     // entries (false while there is no directory list).
     virtual TSkinData &ChildSkinData() = 0;

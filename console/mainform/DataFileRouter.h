@@ -188,6 +188,9 @@ private:
     int RunUserDirectoryForm(QStringList &lines);
     // Whether the search text designates this user or group.
     bool SearchDesignates(const QString &name, const QString &number) const;
+    // Whether the directory view shows this user's panel: the one search result the text designates,
+    // or the user's row picked among several.
+    bool ShowsUserPanel(const TUserDetailPanel &panel) const;
 
     TDataFileRouterHost &m_Host;
     // The client the events are bound on; null once it is freed.

@@ -275,8 +275,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
         else
             m_Host.RefreshActiveBLFListView();
         const bool oneResult = m_Host.SearchResultCount() == 1;
-        if (userPanel && m_Host.DirectoryPanel() == 1 && viewMode1 && oneResult &&
-            SearchDesignates(userPanel->DisplayName(), userPanel->Extension()))
+        if (userPanel && m_Host.DirectoryPanel() == 1 && viewMode1 && ShowsUserPanel(*userPanel))
             userPanel->RefreshListView();
         TGroupDetailPanel *groupPanel = m_Host.GroupDetailPanel();
         if (groupPanel && m_Host.DirectoryPanel() == 2 && viewMode1 && oneResult &&
@@ -293,6 +292,14 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
 bool TDataFileRouter::SearchDesignates(const QString &name, const QString &number) const {
     const QString search = m_Host.Controls().SearchEditBox->text();
     return MatchesSearchName(search, name) || MatchesSearchNumber(search, number);
+}
+
+bool TDataFileRouter::ShowsUserPanel(const TUserDetailPanel &panel) const {
+    if (m_Host.SearchResultCount() == 1 && SearchDesignates(panel.DisplayName(), panel.Extension()))
+        return true;
+    // A user whose name other entries share is shown by picking the row.
+    const QString picked = m_Host.SelectedSearchUserName();
+    return !picked.isEmpty() && picked == panel.UserName();
 }
 
 void TDataFileRouter::RefreshBLFStatus() {

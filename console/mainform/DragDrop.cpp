@@ -431,8 +431,9 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     if (!transferred)
         return;
     m_DragOverSearchList = false;
-    list->selectionModel()->setCurrentIndex(item,
-                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    // Focused, not selected: a selection left behind would be what the next call command takes.
+    list->selectionModel()->clearSelection();
+    list->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     m_DropHighlightRow = row;
     m_Host.RepaintSearchItem(row);
     m_Host.Trace("SearchItemsListViewDragDrop CAll transferred!");

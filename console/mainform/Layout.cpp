@@ -622,6 +622,8 @@ void TLayoutController::ApplyColours() {
         bar.setColor(QPalette::Base, ColorFromBGR(colour));
         c.QueueStatusBar[i]->setPalette(bar);
     }
+    // The figures' colours are made to read on these backgrounds.
+    m_Host.OperatorPanel().UpdateAllQueueColours();
 }
 
 // ---- Applying a profile ----

@@ -299,8 +299,11 @@ void TOperatorPanel::UpdateQueueColours(int index) {
         QueueCountAlarmed(q.GetCallsInQueue(index), q.GetCallsInQueueAlarm(index), q.GetCallThreshold(index));
     const bool waitAlarm = QueueWaitAlarmed(q.GetLongestWaitTime(index), q.GetWaitingTimeAlarm(index),
                                             q.GetWaitingTimeThreshold(index));
-    m_Host.Controls().QueueStatusBar[index]->SetTextColor(countAlarm ? alarm : normal);
-    SetTextColour(m_Host.Controls().LongestWaitTime[index], waitAlarm ? alarm : normal);
+    // The figures in the colour chosen, as far as it reads on the row's background.
+    TSegmentedProgressBar *bar = m_Host.Controls().QueueStatusBar[index];
+    bar->SetTextColor(ReadableOn(countAlarm ? alarm : normal, bar->palette().color(QPalette::Base)));
+    QLabel *wait = m_Host.Controls().LongestWaitTime[index];
+    SetTextColour(wait, ReadableOn(waitAlarm ? alarm : normal, wait->palette().color(QPalette::Window)));
 }
 
 void TOperatorPanel::UpdateLongestWaitTime(int index) {

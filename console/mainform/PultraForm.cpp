@@ -510,12 +510,6 @@ void TPultraForm::showEvent(QShowEvent *event) {
 }
 
 void TPultraForm::FormShow() {
-    for (int i = 0; i < 8; ++i) {
-        QWidget *bar = QueueStatusBar[i];
-        const int width = LongestWaitTime[i]->x() - bar->x() - static_cast<int>(5 * m_DpiScale);
-        if (width > 0)
-            bar->setFixedWidth(width);
-    }
     Trace("Pultra Version=%s", qUtf8Printable(GetDisplayVersion()));
     if (TOnHold *held = m_Calls->GetHeldCallsFrame())
         FitListViewLastColumn(held->HeldCallsListView);

@@ -434,6 +434,7 @@ private:
     void SelectConferenceBySearchText() override;
     int SearchListHighlightRow() const override;
     void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
+    void ClearSearch() override { m_DirectoryView->ClearSearch(); }
     // The upgrade check's host, and the list replies' start of it.
     const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
     void ExitApplication() override { m_Closing->ExitApplication(); }

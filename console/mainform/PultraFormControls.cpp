@@ -408,12 +408,15 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
         QVBoxLayout *sideLayout = i < 4 ? leftQueues : rightQueues;
         auto *row = new QWidget(side);
         auto *rowLayout = Row(row);
+        // Button, bar and longest wait stay together: the bar takes what the row leaves.
+        rowLayout->setSpacing(5);
         sideLayout->addWidget(row);
         const QString n = QString::number(i + 1);
         QueueButton[i] = b.Register(new QPushButton(row), QStringLiteral("QueueButton") + n);
         rowLayout->addWidget(QueueButton[i]);
         QueueStatusBar[i] = b.Register(new TSegmentedProgressBar(row), QStringLiteral("QueueStatusBar") + n);
         QueueStatusBar[i]->SetCaption(QStringLiteral("00  "));
+        QueueStatusBar[i]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         rowLayout->addWidget(QueueStatusBar[i]);
         LongestWaitTime[i] = b.Label(row, rowLayout, QStringLiteral("LongestWaitTime") + n, QString());
     }

@@ -165,7 +165,7 @@ bool IsSystemVersionSupported(const QString &version) {
     return ok && number >= 2;
 }
 
-QString FormatIntegers(const QString &format, std::initializer_list<long long> values) {
+QString FormatIntegers(const QString &format, std::initializer_list<long long> values, qsizetype *placed) {
     QString out;
     auto next = values.begin();
     for (int i = 0; i < format.size(); ++i) {
@@ -193,15 +193,34 @@ QString FormatIntegers(const QString &format, std::initializer_list<long long> v
             out += c;
         }
     }
+    if (placed)
+        *placed = next - values.begin();
     return out;
 }
 
+namespace {
+
+// Every number in its place, or the English text of the shipped language file.
+QString FormatAllIntegers(const QString &format, const char *english,
+                          std::initializer_list<long long> values) {
+    qsizetype placed = 0;
+    const QString text = FormatIntegers(format, values, &placed);
+    if (placed == static_cast<qsizetype>(values.size()))
+        return text;
+    return FormatIntegers(QString::fromLatin1(english), values);
+}
+
+} // namespace
+
 QString CountdownText(int ticks, long long minutesDisconnected, const QString &minutesFormat,
                       const QString &secondsFormat, const QString &disconnectedFormat) {
-    QString text = ticks / 60 != 0 ? FormatIntegers(minutesFormat, {ticks / 60, ticks % 60})
-                                   : FormatIntegers(secondsFormat, {ticks % 60});
+    QString text =
+        ticks / 60 != 0
+            ? FormatAllIntegers(minutesFormat, "Reconnecting after %d min %02d s", {ticks / 60, ticks % 60})
+            : FormatAllIntegers(secondsFormat, "Reconnecting after %d s", {ticks % 60});
     text += QLatin1Char(' ');
     if (minutesDisconnected >= 1)
-        text += FormatIntegers(disconnectedFormat, {minutesDisconnected / 60, minutesDisconnected % 60});
+        text += FormatAllIntegers(disconnectedFormat, "(disconnected for %d h %02d min)",
+                                  {minutesDisconnected / 60, minutesDisconnected % 60});
     return text;
 }

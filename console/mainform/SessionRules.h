@@ -83,10 +83,13 @@ TLoginTimerRow LoginTimerRow(const TLoginTimerInputs &inputs);
 bool IsSystemVersionSupported(const QString &version);
 
 // A translated format whose "%d" conversions (flags "0" and a width allowed) take the numbers in
-// order; every other "%" stays as it is, so a language file never acts as a printf format.
-QString FormatIntegers(const QString &format, std::initializer_list<long long> values);
+// order; every other "%" stays as it is, so a language file never acts as a printf format. `placed`,
+// when given, receives how many of the values found a place.
+QString FormatIntegers(const QString &format, std::initializer_list<long long> values,
+                       qsizetype *placed = nullptr);
 // The countdown's status text: the remaining ticks, and the minutes since the link was lost (-1
 // when unknown). The three formats are the translations of "Reconnecting after minutes",
-// "Reconnecting after" and "Disconnected  for".
+// "Reconnecting after" and "Disconnected  for"; a format that leaves a number out (a language file
+// without the key gives the bare key) gives way to the English text, so the numbers always show.
 QString CountdownText(int ticks, long long minutesDisconnected, const QString &minutesFormat,
                       const QString &secondsFormat, const QString &disconnectedFormat);

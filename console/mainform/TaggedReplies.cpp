@@ -99,8 +99,7 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
         case TReplyRoute::MemberOfUserEntry:
             if (TUserDetailPanel *panel = m_Host.UserDetailPanel()) {
                 panel->ProcessMemberOfReply(text);
-                const bool designated = m_Host.SearchResultCount() == 1 &&
-                                        SearchDesignates(panel->DisplayName(), panel->Extension());
+                const bool designated = ShowsUserPanel(*panel);
                 if (designated && tag.Detail == "GetStatus") {
                     panel->UpdateListView();
                     m_Host.ShowUserPanel();

@@ -1,7 +1,11 @@
 // Calling from the directory view in the logged-in main window: the call commands on the entry
 // selected in the search list, each as the fake phone system's call control recorded it.
+#include "console/calls/CallInfo.h"
+#include "console/calls/CallListView.h"
+#include "console/calls/Makecall.h"
 #include "console/calls/Sendmsgext.h"
 #include "console/mainform/CallDialogs.h"
+#include "console/mainform/DragDrop.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
@@ -10,7 +14,11 @@
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
+#include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -131,3 +139,79 @@ TEST_F(DirectoryCalls, PageAndSendMessageTakeTheSelectedGroupAndUser) {
     Form().Commands().SendMessageMenuItemClick();
     EXPECT_EQ(seen.User, "Extn204");
 }
+
+namespace {
+
+void PressKey(QWidget *widget, Qt::Key key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// How the call reaches the clicked row: the Transfer button, or a drop of the current call on it.
+enum class TUse { TransferButton, DropOnRow };
+
+class UsedDirectoryRow : public DirectoryCalls, public ::testing::WithParamInterface<TUse> {};
+
+} // namespace
+
+// The row the operator used is not what the next Make New Call dials: F12 opens the dialog.
+TEST_P(UsedDirectoryRow, F12AfterwardsOpensTheMakeCallDialog) {
+    ASSERT_TRUE(ConnectedCall(static_cast<std::int8_t>(10 + static_cast<int>(GetParam()))));
+    QTreeView *list = Form().SearchItemsListView;
+    ASSERT_TRUE(Form().SearchEditBox->text().isEmpty());
+    int row = -1;
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+        if (list->model()->index(i, 0).data().toString() == Q("Eva Frost"))
+            row = i;
+    ASSERT_GE(row, 0);
+    Form().show();
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->isVisible(); }, kWaitMs));
+    list->scrollTo(list->model()->index(row, 0));
+    const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+    ASSERT_EQ(list->indexAt(at).row(), row);
+    window.Phone().CallControl().ClearRecords();
+    if (GetParam() == TUse::TransferButton) {
+        QWidget *viewport = list->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &click);
+        }
+        ASSERT_NE(Form().GetSelectedEntry(), nullptr);
+        ASSERT_EQ(Form().GetSelectedEntry()->GetDisplayName(), Q("Eva Frost"));
+        ASSERT_TRUE(Form().TransferButton->isEnabled());
+        Form().TransferButton->click();
+    } else {
+        TCallListView *info = Form().Calls().AsideCallInfoFrame()->CallInfoListView;
+        TDragDropController &drag = Form().DragDrop();
+        drag.CallInfoListViewMouseDown(info, Qt::LeftButton,
+                                       info->visualItemRect(info->topLevelItem(0)).center());
+        ASSERT_EQ(drag.CallInfoListViewStartDrag(info), Current());
+        ASSERT_TRUE(drag.SearchItemsListViewDragOver(info, at, TDragState::Move));
+        drag.SearchItemsListViewDragDrop(info, at);
+        drag.CallInfoListViewEndDrag(info, list);
+    }
+    ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
+    EXPECT_EQ(window.Requests(CMTransfer).back().Text, Q("204"));
+    EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
+
+    int dialogs = 0;
+    CallDialogs().MakeCall = [&](MakeCallInfo_t &) {
+        ++dialogs;
+        return 2;
+    };
+    Form().SearchEditBox->setFocus();
+    PressKey(Form().focusWidget() ? Form().focusWidget() : &Form(), Qt::Key_F12);
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(window.Barrier());
+    EXPECT_EQ(window.RequestCount(CMSetup), 0) << "F12 dialled the used row";
+}
+
+INSTANTIATE_TEST_SUITE_P(AfterATransfer, UsedDirectoryRow,
+                         ::testing::Values(TUse::TransferButton, TUse::DropOnRow),
+                         [](const ::testing::TestParamInfo<TUse> &info) {
+                             return info.param == TUse::TransferButton ? "TransferButton" : "DropOnRow";
+                         });

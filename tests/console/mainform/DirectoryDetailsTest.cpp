@@ -2,6 +2,7 @@
 // user-directory dialog opened by the user's record and memberships applies what the operator
 // changed as that user's short codes.
 #include "console/Dialogutilunit.h"
+#include "console/mainform/DirectoryView.h"
 #include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SharedLists.h"
@@ -16,10 +17,13 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TypeKeys.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -152,4 +156,71 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
     EXPECT_TRUE(group.contains(Q("Group Members:=3=-1|   Anna Berg=202="))) << qPrintable(group);
     EXPECT_EQ(gp_GroupProperties->GetMemberNumber(2), Q("204"));
     EXPECT_TRUE(gp_GroupProperties->IsMemberDisabled(2));
+}
+
+namespace {
+
+// The captions of the detail list once the user's record has come.
+QStringList UserPanelCaptions(TPultraForm &form) {
+    if (!PumpEventsUntil([] { return gp_UserProperties && !gp_UserProperties->AwaitingData; }, kWaitMs))
+        return {QStringLiteral("still loading")};
+    QStringList captions;
+    const TPropertyListModel &model = *form.SearchResultsModel;
+    for (int row = 0; row < model.Count(); ++row)
+        captions << model.Caption(row).trimmed();
+    return captions;
+}
+
+void ExpectUserDetails(const QStringList &captions) {
+    for (const char *caption : {"Name:", "Number:", "Email:", "Busy Status:", "Do Not Disturb Status:",
+                                "Login Status:", "Forwarding Status:", "Forward Unconditional:"})
+        EXPECT_TRUE(captions.contains(Q(caption))) << caption << " in " << qPrintable(captions.join(Q(", ")));
+}
+
+} // namespace
+
+// A new profile's settings: a user found by the search shows what the operator needs of them.
+TEST_F(DirectoryDetails, WithTheDefaultSettingsTheUserPanelShowsMoreThanTheName) {
+    Form().SearchEditBox->setFocus();
+    TypeKeys(Form().SearchEditBox, Q("Anna Berg"));
+    ExpectUserDetails(UserPanelCaptions(Form()));
+}
+
+// In the demo the user picked from the search list gets the demo's record.
+TEST(DemoDirectoryDetails, TheUserPanelLeavesLoading) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogInDemo());
+    TPultraForm &form = window.Form();
+    ASSERT_TRUE(PumpEventsUntil([] { return gp_UserList && gp_UserList->Ready(); }, kWaitMs));
+    form.SearchEditBox->setFocus();
+    TypeKeys(form.SearchEditBox, Q("202"));
+    QTreeView *list = form.SearchItemsListView;
+    int row = -1;
+    if (form.DirectoryView().DirectoryPanel() != 1) {
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] {
+                for (int i = 0; i < list->model()->rowCount(); ++i)
+                    if (form.DirectoryView().SearchItemEntry(i) &&
+                        form.DirectoryView().SearchItemEntry(i)->Type() == UserEntryType)
+                        row = i;
+                return row >= 0;
+            },
+            kWaitMs));
+        // The operator double-clicks the user's row.
+        list->scrollTo(list->model()->index(row, 0));
+        const QPoint at = list->visualRect(list->model()->index(row, 0)).center();
+        QWidget *viewport = list->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            QApplication::sendEvent(viewport, &click);
+        }
+    }
+    ASSERT_EQ(form.DirectoryView().DirectoryPanel(), 1);
+    ASSERT_NE(gp_UserProperties, nullptr);
+    const QStringList captions = UserPanelCaptions(form);
+    EXPECT_FALSE(captions.contains(Q("Loading"))) << qPrintable(captions.join(Q(", ")));
+    ExpectUserDetails(captions);
 }

@@ -294,7 +294,8 @@ TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTake
     EXPECT_EQ(Drag().DropHighlightRow(), 1);
     EXPECT_FALSE(Drag().DragOverSearchList());
     EXPECT_EQ(Form().SearchItemsListView->currentIndex().row(), 1);
-    EXPECT_EQ(Form().GetSelectedEntryKeyName(), Q("Extn202"));
+    // The row is focused, not selected: the next call command does not take it.
+    EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
     Drag().CallInfoListViewEndDrag(InfoList(), Form().SearchItemsListView);
 }
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,7 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     TPultraForm &form = window.Form();
     SessionSeams().CountdownTickMs = 10;
     bool countdown = false;
+    QString counted;
     bool unable = false;
     bool retried = false;
     bool controlsOff = false;
@@ -126,6 +128,7 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
         countdown = PumpEventsUntil(
             [&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); }, kWaitMs);
+        counted = d->ErrorMessage->text();
         // The retries tick slower, so that their text can be seen.
         SessionSeams().CountdownTickMs = 1000;
         const int refused = TraceCount("TelephonyEngineSessionError(): Reason=3");
@@ -146,6 +149,10 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     EXPECT_TRUE(form.Session().ShowLoginFormTimer()->isActive() || scriptDone);
     ASSERT_TRUE(PumpEventsUntil([&] { return scriptDone; }, 4 * kWaitMs));
     EXPECT_TRUE(countdown);
+    // No language file here gives the countdown's keys; its numbers show all the same.
+    EXPECT_TRUE(
+        QRegularExpression(Q("^Reconnecting after (\\d+ min \\d\\d|\\d+) s ")).match(counted).hasMatch())
+        << counted.toStdString();
     EXPECT_TRUE(unable);
     EXPECT_TRUE(controlsOff);
     EXPECT_TRUE(cancelOn);

@@ -522,17 +522,18 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
     }
 
     // A user's panel, filled from the phone system's reply, takes a display field switched on.
-    ASSERT_FALSE(gp_Directory->DisplayBusyStatus);
+    ASSERT_FALSE(gp_Directory->DisplayGroupStatus);
     ASSERT_EQ(Found(Q("Anna Berg")), QStringList{Q("Anna Berg")});
     ASSERT_TRUE(
         PumpEventsUntil([&] { return gp_UserProperties && !gp_UserProperties->AwaitingData; }, kListsWaitMs));
-    ASSERT_FALSE(DetailCaptions().contains(Q("Busy Status:")));
+    ASSERT_FALSE(DetailCaptions().contains(Q("Group Status:")));
     AnswerDialogs([](TOptionsForm *form) {
-        DirectoryBox(form, "StatusCheckBox")->setChecked(true);
+        DirectoryBox(form, "GroupStatusCheckBox")->setChecked(true);
         form->OKButton->click();
     });
     Form().DirectoriesOptionsMenuItem->trigger();
-    EXPECT_TRUE(DetailCaptions().contains(Q("Busy Status:"))) << DetailCaptions().join(Q(", ")).toStdString();
+    EXPECT_TRUE(DetailCaptions().contains(Q("Group Status:")))
+        << DetailCaptions().join(Q(", ")).toStdString();
 }
 
 } // namespace

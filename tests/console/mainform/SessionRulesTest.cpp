@@ -164,9 +164,14 @@ TEST(SessionRules, CountdownTextsAreTheTimeWaited) {
     EXPECT_EQ(CountdownText(180, 0, minutes, seconds, lost), Q("Reconnecting after 3:00 "));
     EXPECT_EQ(CountdownText(59, 75, minutes, seconds, lost),
               Q("Reconnecting after 59 s Disconnected for 1 h 15 min"));
-    // Without a translation the numbers do not appear; a language file is never a printf format.
+    // A language file without the keys gives the bare keys: the numbers still show, in English.
     EXPECT_EQ(CountdownText(60, -1, Q("Reconnecting after minutes"), seconds, lost),
-              Q("Reconnecting after minutes "));
+              Q("Reconnecting after 1 min 00 s "));
+    EXPECT_EQ(CountdownText(125, 61, Q("Reconnecting after minutes"), Q("Reconnecting after"),
+                            Q("Disconnected  for")),
+              Q("Reconnecting after 2 min 05 s (disconnected for 1 h 01 min)"));
+    EXPECT_EQ(CountdownText(9, -1, minutes, Q("Reconnecting after"), lost), Q("Reconnecting after 9 s "));
+    // A language file is never a printf format.
     EXPECT_EQ(FormatIntegers(Q("%s %n %d%%"), {7}), Q("%s %n 7%"));
 }
 

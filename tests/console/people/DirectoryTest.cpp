@@ -278,7 +278,8 @@ TEST_F(DirectoryTest, TheSectionHasItsKeysInOrderAndReadsBack) {
     for (int i = 0; i < 25; ++i)
         EXPECT_EQ(list.Names(i), keys[i]);
     EXPECT_EQ(list.Values(Q("Hollex Directory")), Q("1"));
-    EXPECT_EQ(list.Values(Q("Display Phone Number")), Q("0"));
+    EXPECT_EQ(list.Values(Q("Display Phone Number")), Q("1"));
+    EXPECT_EQ(list.Values(Q("Display Fax Number")), Q("0"));
     EXPECT_EQ(list.Values(Q("Local Directory File")),
               dir.path() + Q("/Ovarn/Korvo/Pultra/Data/LocalDir.csv"));
 
