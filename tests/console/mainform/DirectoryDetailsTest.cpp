@@ -108,6 +108,10 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
           &TDirectory::DisplayDivertStatus, &TDirectory::DisplayDivertDestination,
           &TDirectory::DisplayEmailAddress})
         directory->*setting = true;
+    // The rows it does not look at stay out.
+    for (bool TDirectory::*setting :
+         {&TDirectory::DisplayBusyStatus, &TDirectory::DisplayDNDStatus, &TDirectory::DisplayAbsentMessage})
+        directory->*setting = false;
     TPropertyListModel &model = *Form().SearchResultsModel;
     ASSERT_EQ(Form().SearchResultsListView->model(), static_cast<QAbstractItemModel *>(&model));
 
