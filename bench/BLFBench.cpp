@@ -34,6 +34,7 @@ public:
     bool DraggingWaitingCall() const override { return false; }
     TCall *DraggedCall() const override { return nullptr; }
     void DragAutoScroll(QWidget *, const QPoint &) override {}
+    void DragLeft(QWidget *) override {}
     void SetDragCursor(bool) override {}
     void RestoreDragCursor() override {}
     TOnHold *GetHeldCallsFrame() const override { return nullptr; }

@@ -76,6 +76,8 @@ void TUserProperties::ProcessUserInfoReply(const QStringList &fields) {
 void TUserProperties::ProcessMemberOfReply(const QString &reply) {
     // A last line break ends the last line rather than starting an empty one.
     m_MemberOf = TextLines(reply);
+    if (m_MemberOf.size() == 1 && m_MemberOf.first().isEmpty())
+        m_MemberOf.clear();
 }
 
 void TUserProperties::ShowLoading() {

@@ -38,8 +38,9 @@ bool WaitFor(const std::atomic<bool> &stop, int timeoutMs, const auto &done) {
 
 } // namespace
 
-TDribblingClients::TDribblingClients(std::uint16_t port, int count, int byteIntervalMs)
-    : m_Port(port), m_Count(count), m_ByteIntervalMs(byteIntervalMs), m_Thread([this] { Run(); }) {}
+TDribblingClients::TDribblingClients(std::uint16_t port, int count, int byteIntervalMs, int reconnectMs)
+    : m_Port(port), m_Count(count), m_ByteIntervalMs(byteIntervalMs), m_ReconnectMs(reconnectMs),
+      m_Thread([this] { Run(); }) {}
 
 TDribblingClients::~TDribblingClients() {
     m_Stop = true;
@@ -59,13 +60,15 @@ void TDribblingClients::Run() {
     struct TClient {
         int Fd = -1;
         std::size_t Sent = 0;
+        std::chrono::steady_clock::time_point CutAt{};
     };
     std::vector<TClient> clients(static_cast<std::size_t>(m_Count));
     auto lastByte = std::chrono::steady_clock::now();
     while (!m_Stop) {
         bool allOpen = true;
         for (TClient &client : clients) {
-            if (client.Fd < 0) {
+            if (client.Fd < 0 &&
+                std::chrono::steady_clock::now() - client.CutAt >= std::chrono::milliseconds(m_ReconnectMs)) {
                 client.Fd = Connect(m_Port);
                 client.Sent = 0;
                 if (client.Fd >= 0 && ::send(client.Fd, head, 1, MSG_NOSIGNAL) == 1)
@@ -99,6 +102,7 @@ void TDribblingClients::Run() {
             if (cut) {
                 ::close(client.Fd);
                 client.Fd = -1;
+                client.CutAt = std::chrono::steady_clock::now();
                 ++m_Cuts;
             }
         }

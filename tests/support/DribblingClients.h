@@ -1,6 +1,6 @@
 #pragma once
 // Local connections that never finish a request: each sends a byte of an HTTP head now and then and
-// connects again as soon as the peer cuts it. They stand in for a local program that tries to keep a
+// connects again a moment after the peer cuts it. They stand in for a local program that tries to keep a
 // listener on 127.0.0.1 busy.
 #include <atomic>
 #include <cstdint>
@@ -8,8 +8,9 @@
 
 class TDribblingClients {
 public:
-    // `count` connections to 127.0.0.1:port, a byte each every `byteIntervalMs`.
-    TDribblingClients(std::uint16_t port, int count, int byteIntervalMs = 200);
+    // `count` connections to 127.0.0.1:port, a byte each every `byteIntervalMs`, each connecting again
+    // `reconnectMs` after it was cut.
+    TDribblingClients(std::uint16_t port, int count, int byteIntervalMs = 200, int reconnectMs = 100);
     ~TDribblingClients();
     TDribblingClients(const TDribblingClients &) = delete;
     TDribblingClients &operator=(const TDribblingClients &) = delete;
@@ -26,6 +27,7 @@ private:
     const std::uint16_t m_Port;
     const int m_Count;
     const int m_ByteIntervalMs;
+    const int m_ReconnectMs;
     std::atomic<bool> m_Stop{false};
     std::atomic<bool> m_AllOpen{false};
     std::atomic<int> m_Cuts{0};

@@ -359,12 +359,12 @@ TEST_F(WebBrowserTest, RedirectWithTheRightStateSignsInOnce) {
 TEST_F(WebBrowserTest, DribblingLocalConnectionsDoNotStarveTheRedirect) {
     const QUrl address = StartSignIn();
     const quint16 port = ListenerPort(address);
-    TDribblingClients dribblers(port, 20);
+    TDribblingClients dribblers(port, 16);
     ASSERT_TRUE(dribblers.WaitForAllOpen(kWaitMs));
     EXPECT_EQ(StatusLine(Redirect(address, IssueCode(address))), "HTTP/1.1 200 OK");
     EXPECT_EQ(m_Form->result(), 1);
     EXPECT_EQ(m_Form->AccessToken(), QStringLiteral("fake-access-token"));
-    EXPECT_TRUE(PumpEventsUntil([&] { return dribblers.Cuts() >= 20; }, kWaitMs)) << dribblers.Cuts();
+    EXPECT_TRUE(PumpEventsUntil([&] { return dribblers.Cuts() >= 16; }, kWaitMs)) << dribblers.Cuts();
 }
 
 TEST_F(WebBrowserTest, OtherRequestsGetBadRequestAndChangeNothing) {

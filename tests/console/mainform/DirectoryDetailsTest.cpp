@@ -108,6 +108,10 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
           &TDirectory::DisplayDivertStatus, &TDirectory::DisplayDivertDestination,
           &TDirectory::DisplayEmailAddress})
         directory->*setting = true;
+    // The rows it does not look at stay out.
+    for (bool TDirectory::*setting :
+         {&TDirectory::DisplayBusyStatus, &TDirectory::DisplayDNDStatus, &TDirectory::DisplayAbsentMessage})
+        directory->*setting = false;
     TPropertyListModel &model = *Form().SearchResultsModel;
     ASSERT_EQ(Form().SearchResultsListView->model(), static_cast<QAbstractItemModel *>(&model));
 
@@ -162,13 +166,18 @@ namespace {
 
 // The captions of the detail list once the user's record has come.
 QStringList UserPanelCaptions(TPultraForm &form) {
-    if (!PumpEventsUntil([] { return gp_UserProperties && !gp_UserProperties->AwaitingData; }, kWaitMs))
-        return {QStringLiteral("still loading")};
-    QStringList captions;
     const TPropertyListModel &model = *form.SearchResultsModel;
-    for (int row = 0; row < model.Count(); ++row)
-        captions << model.Caption(row).trimmed();
-    return captions;
+    const auto captions = [&] {
+        QStringList rows;
+        for (int row = 0; row < model.Count(); ++row)
+            rows << model.Caption(row).trimmed();
+        return rows;
+    };
+    // The rows are rebuilt once the user's record and memberships have both come.
+    PumpEventsUntil(
+        [&] { return gp_UserProperties && !captions().isEmpty() && !captions().contains(Q("Loading")); },
+        kWaitMs);
+    return captions();
 }
 
 void ExpectUserDetails(const QStringList &captions) {
@@ -181,8 +190,7 @@ void ExpectUserDetails(const QStringList &captions) {
 
 // A new profile's settings: a user found by the search shows what the operator needs of them.
 TEST_F(DirectoryDetails, WithTheDefaultSettingsTheUserPanelShowsMoreThanTheName) {
-    Form().SearchEditBox->setFocus();
-    TypeKeys(Form().SearchEditBox, Q("Anna Berg"));
+    Form().SearchEditBox->setText(Q("Anna Berg"));
     ExpectUserDetails(UserPanelCaptions(Form()));
 }
 

@@ -283,7 +283,8 @@ TEST(DirectorySourcesCalls, ALocalEntryNamesTheCallerAndGivesItsScript) {
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
     // The file is read off the GUI thread.
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.DirectorySources().LocalDirectory()->GetCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return form.DirectorySources().LocalDirectory()->GetCount() == 1; }, kWaitMs));
     gp_Directory->OtherIncomingCallsScriptFile = other;
 
     auto known = window.Call({70, 1, 1});

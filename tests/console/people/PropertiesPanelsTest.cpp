@@ -255,7 +255,10 @@ TEST_F(PropertyPanelsTest, APanelReadsNothingFreedWhenItsEntryAndUserAreGone) {
 // A lone surrogate in one line of a reply stays in that line: the others are still lines of their own.
 TEST_F(PropertyPanelsTest, ALoneSurrogateLeavesTheRepliesLinesApart) {
     const QString lone(QChar(0xD800));
+    directory.DisplayGroupStatus = true;
+    panel->ProcessUserInfoReply(Reply({{0, Q("anna")}, {2, Q("202")}, {13, Q("0")}}));
     panel->ProcessMemberOfReply(Q("Sales") + lone + Q(",300,,,,,,,1\r\nSupport,301,,,,,,,0\r\n"));
+    panel->UpdateListView();
     EXPECT_EQ(panel->MembershipRowCount(), 2);
     TGroupProperties group(Q("Sales"), &model, false, &users);
     group.ProcessHuntListReply(Q("Other") + lone + Q(",1,,,1,,,5\r\nSales,300,,,1,,,4\r\n"));
