@@ -8,6 +8,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/settings/Login.h"
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SessionRules.h"
 #include "console/mainform/SharedLists.h"
