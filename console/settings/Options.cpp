@@ -47,12 +47,16 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStyledItemDelegate>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -359,8 +363,10 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
         AutoDirectoryRefreshCheckBox->setChecked(settings->AutoDirectoryRefresh);
         IMEnabledCheckBox->setChecked(settings->EnabledInstantMessaging);
     }
-    OptionsPageControl->setTabVisible(IMConfigPage,
-                                      m_Context.PortalPrimaryConfigured || m_Context.CloudAccountEnabled);
+    // Taken off the strip, not hidden: a hidden last tab leaves the strip's scroll arrows disabled
+    // and its scrolling at the first tab.
+    if (!m_Context.PortalPrimaryConfigured && !m_Context.CloudAccountEnabled)
+        OptionsPageControl->removeTab(IMConfigPage);
 
     // 13. Default buttons.
     OKButton->setDefault(true);
@@ -401,6 +407,7 @@ void TOptionsForm::FillPages(const TSkinData *skinData) {
     // 16 is the retention group's layout; 17. Help.
     HHComp->SetHelpFile(g_HelpFile.toStdString());
     connect(OptionsPageControl, &QTabWidget::currentChanged, this, [this] { OptionsPageControlChange(); });
+    OptionsPageControl->tabBar()->installEventFilter(this);
     m_HelpContext = FormHelpContext;
 }
 
@@ -824,6 +831,8 @@ void TOptionsForm::showEvent(QShowEvent *event) {
 }
 
 bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == OptionsPageControl->tabBar() && event->type() == QEvent::Wheel)
+        return TabStripWheel(static_cast<QWheelEvent *>(event));
     // A page that was hidden at the first showing gets its width only when it is first shown.
     auto *view = qobject_cast<QTreeView *>(watched);
     const bool shown =
@@ -833,6 +842,25 @@ bool TOptionsForm::eventFilter(QObject *watched, QEvent *event) {
         FitListViewColumns(view);
     }
     return QDialog::eventFilter(watched, event);
+}
+
+bool TOptionsForm::TabStripWheel(QWheelEvent *event) {
+    // A touchpad's pixel scrolling already moves the strip; a wheel would change the page instead.
+    if (!event->pixelDelta().isNull())
+        return false;
+    const QPoint delta = event->angleDelta();
+    m_TabStripWheel += std::abs(delta.y()) >= std::abs(delta.x()) ? delta.y() : delta.x();
+    QTabBar *bar = OptionsPageControl->tabBar();
+    for (; m_TabStripWheel <= -QWheelEvent::DefaultDeltasPerStep;
+         m_TabStripWheel += QWheelEvent::DefaultDeltasPerStep)
+        if (auto *arrow = bar->findChild<QToolButton *>(QStringLiteral("ScrollRightButton")))
+            arrow->click();
+    for (; m_TabStripWheel >= QWheelEvent::DefaultDeltasPerStep;
+         m_TabStripWheel -= QWheelEvent::DefaultDeltasPerStep)
+        if (auto *arrow = bar->findChild<QToolButton *>(QStringLiteral("ScrollLeftButton")))
+            arrow->click();
+    event->accept();
+    return true;
 }
 
 void TOptionsForm::reject() {

@@ -24,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 class QShowEvent;
+class QWheelEvent;
 class QSpinBox;
 class QTabWidget;
 class QTableWidget;
@@ -170,6 +171,10 @@ protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private:
+    // The wheel over the tab strip scrolls it by its arrows and keeps the page.
+    bool TabStripWheel(QWheelEvent *event);
+
 public:
     TSkinForm SkinForm;
     TSkinData SkinData; // the dialog's own look
@@ -314,4 +319,6 @@ private:
     QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;
     bool m_Shown = false;
+    // The wheel's turn over the tab strip not yet spent on a step.
+    int m_TabStripWheel = 0;
 };

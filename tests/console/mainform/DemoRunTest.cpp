@@ -13,6 +13,7 @@
 #include "console/mainform/SessionRules.h"
 #include "console/mainform/SharedLists.h"
 #include "console/people/UserList.h"
+#include "console/settings/Login.h"
 #include "engine/BusyLampStatus.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"

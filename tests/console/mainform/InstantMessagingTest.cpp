@@ -12,8 +12,12 @@
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QJsonObject>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -45,6 +49,16 @@ protected:
     LoggedInMainWindow window;
     FakeMessagingServer *server = nullptr;
 };
+
+// A right click on the presence panel as the mouse gives it: the press, then the context-menu event.
+void RightClick(QWidget *panel) {
+    const QPointF at(panel->width() / 2.0, panel->height() / 2.0);
+    const QPointF global(panel->mapToGlobal(at.toPoint()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(panel, &press);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at.toPoint(), global.toPoint());
+    QApplication::sendEvent(panel, &menu);
+}
 
 } // namespace
 
@@ -115,6 +129,30 @@ TEST_F(InstantMessagingTest, ADroppedLinkCountsDownAndTheDoubleClickLogsInAgain)
     EXPECT_TRUE(Messaging().IMOnPrimaryServer());
     ASSERT_TRUE(Connected()) << Caption().toStdString();
     EXPECT_EQ(server->ProofsAccepted(), 2);
+}
+
+TEST_F(InstantMessagingTest, ARightClickOnThePresencePanelOffersThePresenceMenu) {
+    ASSERT_TRUE(Connected());
+    RightClick(Form().IMPresenceStatusPanel);
+    EXPECT_TRUE(Form().IMStatusChangePopupMenu->isVisible());
+    Form().IMStatusChangePopupMenu->close();
+}
+
+// Without messaging (the demo) a presence choice would change nothing: nothing offers one.
+TEST(InstantMessagingOff, NoRouteOffersTheOperatorAPresence) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    RightClick(form.IMPresenceStatusPanel);
+    EXPECT_FALSE(form.IMStatusChangePopupMenu->isVisible());
+    EXPECT_FALSE(form.Messaging().PresenceMenuAttached());
+    // The four choices live in that menu alone (no menu bar, tool bar or tray menu), without keys.
+    for (QAction *item :
+         {form.AvailableMenuItem, form.AwayMenuItem, form.BusyMenuItem, form.OfflineMenuItem}) {
+        EXPECT_EQ(item->associatedObjects(), QList<QObject *>{form.IMStatusChangePopupMenu})
+            << item->text().toStdString();
+        EXPECT_TRUE(item->shortcut().isEmpty());
+    }
 }
 
 TEST(InstantMessagingCloud, WithoutAUsableAccountsHostNoSignInWindowShowsAndTheStateStaysConnecting) {

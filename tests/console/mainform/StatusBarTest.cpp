@@ -138,7 +138,8 @@ TEST_F(StatusBarTest, EveryOptionsCommandOpensItsPage) {
         {[&] { Form().DirectoriesOptionsMenuItem->trigger(); }, 5},
         {[&] { Form().AppearanceOptionsMenuItem->trigger(); }, 9},
         {[&] { Form().PultraOptionsMenuItem->trigger(); }, 10},
-        {[&] { Form().InstantMessagingMenuItem->trigger(); }, 11},
+        // Hidden without a portal, and the dialog then has no messaging page: it opens at the first.
+        {[&] { Form().InstantMessagingMenuItem->trigger(); }, 0},
     };
     // Each command opens the options dialog at its page; the dialog is cancelled.
     int opened = 0;

@@ -15,6 +15,7 @@
 #include "console/settings/Options.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
+#include "tests/support/EventPump.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -28,9 +29,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -164,7 +168,8 @@ protected:
 };
 
 TEST_F(OptionsFormTest, PagesInIndexOrderWithTheirHelpContexts) {
-    auto form = Make();
+    // With a portal, so that the messaging page is on the strip too.
+    auto form = Make({false, true, false, {}});
     EXPECT_EQ(form->windowTitle(), Q("Configure Preferences"));
     ASSERT_EQ(form->OptionsPageControl->count(), TOptionsForm::PageCount);
     const char *captions[] = {"Incoming Calls",   "Queue Mode",  "Park Slots",   "BLF Groups",
@@ -498,3 +503,73 @@ TEST_F(OptionsFormTest, ColorBoxKeepsAnyValue) {
 }
 
 } // namespace
+
+// The strip of tabs is wider than the dialog: the wheel over it scrolls it, the current tab stays in
+// sight, and at either end no empty band is left.
+TEST_F(OptionsFormTest, TheWheelScrollsTheTabStripWithoutAnEmptyBand) {
+    for (const TOptionsContext &context : {TOptionsContext{}, TOptionsContext{false, true, false, {}}}) {
+        auto form = Make(context);
+        form->show();
+        form->resize(form->minimumSizeHint());
+        ASSERT_TRUE(PumpEventsUntil(
+            [&] { return form->isVisible() && form->width() == form->minimumSizeHint().width(); }, 5000));
+        QTabBar *bar = form->OptionsPageControl->tabBar();
+        QToolButton *left = bar->findChild<QToolButton *>(Q("ScrollLeftButton"));
+        QToolButton *right = bar->findChild<QToolButton *>(Q("ScrollRightButton"));
+        ASSERT_TRUE(left && right);
+        int last = 0;
+        for (int page = 0; page < bar->count(); ++page)
+            if (bar->isTabVisible(page))
+                last = page;
+        // What of the strip the arrows leave free.
+        const auto stripEnd = [&] { return right->isVisible() ? left->x() : bar->width(); };
+        const auto report = [&] {
+            QString text = QStringLiteral("bar %1, arrows at %2 (%3/%4), current %5:")
+                               .arg(bar->width())
+                               .arg(left->x())
+                               .arg(left->isEnabled())
+                               .arg(right->isEnabled())
+                               .arg(bar->currentIndex());
+            for (int page = 0; page < bar->count(); ++page)
+                text +=
+                    QStringLiteral(" [%1,%2]").arg(bar->tabRect(page).left()).arg(bar->tabRect(page).right());
+            return text.toStdString();
+        };
+        ASSERT_GT(bar->tabRect(last).right(), bar->width()) << report();
+        EXPECT_TRUE(right->isVisible() && right->isEnabled()) << report();
+        EXPECT_FALSE(left->isEnabled()) << report();
+        const QPoint over = bar->tabRect(0).center();
+        const auto wheel = [&](int delta) {
+            QWheelEvent event(QPointF(over), QPointF(bar->mapToGlobal(over)), QPoint(), QPoint(0, delta),
+                              Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            QApplication::sendEvent(bar, &event);
+        };
+        const int firstPage = bar->currentIndex();
+        // Down to the end of the strip: it moves, the page stays.
+        ASSERT_EQ(firstPage, 0);
+        for (int turn = 0; turn < bar->count(); ++turn)
+            wheel(-120);
+        EXPECT_EQ(bar->currentIndex(), firstPage);
+        EXPECT_LE(bar->tabRect(last).right(), stripEnd()) << report();
+        EXPECT_GE(bar->tabRect(last).right(), stripEnd() - 4)
+            << "an empty band after the last tab; " << report();
+        EXPECT_TRUE(left->isEnabled()) << report();
+        EXPECT_FALSE(right->isEnabled()) << report();
+        // Every page chosen from the end keeps its tab in sight and leaves no band.
+        for (int page = last; page >= 0; --page) {
+            form->SetPage(page);
+            QApplication::processEvents();
+            const QRect tab = bar->tabRect(page);
+            EXPECT_GE(tab.left(), 0) << page << ": " << report();
+            EXPECT_LE(tab.right(), stripEnd()) << page << ": " << report();
+            EXPECT_GE(bar->tabRect(last).right(), stripEnd() - 4) << page << ": " << report();
+        }
+        // And back up to the first tab.
+        for (int turn = 0; turn < bar->count(); ++turn)
+            wheel(120);
+        EXPECT_EQ(bar->currentIndex(), 0);
+        EXPECT_EQ(bar->tabRect(0).left(), 0) << report();
+        EXPECT_FALSE(left->isEnabled()) << report();
+        EXPECT_TRUE(right->isEnabled()) << report();
+    }
+}
