@@ -154,7 +154,8 @@ TFormDemoEngine::TFormDemoEngine(TDemoEngine *owner)
 TFormDemoEngine::~TFormDemoEngine() = default;
 
 void TFormDemoEngine::closeEvent(QCloseEvent *event) {
-    if (m_Engine != nullptr && !m_Engine->TrayIconPlaced()) {
+    // Only the close box minimises: the program's own close at its end still closes the panel.
+    if (event->spontaneous() && m_Engine != nullptr && !m_Engine->TrayIconPlaced()) {
         event->ignore();
         showMinimized();
         return;

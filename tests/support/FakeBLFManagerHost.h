@@ -5,6 +5,7 @@
 #include "platform/SkinData.h"
 #include "tests/support/FakeCallFrameHost.h"
 
+#include <string>
 #include <vector>
 
 class FakeBLFManagerHost : public FakeCallFrameHost, public TBLFManagerHost {
@@ -22,7 +23,7 @@ public:
     int RefreshStatusCount = 0;
     std::vector<int> SortTypes;
     // The drag cursors asked for: "single", "multiple", "restore" in order.
-    std::vector<const char *> DragCursors;
+    std::vector<std::string> DragCursors;
     // The views the auto-scroll was asked for, and those a drag left.
     std::vector<QWidget *> AutoScrolled;
     std::vector<QWidget *> Left;

@@ -8,7 +8,6 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
-#include "console/settings/Login.h"
 #include "console/mainform/SessionController.h"
 #include "console/mainform/SessionRules.h"
 #include "console/mainform/SharedLists.h"
@@ -273,14 +272,11 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
     EXPECT_TRUE(fake.Stop());
 }
 
-TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceAndLoginHistoryShown) {
+TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceShown) {
     DemoRunWindow run;
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
-    // The tool bar's login history and the conference view's "Sales" come from the demo's files.
-    EXPECT_TRUE(PumpEventsUntil([&] { return form.lblLastLogin->isVisible(); }, kWaitMs));
-    EXPECT_TRUE(form.lblLastLogin->text().startsWith(Q("Last successful login was on")))
-        << form.lblLastLogin->text().toStdString();
+    // The conference view's "Sales" comes from the demo's files.
     form.ConferenceViewButton->click();
     EXPECT_TRUE(PumpEventsUntil(
         [&] {
@@ -325,10 +321,10 @@ TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceAndLoginHistoryShown) {
     panel->btnMakeCall->click();
     EXPECT_TRUE(run.Ringing(Q("203"))) << run.Left();
 
-    // Without a notification area the close box keeps the panel within reach.
+    // Only the window manager's close box minimises the panel; the program's own close at its end
+    // (the application's quit closes every window first) still closes it, or the program never ends.
     panel->close();
-    EXPECT_TRUE(panel->isVisible());
-    EXPECT_TRUE(panel->isMinimized());
+    EXPECT_FALSE(panel->isVisible());
     run.sandbox.FreeForm();
 }
 

@@ -403,6 +403,8 @@ TEST_F(OptionsApplyTest, OkBringsTheDirectorySettingsToTheSearchAndTheCallerLook
             },
             c.entries, c.chosen);
         Form().IncomingCallsOptionsMenuItem->trigger();
+        // The directory's files are read off the GUI thread: the search finds them once that load is in.
+        PumpEventsUntil([&] { return Found(Q("0163296")) == c.found; }, kListsWaitMs);
         EXPECT_EQ(Found(Q("0163296")), c.found) << c.what;
     }
     const TDirectorySources &sources = Form().DirectorySources();
@@ -448,6 +450,7 @@ TEST_F(OptionsApplyTest, APropertiesEditAfterTheDialogKeepsTheEntriesTheDialogWr
         ASSERT_TRUE(LocalDirectoryLines(file).join(Q("|")).contains(name)) << c.what;
 
         // Lena's number edited in her Properties.
+        PumpEventsUntil([&] { return Found(Q("Lena Local")) == QStringList{Q("Lena Local")}; }, kListsWaitMs);
         ASSERT_EQ(Found(Q("Lena Local")), QStringList{Q("Lena Local")}) << c.what;
         const QString number = Q("0163296012") + QString::number(added);
         AnswerDialogs([](TOptionsForm *) {}, {{Q("Lena Local"), number, {}, {}}});

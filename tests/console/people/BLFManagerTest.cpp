@@ -282,7 +282,7 @@ TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
             send(QEvent::MouseMove, from + step, Qt::NoButton);
             send(QEvent::MouseMove, from + step * 2, Qt::NoButton);
             EXPECT_EQ(host.DragCursors,
-                      (std::vector<const char *>{several ? "multiple" : "single", "restore"}));
+                      (std::vector<std::string>{several ? "multiple" : "single", "restore"}));
         }
     }
 }
