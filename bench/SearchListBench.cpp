@@ -2,7 +2,7 @@
 // search that follows it, the sort of the merged result and the search list's model reset under its
 // view. 5,000 entries of the phone system (users, hunt groups, directory entries), then 50,000 users.
 #include "bench/BenchSupport.h"
-#include "console/mainform/SearchListModel.h"
+#include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 

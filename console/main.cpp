@@ -2,8 +2,8 @@
 // login) runs once the message loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
 #include "console/MessageBox.h"
-#include "console/mainform/ConferenceRoomWindow.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/PropertyListModel.h"
 
 #include "console/settings/ShortCutText.h"

@@ -1,7 +1,7 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
 #include "engine/CallControlPackets.h"

@@ -2,8 +2,8 @@
 // command's requests as the fake received them.
 #include "console/Dialogutilunit.h"
 #include "console/calls/OnHoldFrame.h"
-#include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/callcommands/CallDialogs.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"

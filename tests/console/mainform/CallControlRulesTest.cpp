@@ -1,5 +1,5 @@
-#include "console/mainform/CallControlRules.h"
-#include "console/mainform/CallHistoryRules.h"
+#include "console/mainform/callpresenter/CallControlRules.h"
+#include "console/mainform/history/CallHistoryRules.h"
 #include "engine/CallCauses.h"
 
 #include <gtest/gtest.h>

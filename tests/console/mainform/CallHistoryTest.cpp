@@ -2,8 +2,8 @@
 // in their lists, the note of the annotation reaches their rows, Save Profile stores them and the
 // next program start reads them back, and a double-click calls a number back.
 #include "console/calls/CallHistoryFrame.h"
-#include "console/mainform/CallDialogs.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/callcommands/CallDialogs.h"
 #include "console/settings/Login.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"

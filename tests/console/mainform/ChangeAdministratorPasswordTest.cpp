@@ -5,7 +5,7 @@
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/ChangePassword.h"
 #include "console/settings/Login.h"

@@ -1,5 +1,5 @@
 // What closing does with the profile, and translated texts that take a value.
-#include "console/mainform/ClosingRules.h"
+#include "console/mainform/closing/ClosingRules.h"
 #include "console/Localeutil.h"
 
 #include <gtest/gtest.h>

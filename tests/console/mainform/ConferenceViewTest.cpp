@@ -1,13 +1,13 @@
 // The main window's conference view and conference rooms against the in-process phone system and the
 // fake conferencing service.
-#include "console/mainform/ConferenceView.h"
+#include "console/mainform/conferences/ConferenceView.h"
 #include "console/Browseutilunit.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceList.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/collab/DravoInterface.h"
-#include "console/mainform/ConferenceViewRules.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceViewRules.h"
 #include "console/people/UserList.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"

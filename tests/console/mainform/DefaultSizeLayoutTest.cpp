@@ -6,7 +6,7 @@
 #include "console/calls/CallInfo.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/ToolBarOverflow.h"
+#include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/DemoEngine.h"

@@ -2,10 +2,10 @@
 // user-directory dialog opened by the user's record and memberships applies what the operator
 // changed as that user's short codes.
 #include "console/Dialogutilunit.h"
-#include "console/mainform/DirectoryView.h"
-#include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/people/Directory.h"
 #include "console/people/GroupProperties.h"
 #include "console/people/PropertyListModel.h"

@@ -2,8 +2,8 @@
 // replies of the fake phone system, its loads and reloads, a user the phone system removes, and the
 // local file naming a caller and giving the call its script.
 #include "console/calls/CallInfo.h"
-#include "console/mainform/DirectoryRules.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/directorysources/DirectoryRules.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/LocalDirectory.h"

@@ -1,6 +1,6 @@
 // The directory view's pure decisions: column fitting, the pop-up table, the messaging test, the
 // group panel's focus flag and Send Email's address.
-#include "console/mainform/DirectoryViewRules.h"
+#include "console/mainform/directoryview/DirectoryViewRules.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // fake source's entries where a test needs entries of its own.
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
-#include "console/mainform/PropertyPanels.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SearchListModel.h"
 #include "console/mainform/SharedLists.h"
+#include "console/mainform/directoryview/PropertyPanels.h"
+#include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryProperties.h"

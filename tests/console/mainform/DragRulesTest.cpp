@@ -1,4 +1,4 @@
-#include "console/mainform/DragRules.h"
+#include "console/mainform/dragdrop/DragRules.h"
 
 #include <gtest/gtest.h>
 

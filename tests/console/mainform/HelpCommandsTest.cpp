@@ -3,7 +3,7 @@
 #include "console/Localeutil.h"
 #include "console/calls/Annotation.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionController.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/people/UserListForm.h"
 #include "console/settings/Login.h"
 #include "console/settings/Options.h"

@@ -1,5 +1,5 @@
 // The presence icons of the lists and of the presence panel, and what the presence menu asks for.
-#include "console/mainform/IMPresenceRules.h"
+#include "console/mainform/messaging/IMPresenceRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The portal's re-login: when it is armed, what a link-down does, the servers in turn when the
 // countdown runs out, and the connection panel's double click.
-#include "console/mainform/IMReconnectRules.h"
+#include "console/mainform/messaging/IMReconnectRules.h"
 
 #include <gtest/gtest.h>
 

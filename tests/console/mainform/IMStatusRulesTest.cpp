@@ -1,6 +1,6 @@
 // The messaging part of the status bar: the caption's short text and countdown, the connection
 // panel's hint for each state and code, and a caption that never grows.
-#include "console/mainform/IMStatusRules.h"
+#include "console/mainform/messaging/IMStatusRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The main window's messaging on the fake messaging server as the portal the addresses file names:
 // the status bar's messaging part, the chat window opened by a message, the presence menu and the
 // re-login countdown after a dropped link.
-#include "console/mainform/InstantMessaging.h"
+#include "console/mainform/messaging/InstantMessaging.h"
 #include "console/collab/Chat.h"
 #include "console/collab/TirraAdaptor.h"
 #include "console/mainform/PultraForm.h"

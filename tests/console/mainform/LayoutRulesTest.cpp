@@ -1,4 +1,4 @@
-#include "console/mainform/LayoutRules.h"
+#include "console/mainform/layout/LayoutRules.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // closed port, a login while connected, File > Login cancelled, and the demo as the run script starts it.
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
 #include "engine/TelephonyEngine.h"

@@ -3,7 +3,7 @@
 // own step, the console started with it as its last argument, no demo mode.
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/settings/Login.h"
 #include "platform/IniFile.h"
 #include "tests/support/EventPump.h"

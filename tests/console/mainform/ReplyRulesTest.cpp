@@ -1,6 +1,6 @@
 // The decisions of the data replies: search matches, the upgrade gate, one user's broadcast step, the
 // tag routes and the user-information fields.
-#include "console/mainform/ReplyRules.h"
+#include "console/mainform/datafiles/ReplyRules.h"
 #include "engine/BusyLampStatus.h"
 
 #include <gtest/gtest.h>

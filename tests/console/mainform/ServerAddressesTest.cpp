@@ -1,5 +1,5 @@
 // The product-addresses text as the record and its local copy take it, and the login-history reply.
-#include "console/mainform/ServerAddresses.h"
+#include "console/mainform/statusbar/ServerAddresses.h"
 
 #include "tests/support/EnvGuard.h"
 

@@ -1,4 +1,4 @@
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 
 #include "console/settings/AdminPassword.h"
 #include "console/settings/StoredPassword.h"

@@ -29,7 +29,7 @@
 #include "console/collab/ConferenceUsersFormUnit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/people/BLFGroupForm.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFMgrFrame.h"

@@ -1,7 +1,7 @@
 #include "console/CheckUpdateThread.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/UpgradeRules.h"
+#include "console/mainform/upgrade/UpgradeRules.h"
 #include "console/people/HollexDirectory.h"
 #include "engine/DataFileWriter.h"
 #include "engine/WindowMessages.h"

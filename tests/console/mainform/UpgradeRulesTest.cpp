@@ -1,6 +1,6 @@
-#include "console/mainform/UpgradeRules.h"
+#include "console/mainform/upgrade/UpgradeRules.h"
 #include "console/Utilities.h"
-#include "console/mainform/ReplyRules.h"
+#include "console/mainform/datafiles/ReplyRules.h"
 #include "console/settings/LoginInfo.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SessionRules.h"
+#include "console/mainform/session/SessionRules.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
 #include "platform/Registry.h"

@@ -1,5 +1,0 @@
-#include "console/mainform/DirectoryRules.h"
-
-bool DirectoryReloadDue(bool autoRefresh, bool sourceExists, int minutesSinceRefresh, int minimumMinutes) {
-    return autoRefresh && sourceExists && minutesSinceRefresh >= minimumMinutes;
-}

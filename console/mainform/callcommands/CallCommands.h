@@ -1,0 +1,169 @@
+#pragma once
+// The operator's call commands: the handlers of the Actions and Tools menu items and tool buttons,
+// the typed-key shortcuts, the voicemail count and the code prompts of a call set-up. They act on
+// the call presenter's calls; the dialogs they open go through CallDialogs.
+#include "console/calls/CallDialogHost.h"
+#include "console/calls/Dialpad.h"
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/history/CallHistoryRules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class TBLFManager;
+class QChar;
+class QObject;
+class TCall;
+class TCallPresenter;
+class TDirectoryEntry;
+class THuntList;
+class TMakeCallForm;
+class TVMTransfer;
+class TVoiceMesgBoxForm;
+class TSkinData;
+struct TSystemInfo;
+
+// What the call commands need of the window and of the other areas.
+class TCallCommandsHost : public virtual TAreaHost {
+public:
+    virtual bool IsMainFormActive() const = 0;
+    virtual TCallPresenter &Calls() = 0;
+    virtual const TSystemInfo &SystemInfo() const = 0;
+    // The user name of the login in use.
+    virtual QString LoginUserName() const = 0;
+    // Posted to the window's message map, handled once the current event has returned.
+    virtual void PostToWindow(unsigned message) = 0;
+    // The busy-lamp field, which shows a hunt group's voicemail count; null while there is none.
+    virtual TBLFManager *BLFManager() const { return nullptr; }
+    virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
+    // The call's new note into its history rows.
+    virtual void UpdateCallTag(TCall *call) = 0;
+    // The directory view's selection; null and empty without one.
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual QString GetSelectedEntryNumber() const = 0;
+    virtual QString GetSelectedEntryKeyName() const = 0;
+    // The directory view's details of the selected search item (its double click).
+    virtual void ShowSelectedItemDetails() = 0;
+    // The directory view after its entry was used: the search box empty and no row selected.
+    virtual void ClearSearch() = 0;
+    // What the dialogs show: the child-dialog skin, the second hunt-group list and the directory's
+    // entries (false while there is no directory list).
+    virtual TSkinData &ChildSkinData() = 0;
+    virtual THuntList *GetTmpHuntList() const = 0;
+    virtual bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const = 0;
+};
+
+class TCallCommands {
+public:
+    explicit TCallCommands(TCallCommandsHost &host);
+    ~TCallCommands();
+    TCallCommands(const TCallCommands &) = delete;
+    TCallCommands &operator=(const TCallCommands &) = delete;
+
+    // Binds the menu items, tool buttons, typed keys and the engine's voicemail and code events;
+    // once, after the call frames exist.
+    void ConnectCallCommands();
+    // The dialog slots get the program's forms (the main window's constructor), and lose them
+    // before the window goes.
+    void FillCallDialogs();
+    void EmptyCallDialogs();
+    // The kept dial pad for codes, DTMF dialling on and locked; it fills the code slots.
+    void CreateCodeDialPad();
+    // The kept code dial pad goes when the window closes; a later prompt finds its slot empty.
+    void FreeCodeDialPad();
+    // The make-call dialog while it is shown, so that user-information replies reach it.
+    TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
+    // What the call dialogs reach of the window; null before the dialog slots are filled.
+    TCallDialogHost *DialogHost() const { return m_DialogHost.get(); }
+
+    void MakeCallMenuItemClick();
+    void TransferCallMenuItemClick();
+    void TransferCallWithDialPad(TCall *call);
+    void VMTransferMenuItemClick();
+    void AlternateCallsMenuItemClick();
+    void AnswerCallMenuItemClick();
+    void CallInfoListViewDblClick();
+    void HangupMenuItemClick();
+    void TransferCompleteMenuItemClick();
+    void ReattemptTransferMenuItemClick();
+    void HoldCallMenuItemClick();
+    void HoldAutoAnswerMenuItemClick();
+    void HoldAgainstMenuItemClick();
+    void IntrudeMenuItemClick();
+    void PageMenuItemClick();
+    void ReclaimCallMenuItemClick();
+    // The sender is the Park (Unpark) sub-item; its data is the park slot's index.
+    void ParkMenuItemClick(QObject *sender);
+    void UnparkMenuItemClick(QObject *sender);
+    void SendMessageMenuItemClick();
+    void ConferenceCallMenuItemClick();
+    void AnnotateCallMenuItemClick();
+    void DialPadMenuItemClick();
+    void ToolsDoorRelease1Click();
+    void ToolsDoorRelease2Click();
+    void RecordCallMenuItemClick();
+    void RecordCallButtonClick();
+    void CallVoiceMailMenuItemClick();
+    void VMStatusPanelDblClick();
+    void ItemDetailsMenuItemClick();
+    // A typed character the main window previews; it also reaches the focused control.
+    void FormKeyPress(QChar key);
+    // The search box is emptied by its next change (a dialog opened by a typed key has ended).
+    bool ClearSearchOnChange() const { return m_ClearSearchOnChange; }
+    void SetClearSearchOnChange(bool on) { m_ClearSearchOnChange = on; }
+
+    // Voicemail.
+    void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);
+    void UpdateVoicemailStatus();
+    bool ShowVoicemailBoxes();
+    // left: the text before the first ","; right: the text after the comma and the blank behind it.
+    static void SplitCommaPair(const QString &text, QString &left, QString &right);
+    // One line per mailbox: "name, count".
+    const QStringList &VoicemailBoxes() const { return m_VoicemailBoxes; }
+    int NewMessages() const { return m_NewMessages; }
+    void ResetNewMessages() { m_NewMessages = 0; }
+
+    // Code prompts.
+    void TelephonyEngineCodeRequestToMakeCall(const QString &displayText, const QString &callId);
+    void OnEnterAuthCode();
+    void OnEnterAccountCode();
+    void OnCloseCodePrompt();
+    // A key of the code dial pad: sent at once as DTMF on the current call, never traced.
+    void CodeDialPadKey(const QString &digit);
+    bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
+    // Ends a showing code dial pad; its number and notes are emptied.
+    void CloseCodeDialPadPrompt();
+    void CloseCodePromptOf(TCall *call);
+    // What the code dial pad holds while it shows; emptied when it ends.
+    const DialPadInfo_t &CodeDialPadData() const { return m_CodeDialPadData; }
+    // The call whose set-up asked for a code.
+    const QString &CodeDialPadCallId() const { return m_CodeDialPadCallId; }
+
+private:
+    void ShowCodeDialPad(const char *caption);
+    void ReleaseDoor(int door);
+    bool RecordingPossible() const;
+    TTelephonyEngine *Engine() const { return m_Host.Engine(); }
+    TCall *CurrentCall() const;
+
+    TCallCommandsHost &m_Host;
+    bool m_ClearSearchOnChange = false;
+    QStringList m_VoicemailBoxes;
+    int m_NewMessages = 0;
+    bool m_OtherMailboxHasMessages = false;
+    DialPadInfo_t m_CodeDialPadData;
+    QString m_CodeDialPadCallId;
+    bool m_CodeDialPadShown = false;
+    // Hands typed keys and double clicks to the commands; it goes before they do.
+    QObject *m_Filter = nullptr;
+    std::unique_ptr<TCallDialogHost> m_DialogHost;
+    TMakeCallForm *m_MakeCallForm = nullptr;
+    TDialPadForm *m_CodeDialPad = nullptr;
+    TVMTransfer *m_VMTransfer = nullptr;
+    // Made at its first showing and kept (modeless).
+    TVoiceMesgBoxForm *m_VoiceMesgBoxForm = nullptr;
+};

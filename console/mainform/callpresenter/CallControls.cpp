@@ -1,0 +1,214 @@
+// The call commands' enabling: the table's inputs as they are now, and the thin step that applies
+// its decision to the menus, the tool buttons and the held-calls frame.
+#include "console/mainform/callpresenter/CallPresenter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SharedLists.h"
+#include "console/mainform/session/SessionController.h"
+
+#include "console/calls/Calllist.h"
+#include "console/calls/Doorentry.h"
+#include "console/calls/LineControlFrame.h"
+#include "console/calls/OnHoldFrame.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
+#include "console/collab/Conferencing.h"
+#include "console/people/Directory.h"
+#include "console/people/UserList.h"
+#include "console/settings/KeyMode.h"
+#include "console/settings/Keymapping.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/BusyLampStatus.h"
+#include "engine/Lang.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/Component.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QToolButton>
+
+TCallControlInputs TCallPresenter::CallControlInputs() const {
+    TCallControlInputs in;
+    in.Connected = Engine() && Engine()->Connected();
+    in.AdminMode = m_Host.AdminMode();
+    in.TemplateProfile = m_Host.TemplateProfile();
+    if (TCall *call = m_CurrentCall) {
+        in.HasCurrentCall = true;
+        in.State = call->ConnectionState();
+        in.Direction = call->Direction();
+        in.MsgType = call->MsgType();
+        in.Cause = call->Cause();
+        in.PagingCall = call->PagingCall();
+        if (gp_CallList)
+            if (const TCallListItem *item = gp_CallList->FindCallItem(call, false)) {
+                in.SavedRecallCause = item->RecallCause();
+                in.SavedTransferTarget = item->TransferTarget();
+                if (gp_UserList && !in.SavedTransferTarget.isEmpty())
+                    if (const TUserListEntry *user = gp_UserList->FindByExtension(in.SavedTransferTarget))
+                        in.TransferTargetBusy = user->IsBusy();
+            }
+    }
+    if (const TDirectoryEntry *entry = m_Host.GetSelectedEntry()) {
+        in.EntrySelected = true;
+        in.SelectedEntryNumber = m_Host.GetSelectedEntryNumber();
+        if (entry->Type() == UserEntryType && gp_UserList)
+            if (const TUserListEntry *user = gp_UserList->FindByName(entry->KeyName())) {
+                in.SelectedUserFound = true;
+                in.SelectedUserExtension = user->Extension();
+                in.SelectedUserBusy = user->IsBusy();
+                in.SelectedUserDoNotDisturb = (user->Status() & UserStatusDoNotDisturb) != 0;
+            }
+    }
+    in.SearchTextPresent = !m_Host.Controls().SearchEditBox->text().isEmpty();
+    if (m_HeldCallsFrame) {
+        in.HeldCount = m_HeldCallsFrame->GetHeldCallCount();
+        if (TCall *held = m_HeldCallsFrame->GetSelectedHeldCall()) {
+            in.HeldSelected = true;
+            in.SelectedHeldCause = held->Cause();
+        }
+    }
+    if (TParkSlot *parkSlots = gp_ParkSlot) {
+        TKeyMapping *keys = GetKeyMapping();
+        for (int i = 0; i < parkSlots->Count(); ++i) {
+            in.SlotFree.push_back(parkSlots->IsSlotFree(i));
+            in.SlotParked.push_back(parkSlots->IsSlotParked(i));
+            in.ParkSlotShortCuts.push_back(keys ? static_cast<unsigned short>(keys->GetParkSlotShortCut(i))
+                                                : 0);
+        }
+    }
+    in.Mode = gp_TemplateSettings ? gp_TemplateSettings->Mode : 1;
+    if (TQueueMode *queues = gp_QueueMode)
+        for (int q = 0; q < queues->Count(); ++q)
+            in.CallsInQueue.push_back(queues->GetCallsInQueue(q));
+    in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
+    in.DirectoryViewMode = m_Host.DirectoryViewMode();
+    in.PhoneSystemDirectoryEnabled = m_Host.PhoneSystemDirectoryEnabled();
+    in.VoicemailSupport = m_Host.SystemInfo().VoicemailSupport;
+    in.MailvexSupport = m_Host.SystemInfo().MailvexSupport;
+    in.VoicemailRecord = m_Host.SystemInfo().VoicemailRecord;
+    in.CanIntrude = Engine() && Engine()->CanIntrude();
+    in.EngineVoicemail = Engine() && Engine()->Voicemail();
+    in.Recording = m_Recording;
+    for (int door = 0; door < 2; ++door) {
+        in.DoorName[door] = GetDoorEntry()->GetName(door);
+        in.DoorEntryCode[door] = GetDoorEntry()->GetEntryCode(door);
+    }
+    in.ConferencesSelected = m_Host.ConferencesSelected();
+    in.SelectedConferenceCanAddCall = m_Host.SelectedConferenceCanAddCall();
+    if (const TConferencing *rooms = ConferencingSettings())
+        for (int r = 0; r < 2; ++r)
+            in.RoomName[r] = rooms->GetRoomName(r);
+    return in;
+}
+
+namespace {
+
+void SetEnabled(QObject *object, bool on) {
+    if (auto *action = qobject_cast<QAction *>(object))
+        action->setEnabled(on);
+    else if (auto *menu = qobject_cast<QMenu *>(object))
+        menu->menuAction()->setEnabled(on);
+    else if (auto *widget = qobject_cast<QWidget *>(object))
+        widget->setEnabled(on);
+}
+
+void SetVisible(QObject *object, bool on) {
+    if (auto *action = qobject_cast<QAction *>(object))
+        action->setVisible(on);
+    else if (auto *menu = qobject_cast<QMenu *>(object))
+        menu->menuAction()->setVisible(on);
+    else if (auto *widget = qobject_cast<QWidget *>(object))
+        widget->setVisible(on);
+}
+
+QAction *ActionOf(QObject *object) {
+    if (auto *menu = qobject_cast<QMenu *>(object))
+        return menu->menuAction();
+    return qobject_cast<QAction *>(object);
+}
+
+// One control's state; translated texts through the form's translator, and set through the control's
+// component in the form's when it has one.
+void Apply(const TLanguage *lang, const TComponent *form, QObject *object, const TControlState &s) {
+    if (!object)
+        return;
+    const auto text = [&](const QString &english) {
+        return lang && !english.isEmpty() ? lang->TranslateUserMessage(english) : english;
+    };
+    if (s.Enabled)
+        SetEnabled(object, *s.Enabled);
+    if (s.Visible)
+        SetVisible(object, *s.Visible);
+    if (s.Checked)
+        if (QAction *action = ActionOf(object))
+            action->setChecked(*s.Checked);
+    if (s.Down)
+        if (auto *button = qobject_cast<QAbstractButton *>(object); button && button->isChecked() != *s.Down)
+            button->setChecked(*s.Down);
+    if (s.ShortCut)
+        if (QAction *action = ActionOf(object))
+            SetMenuShortCut(action, *s.ShortCut);
+    TComponent *component =
+        form && (s.Caption || s.Hint) ? form->FindComponent(object->objectName()) : nullptr;
+    if (component) {
+        if (s.Caption)
+            component->SetText(TTextProperty::Caption, s.Literal ? *s.Caption : text(*s.Caption));
+        if (s.Hint)
+            component->SetText(TTextProperty::Hint, text(*s.Hint));
+    } else if (s.Caption) {
+        if (QAction *action = ActionOf(object))
+            action->setText(s.Literal ? *s.Caption : text(*s.Caption));
+    }
+}
+
+// The sub-items of a menu that the layout made, in order.
+QList<QAction *> SubItems(QMenu *menu) {
+    QList<QAction *> items;
+    if (menu)
+        for (QAction *action : menu->actions())
+            if (!action->isSeparator())
+                items.push_back(action);
+    return items;
+}
+
+template <class Controls>
+void ApplyEach(const TLanguage *lang, const std::vector<TControlState> &states, const Controls &controls) {
+    for (std::size_t i = 0; i < states.size() && i < static_cast<std::size_t>(controls.size()); ++i)
+        Apply(lang, nullptr, controls[static_cast<int>(i)], states[i]);
+}
+
+} // namespace
+
+void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
+    for (const auto &[id, state] : decision.Controls) {
+        if (state.Unchanged())
+            continue;
+        Apply(m_Host.FormLanguage(), m_Host.WindowComponent(), m_Host.Controls().Control(id), state);
+        if (id == TControlId::ParkMenuItem && m_CurrentCall && state.Enabled)
+            m_Host.Trace("UpdateCallControls::ParkMenuItem  "
+                         "HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
+                         "ConnectionState=%d,Enabled=%d",
+                         static_cast<void *>(nullptr), gp_ParkSlot ? gp_ParkSlot->GetFreeSlotCount() : 0,
+                         gp_ParkSlot ? gp_ParkSlot->Count() : 0,
+                         static_cast<int>(m_CurrentCall->ConnectionState()), *state.Enabled ? 1 : 0);
+    }
+    ApplyEach(m_Host.FormLanguage(), decision.ParkItems, SubItems(m_Host.Controls().ParkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.UnparkItems, SubItems(m_Host.Controls().UnparkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.ParkSlotButtons, m_Host.Controls().ParkSlotButton);
+    ApplyEach(m_Host.FormLanguage(), decision.QueueItems, SubItems(m_Host.Controls().PickupQueueMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.QueueButtons, m_Host.Controls().QueueButton);
+    ApplyEach(m_Host.FormLanguage(), decision.LineItems, SubItems(m_Host.Controls().PickupLineMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.LineControls, m_LineControl);
+    if (m_HeldCallsFrame)
+        m_HeldCallsFrame->UpdateButtons();
+    m_Host.Controls().MainMenuBar->update();
+}
+
+void TCallPresenter::UpdateCallControls() {
+    if (m_Host.Terminating())
+        return;
+    ApplyCallControls(DecideCallControls(CallControlInputs()));
+}

@@ -1,0 +1,228 @@
+#pragma once
+// The call presenter of the main window: the engine's call events, the one current call, the call
+// frames (current call, B side, held calls, wait list) and the call display with its enabling of the
+// call commands. It serves the frames as their host and sees the window through its own host.
+#include "console/calls/CallFrameHost.h"
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/callpresenter/CallControlRules.h"
+#include "console/mainform/history/CallHistoryRules.h"
+#include "engine/Call.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QMenu;
+class QTimer;
+class TCallInfoFrame;
+class TCallListItem;
+class TCallWaitList;
+class TComponent;
+class TDirectoryEntry;
+class TLanguage;
+class TLineControl;
+class TMediaPlayer;
+class TOnHold;
+struct TDisplayNameSources;
+struct TSystemInfo;
+
+// What the call presenter needs of the window and of the other areas.
+class TCallPresenterHost : public virtual TAreaHost {
+public:
+    // The window's component, owner of the frames' components.
+    virtual TComponent *WindowComponent() const = 0;
+    virtual TLanguage *FormLanguage() const = 0;
+    // The window's platform player, for the per-call sound.
+    virtual TMediaPlayer *FormMediaPlayer() const = 0;
+    virtual bool IsMainFormActive() const = 0;
+    virtual bool AdminMode() const = 0;
+    // The conference view's selected rows, and whether the one selected can take a call.
+    virtual int ConferencesSelected() const = 0;
+    virtual bool SelectedConferenceCanAddCall() const = 0;
+    virtual bool TemplateProfile() const = 0;
+    virtual const TSystemInfo &SystemInfo() const = 0;
+    // The call commands' part the frames reach.
+    virtual void TransferCallWithDialPad(TCall *call) = 0;
+    virtual void CloseCodePromptOf(TCall *call) = 0;
+    // Other areas' parts of the call display.
+    virtual void UpdateSystemTray() = 0;
+    virtual void UpdateAppSize() = 0;
+    virtual void ThrottledRepaint() = 0;
+    virtual void UpdateParkSlotButton(int index) = 0;
+    virtual void UpdateQueueStatus(int index) = 0;
+    virtual void PlayQueueMediaFile(int index) = 0;
+    virtual void NotifyQueueAlarm() = 0;
+    virtual void RefreshDirectoryView() = 0;
+    virtual void RemoveUserFromPhoneSystemDirectory(const QString &extension) = 0;
+    // The directory's part: a caller's name, an incoming call's script and sound, the view mode.
+    virtual void AddDirectoryNameSearches(TDisplayNameSources &sources) const = 0;
+    virtual void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber,
+                                   QString &scriptFile, QString &mediaFile) const = 0;
+    virtual int DirectoryViewMode() const = 0;
+    // The directory view's selected entry (null for none) and its dialable number.
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual QString GetSelectedEntryNumber() const = 0;
+    virtual bool PhoneSystemDirectoryEnabled() const = 0;
+    virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
+    virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
+    // Makes the history frame when it does not exist yet, then shows or hides it.
+    virtual void ShowCallHistoryFrame(bool shown) = 0;
+    virtual void ArrangeHeldCallsBLFPanel() = 0;
+    // The call drag's dragged-call slot, which the frames fill.
+    virtual void SetDraggedCall(TCall *call) = 0;
+};
+
+class TCallPresenter : public TCallFrameHost {
+public:
+    explicit TCallPresenter(TCallPresenterHost &host);
+    ~TCallPresenter() override;
+    TCallPresenter(const TCallPresenter &) = delete;
+    TCallPresenter &operator=(const TCallPresenter &) = delete;
+
+    // The frames on their panels; once the shared lists exist. Freed before the lists they read.
+    void CreateCallFrames();
+    void FreeCallFrames();
+    // Binds the engine's call events; once, after the engine is made. secondTimer drives the durations.
+    void BindCallEvents(QTimer *secondTimer);
+
+    // The engine's call events.
+    void TelephonyEngineCallSetup(TCall *call);
+    void TelephonyEngineCallSetupAck(TCall *call);
+    void TelephonyEngineCallAlerting(TCall *call);
+    void TelephonyEngineCallStatus(TCall *call);
+    void TelephonyEnginePartialConnect(TCall *call);
+    void TelephonyEngineCallInfoChanged(TCall *call);
+    void TelephonyEngineCallConnected(TCall *call);
+    void TelephonyEngineCallReleaseComp(TCall *call);
+    void TelephonyEngineCallHeld(TCall *call);
+    void TelephonyEngineCallInformation(TCall *call);
+    void TelephonyEngineCallRelease(TCall *call);
+    void TelephonyEngineCallRecall(TCall *call);
+    void TelephonyEngineCallParked(TCall *call);
+    void TelephonyEngineExtnStatusUpdate();
+    void TelephonyEngineMonitorUserChanged(const QString &user, int reason);
+    void TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
+                                               const QString &callId, bool added, bool recall);
+    void TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallAdd(const QString &extn, TCall *call);
+    void TelephonyEngineConferenceCallDrop(const QString &extn, TCall *call);
+    void TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller, const QString &tag);
+    void TelephonyEngineParkSlotUnParked(const QString &slotId);
+
+    // The current call. The slot holds one reference; the new call's is taken before the old one's
+    // is released.
+    void SetCurrentCall(TCall *call);
+    static void AssignCallRef(TCall *&slot, TCall *call);
+    void ClearCurrentCall();
+    // "(null)" without a current call.
+    QString GetCurrentCallId() const;
+    bool CurrentCallIncoming() const;
+    void ResetCallDuration();
+    void ArmHoldAutoAnswer();
+    void DisarmHoldAutoAnswer();
+    bool HoldAutoAnswerArmed() const { return m_HoldAutoAnswerArmed; }
+    QTimer *AutoAnswerTimer() const { return m_AutoAnswerTimer; }
+    // The state the current call's display shows.
+    ConnState ShownCallState() const { return m_ShownCallState; }
+    void AutoAnswerTimerTimer();
+    // Every call of the session gone: frames, lists and the current call.
+    void ClearCallState();
+
+    // The call display.
+    void UpdateCallDisplay();
+    // The held-calls and wait-list frames in the language now in use.
+    void UpdateFramesLanguage();
+    void UpdateCurrentCallDisplay();
+    void UpdateCallWaitListDisplay();
+    void UpdateCurrentCallDuration();
+    void UpdateCallControls();
+    void ShowScriptFile(const QString &fileName, const QString &callId);
+    void CloseScriptPanelButtonClick();
+    bool ScriptPanelShown() const;
+    void PlayCallMediaFile(TCallListItem *item);
+    void MediaPlayerNotify();
+    void SetBsidePanelMode(int mode);
+    int BsidePanelMode() const { return m_BsidePanelMode; }
+    // The call whose script the panel shows; empty when none.
+    const QString &ScriptCallId() const { return m_ScriptCallId; }
+    bool CallMediaPlaying() const { return m_CallMediaPlaying; }
+    bool WaitListVisible() const { return m_bCallWaitlistViewFlag; }
+    void Timer1SecondTimer();
+    void UpdateCallHistory(TCall *call);
+    void ApplyHistoryChange(const THistoryChange &change, TCall *call);
+    void UpdateCallHistoryPanel();
+    void ViewHistoryClick();
+    bool Recording() const { return m_Recording; }
+    void SetRecording(bool on) { m_Recording = on; }
+
+    // The enabling table's inputs as they are now, and the step that applies its decision.
+    TCallControlInputs CallControlInputs() const;
+    void ApplyCallControls(const TCallControlDecision &decision);
+
+    // The frames; null before CreateCallFrames and after FreeCallFrames.
+    TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
+    TCallWaitList *CallWaitList() const { return m_CallWaitList; }
+    TCallInfoFrame *AsideCallInfoFrame() const { return m_AsideCallInfoFrame; }
+    TCallInfoFrame *BsideCallInfoFrame() const { return m_BsideCallInfoFrame; }
+    // The line keys of the operator panel; null until the panel makes them.
+    std::array<TLineControl *, 8> &LineControl() { return m_LineControl; }
+
+    // The per-call sound's player: the platform player, or what a test puts in its place.
+    class TCallSoundPlayer {
+    public:
+        virtual ~TCallSoundPlayer() = default;
+        // False when the file cannot be opened; nothing plays then.
+        virtual bool Open(const QString &fileName) = 0;
+        virtual void Play() = 0;
+        virtual void Close() = 0;
+        // Raised when playing has ended.
+        std::function<void()> OnNotify;
+    };
+    void SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player);
+    TCallSoundPlayer *CallSoundPlayer() const { return m_CallSound.get(); }
+
+    // The frames' host.
+    TTelephonyEngine *GetTelephonyEngine() const override { return m_Host.Engine(); }
+    TCall *GetCurrentCall() const override { return m_CurrentCall; }
+    bool IsMainFormActive() const override { return m_Host.IsMainFormActive(); }
+    void UpdateControls() override;
+    void ShowCallInfoPanel(bool showFrame) override;
+    bool IsWaitListShown() const override { return m_bCallWaitlistViewFlag; }
+    QString LookupDisplayName(const QString &name, const QString &number) const override;
+    void ShowIncomingCallScript(TCall *call) override;
+    void TransferCallWithDialPad(TCall *call) override { m_Host.TransferCallWithDialPad(call); }
+    int ClearWaitListHighlight() override;
+    QTreeWidget *GetCallInfoListView() const override;
+    void SetDraggedCall(TCall *call) override;
+    // The call frames' trace: the engine's, written while its Debug is on.
+    void WriteTrace(const std::string &text) const override;
+
+private:
+    void StopCallSound();
+    // The handler's trace on entry; true when the handler goes on (not terminating).
+    bool Enter(const char *handler, const TCall *call);
+    // Runs a handler's steps; an exception is written to the engine's trace with the handler's name.
+    void EngineGuarded(const char *handler, const std::function<void()> &steps);
+    TTelephonyEngine *Engine() const { return m_Host.Engine(); }
+
+    TCallPresenterHost &m_Host;
+    TCall *m_CurrentCall = nullptr;
+    ConnState m_ShownCallState = CSNone;
+    bool m_HoldAutoAnswerArmed = false;
+    bool m_Recording = false;
+    bool m_CallMediaPlaying = false;
+    QString m_ScriptCallId;
+    // The A-side panel shows the wait list.
+    bool m_bCallWaitlistViewFlag = false;
+    bool m_ShowCallHistory = false;
+    int m_BsidePanelMode = 0;
+    TOnHold *m_HeldCallsFrame = nullptr;
+    TCallWaitList *m_CallWaitList = nullptr;
+    TCallInfoFrame *m_AsideCallInfoFrame = nullptr;
+    TCallInfoFrame *m_BsideCallInfoFrame = nullptr;
+    std::array<TLineControl *, 8> m_LineControl{};
+    std::unique_ptr<TCallSoundPlayer> m_CallSound;
+    QTimer *m_AutoAnswerTimer = nullptr;
+};

@@ -1,0 +1,126 @@
+#include "console/mainform/datafiles/DataFileRouter.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/conferences/ConferenceView.h"
+#include "console/mainform/statusbar/StatusBarController.h"
+#include "engine/Korvo.h"
+#include "engine/TelephonyEngine.h"
+
+#include <QEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+namespace {
+
+// The search box's click, which a line edit has no signal for.
+class TClickFilter : public QObject {
+public:
+    TClickFilter(QObject *parent, std::function<void()> onClick)
+        : QObject(parent), m_OnClick(std::move(onClick)) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::MouseButtonRelease &&
+            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            m_OnClick();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_OnClick;
+};
+
+} // namespace
+
+TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
+
+TDataFileRouter::~TDataFileRouter() {
+    UnbindKorvoEvents();
+}
+
+void TDataFileRouter::BindEngineEvents() {
+    TTelephonyEngine *engine = m_Host.Engine();
+    if (!engine)
+        return;
+    engine->OnRefreshConfig = [this](QObject *) { TelephonyEngineRefreshConfig(); };
+    engine->OnGroupServiceStatusChanged = [this](QObject *, const QString &group, int reason) {
+        TelephonyEngineGroupServiceStatusChanged(group, reason);
+    };
+    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    search->installEventFilter(new TClickFilter(search, [this] { SearchEditBoxClick(); }));
+}
+
+void TDataFileRouter::BindKorvoEvents() {
+    TKorvo *korvo = gp_Korvo;
+    if (!korvo)
+        return;
+    if (m_Korvo != korvo)
+        UnbindKorvoEvents();
+    m_Korvo = korvo;
+    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPUser8List(data, len);
+    };
+    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPHuntList(data, len);
+    };
+    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPDirList(data, len);
+    };
+    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoBLFBroadcast(data, len);
+    };
+    korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
+        KorvoTFTPError(cmd, reason);
+    };
+    korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
+        KorvoTFTPUserDefine(cmd, data, len);
+    };
+    korvo->OnTFTPSimpleConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoSimpleConfList(data, len);
+    };
+    korvo->OnTFTPEnhancedConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoEnhancedConfList(data, len);
+    };
+    korvo->OnTFTPEnhancedConfURL = [this](TKorvo *, const std::uint8_t *data, int len) {
+        KorvoTFTPEnhancedConfURL(data, len);
+    };
+    korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
+        m_Host.StatusBarArea().KorvoTFTPPultraAddresses(data, len);
+    };
+    korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
+        m_Host.StatusBarArea().KorvoTFTPLoginHistory(data, len);
+    };
+}
+
+void TDataFileRouter::UnbindKorvoEvents() {
+    TKorvo *korvo = m_Korvo;
+    m_Korvo = nullptr;
+    if (!korvo)
+        return;
+    korvo->OnTFTPUserList8 = nullptr;
+    korvo->OnTFTPHuntList = nullptr;
+    korvo->OnTFTPDirList = nullptr;
+    korvo->OnBLFBroadcast = nullptr;
+    korvo->OnTFTPError = nullptr;
+    korvo->OnTFTPUserDefine = nullptr;
+    korvo->OnTFTPSimpleConfList = nullptr;
+    korvo->OnTFTPEnhancedConfList = nullptr;
+    korvo->OnTFTPEnhancedConfURL = nullptr;
+    korvo->OnTFTPPultraAddresses = nullptr;
+    korvo->OnTFTPLoginHistory = nullptr;
+}
+
+void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoSimpleConfList(pData, len);
+}
+
+void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoEnhancedConfList(pData, len);
+}
+
+void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len) {
+    if (TConferenceView *view = m_Host.Conferences())
+        view->KorvoTFTPEnhancedConfURL(pData, len);
+}

@@ -1,0 +1,352 @@
+// The phone system's lists and busy-lamp broadcasts in the main window: the user, hunt-group and
+// directory lists become the shared lists and the phone-system directory, the operator's own user
+// chooses the profile folder, and each broadcast updates the users' states and the busy-lamp field.
+#include "console/Browseutilunit.h"
+#include "console/Utilities.h"
+#include "console/calls/Calllist.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SharedLists.h"
+#include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/mainform/datafiles/ReplyRules.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/StartUpRules.h"
+#include "console/people/HuntList.h"
+#include "console/people/UserList.h"
+#include "console/settings/LoginInfo.h"
+#include "engine/CommaFieldReader.h"
+#include "engine/Korvo.h"
+#include "platform/IniFile.h"
+#include "platform/StringList.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+
+#include <exception>
+
+namespace {
+
+constexpr int DirectoryFieldCapacity = 64;
+constexpr int SearchReloadMinutes = 6;
+constexpr int ConfigReloadMinutes = 30;
+
+bool HuntAndDirectoryReady() {
+    return gp_HuntList && gp_HuntList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready();
+}
+
+} // namespace
+
+void TDataFileRouter::Request(const char *tag, const char *file, const QString &argument) {
+    TKorvo *korvo = gp_Korvo;
+    if (!korvo)
+        return;
+    if (argument.isEmpty())
+        korvo->TFTPUserDefine(tag, file, TFTPUserDefineCallback());
+    else
+        korvo->TFTPUserDefine(tag, file, argument.toStdString());
+}
+
+void TDataFileRouter::RequestTagged(const char *tag, const char *file, const QString &argument) {
+    if (TKorvo *korvo = m_Korvo)
+        korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data,
+                                         int len) { KorvoTFTPUserDefine(cmd, data, len); };
+    Request(tag, file, argument);
+}
+
+void TDataFileRouter::ForgetUsers() {
+    m_OwnUserEntry = nullptr;
+    m_LastUserInfoEntry = nullptr;
+}
+
+void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
+    // The check itself keeps to once a run and to the versions that ask.
+    if (allLoaded && m_Host.StartUpgradeCheck())
+        m_Host.Trace("Starting checkUpdateThread: from %s", from);
+}
+
+void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPUser8List(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    TUserList *users = gp_UserList;
+    try {
+        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
+        const bool changed = users && users->ProcessUserList(text);
+        StartUpgradeCheckOnce(m_Host.DirectorySources().UserListStored(changed), "UserList8");
+        if (users) {
+            m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
+            users->SetReady(true);
+        }
+        if (m_FirstBLFUpdateCached && !m_FirstBLFUpdateBuffer.empty()) {
+            m_Host.Trace("KorvoTFTPUser8List():Handle cached BLF update");
+            const std::vector<std::uint8_t> cached = std::move(m_FirstBLFUpdateBuffer);
+            m_FirstBLFUpdateBuffer.clear();
+            HandleKorvoBLFBroadcast(cached.data(), static_cast<int>(cached.size()), true);
+            m_FirstBLFUpdateCached = false;
+            m_Host.Trace("KorvoTFTPUser8List():delete firstBLFUpdateBuffer");
+        }
+        if (HuntAndDirectoryReady())
+            m_Host.RefreshSearchView();
+        m_Host.ProfileArea().UpdateCaption();
+        FindOwnUser();
+        if (m_OwnUserEntry)
+            WriteUserProfiles();
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPUser8List: Exception: %s", e.what());
+    } catch (...) {
+        m_Host.Trace("TPultraForm::KorvoTFTPUser8List: Exception: ");
+    }
+    m_Host.Trace("KorvoTFTPUser8List():End");
+}
+
+void TDataFileRouter::FindOwnUser() {
+    TUserList *users = gp_UserList;
+    const QString login = m_Host.SessionLogin().UserName;
+    m_OwnUserEntry = users ? users->FindByName(login) : nullptr;
+    if (!m_OwnUserEntry && users)
+        m_OwnUserEntry = users->FindByExtension(login);
+}
+
+void TDataFileRouter::WriteUserProfiles() {
+    const QString extension = m_OwnUserEntry->Extension();
+    const QString userName = m_OwnUserEntry->UserName();
+    // The extension becomes a folder name: only a plain one.
+    if (!IsPlainFolderName(extension)) {
+        m_Host.Trace("KorvoTFTPUser8List(): no profile folder for extension \"%s\"",
+                     qUtf8Printable(extension));
+        return;
+    }
+    TProfileController &profile = m_Host.ProfileArea();
+    profile.PrepareProfileFolder(extension);
+    LoginInfo_t &login = m_Host.SessionLogin();
+    const QString profiles = GetUserDataPath(QStringLiteral("/Profiles"));
+    const QString chosen = login.ProfilePath;
+    login.ProfilePath =
+        profiles + QLatin1Char('/') + extension + QLatin1Char('/') + QFileInfo(login.ProfilePath).fileName();
+    // A profile chosen outside the extension's folder goes with it, so that its settings are not lost.
+    if (chosen != login.ProfilePath && !QFile::exists(login.ProfilePath) && QFile::exists(chosen)) {
+        m_Host.Trace("KorvoTFTPUser8List(): profile copied to %s", qUtf8Printable(login.ProfilePath));
+        QFile::copy(chosen, login.ProfilePath);
+    }
+    profile.SetCurrentProfilePath(login.ProfilePath);
+    // The lists saved in the extension's folder, not those of the folder the login started from.
+    m_Host.LoadCallHistory();
+
+    TStringList &list = profile.UserProfilesList();
+    if (IsPlainProfileKey(userName)) {
+        if (!list.Values(userName).isEmpty())
+            list.Delete(list.IndexOfName(userName));
+        list.Add(userName + QLatin1Char('=') + extension);
+    } else {
+        m_Host.Trace("KorvoTFTPUser8List(): user name is no profile key: \"%s\"", qUtf8Printable(userName));
+    }
+    const QString section = QStringLiteral("User Profiles");
+    TMemIniFile ini(profiles + QStringLiteral("/UserProfiles.ini"));
+    ini.EraseSection(section);
+    for (int i = 0; i < list.Count(); ++i)
+        if (IsPlainProfileKey(list.Names(i)))
+            ini.WriteString(section, list.Names(i), list.ValueFromIndex(i));
+    ini.UpdateFile();
+}
+
+void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPHuntList(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    try {
+        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
+        if (THuntList *tmp = m_Host.GetTmpHuntList()) {
+            m_Host.Trace("KorvoTFTPHuntList(): Process - TmpHuntList");
+            tmp->ProcessHuntList(text, len);
+        }
+        THuntList *groups = gp_HuntList;
+        if (groups) {
+            m_Host.Trace("KorvoTFTPHuntList(): Process - HuntList");
+            groups->ProcessHuntList(text, len);
+        }
+        m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
+        m_Host.BLFProcessHuntList(text);
+        StartUpgradeCheckOnce(m_Host.DirectorySources().HuntListStored(), "HuntList");
+        if (groups) {
+            groups->SetReady(true);
+            if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
+                m_Host.RefreshSearchView();
+        }
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception: %s", e.what());
+    } catch (...) {
+        m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception");
+    }
+}
+
+void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPDirList(): len=%d", len);
+    if (m_Host.Terminating())
+        return;
+    TDirectoryList *list = gp_DirectoryList;
+    if (!list)
+        return;
+    try {
+        list->Clear();
+        const QString text = HuntListReplyText(TCommaFieldReader::FromUtf16BE(pData, len));
+        int cursor = 0;
+        while (SkipHuntListLineBreaks(text, cursor)) {
+            const QString name = ReadHuntListField(text, cursor, DirectoryFieldCapacity);
+            const QString number = ReadHuntListField(text, cursor, DirectoryFieldCapacity);
+            SkipHuntListLineRest(text, cursor);
+            list->AddEntry(name, number);
+        }
+        StartUpgradeCheckOnce(m_Host.DirectorySources().DirectoryListStored(), "DirList");
+        list->SetReady(true);
+        if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
+            m_Host.RefreshSearchView();
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoTFTPDirList: Exception: %s", e.what());
+    } catch (...) {
+        m_Host.Trace("TPultraForm::KorvoTFTPDirList: Exception");
+    }
+}
+
+void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *pData, int len) {
+    HandleKorvoBLFBroadcast(pData, len, false);
+}
+
+void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len, bool handleCachedUpdate) {
+    const bool first = m_Host.FirstBLFBroadcast();
+    m_Host.Trace("KorvoBLFBroadcast(): len=%d m_FirstBLFBroadcast=%d handleCachedUpdate=%d", len,
+                 first ? 1 : 0, handleCachedUpdate ? 1 : 0);
+    TUserList *users = gp_UserList;
+    const bool ready = users && users->Ready();
+    if (m_Host.Terminating() || !ready) {
+        m_Host.Trace("KorvoBLFBroadcast(): UserList->Ready=%d", ready ? 1 : 0);
+        // The newest state waits for the user list: a later broadcast replaces an earlier one.
+        if (first || m_FirstBLFUpdateCached) {
+            m_Host.Trace("KorvoBLFBroadcast():Cache FirstBLFBroadcast");
+            m_FirstBLFUpdateBuffer.assign(pData, pData + (len > 0 ? len : 0));
+            m_FirstBLFUpdateCached = true;
+            m_Host.SetFirstBLFBroadcast(false);
+        }
+        return;
+    }
+    try {
+        const QString selectedUser = m_Host.SelectedSearchUserName();
+        TCallListItem *currentItem = nullptr;
+        if (TCall *call = m_Host.CurrentCall(); call && gp_CallList)
+            currentItem = gp_CallList->FindCallItem(call, false);
+        if (gp_HuntList && gp_HuntList->Ready())
+            Request("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list");
+        const bool onCall = m_Host.OnCallOption();
+        const bool viewMode1 = m_Host.DirectoryViewMode() == 1;
+        TUserDetailPanel *userPanel = m_Host.UserDetailPanel();
+        bool needDisplayRefresh = false;
+        const int count = std::min(len, users->Count());
+        for (int i = 0; i < count; ++i) {
+            TUserListEntry *user = users->GetEntry(i);
+            const TBroadcastStep step =
+                DecideBroadcast(user->Status(), pData[i], first, handleCachedUpdate, onCall);
+            if (step.SetForwardAll)
+                user->SetForwardAll(step.ForwardAll);
+            if (!step.Apply)
+                continue;
+            user->SetStatus(step.Status);
+            if (step.FullApply)
+                m_Host.BLFApplyBroadcastAt(i, step.Status);
+            else
+                m_Host.BLFApplyBroadcastChangeAt(i, step.Status);
+            if (step.FetchDetails) {
+                Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
+                needDisplayRefresh = true;
+            }
+            if (!selectedUser.isEmpty() && selectedUser == user->UserName())
+                m_Host.UpdateCallControls();
+            if (currentItem && !user->IsBusy() && currentItem->TransferTarget() == user->Extension()) {
+                const CallCause cause = currentItem->RecallCause();
+                if (cause == 's' || cause == 'x' || cause == 'r')
+                    m_Host.UpdateCallControls();
+            }
+            if (m_Host.DirectoryPanel() == 1 && userPanel && userPanel->UserName() == user->UserName() &&
+                viewMode1)
+                Request("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", user->UserName());
+        }
+        // The who-is reply comes after every user-information reply asked for above.
+        if (needDisplayRefresh)
+            Request("WhoIs|BLFBroadcast:RefreshDisplay", "nasystemw/who_is");
+        else
+            m_Host.RefreshActiveBLFListView();
+        const bool oneResult = m_Host.SearchResultCount() == 1;
+        if (userPanel && m_Host.DirectoryPanel() == 1 && viewMode1 && ShowsUserPanel(*userPanel))
+            userPanel->RefreshListView();
+        TGroupDetailPanel *groupPanel = m_Host.GroupDetailPanel();
+        if (groupPanel && m_Host.DirectoryPanel() == 2 && viewMode1 && oneResult &&
+            SearchDesignates(groupPanel->GroupName(), groupPanel->GroupNumber()))
+            groupPanel->RefreshListView();
+        m_Host.SetFirstBLFBroadcast(false);
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::KorvoBLFBroadcast: Exception: %s", e.what());
+    } catch (...) {
+        m_Host.Trace("TPultraForm::KorvoBLFBroadcast: Exception");
+    }
+}
+
+bool TDataFileRouter::SearchDesignates(const QString &name, const QString &number) const {
+    const QString search = m_Host.Controls().SearchEditBox->text();
+    return MatchesSearchName(search, name) || MatchesSearchNumber(search, number);
+}
+
+bool TDataFileRouter::ShowsUserPanel(const TUserDetailPanel &panel) const {
+    if (m_Host.SearchResultCount() == 1 && SearchDesignates(panel.DisplayName(), panel.Extension()))
+        return true;
+    // A user whose name other entries share is shown by picking the row.
+    const QString picked = m_Host.SelectedSearchUserName();
+    return !picked.isEmpty() && picked == panel.UserName();
+}
+
+void TDataFileRouter::RefreshBLFStatus() {
+    TUserList *users = gp_UserList;
+    if (!users || !users->Ready())
+        return;
+    if (gp_HuntList && gp_HuntList->Ready())
+        Request("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list");
+    const bool onCall = m_Host.OnCallOption();
+    bool asked = false;
+    for (int i = 0; i < users->Count(); ++i) {
+        TUserListEntry *user = users->GetEntry(i);
+        m_Host.BLFApplyBroadcastAt(i, user->Status());
+        if (RefreshNeedsDetails(user->Status(), user->ForwardAll(), onCall)) {
+            Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
+            asked = true;
+        }
+    }
+    if (asked)
+        Request("WhoIs|BLFBroadcast:RefreshDisplay", "nasystemw/who_is");
+    else
+        m_Host.RefreshActiveBLFListView();
+}
+
+void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &reason) {
+    m_Host.Trace("KorvoTFTPError(): cmd=\"%s\", reason=\"%s\"", cmd.c_str(), reason.c_str());
+    // A list reply that will never come must not keep the directory loading.
+    m_Host.DirectorySources().ListRequestFailed(cmd);
+}
+
+void TDataFileRouter::TelephonyEngineRefreshConfig() {
+    m_Host.SetRefreshConfigPending();
+    m_Host.Trace("TelephonyEngineRefreshConfig()");
+    m_Host.DirectorySources().ReloadIfStale(ConfigReloadMinutes);
+}
+
+void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &groupNumber, int reason) {
+    m_Host.Trace("TelephonyEngineGroupServiceStatusChanged(): GroupNumber=%s, Reason=%d",
+                 qUtf8Printable(groupNumber), reason);
+    if (m_Host.Terminating())
+        return;
+    TGroupDetailPanel *panel = m_Host.GroupDetailPanel();
+    if (m_Host.DirectoryPanel() == 2 && m_Host.DirectoryViewMode() == 1 && panel &&
+        panel->GroupNumber() == groupNumber)
+        Request("HuntList|GroupEntry:RefreshStatus", "nasystemw/hunt_list");
+}
+
+void TDataFileRouter::SearchEditBoxClick() {
+    m_Host.DirectorySources().ReloadIfStale(SearchReloadMinutes);
+}

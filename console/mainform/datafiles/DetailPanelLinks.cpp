@@ -1,0 +1,60 @@
+// The detail panels as the data-file replies feed them: the window's user and group panel objects
+// behind the router's panel interfaces, and the language switch that rebuilds their rows.
+#include "console/mainform/PultraForm.h"
+#include "console/mainform/directoryview/PropertyPanels.h"
+#include "console/people/DirectoryProperties.h"
+#include "console/people/GroupProperties.h"
+#include "console/people/UserProperties.h"
+
+namespace {
+
+// Each forwards to the panel object the window has at the time of the call; none is kept here.
+class TUserPanelLink final : public TUserDetailPanel {
+public:
+    QString UserName() const override { return gp_UserProperties->UserName(); }
+    QString DisplayName() const override { return gp_UserProperties->DisplayName(); }
+    QString Extension() const override { return gp_UserProperties->Extension(); }
+    void ProcessUserInfoReply(const QStringList &fields) override {
+        gp_UserProperties->ProcessUserInfoReply(fields);
+    }
+    void ProcessMemberOfReply(const QString &text) override { gp_UserProperties->ProcessMemberOfReply(text); }
+    void UpdateListView() override { gp_UserProperties->UpdateListView(); }
+    void RefreshListView() override { gp_UserProperties->RefreshListView(); }
+    void RefreshGroupStatus() override { gp_UserProperties->RefreshGroupStatusListItems(); }
+};
+
+class TGroupPanelLink final : public TGroupDetailPanel {
+public:
+    QString GroupName() const override { return gp_GroupProperties->GroupName(); }
+    QString GroupNumber() const override { return gp_GroupProperties->GroupNumber(); }
+    void ProcessHuntListReply(const QString &text) override {
+        gp_GroupProperties->ProcessHuntListReply(text);
+    }
+    void ProcessHuntInfoReply(const QString &text) override {
+        gp_GroupProperties->ProcessHuntInfoReply(text);
+    }
+    void UpdateListView() override { gp_GroupProperties->UpdateListView(); }
+    void RefreshListView() override { gp_GroupProperties->RefreshListView(); }
+};
+
+} // namespace
+
+TUserDetailPanel *TPultraForm::UserDetailPanel() const {
+    static TUserPanelLink link;
+    return gp_UserProperties ? &link : nullptr;
+}
+
+TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
+    static TGroupPanelLink link;
+    return gp_GroupProperties ? &link : nullptr;
+}
+
+void TPultraForm::UpdatePropertiesPanelsLanguage() {
+    // The captions are translated as the rows are built.
+    if (gp_UserProperties)
+        gp_UserProperties->UpdateListView();
+    if (gp_GroupProperties)
+        gp_GroupProperties->UpdateListView();
+    if (gp_DirectoryProperties)
+        gp_DirectoryProperties->UpdateListView();
+}

@@ -1,0 +1,982 @@
+#include "console/mainform/directoryview/DirectoryView.h"
+
+#include "console/mainform/datafiles/DataFileRouter.h"
+
+#include "console/Browseutilunit.h"
+#include "console/Dialogutilunit.h"
+#include "console/Localeutil.h"
+#include "console/Phonenumberutil.h"
+#include "console/calls/OnHoldFrame.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SharedLists.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/PropertyPanels.h"
+#include "console/mainform/directoryview/SearchListModel.h"
+#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/people/CustomCallForm.h"
+#include "console/people/DirectoryProperties.h"
+#include "console/people/ExternalEntryForm.h"
+#include "console/people/GroupProperties.h"
+#include "console/people/LocalDirectory.h"
+#include "console/people/UserList.h"
+#include "console/people/UserProperties.h"
+#include "engine/Lang.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/StringList.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+constexpr std::uint8_t FlagWhileHeld = 126;
+
+TOpenUrlHook &OpenUrlHook() {
+    static TOpenUrlHook hook;
+    return hook;
+}
+
+bool OpenUrl(const QUrl &url) {
+    if (const TOpenUrlHook &hook = OpenUrlHook())
+        return hook(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// A double click on the search box, a press on the directory view button.
+class TDirectoryViewFilter : public QObject {
+public:
+    TDirectoryViewFilter(QObject *parent, TDirectoryViewController &view, QObject *searchBox,
+                         QObject *viewButton)
+        : QObject(parent), m_View(view), m_SearchBox(searchBox), m_ViewButton(viewButton) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == m_SearchBox && event->type() == QEvent::MouseButtonDblClick)
+            m_View.SearchEditBoxDblClick();
+        else if (watched == m_ViewButton && event->type() == QEvent::MouseButtonPress)
+            m_View.DirectoryViewButtonMouseDown();
+        else if (event->type() == QEvent::Resize)
+            if (auto *list = qobject_cast<QTreeView *>(watched))
+                TDirectoryViewController::FitListViewColumns(list);
+        return false;
+    }
+
+private:
+    TDirectoryViewController &m_View;
+    QObject *m_SearchBox;
+    QObject *m_ViewButton;
+};
+
+void ShowMenuAt(QMenu *menu, QWidget *view, const QPoint &pos) {
+    if (menu)
+        menu->popup(view->mapToGlobal(pos));
+}
+
+} // namespace
+
+void SetOpenUrlHook(TOpenUrlHook hook) {
+    OpenUrlHook() = std::move(hook);
+}
+
+TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+                                                   QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
+                                                   QTimer *directoryViewTimer, QTimer *refreshTimer)
+    : m_Host(host), m_DataFiles(dataFiles), m_UserPropertiesTimer(userPropertiesTimer),
+      m_RefreshStatusTimer(refreshStatusTimer), m_DirectoryViewTimer(directoryViewTimer),
+      m_RefreshTimer(refreshTimer) {}
+
+TDirectoryViewController::~TDirectoryViewController() {
+    FreePanels();
+}
+
+void TDirectoryViewController::Bind() {
+    TPultraFormControls &c = m_Host.Controls();
+    m_Model = c.SearchItemsModel;
+    QObject *owner = c.SearchItemsListView;
+    m_Model->SetOutlookSlot([this] { return m_Host.DirectorySources().OutlookDirIndex(); });
+    c.SearchItemsListView->setItemDelegate(
+        new TSearchListDelegate([this] { return m_Host.SearchListHighlightRow(); }, c.SearchItemsListView));
+    QObject::connect(c.SearchEditBox, &QLineEdit::textChanged, owner, [this] { SearchEditBoxChange(); });
+    QObject::connect(c.SearchItemsListView, &QTreeView::doubleClicked, owner,
+                     [this] { SearchItemsListViewDblClick(); });
+    QObject::connect(c.SearchItemsListView->header(), &QHeaderView::sectionClicked, owner,
+                     [this](int column) { SearchItemsListViewColumnClick(column); });
+    QObject::connect(c.SearchItemsListView->selectionModel(), &QItemSelectionModel::selectionChanged, owner,
+                     [this] { SearchItemsListViewSelectItem(); });
+    c.SearchItemsListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(c.SearchItemsListView, &QWidget::customContextMenuRequested, owner,
+                     [this](const QPoint &pos) {
+                         ShowMenuAt(m_Host.Controls().DirectoryPopupMenu,
+                                    m_Host.Controls().SearchItemsListView->viewport(), pos);
+                     });
+    QObject::connect(c.SearchResultsListView, &QTreeView::doubleClicked, owner,
+                     [this] { SearchResultsListViewDblClick(); });
+    QObject::connect(c.SearchResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged, owner,
+                     [this] { SearchItemsListViewSelectItem(); });
+    c.SearchResultsListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(c.SearchResultsListView, &QWidget::customContextMenuRequested, owner,
+                     [this](const QPoint &pos) {
+                         ShowMenuAt(m_ResultsMenu, m_Host.Controls().SearchResultsListView->viewport(), pos);
+                     });
+
+    const auto bind = [owner, this](QAction *item, void (TDirectoryViewController::*handler)()) {
+        QObject::connect(item, &QAction::triggered, owner, [this, handler] { (this->*handler)(); });
+    };
+    const auto bindButton = [owner, this](QToolButton *button, void (TDirectoryViewController::*handler)()) {
+        QObject::connect(button, &QToolButton::clicked, owner, [this, handler] { (this->*handler)(); });
+    };
+    bindButton(c.DirectoryCallButton, &TDirectoryViewController::DirectoryCallMenuItemClick);
+    for (QAction *item : {c.DirectoryCallMenuItem, c.UserCallMenuItem, c.DirEntryCallMenuItem})
+        bind(item, &TDirectoryViewController::DirectoryCallMenuItemClick);
+    bindButton(c.PropertiesButton, &TDirectoryViewController::DirectoryPropertiesClick);
+    for (QAction *item : {c.DirectoryProperties, c.DirectoryPropertiesMenuItem, c.UserPropertiesMenuItem,
+                          c.GroupPropertiesMenuItem, c.DirEntryPropertiesMenuItem})
+        bind(item, &TDirectoryViewController::DirectoryPropertiesClick);
+    for (QAction *item : {c.DirectorySearchMenuItem, c.UserNewSearchMenuItem, c.GroupNewSearchMenuItem,
+                          c.DirEntryNewSearchMenuItem})
+        bind(item, &TDirectoryViewController::DirectorySearchMenuItemClick);
+    for (QAction *item : {c.ToolsSendMail, c.DirectorySendMailMenuItem, c.DirEntrySendMailMenuItem})
+        bind(item, &TDirectoryViewController::ToolsSendMailClick);
+    bind(c.DirectoryExport, &TDirectoryViewController::DirectoryExportClick);
+    bindButton(c.ShowUsersButton, &TDirectoryViewController::ShowUsersButtonClick);
+    bindButton(c.ShowGroupsButton, &TDirectoryViewController::ShowGroupsButtonClick);
+    bindButton(c.ShowDirectoryEntriesButton, &TDirectoryViewController::ShowDirectoryEntriesButtonClick);
+    bind(c.ShowUsersMenuItem, &TDirectoryViewController::ShowUsersMenuItemClick);
+    bind(c.ShowGroupsMenuItem, &TDirectoryViewController::ShowGroupsMenuItemClick);
+    bind(c.ShowDirectoryEntriesMenuItem, &TDirectoryViewController::ShowDirectoryEntriesMenuItemClick);
+    bind(c.CallGroupMenuItem, &TDirectoryViewController::CallGroupMenuItemClick);
+    bind(c.CallGroupMemberMenuItem, &TDirectoryViewController::CallGroupMemberMenuItemClick);
+    bind(c.DirEntryCallMobileMenuItem, &TDirectoryViewController::DirEntryCallMobileMenuItemClick);
+    const auto bindPopup = [owner, this](QMenu *menu, void (TDirectoryViewController::*handler)()) {
+        QObject::connect(menu, &QMenu::aboutToShow, owner, [this, handler] { (this->*handler)(); });
+    };
+    bindPopup(c.DirectoryPopupMenu, &TDirectoryViewController::DirectoryPopupMenuPopup);
+    bindPopup(c.UserEntryPopupMenu, &TDirectoryViewController::UserEntryPopupMenuPopup);
+    bindPopup(c.GroupEntryPopupMenu, &TDirectoryViewController::GroupEntryPopupMenuPopup);
+    bindPopup(c.DirectoryEntryPopupMenu, &TDirectoryViewController::DirectoryEntryPopupMenuPopup);
+    const auto bindTimer = [owner, this](QTimer *timer, void (TDirectoryViewController::*handler)()) {
+        QObject::connect(timer, &QTimer::timeout, owner, [this, handler] { (this->*handler)(); });
+    };
+    bindTimer(m_UserPropertiesTimer, &TDirectoryViewController::UserPropertiesTimerTimer);
+    bindTimer(m_RefreshStatusTimer, &TDirectoryViewController::RefreshStatusTimerTimer);
+    bindTimer(m_DirectoryViewTimer, &TDirectoryViewController::DirectoryViewTimerTimer);
+    bindTimer(m_RefreshTimer, &TDirectoryViewController::RefreshTimerTimer);
+    auto *filter = new TDirectoryViewFilter(owner, *this, c.SearchEditBox, c.DirectoryViewButton);
+    c.SearchEditBox->installEventFilter(filter);
+    c.DirectoryViewButton->installEventFilter(filter);
+    // The lists are fitted again whenever their width changes: a fit made before the window's
+    // layout would otherwise keep its narrow columns.
+    c.SearchItemsListView->installEventFilter(filter);
+    c.SearchResultsListView->installEventFilter(filter);
+}
+
+void TDirectoryViewController::ResetSession() {
+    m_PickedEntry = 0;
+    ResetSearchList();
+}
+
+void TDirectoryViewController::FreePanels() {
+    FreePropertyPanels();
+}
+
+void TDirectoryViewController::ResetSearchList() {
+    if (m_Model)
+        m_Model->Reset();
+}
+
+void TDirectoryViewController::RedrawSearchList() {
+    if (m_Model)
+        m_Model->RedrawRows();
+}
+
+bool TDirectoryViewController::Connected() const {
+    return Engine() && Engine()->Connected();
+}
+
+TTelephonyEngine *TDirectoryViewController::Engine() const {
+    return m_Host.Engine();
+}
+
+// ---- Panels ----
+
+void TDirectoryViewController::FitListViewColumns(QTreeView *view) {
+    QHeaderView *header = view->header();
+    // From the lists' own column widths each time, so that a fit in a narrow moment is undone by
+    // the next one.
+    const std::vector<int> widths(static_cast<std::size_t>(header->count()), kListColumnWidth);
+    const std::vector<int> fitted = ::FitListViewColumns(widths, view->width());
+    for (int i = 0; i < static_cast<int>(fitted.size()); ++i)
+        header->resizeSection(i, fitted[static_cast<std::size_t>(i)]);
+}
+
+void TDirectoryViewController::ShowDetailList(QMenu *menu) {
+    TPultraFormControls &c = m_Host.Controls();
+    m_ResultsMenu = menu;
+    c.SearchResultsPanel->show();
+    FitListViewColumns(c.SearchResultsListView);
+    c.BorderPanel->show();
+    c.SearchItemsPanel->hide();
+}
+
+void TDirectoryViewController::ShowUserPanel(bool withMenu) {
+    TPultraFormControls &c = m_Host.Controls();
+    if (c.SearchEditBox->text().isEmpty())
+        return;
+    ShowDetailList(withMenu ? c.UserEntryPopupMenu : nullptr);
+    m_DirectoryPanel = 1;
+    if (m_Host.Calls().BsidePanelMode() == 0)
+        m_DirectoryViewTimer->start();
+    else if (gp_UserProperties && !m_RefreshStatusTimer->isActive())
+        m_RefreshStatusTimer->start();
+}
+
+void TDirectoryViewController::ShowGroupPanel(bool withMenu) {
+    m_RefreshStatusTimer->stop();
+    ShowDetailList(withMenu ? m_Host.Controls().GroupEntryPopupMenu : nullptr);
+    m_DirectoryPanel = 2;
+}
+
+void TDirectoryViewController::ShowDirectoryEntryPanel() {
+    m_RefreshStatusTimer->stop();
+    ShowDetailList(m_Host.Controls().DirectoryEntryPopupMenu);
+    m_DirectoryPanel = 3;
+}
+
+void TDirectoryViewController::ResetSearchView() {
+    m_RefreshStatusTimer->stop();
+    m_DirectoryViewTimer->stop();
+    TPultraFormControls &c = m_Host.Controls();
+    c.SearchItemsPanel->show();
+    FitListViewColumns(c.SearchItemsListView);
+    c.BorderPanel->show();
+    c.SearchResultsPanel->hide();
+    m_DirectoryPanel = 0;
+}
+
+void TDirectoryViewController::SetDirectoryViewMode(int mode) {
+    if (gp_Directory)
+        gp_Directory->DirectoryViewMode = mode;
+}
+
+void TDirectoryViewController::HideListPanels() {
+    TPultraFormControls &c = m_Host.Controls();
+    c.SearchItemsPanel->hide();
+    c.SearchResultsPanel->hide();
+}
+
+void TDirectoryViewController::ClearSearch() {
+    TPultraFormControls &c = m_Host.Controls();
+    const int mode = m_Host.DirectoryViewMode();
+    if (mode == 1 && m_DirectoryPanel == 0) {
+        c.SearchEditBox->clear();
+        c.SearchItemsListView->selectionModel()->clear();
+    } else if (mode == 1 || mode == 0) {
+        c.SearchEditBox->clear();
+    }
+}
+
+void TDirectoryViewController::FreeGroupPanel() {
+    delete gp_GroupProperties;
+    gp_GroupProperties = nullptr;
+}
+
+// ---- Search ----
+
+void TDirectoryViewController::RefreshSearchView() {
+    const int mode = m_Host.DirectoryViewMode();
+    if (mode == 0)
+        m_Host.SelectConferenceBySearchText();
+    else if (mode == 1)
+        RefreshDirectorySearch();
+}
+
+void TDirectoryViewController::ApplyDirectorySources() {
+    m_Host.DirectorySources().ApplySourceSettings();
+}
+
+int TDirectoryViewController::SetDisplayFlags() const {
+    int flags = SearchByName | SearchByNumber;
+    if (const TDirectory *directory = gp_Directory) {
+        if (directory->DisplayUsers)
+            flags |= SearchUsers;
+        if (directory->DisplayGroups)
+            flags |= SearchHuntGroups;
+        if (directory->DisplayDirectoryEntries)
+            flags |= SearchDirectoryEntries;
+    }
+    return flags;
+}
+
+int TDirectoryViewController::SearchResultCount() const {
+    return gp_Directory ? gp_Directory->ResultCount() : 0;
+}
+
+void TDirectoryViewController::RefreshDirectorySearch() {
+    TDirectory *directory = gp_Directory;
+    if (!directory)
+        return;
+    ApplyDirectorySources();
+    const int flags = SetDisplayFlags();
+    const TEntrySerial previous = directory->ResultCount() == 1 ? directory->Result(0)->Serial() : 0;
+    const QString text = m_Host.Controls().SearchEditBox->text();
+    int found = directory->Search(text, flags, false);
+    if (found == 0)
+        found = directory->Search(text, flags, true);
+    if (m_PickedEntry == 0 && found == 1 && previous != 0 && directory->Result(0)->Serial() == previous) {
+        // The one entry shown already: its panel again, no request.
+        m_Model->Reset();
+        const TDirectoryEntry *entry = directory->Result(0);
+        SelectSearchItem(0);
+        switch (entry->Type()) {
+        case DirectoryEntryType:
+        case LocalEntryType:
+            ShowDirectoryEntryPanel();
+            break;
+        case UserEntryType:
+            ShowUserPanel(!(gp_UserProperties && gp_UserProperties->AwaitingData));
+            break;
+        case HuntGroupEntryType:
+            ShowGroupPanel(!(gp_GroupProperties && gp_GroupProperties->Pending));
+            break;
+        default:
+            break;
+        }
+        return;
+    }
+    m_Model->Reset();
+    TDirectoryEntry *entry = nullptr;
+    if (m_PickedEntry != 0)
+        entry = directory->FindEntry(m_PickedEntry);
+    else if (found == 1)
+        entry = directory->Result(0);
+    if (!entry) {
+        FreeGroupPanel();
+        ResetSearchView();
+        return;
+    }
+    ShowEntryOf(entry, found);
+}
+
+void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCount) {
+    TPultraFormControls &c = m_Host.Controls();
+    SelectSearchItem(m_Model->RowOf(entry->Serial()));
+    switch (entry->Type()) {
+    case UserEntryType:
+        FreeGroupPanel();
+        delete gp_UserProperties;
+        gp_UserProperties = new TUserProperties(entry->KeyName(), c.SearchResultsModel, gp_Directory,
+                                                gp_UserList, entry->Serial());
+        gp_UserProperties->AwaitingData = true;
+        gp_UserProperties->ShowLoading();
+        ShowUserPanel(false);
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3",
+                                  entry->Extension());
+        break;
+    case HuntGroupEntryType: {
+        FreeGroupPanel();
+        const bool focusNumber = GroupFocusNumber(resultCount, c.SearchEditBox->text(),
+                                                  entry->GetDisplayNumber(), entry->GetDisplayName());
+        gp_GroupProperties =
+            new TGroupProperties(entry->KeyName(), c.SearchResultsModel, focusNumber, gp_UserList);
+        gp_GroupProperties->Pending = true;
+        gp_GroupProperties->ShowLoading();
+        ShowGroupPanel(false);
+        m_DataFiles.RequestTagged("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
+        break;
+    }
+    default: {
+        FreeGroupPanel();
+        delete gp_DirectoryProperties;
+        const int outlook = m_Host.DirectorySources().OutlookDirIndex();
+        gp_DirectoryProperties = new TDirectoryProperties(c.SearchResultsModel, gp_Directory, entry,
+                                                          outlook >= 0 && entry->SourceIndex() == outlook);
+        ShowDirectoryEntryPanel();
+        break;
+    }
+    }
+}
+
+void TDirectoryViewController::SelectSearchItem(int row) {
+    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    if (row < 0 || !m_Model)
+        return;
+    const QModelIndex index = m_Model->index(row, 0);
+    list->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(index);
+}
+
+int TDirectoryViewController::SearchItemRowAt(const QPoint &pos) const {
+    const QModelIndex index = m_Host.Controls().SearchItemsListView->indexAt(pos);
+    return index.isValid() ? index.row() : -1;
+}
+
+// ---- Selection ----
+
+TDirectoryEntry *TDirectoryViewController::GetSelectedEntry() const {
+    const QTreeView *list = m_Host.Controls().SearchItemsListView;
+    if (!m_Model || !list->selectionModel())
+        return nullptr;
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : m_Model->Entry(rows.first().row());
+}
+
+QString TDirectoryViewController::GetSelectedEntryNumber() const {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    return entry ? TranslateDialString(entry->GetDisplayNumber()) : QString();
+}
+
+QString TDirectoryViewController::GetSelectedEntryKeyName() const {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    return entry ? entry->KeyName() : QString();
+}
+
+TEntryKind TDirectoryViewController::SelectedSearchItemKind() const {
+    // The panel shown tells which pop-up menu the short-cuts act through.
+    switch (m_DirectoryPanel) {
+    case 1:
+        return TEntryKind::User;
+    case 2:
+        return TEntryKind::Group;
+    case 3:
+        return TEntryKind::Directory;
+    default:
+        return TEntryKind::None;
+    }
+}
+
+TDirectoryEntry *TDirectoryViewController::SearchItemEntry(int row) const {
+    return m_Model ? m_Model->Entry(row) : nullptr;
+}
+
+void TDirectoryViewController::RepaintSearchItem(int row) {
+    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    if (!m_Model || row < 0 || row >= m_Model->rowCount())
+        return;
+    QRect rect = list->visualRect(m_Model->index(row, 0));
+    rect.setLeft(0);
+    rect.setRight(list->viewport()->width());
+    list->viewport()->update(rect);
+}
+
+int TDirectoryViewController::SelectedMemberIndex() const {
+    if (!gp_GroupProperties)
+        return -1;
+    const QModelIndexList rows = m_Host.Controls().SearchResultsListView->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : gp_GroupProperties->GetMemberIndex(rows.first());
+}
+
+int TDirectoryViewController::GroupMemberIndex(const QModelIndex &row) const {
+    return gp_GroupProperties ? gp_GroupProperties->GetMemberIndex(row) : -1;
+}
+
+QString TDirectoryViewController::GroupMemberNumber(int index) const {
+    return gp_GroupProperties ? gp_GroupProperties->GetMemberNumber(index) : QString();
+}
+
+bool TDirectoryViewController::IsMobileNumberItem(const QModelIndex &row) const {
+    return gp_DirectoryProperties && gp_DirectoryProperties->IsMobileNumberItem(row);
+}
+
+QString TDirectoryViewController::EntryPanelMobileNumber() const {
+    if (!gp_DirectoryProperties)
+        return {};
+    const TDirectoryEntry *entry = gp_DirectoryProperties->Entry();
+    return entry ? entry->MobileNumber() : QString();
+}
+
+// ---- Handlers ----
+
+void TDirectoryViewController::SearchEditBoxChange() {
+    TPultraFormControls &c = m_Host.Controls();
+    if (m_Host.TakeClearSearchOnChange()) {
+        c.SearchEditBox->clear();
+        return;
+    }
+    if (c.SearchEditBox->text().isEmpty())
+        FreeGroupPanel();
+    RefreshSearchView();
+    m_Host.UpdateCallControls();
+}
+
+void TDirectoryViewController::SearchEditBoxDblClick() {
+    ClearSearch();
+}
+
+void TDirectoryViewController::DirectoryViewButtonMouseDown() {
+    if (m_Host.Controls().DirectoryViewButton->isChecked())
+        ClearSearch();
+}
+
+void TDirectoryViewController::SearchItemsListViewColumnClick(int column) {
+    if (TDirectory *directory = gp_Directory)
+        directory->SetSortMode(column == 1 ? 1 : 0);
+    ResetSearchList();
+}
+
+void TDirectoryViewController::SearchItemsListViewDblClick() {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    if (!entry)
+        return;
+    m_PickedEntry = entry->Serial();
+    const QString name = entry->GetDisplayName();
+    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    if (search->text() == name)
+        RefreshSearchView(); // the same text raises no change
+    else
+        search->setText(name);
+    m_PickedEntry = 0;
+}
+
+void TDirectoryViewController::SearchItemsListViewSelectItem() {
+    m_Host.UpdateCallControls();
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    m_Host.Controls().ToolsSendMail->setEnabled(m_Host.DirectoryViewMode() == 1 && entry &&
+                                                !entry->GetEmailAddress().isEmpty());
+}
+
+void TDirectoryViewController::SearchResultsListViewDblClick() {
+    DirectoryPropertiesClick();
+}
+
+bool TDirectoryViewController::GroupPanelShown() const {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    return m_DirectoryPanel == 2 && entry && entry->Type() == HuntGroupEntryType && gp_GroupProperties;
+}
+
+void TDirectoryViewController::MakeCall(const QString &number, bool holdCurrent) {
+    TCallPresenter &calls = m_Host.Calls();
+    if (holdCurrent && calls.GetCurrentCall() && calls.GetHeldCallsFrame())
+        calls.GetHeldCallsFrame()->AddHeldCall(calls.GetCurrentCall());
+    Engine()->MakeCall(number);
+}
+
+void TDirectoryViewController::DirectoryCallMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || m_Host.DirectoryViewMode() != 1 || !Engine())
+        return;
+    if (GroupPanelShown()) {
+        const int member = SelectedMemberIndex();
+        if (member >= 0) {
+            const QString number = StripDialString(gp_GroupProperties->GetMemberNumber(member));
+            if (!number.isEmpty()) {
+                Engine()->MakeCall(number);
+                return;
+            }
+        }
+    }
+    TCallPresenter &calls = m_Host.Calls();
+    const QString number = GetSelectedEntryNumber();
+    if (!number.isEmpty()) {
+        if (TCall *current = calls.GetCurrentCall()) {
+            if (calls.GetHeldCallsFrame())
+                calls.GetHeldCallsFrame()->AddHeldCall(current);
+            Engine()->MakeCall(number, QString(), FlagWhileHeld);
+        } else {
+            Engine()->MakeCall(number);
+        }
+        ClearSearch();
+        return;
+    }
+    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    if (search->text().isEmpty())
+        return;
+    const QString typed = StripDialString(search->text());
+    if (typed.isEmpty())
+        return;
+    MakeCall(typed, true);
+    search->clear();
+}
+
+void TDirectoryViewController::CallGroupMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !Connected() || m_Host.DirectoryViewMode() != 1 ||
+        m_DirectoryPanel != 2 || !gp_GroupProperties)
+        return;
+    const QString number = StripDialString(gp_GroupProperties->GroupNumber());
+    if (!number.isEmpty())
+        Engine()->MakeCall(number);
+}
+
+void TDirectoryViewController::CallGroupMemberMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !Connected() || m_Host.DirectoryViewMode() != 1 ||
+        m_DirectoryPanel != 2 || !gp_GroupProperties)
+        return;
+    const int member = SelectedMemberIndex();
+    if (member < 0)
+        return;
+    const QString number = StripDialString(gp_GroupProperties->GetMemberNumber(member));
+    if (!number.isEmpty())
+        Engine()->MakeCall(number);
+}
+
+void TDirectoryViewController::DirEntryCallMobileMenuItemClick() {
+    if (!m_Host.IsMainFormActive() || !Engine())
+        return;
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    if (!entry)
+        return;
+    const QString number = TranslateDialString(entry->MobileNumber());
+    if (number.isEmpty())
+        return;
+    Engine()->MakeCall(number);
+    ClearSearch();
+}
+
+void TDirectoryViewController::DirectorySearchMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
+        return;
+    FreeGroupPanel();
+    m_Host.Calls().SetBsidePanelMode(0);
+    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    if (!search->text().isEmpty())
+        search->clear();
+}
+
+// ---- Properties ----
+
+void TDirectoryViewController::DirectoryPropertiesClick() {
+    m_Host.Trace("DirectoryPropertiesClick");
+    if (!m_Host.IsMainFormActive() || m_Host.DirectoryViewMode() != 1)
+        return;
+    TDirectory *directory = gp_Directory;
+    TDirectoryEntry *entry = nullptr;
+    if (m_DirectoryPanel == 1 && gp_UserProperties)
+        entry = directory ? directory->FindEntry(gp_UserProperties->EntrySerial()) : nullptr;
+    else if (m_DirectoryPanel == 3 && gp_DirectoryProperties)
+        entry = gp_DirectoryProperties->Entry();
+    else
+        entry = GetSelectedEntry();
+    if (!entry)
+        return;
+    if (entry->Type() == HuntGroupEntryType) {
+        m_DataFiles.RequestTagged(("HuntList|GroupStatusForm:" + entry->KeyName().toStdString()).c_str(),
+                                  "nasystemw/hunt_list", QString());
+        return;
+    }
+    EntryAttributes_t forwarding = entry->Attributes();
+    forwarding.EmailAddress = entry->GetEmailAddress();
+    m_DataFiles.SetForwardingEntry(forwarding);
+    if (entry->Type() == UserEntryType) {
+        m_DataFiles.RequestTagged("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3",
+                                  entry->KeyName());
+        return;
+    }
+    if (IsLocalFileEntry(entry)) {
+        EditLocalEntry(entry->Serial(), forwarding);
+        return;
+    }
+    TExternalEntryForm form(m_Host.Window(), &forwarding, &m_Host.ChildSkinData());
+    ShowModalNoShortCut(&form);
+}
+
+void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes) {
+    CustomCallEntry_t record;
+    record.Name = attributes.Name;
+    record.Number = attributes.PhoneNumber;
+    record.ScriptFile = attributes.ScriptFile;
+    record.MediaFile = attributes.MediaFile;
+    TCustomCallForm form(m_Host.Window(), &record, false, &m_Host.ChildSkinData());
+    if (ShowModalNoShortCut(&form) != 1)
+        return;
+    attributes.Name = record.Name;
+    attributes.PhoneNumber = record.Number;
+    attributes.ScriptFile = record.ScriptFile;
+    attributes.MediaFile = record.MediaFile;
+    m_DataFiles.SetForwardingEntry(attributes);
+    // Found again: the dialog's loop may have let a reload free it, and a reload still running
+    // would free it after the edit.
+    TLocalDirectory *local = m_Host.DirectorySources().LocalDirectory();
+    if (local)
+        local->FinishLoading();
+    TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
+    if (!entry || !local || !entry->Update(attributes))
+        return;
+    local->SaveToFile();
+    TPultraFormControls &c = m_Host.Controls();
+    if (m_DirectoryPanel == 3 && gp_DirectoryProperties) {
+        gp_DirectoryProperties->RefreshListView();
+        if (c.SearchEditBox->text() != entry->GetDisplayName())
+            c.SearchEditBox->setText(entry->GetDisplayName());
+    } else if (m_DirectoryPanel == 0) {
+        m_Model->RedrawRows();
+    }
+}
+
+// ---- Send Email and the export ----
+
+void TDirectoryViewController::ToolsSendMailClick() {
+    // The desktop's mail program takes the link: no contacts store is needed for it.
+    if (!m_Host.IsMainFormActive())
+        return;
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    const QString address = entry ? entry->GetEmailAddress() : QString();
+    QUrl url;
+    if (!MailtoUrl(address, url)) {
+        m_Host.Trace("ToolsSendMailClick: the address is refused");
+        return;
+    }
+    OpenUrl(url);
+}
+
+void TDirectoryViewController::DirectoryExportClick() {
+    TDirectory *directory = gp_Directory;
+    const QString folder = GetUserDataPath(QStringLiteral("\\Data"));
+    QDir().mkpath(folder);
+    TOpenFileRequest request;
+    request.Owner = m_Host.Window();
+    request.Title = TranslateMessage(QStringLiteral("Export Directory"));
+    request.DefaultExtension = QStringLiteral("csv");
+    request.Filter =
+        OpenFileFilter(QStringLiteral("Comma-separated value files (*.csv)|*.csv|All files (*.*)|*.*"));
+    if (QDir(folder).exists())
+        request.Folder = folder;
+    QString chosen;
+    if (!BrowseForSaveFile(request, chosen) || !directory)
+        return;
+    directory->Search(QString(), SetDisplayFlags(), true);
+    ResetSearchList();
+    TStringList lines;
+    for (int i = 0; i < directory->ResultCount(); ++i) {
+        const TDirectoryEntry *entry = directory->Result(i);
+        TStringList fields;
+        fields.Add(entry->GetDisplayName());
+        fields.Add(entry->GetDisplayNumber());
+        fields.Add(entry->MobileNumber());
+        fields.Add(entry->FaxNumber());
+        fields.Add(entry->GetEmailAddress());
+        lines.Add(fields.CommaText());
+    }
+    lines.Sort();
+    if (!lines.SaveToFile(chosen, TTextEncoding::UTF16LE))
+        m_Host.Trace("DirectoryExportClick: the file was not written");
+    // The export used the list's results: the list follows the search box again.
+    RefreshSearchView();
+}
+
+// ---- Toggles ----
+
+void TDirectoryViewController::ShowUsersButtonClick() {
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayUsers = c.ShowUsersButton->isChecked();
+    c.ShowUsersMenuItem->setChecked(c.ShowUsersButton->isChecked());
+    SearchEditBoxChange();
+}
+
+void TDirectoryViewController::ShowGroupsButtonClick() {
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayGroups = c.ShowGroupsButton->isChecked();
+    c.ShowGroupsMenuItem->setChecked(c.ShowGroupsButton->isChecked());
+    RefreshSearchView();
+}
+
+void TDirectoryViewController::ShowDirectoryEntriesButtonClick() {
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayDirectoryEntries = c.ShowDirectoryEntriesButton->isChecked();
+    c.ShowDirectoryEntriesMenuItem->setChecked(c.ShowDirectoryEntriesButton->isChecked());
+    RefreshSearchView();
+}
+
+void TDirectoryViewController::ShowUsersMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayUsers = c.ShowUsersMenuItem->isChecked();
+    c.ShowUsersButton->setChecked(c.ShowUsersMenuItem->isChecked());
+    RefreshSearchView();
+}
+
+void TDirectoryViewController::ShowGroupsMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayGroups = c.ShowGroupsMenuItem->isChecked();
+    c.ShowGroupsButton->setChecked(c.ShowGroupsMenuItem->isChecked());
+    RefreshSearchView();
+}
+
+void TDirectoryViewController::ShowDirectoryEntriesMenuItemClick() {
+    if (!m_Host.IsMainFormActive())
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    if (gp_Directory)
+        gp_Directory->DisplayDirectoryEntries = c.ShowDirectoryEntriesMenuItem->isChecked();
+    c.ShowDirectoryEntriesButton->setChecked(c.ShowDirectoryEntriesMenuItem->isChecked());
+    RefreshSearchView();
+}
+
+void TDirectoryViewController::ApplyDirectorySettings() {
+    const TDirectory *directory = gp_Directory;
+    if (!directory)
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    const std::pair<QToolButton *, QAction *> toggles[] = {
+        {c.ShowUsersButton, c.ShowUsersMenuItem},
+        {c.ShowGroupsButton, c.ShowGroupsMenuItem},
+        {c.ShowDirectoryEntriesButton, c.ShowDirectoryEntriesMenuItem}};
+    const bool on[] = {directory->DisplayUsers, directory->DisplayGroups, directory->DisplayDirectoryEntries};
+    for (int i = 0; i < 3; ++i) {
+        toggles[i].first->setChecked(on[i]);
+        toggles[i].second->setChecked(on[i]);
+    }
+    const bool directoryView = directory->DirectoryViewMode == 1;
+    c.DirectoryViewButton->setChecked(directoryView);
+    c.DirectoryViewMenuItem->setChecked(directoryView);
+    c.ConferenceViewButton->setChecked(!directoryView);
+    c.ConferenceViewMenuItem->setChecked(!directoryView);
+    if (directoryView) {
+        c.ConferenceListPanel->hide();
+        c.DirectoryViewPanel->show();
+    }
+}
+
+void TDirectoryViewController::RefreshUserPanel() {
+    if (gp_UserProperties)
+        gp_UserProperties->UpdateListView();
+}
+
+bool TDirectoryViewController::IsLocalFileEntry(const TDirectoryEntry *entry) const {
+    const TDirectorySources &sources = m_Host.DirectorySources();
+    return entry && sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex();
+}
+
+QString TDirectoryViewController::TakeLocalFileSelection() {
+    const TDirectoryEntry *entry = GetSelectedEntry();
+    if (!IsLocalFileEntry(entry))
+        return {};
+    const QString caption = entry->GetDisplayName();
+    m_Host.Controls().SearchItemsListView->selectionModel()->clear();
+    return caption;
+}
+
+void TDirectoryViewController::SelectLocalFileItem(const QString &caption) {
+    if (!m_Model || caption.isEmpty())
+        return;
+    for (int row = 0; row < m_Model->rowCount(); ++row) {
+        const TDirectoryEntry *entry = m_Model->Entry(row);
+        if (IsLocalFileEntry(entry) && entry->GetDisplayName() == caption) {
+            SelectSearchItem(row);
+            return;
+        }
+    }
+}
+
+// ---- Pop-up menus ----
+
+TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
+    const TPultraFormControls &c = m_Host.Controls();
+    TDirectoryPopupInputs in;
+    in.Connected = Connected();
+    in.ViewMode = m_Host.DirectoryViewMode();
+    in.SearchTextPresent = !c.SearchEditBox->text().isEmpty();
+    in.ShowUsersEnabled = c.ShowUsersButton->isEnabled();
+    in.ShowGroupsEnabled = c.ShowGroupsButton->isEnabled();
+    in.ShowEntriesEnabled = c.ShowDirectoryEntriesButton->isEnabled();
+    const ServerAddresses_t &addresses = m_Host.ServerAddresses();
+    in.InstantMessagingConfigured = addresses.PortalPrimaryConfigured ||
+                                    addresses.PortalSecondaryConfigured || addresses.CloudAccountEnabled;
+    in.DirectoryPanel = m_DirectoryPanel;
+    in.GroupPanelExists = gp_GroupProperties != nullptr;
+    in.MemberRowSelected = SelectedMemberIndex() != -1;
+    if (const TDirectoryEntry *entry = GetSelectedEntry()) {
+        in.EntrySelected = true;
+        in.EntryType = entry->Type();
+        in.DisplayNumber = entry->GetDisplayNumber();
+        in.MobileNumber = entry->MobileNumber();
+        in.EmailAddress = entry->GetEmailAddress();
+        in.Extension = entry->Extension();
+        if (entry->Type() == UserEntryType) {
+            TMessagingInputs messaging;
+            const TUserListEntry *user = gp_UserList ? gp_UserList->FindByName(entry->KeyName()) : nullptr;
+            messaging.UserFound = user != nullptr;
+            messaging.EntryUserName = entry->KeyName();
+            messaging.MessagingFlag = user && user->MessagingEnabled();
+            m_Host.FillMessagingInputs(messaging);
+            in.Messaging = MessagingAllowed(messaging);
+        }
+    }
+    return in;
+}
+
+void TDirectoryViewController::DirectoryPopupMenuPopup() {
+    const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
+    TPultraFormControls &c = m_Host.Controls();
+    c.DirectoryCallMenuItem->setEnabled(d.DirectoryCall);
+    c.DirectorySendMailMenuItem->setEnabled(d.DirectorySendMail);
+    c.DirectorySendMessageMenuItem->setEnabled(d.DirectorySendMessage);
+    c.DirectoryPropertiesMenuItem->setEnabled(d.DirectoryProperties);
+    c.ShowUsersMenuItem->setEnabled(d.ShowUsers);
+    c.ShowGroupsMenuItem->setEnabled(d.ShowGroups);
+    c.ShowDirectoryEntriesMenuItem->setEnabled(d.ShowEntries);
+    c.SendInstantMessage->setVisible(d.InstantMessageVisible);
+    c.SendInstantMessage->setEnabled(d.InstantMessage);
+}
+
+void TDirectoryViewController::UserEntryPopupMenuPopup() {
+    const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
+    TPultraFormControls &c = m_Host.Controls();
+    c.UserCallMenuItem->setEnabled(d.UserCall);
+    c.UserSendMessageMenuItem->setEnabled(d.UserSendMessage);
+    c.UserPropertiesMenuItem->setEnabled(d.UserProperties);
+    c.UserSendInstantMessage->setEnabled(d.UserInstantMessage);
+}
+
+void TDirectoryViewController::GroupEntryPopupMenuPopup() {
+    const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
+    TPultraFormControls &c = m_Host.Controls();
+    c.CallGroupMenuItem->setEnabled(d.CallGroup);
+    c.GroupPropertiesMenuItem->setEnabled(d.GroupProperties);
+    c.CallGroupMemberMenuItem->setEnabled(d.CallGroupMember);
+}
+
+void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
+    const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
+    TPultraFormControls &c = m_Host.Controls();
+    c.DirEntryCallMenuItem->setEnabled(d.DirEntryCall);
+    c.DirEntryCallMobileMenuItem->setEnabled(d.DirEntryCallMobile);
+    c.DirEntrySendMailMenuItem->setEnabled(d.DirEntrySendMail);
+    c.DirEntryPropertiesMenuItem->setEnabled(d.DirEntryProperties);
+}
+
+// ---- Timers ----
+
+void TDirectoryViewController::UserPropertiesTimerTimer() {
+    m_UserPropertiesTimer->stop();
+    if (m_DirectoryPanel == 1 && gp_UserProperties && m_Host.DirectoryViewMode() == 1)
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                                  gp_UserProperties->UserName());
+}
+
+void TDirectoryViewController::RefreshShownUser(QTimer *timer) {
+    if (m_Host.DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
+        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                                  gp_UserProperties->UserName());
+    else
+        timer->stop();
+}
+
+void TDirectoryViewController::RefreshStatusTimerTimer() {
+    RefreshShownUser(m_RefreshStatusTimer);
+}
+
+void TDirectoryViewController::DirectoryViewTimerTimer() {
+    RefreshShownUser(m_DirectoryViewTimer);
+}
+
+void TDirectoryViewController::RefreshTimerTimer() {
+    m_RefreshTimer->stop();
+    m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                              m_DataFiles.RefreshUserName());
+}

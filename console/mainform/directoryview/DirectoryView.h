@@ -1,0 +1,178 @@
+#pragma once
+// The directory view of the main window: the search box and the search list over the directory
+// manager's results, the three detail panels it creates, frees and switches (the replies they wait
+// for are the data-file router's), the panel's buttons and four pop-up menus, calling from the
+// directory, the Properties command, Send Email, the export and the timers that keep a shown user's
+// details current. The picked entry is a serial, so nothing freed is read between a double click and
+// its search.
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/directoryview/DirectoryViewRules.h"
+#include "console/people/Directory.h"
+#include "engine/EntryKinds.h"
+
+#include <QModelIndex>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+
+class QMenu;
+class QPoint;
+class QTimer;
+class QTreeView;
+class TDataFileRouter;
+class TCallPresenter;
+class TDirectorySources;
+class TSearchListModel;
+class TSkinData;
+class TTelephonyEngine;
+struct ServerAddresses_t;
+
+// What the directory view needs of the window and of the other areas.
+class TDirectoryViewHost : public virtual TAreaHost {
+public:
+    virtual bool IsMainFormActive() const = 0;
+    virtual int DirectoryViewMode() const = 0;
+    virtual TDirectorySources &DirectorySources() = 0;
+    virtual TCallPresenter &Calls() = 0;
+    virtual void UpdateCallControls() = 0;
+    virtual TSkinData &ChildSkinData() = 0;
+    virtual const ServerAddresses_t &ServerAddresses() const = 0;
+    // The typed-key short-cut's mark: true once when set, and cleared.
+    virtual bool TakeClearSearchOnChange() = 0;
+    // The messaging parts of the test of a user entry (state, adaptor, own name, cloud address).
+    virtual void FillMessagingInputs(TMessagingInputs &in) const = 0;
+    // The conference view's search, in view mode 0.
+    virtual void SelectConferenceBySearchText() = 0;
+    // The search list's row a call dragged over it would drop on; -1 for none.
+    virtual int SearchListHighlightRow() const = 0;
+};
+
+// What Send Email hands the desktop; tests put a hook in place. An empty hook restores the desktop.
+using TOpenUrlHook = std::function<bool(const QUrl &url)>;
+void SetOpenUrlHook(TOpenUrlHook hook);
+
+class TDirectoryViewController {
+public:
+    // Tagged requests and the forwarding entry go to the data-file router itself.
+    TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+                             QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
+                             QTimer *directoryViewTimer, QTimer *refreshTimer);
+    // Frees the panels it made.
+    ~TDirectoryViewController();
+    TDirectoryViewController(const TDirectoryViewController &) = delete;
+    TDirectoryViewController &operator=(const TDirectoryViewController &) = delete;
+
+    // Binds the controls, menus and timers; once the widget tree exists.
+    void Bind();
+    // The session's reset: no picked entry, the list emptied.
+    void ResetSession();
+    // The detail panel objects freed (the window's end).
+    void FreePanels();
+    // The directory manager's results changed or entries went: the list follows it again.
+    void ResetSearchList();
+    // Presence or entries changed: the rows drawn again.
+    void RedrawSearchList();
+    // The directory settings onto the toggles, the view buttons and the panel shown.
+    void ApplyDirectorySettings();
+    // The user panel's rows built again for the display settings, when there is a user panel.
+    void RefreshUserPanel();
+    // Around the options dialog, whose settings may read the local file again: the caption of the
+    // selected local-file entry (empty for any other), with the selection cleared; afterwards the
+    // local-file entry of exactly that caption selected again, when there still is one.
+    QString TakeLocalFileSelection();
+    void SelectLocalFileItem(const QString &caption);
+
+    // Operations of the window.
+    void RefreshSearchView();
+    void RefreshDirectorySearch();
+    void ApplyDirectorySources();
+    int SetDisplayFlags() const;
+    void ShowUserPanel(bool withMenu);
+    void ShowGroupPanel(bool withMenu);
+    void ShowDirectoryEntryPanel();
+    void ResetSearchView();
+    // The conference view's switch: the directory's view mode, and both lists out of its way.
+    void SetDirectoryViewMode(int mode);
+    void HideListPanels();
+    void ClearSearch();
+    // Both lists' columns are this wide until the list is too narrow for them.
+    static constexpr int kListColumnWidth = 175;
+    static void FitListViewColumns(QTreeView *view);
+    TDirectoryEntry *GetSelectedEntry() const;
+    QString GetSelectedEntryNumber() const;
+    QString GetSelectedEntryKeyName() const;
+    TEntryKind SelectedSearchItemKind() const;
+    int DirectoryPanel() const { return m_DirectoryPanel; }
+    TEntrySerial PickedEntry() const { return m_PickedEntry; }
+    int SearchResultCount() const;
+
+    // The call drops' parts.
+    TDirectoryEntry *SearchItemEntry(int row) const;
+    void RepaintSearchItem(int row);
+    int GroupMemberIndex(const QModelIndex &row) const;
+    QString GroupMemberNumber(int index) const;
+    bool IsMobileNumberItem(const QModelIndex &row) const;
+    QString EntryPanelMobileNumber() const;
+    // The search list's row under a point of its viewport; -1 for none.
+    int SearchItemRowAt(const QPoint &pos) const;
+    void SelectSearchItem(int row);
+
+    // Handlers.
+    void SearchEditBoxChange();
+    void SearchEditBoxDblClick();
+    void SearchItemsListViewColumnClick(int column);
+    void SearchItemsListViewDblClick();
+    void SearchItemsListViewSelectItem();
+    void SearchResultsListViewDblClick();
+    void DirectoryCallMenuItemClick();
+    void DirectoryPropertiesClick();
+    void DirectorySearchMenuItemClick();
+    void ToolsSendMailClick();
+    void DirectoryExportClick();
+    void ShowUsersButtonClick();
+    void ShowGroupsButtonClick();
+    void ShowDirectoryEntriesButtonClick();
+    void ShowUsersMenuItemClick();
+    void ShowGroupsMenuItemClick();
+    void ShowDirectoryEntriesMenuItemClick();
+    void DirectoryPopupMenuPopup();
+    void UserEntryPopupMenuPopup();
+    void GroupEntryPopupMenuPopup();
+    void DirectoryEntryPopupMenuPopup();
+    void CallGroupMenuItemClick();
+    void CallGroupMemberMenuItemClick();
+    void DirEntryCallMobileMenuItemClick();
+    void DirectoryViewButtonMouseDown();
+    void UserPropertiesTimerTimer();
+    void RefreshStatusTimerTimer();
+    void DirectoryViewTimerTimer();
+    void RefreshTimerTimer();
+
+private:
+    void FreeGroupPanel();
+    bool IsLocalFileEntry(const TDirectoryEntry *entry) const;
+    void ShowDetailList(QMenu *menu);
+    void ShowEntryOf(TDirectoryEntry *entry, int resultCount);
+    // The group panel's selected member row; -1 for none.
+    int SelectedMemberIndex() const;
+    bool GroupPanelShown() const;
+    void MakeCall(const QString &number, bool holdCurrent);
+    void RefreshShownUser(QTimer *timer);
+    TDirectoryPopupInputs PopupInputs() const;
+    void EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes);
+    bool Connected() const;
+    TTelephonyEngine *Engine() const;
+
+    TDirectoryViewHost &m_Host;
+    TDataFileRouter &m_DataFiles;
+    TSearchListModel *m_Model = nullptr;
+    // The detail list's pop-up menu of the panel shown; null for none.
+    QMenu *m_ResultsMenu = nullptr;
+    QTimer *m_UserPropertiesTimer;
+    QTimer *m_RefreshStatusTimer;
+    QTimer *m_DirectoryViewTimer;
+    QTimer *m_RefreshTimer;
+    int m_DirectoryPanel = 0;
+    TEntrySerial m_PickedEntry = 0;
+};

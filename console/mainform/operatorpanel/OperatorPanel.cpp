@@ -1,0 +1,500 @@
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+
+#include "console/Colors.h"
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/calls/LineControlFrame.h"
+#include "console/calls/QueuedCall.h"
+#include "console/calls/Queuemode.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/settings/KeyMode.h"
+#include "console/settings/Keymapping.h"
+#include "console/settings/Templatesettings.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/MediaPlayer.h"
+#include "platform/SegmentedProgressBar.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kMaxRows = 8;
+
+bool QueueMode() {
+    return gp_TemplateSettings && gp_TemplateSettings->Mode == 2;
+}
+
+// The window's own players.
+class TPlatformQueueSound : public TOperatorPanel::TQueueSoundPlayer {
+public:
+    explicit TPlatformQueueSound(const std::array<TMediaPlayer *, 8> &players) : m_Players(players) {}
+    bool Play(int queue, const QString &fileName) override {
+        TMediaPlayer *player = queue >= 0 && queue < kMaxRows ? m_Players[queue] : nullptr;
+        if (!player)
+            return false;
+        player->SetFileName(fileName);
+        if (!player->Open())
+            return false;
+        player->Play();
+        return true;
+    }
+
+private:
+    const std::array<TMediaPlayer *, 8> &m_Players;
+};
+
+// Forces the panel's computed height and splits the halves as it is resized.
+class TModePanelWatch : public QObject {
+public:
+    TModePanelWatch(QWidget *panel, TOperatorPanel &owner) : QObject(panel), m_Owner(owner) {
+        panel->installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            m_Owner.SystemModePanelCanResize();
+        return false;
+    }
+
+private:
+    TOperatorPanel &m_Owner;
+};
+
+void SetTextColour(QWidget *widget, const QColor &colour) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QTimer *ledTimer)
+    : m_Host(host), m_LedTimer(ledTimer) {
+    for (int i = 0; i < kMaxRows; ++i)
+        m_QueueMediaPlayers[i] =
+            new TMediaPlayer(m_Host.Window(), QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
+    SetQueueSoundPlayer(nullptr);
+    TPultraFormControls &c = m_Host.Controls();
+    for (int i = 0; i < kMaxRows; ++i) {
+        QObject::connect(c.QueueButton[i], &QPushButton::clicked, c.QueueButton[i],
+                         [this, i] { QueueButtonClick(i); });
+        c.QueueStatusBar[i]->OnGetColor = [this, i](int nr) { return QueueStatusBarGetColor(i, nr); };
+        c.LongestWaitTime[i]->setText(QStringLiteral("00:00"));
+        c.LongestWaitTime[i]->setFrameShape(QFrame::Panel);
+        c.LongestWaitTime[i]->setFrameShadow(QFrame::Sunken);
+        c.LongestWaitTime[i]->setAlignment(Qt::AlignCenter);
+        c.LongestWaitTime[i]->setToolTip(TranslateMessage(QStringLiteral("Longest Waiting Time")));
+        c.LongestWaitTime[i]->setFixedWidth(50);
+        c.QueueButton[i]->setFixedWidth(158);
+        // Shown once a profile configures the queue.
+        HideQueueRow(i);
+    }
+    QObject::connect(c.PickupQueueMenuItem, &QMenu::triggered, c.PickupQueueMenuItem,
+                     [this](QAction *item) { PickupQueueMenuItemClick(item); });
+    // The two mode items are radio items, hidden in the window's menu design.
+    auto *modes = new QActionGroup(c.ViewMenu);
+    for (QAction *item : {c.QueueModeMenuItem, c.KeyModeMenuItem}) {
+        modes->addAction(item);
+        item->setVisible(false);
+    }
+    c.QueueModeMenuItem->setData(2);
+    c.KeyModeMenuItem->setData(1);
+    QObject::connect(c.QueueModeMenuItem, &QAction::triggered, c.QueueModeMenuItem,
+                     [this] { ClickOperatorMode(2); });
+    QObject::connect(c.KeyModeMenuItem, &QAction::triggered, c.KeyModeMenuItem,
+                     [this] { ClickOperatorMode(1); });
+    // After the call presenter's part of the tick.
+    QObject::connect(secondTimer, &QTimer::timeout, secondTimer, [this] { Timer1SecondTimer(); });
+    QObject::connect(ledTimer, &QTimer::timeout, ledTimer, [this] { LedTimerTimer(); });
+    new TModePanelWatch(c.SystemModePanel, *this);
+}
+
+TOperatorPanel::~TOperatorPanel() = default;
+
+void TOperatorPanel::CreateLineControls() {
+    TPultraFormControls &c = m_Host.Controls();
+    std::array<TLineControl *, 8> &lines = m_Host.Calls().LineControl();
+    for (int i = 0; i < kMaxRows; ++i) {
+        if (lines[i])
+            continue;
+        QFrame *half = i < 4 ? c.LeftKeyModePanel : c.RightKeyModePanel;
+        lines[i] = new TLineControl(half, m_Host.WindowComponent(),
+                                    QStringLiteral("LineControl") + QString::number(i + 1));
+        lines[i]->setFixedHeight(OperatorPanelHeight(1, m_Host.DpiScale()));
+        if (half->layout())
+            half->layout()->addWidget(lines[i]);
+        lines[i]->hide();
+    }
+}
+
+bool TOperatorPanel::QueueIndexValid(int index) const {
+    return gp_QueueMode && index >= 0 && index < std::min(gp_QueueMode->Count(), kMaxRows);
+}
+
+int TOperatorPanel::ComputeModeGrid() {
+    int count = 0;
+    if (QueueMode())
+        count = gp_QueueMode ? gp_QueueMode->Count() : 0;
+    else
+        count = gp_KeyMode ? gp_KeyMode->LineCount : 0;
+    count = std::clamp(count, 0, kMaxRows);
+    const TGrid grid = ::ComputeModeGrid(count);
+    m_ModeRows = grid.Rows;
+    m_ModeColumns = grid.Columns;
+    return count;
+}
+
+int TOperatorPanel::PanelHeight() const {
+    return OperatorPanelHeight(m_ModeRows, m_Host.DpiScale());
+}
+
+void TOperatorPanel::ArrangeOperatorPanel() {
+    TPultraFormControls &c = m_Host.Controls();
+    const int count = ComputeModeGrid();
+    if (count == 0) {
+        c.SystemModePanel->hide();
+        // The bands close up over the hidden panel.
+        m_Host.RelayOut();
+        return;
+    }
+    m_Host.BeginLayoutUpdate();
+    const int height = PanelHeight();
+    c.SystemModePanel->resize(c.SystemModePanel->width(), height);
+    const bool queues = QueueMode();
+    for (int j = 0; j < 2; ++j) {
+        for (int k = 0; k < 4; ++k) {
+            const int slot = k + 4 * j;
+            const bool shown = k + 1 <= m_ModeRows && slot < count && (j == 0 || m_ModeColumns == 2);
+            if (queues) {
+                if (shown)
+                    UpdateQueuePanel(slot);
+                else
+                    HideQueueRow(slot);
+                HideLineControl(slot);
+            } else {
+                if (shown)
+                    ShowLineControl(slot);
+                else
+                    HideLineControl(slot);
+                HideQueueRow(slot);
+            }
+        }
+    }
+    c.LeftQueueModePanel->setVisible(queues);
+    c.RightQueueModePanel->setVisible(queues && count > 4);
+    c.LeftKeyModePanel->setVisible(!queues);
+    c.RightKeyModePanel->setVisible(!queues && count > 4);
+    c.SystemModePanel->show();
+    SystemModePanelCanResize();
+    m_Host.EndLayoutUpdate();
+}
+
+void TOperatorPanel::SystemModePanelCanResize() {
+    TPultraFormControls &c = m_Host.Controls();
+    const int width = c.SystemModePanel->width();
+    const int height = PanelHeight();
+    const bool two = m_ModeColumns == 2;
+    for (QFrame *left : {c.LeftQueueModePanel, c.LeftKeyModePanel}) {
+        const int w = two ? (width + 1) / 2 : width;
+        if (left->minimumWidth() != w || left->maximumWidth() != w)
+            left->setFixedWidth(std::max(w, 0));
+        if (left->height() != height)
+            left->setFixedHeight(height);
+    }
+    for (QFrame *right : {c.RightQueueModePanel, c.RightKeyModePanel}) {
+        if (!two)
+            right->hide();
+        if (right->height() != height)
+            right->setFixedHeight(height);
+    }
+}
+
+void TOperatorPanel::ClickOperatorMode(int tag) {
+    if (!gp_TemplateSettings)
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    gp_TemplateSettings->Mode = tag;
+    const bool queues = tag == 2;
+    c.PickupQueueMenuItem->menuAction()->setVisible(queues);
+    c.PickupQueueMenuItem->menuAction()->setEnabled(gp_QueueMode && gp_QueueMode->Count() > 0);
+    c.PickupLineMenuItem->menuAction()->setVisible(!queues);
+    c.PickupLineMenuItem->menuAction()->setEnabled(gp_KeyMode && gp_KeyMode->LineCount > 0);
+    ArrangeOperatorPanel();
+}
+
+// ---- Queue rows ----
+
+void TOperatorPanel::UpdateQueuePanel(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    UpdateQueueButton(index);
+    UpdateQueueStatus(index);
+    ShowQueueRow(index);
+}
+
+void TOperatorPanel::UpdateQueueButton(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    QPushButton *button = m_Host.Controls().QueueButton[index];
+    const QString name = gp_QueueMode->GetQueueName(index);
+    button->setText(name);
+    QString hint = name;
+    const QString shortCut = GetKeyMapping()->GetQueueShortCutText(index);
+    if (!shortCut.isEmpty())
+        hint += QStringLiteral(" (") + shortCut + QLatin1Char(')');
+    button->setToolTip(hint);
+}
+
+void TOperatorPanel::UpdateQueueStatus(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    try {
+        TSegmentedProgressBar *bar = m_Host.Controls().QueueStatusBar[index];
+        const int calls = gp_QueueMode->GetCallsInQueue(index);
+        bar->SetCaption(QueueCallsCaption(calls));
+        bar->SetPosition(QueueBarPosition(calls, bar->Maximum(), bar->BarCount()));
+        UpdateLongestWaitTime(index);
+        UpdateQueueColours(index);
+        UpdateQueueStatusHint(index);
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::UpdateQueueStatus(queueIndex=%d): Exception: %s", index, e.what());
+    } catch (...) {
+        m_Host.Trace("TPultraForm::UpdateQueueStatus(queueIndex=%d): Exception", index);
+    }
+}
+
+void TOperatorPanel::UpdateQueueStatusHint(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    const auto line = [](const char *label, const QString &value) {
+        return QLatin1Char(' ') + TranslateMessage(QString::fromLatin1(label)) + QLatin1Char(' ') + value;
+    };
+    const QString hint = line("Queue Name:", gp_QueueMode->GetQueueName(index)) + QLatin1Char('\n') +
+                         line("Calls in Queue:", QString::number(gp_QueueMode->GetCallsInQueue(index))) +
+                         QLatin1Char('\n') +
+                         line("Recall Calls:", QString::number(gp_QueueMode->GetRecallCallCount(index))) +
+                         QLatin1Char('\n') + line("Status:", gp_QueueMode->GetQueueStatusText(index));
+    m_Host.Controls().QueueStatusBar[index]->setToolTip(hint);
+}
+
+void TOperatorPanel::UpdateQueueColours(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    const TQueueMode &q = *gp_QueueMode;
+    const QColor normal = ColorFromBGR(q.NormalQueueColor);
+    const QColor alarm = ColorFromBGR(q.AlarmQueueColor);
+    const bool countAlarm =
+        QueueCountAlarmed(q.GetCallsInQueue(index), q.GetCallsInQueueAlarm(index), q.GetCallThreshold(index));
+    const bool waitAlarm = QueueWaitAlarmed(q.GetLongestWaitTime(index), q.GetWaitingTimeAlarm(index),
+                                            q.GetWaitingTimeThreshold(index));
+    // The figures in the colour chosen, as far as it reads on the row's background.
+    TSegmentedProgressBar *bar = m_Host.Controls().QueueStatusBar[index];
+    bar->SetTextColor(ReadableOn(countAlarm ? alarm : normal, bar->palette().color(QPalette::Base)));
+    QLabel *wait = m_Host.Controls().LongestWaitTime[index];
+    SetTextColour(wait, ReadableOn(waitAlarm ? alarm : normal, wait->palette().color(QPalette::Window)));
+}
+
+void TOperatorPanel::UpdateLongestWaitTime(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    m_Host.Controls().LongestWaitTime[index]->setText(
+        LongestWaitText(gp_QueueMode->GetLongestWaitTime(index)));
+}
+
+void TOperatorPanel::UpdateAllQueueStatusHints() {
+    for (int i = 0; i < kMaxRows; ++i)
+        UpdateQueueStatusHint(i);
+}
+
+void TOperatorPanel::UpdateQueueLanguage() {
+    if (!gp_QueueMode)
+        return;
+    for (int i = 0; i < std::min(gp_QueueMode->Count(), kMaxRows); ++i) {
+        UpdateQueueButton(i);
+        UpdateQueueStatus(i);
+    }
+}
+
+void TOperatorPanel::TranslateRecallQueueName() {
+    if (!gp_QueueMode)
+        return;
+    const int recall = gp_QueueMode->RecallQueueIndex();
+    if (recall < 0 || recall >= kMaxRows)
+        return;
+    gp_QueueMode->SetQueueName(recall, TranslateMessage(QStringLiteral("Recall Queue")));
+    m_Host.Controls().QueueButton[recall]->setText(gp_QueueMode->GetQueueName(recall));
+}
+
+void TOperatorPanel::UpdateAllQueueColours() {
+    for (int i = 0; i < kMaxRows; ++i)
+        UpdateQueueColours(i);
+}
+
+QColor TOperatorPanel::QueueStatusBarGetColor(int queue, int nr) const {
+    if (!QueueIndexValid(queue))
+        return ColorFromBGR(TQueueMode::DefaultNormalQueueColor);
+    const TQueueMode &q = *gp_QueueMode;
+    return ColorFromBGR(QueueBarAlarmed(nr, q.GetCallsInQueueAlarm(queue), q.GetCallThreshold(queue))
+                            ? q.AlarmQueueColor
+                            : q.NormalQueueColor);
+}
+
+void TOperatorPanel::ShowQueueRow(int index) {
+    if (index < 0 || index >= kMaxRows)
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    c.QueueButton[index]->setFocusPolicy(Qt::StrongFocus);
+    c.QueueButton[index]->show();
+    c.QueueStatusBar[index]->show();
+    c.LongestWaitTime[index]->show();
+    c.QueueButton[index]->parentWidget()->show();
+}
+
+void TOperatorPanel::HideQueueRow(int index) {
+    if (index < 0 || index >= kMaxRows)
+        return;
+    TPultraFormControls &c = m_Host.Controls();
+    // A blank row's button is no Tab stop either.
+    c.QueueButton[index]->setFocusPolicy(Qt::NoFocus);
+    c.QueueButton[index]->hide();
+    c.QueueStatusBar[index]->hide();
+    c.LongestWaitTime[index]->hide();
+    // The row's own strip, so that the rows shown keep their height.
+    c.QueueButton[index]->parentWidget()->hide();
+}
+
+void TOperatorPanel::ShowLineControl(int index) {
+    if (index < 0 || index >= kMaxRows)
+        return;
+    if (TLineControl *line = m_Host.Calls().LineControl()[index])
+        line->show();
+}
+
+void TOperatorPanel::HideLineControl(int index) {
+    if (index < 0 || index >= kMaxRows)
+        return;
+    if (TLineControl *line = m_Host.Calls().LineControl()[index])
+        line->hide();
+}
+
+// ---- Sounds, pick-up ----
+
+void TOperatorPanel::SetQueueSoundPlayer(std::unique_ptr<TQueueSoundPlayer> player) {
+    m_QueueSound = player ? std::move(player) : std::make_unique<TPlatformQueueSound>(m_QueueMediaPlayers);
+}
+
+void TOperatorPanel::PlayQueueMediaFile(int index) {
+    if (!QueueIndexValid(index))
+        return;
+    const QString file = gp_QueueMode->GetMediaFile(index);
+    if (file.isEmpty() || !QFileInfo(file).isFile())
+        return;
+    try {
+        if (!m_QueueSound->Play(index, file) && m_QueueMediaPlayers[index])
+            QApplication::beep();
+    } catch (const std::exception &e) {
+        m_Host.Trace("TPultraForm::PlayQueueMediaFile(queueIndex=%d): Exception: %s", index, e.what());
+        QApplication::beep();
+    }
+}
+
+void TOperatorPanel::QueueButtonClick(int index) {
+    if (!QueueIndexValid(index) || !m_Host.Engine())
+        return;
+    // The phone system picks up a call by its identifier: the one that has waited longest, first in
+    // the queue's list.
+    const TCallQueue *queue = gp_QueueMode->GetCallQueue(index);
+    const TQueuedCall *call = queue && queue->List() ? queue->List()->GetCall(0) : nullptr;
+    if (call)
+        m_Host.Engine()->PickupQueue(call->CallId());
+}
+
+void TOperatorPanel::PickupQueueMenuItemClick(QObject *sender) {
+    auto *item = qobject_cast<QAction *>(sender);
+    if (!item || !m_Host.IsMainFormActive())
+        return;
+    QueueButtonClick(item->data().toInt());
+}
+
+// ---- Timers ----
+
+void TOperatorPanel::Timer1SecondTimer() {
+    if (m_Host.Terminating() || !QueueMode() || !gp_QueueMode)
+        return;
+    int alarmed = 0;
+    for (int i = 0; i < std::min(gp_QueueMode->Count(), kMaxRows); ++i) {
+        const bool newly = gp_QueueMode->CheckAlarm(i);
+        UpdateLongestWaitTime(i);
+        UpdateQueueStatus(i);
+        if (newly) {
+            PlayQueueMediaFile(i);
+            ++alarmed;
+        }
+    }
+    const TStringList *names = gp_QueueMode->GetAlarmedQueueNames();
+    if (names && names->Count() > 0)
+        m_Host.ShowStatusMessage(TranslateMessage(QStringLiteral("The following queues are alarmed:")) +
+                                 QStringLiteral("  ") +
+                                 names->CommaText().replace(QLatin1Char(','), QStringLiteral(", ")));
+    else
+        m_Host.ShowMissedCallCount();
+    if (alarmed > 0)
+        NotifyQueueAlarm();
+}
+
+void TOperatorPanel::LedTimerTimer() {
+    if (!gp_TemplateSettings || gp_TemplateSettings->Mode != 1 || !gp_KeyMode)
+        return;
+    const int style = gp_KeyMode->LEDEmulation;
+    TLampPhases phases;
+    if (!AdvanceLamps(style, m_Lamps, phases))
+        return;
+    for (TLineControl *line : m_Host.Calls().LineControl()) {
+        if (!line)
+            continue;
+        if (style == 1)
+            line->UpdateLedsStyle1(phases.Fast, phases.Slow);
+        else
+            line->UpdateLedsStyle2(phases.Phase1, phases.Phase2, phases.Phase3);
+    }
+}
+
+void TOperatorPanel::RunLedTimer(bool on) {
+    if (on)
+        m_LedTimer->start();
+    else
+        m_LedTimer->stop();
+}
+
+void TOperatorPanel::NotifyQueueAlarm() {
+    const int handling = gp_TemplateSettings ? gp_TemplateSettings->AlarmHandling : 1;
+    if (handling == 3)
+        return;
+    if (handling != 2) {
+        m_Host.RestoreApplication();
+        return;
+    }
+    if (!m_Host.AppMinimized())
+        return;
+    MessageBoxInfo_t info;
+    info.Owner = m_Host.Window();
+    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra Alarm Notification"));
+    info.Text =
+        TranslateMessage(QStringLiteral("A new alarm condition has occurred.  Would you like to restore "
+                                        "Hollex Pultra?"));
+    info.Flags = MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND;
+    if (ShowMessageBox(info) == IDYES)
+        m_Host.RestoreApplication();
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The operator panel of the main window: in queue mode up to eight queue rows (pick-up button, bar
+// of waiting calls, longest wait), in key mode up to eight line keys with their lamp cadences. It
+// keeps the rows current, sounds and announces queue alarms, and runs the queue part of the
+// one-second timer and the lamp timer.
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/layout/LayoutRules.h"
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class QObject;
+class QTimer;
+class TCallPresenter;
+class TComponent;
+class TMediaPlayer;
+
+// What the operator panel needs of the window and of the other areas.
+class TOperatorPanelHost : public virtual TAreaHost {
+public:
+    virtual TCallPresenter &Calls() = 0;
+    virtual TComponent *WindowComponent() const = 0;
+    virtual double DpiScale() const = 0;
+    virtual bool IsMainFormActive() const = 0;
+    virtual bool AppMinimized() const = 0;
+    // The layout's bracket and its run for the current size.
+    virtual void BeginLayoutUpdate() = 0;
+    virtual void EndLayoutUpdate() = 0;
+    virtual void RelayOut() = 0;
+    virtual void ShowStatusMessage(const QString &text) = 0;
+    virtual void ShowMissedCallCount() = 0;
+    virtual void RestoreApplication() = 0;
+};
+
+class TOperatorPanel {
+public:
+    TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QTimer *ledTimer);
+    ~TOperatorPanel();
+    TOperatorPanel(const TOperatorPanel &) = delete;
+    TOperatorPanel &operator=(const TOperatorPanel &) = delete;
+
+    // The line keys on the key-mode half panels; once the call presenter exists.
+    void CreateLineControls();
+
+    // Sets the grid for the queues (queue mode) or line keys; returns their count.
+    int ComputeModeGrid();
+    int ModeRows() const { return m_ModeRows; }
+    int ModeColumns() const { return m_ModeColumns; }
+    int PanelHeight() const;
+    void ArrangeOperatorPanel();
+    void SystemModePanelCanResize();
+    // tag 2 queue mode, 1 key mode.
+    void ClickOperatorMode(int tag);
+
+    // Queue rows; an index outside the configured queues does nothing.
+    void UpdateQueuePanel(int index);
+    void UpdateQueueButton(int index);
+    void UpdateQueueStatus(int index);
+    void UpdateQueueStatusHint(int index);
+    void UpdateQueueColours(int index);
+    void UpdateLongestWaitTime(int index);
+    void UpdateAllQueueStatusHints();
+    void UpdateAllQueueColours();
+    void ShowQueueRow(int index);
+    void HideQueueRow(int index);
+    void ShowLineControl(int index);
+    void HideLineControl(int index);
+    QColor QueueStatusBarGetColor(int queue, int nr) const;
+    // The queue buttons and their status texts in the language now in use.
+    void UpdateQueueLanguage();
+    // The recall queue, when there is one, takes the translated "Recall Queue" as its name.
+    void TranslateRecallQueueName();
+
+    // The alarm sounds' player: the window's eight players, or what a test puts in their place.
+    class TQueueSoundPlayer {
+    public:
+        virtual ~TQueueSoundPlayer() = default;
+        // False when there is no player for the queue or the file cannot be opened.
+        virtual bool Play(int queue, const QString &fileName) = 0;
+    };
+    void SetQueueSoundPlayer(std::unique_ptr<TQueueSoundPlayer> player);
+    void PlayQueueMediaFile(int index);
+
+    void QueueButtonClick(int index);
+    void PickupQueueMenuItemClick(QObject *sender);
+
+    // The queue part of the one-second tick.
+    void Timer1SecondTimer();
+    void LedTimerTimer();
+    // The lamp timer runs in key mode only.
+    void RunLedTimer(bool on);
+    void NotifyQueueAlarm();
+
+private:
+    bool QueueIndexValid(int index) const;
+
+    TOperatorPanelHost &m_Host;
+    QTimer *m_LedTimer;
+    int m_ModeRows = 0;
+    int m_ModeColumns = 0;
+    TLampCounters m_Lamps;
+    std::unique_ptr<TQueueSoundPlayer> m_QueueSound;
+    // One alarm player per queue row, children of the window.
+    std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
+};

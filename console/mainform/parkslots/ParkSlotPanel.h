@@ -1,0 +1,52 @@
+#pragma once
+// The park-slot panel of the main window: one button per configured slot, in as many columns as the
+// window's width allows, showing whether the slot is free or holds a parked call; a click parks the
+// current call in a free slot or takes a parked one back.
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/layout/LayoutRules.h"
+
+class TCallPresenter;
+
+// What the panel needs of the window and of the other areas.
+class TParkSlotPanelHost : public virtual TAreaHost {
+public:
+    virtual TCallPresenter &Calls() = 0;
+    // The client height changes by d pixels (the layout lays the bands out again).
+    virtual void GrowClientHeight(int d) = 0;
+};
+
+class TParkSlotPanel {
+public:
+    explicit TParkSlotPanel(TParkSlotPanelHost &host);
+    TParkSlotPanel(const TParkSlotPanel &) = delete;
+    TParkSlotPanel &operator=(const TParkSlotPanel &) = delete;
+
+    // The grid for a client width; kept as the panel's rows and columns.
+    TGrid ComputeParkSlotGrid(int clientWidth);
+    int ParkSlotRows() const { return m_ParkSlotRows; }
+    int ParkSlotColumns() const { return m_ParkSlotColumns; }
+    int PanelHeight() const;
+    int ButtonHeight() const;
+    // Configured slots, at most sixteen.
+    int SlotCount() const;
+
+    // The panel height the window's height holds now: the profile's saved grid when its bounds are
+    // taken, so that a restart does not grow the window by the panel once more.
+    void TakeSavedGrid();
+    // The View item: shows or hides the panel, the window's height following.
+    void ViewParkSlotsClick(bool on);
+    void ArrangeParkSlotButtons();
+    void ParkSlotButtonPanelResize();
+    void UpdateParkSlotButton(int index);
+    void UpdateParkSlotMenuCaptions();
+    // The buttons' and the menus' captions in the language now in use.
+    void UpdateLanguage();
+    void ParkSlotButtonClick(int index);
+
+private:
+    TParkSlotPanelHost &m_Host;
+    int m_ParkSlotRows = 0;
+    int m_ParkSlotColumns = 0;
+    int m_ShownHeight = 0;
+    bool m_Arranging = false;
+};

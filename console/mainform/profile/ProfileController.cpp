@@ -1,0 +1,261 @@
+// Profile folder, profile save and the operator's own data.
+#include "console/mainform/profile/ProfileController.h"
+
+#include "console/mainform/PultraFormControls.h"
+#include "console/mainform/SharedLists.h"
+#include "console/mainform/session/StartUpRules.h"
+
+#include "console/Browseutilunit.h"
+#include "console/Localeutil.h"
+#include "console/MessageBox.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
+#include "console/people/UserList.h"
+#include "console/settings/KeyMode.h"
+#include "console/settings/Keymapping.h"
+#include "console/settings/Templatesettings.h"
+#include "console/settings/UserProfile.h"
+#include "engine/TelephonyEngine.h"
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "platform/StringList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QWidget>
+
+namespace {
+
+const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
+const char *const AdminTemplates[] = {"AdminTemplate1.pfs", "AdminTemplate2.pfs", "AdminTemplate3.pfs"};
+
+} // namespace
+
+TProfileController::TProfileController(TProfileHost &host)
+    : m_Host(host), m_UserProfiles(std::make_unique<TStringList>()) {}
+
+TProfileController::~TProfileController() = default;
+
+void TProfileController::OpenUserProfile(LoginInfo_t *login, bool adminMode) {
+    m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, login, adminMode);
+}
+
+void TProfileController::CloseUserProfile() {
+    m_UserProfile.reset();
+}
+
+void TProfileController::SetUserProfile(std::unique_ptr<TUserProfile> profile) {
+    m_UserProfile = std::move(profile);
+}
+
+void TProfileController::PrepareProfileFolder(const QString &subFolder) {
+    const QString documents = DocumentsFolder();
+    if (documents.isEmpty())
+        return;
+    QString folder = documents + QStringLiteral("/Ovarn/Korvo/Pultra/Profiles");
+    if (!subFolder.isEmpty()) {
+        // A sub-folder is one plain segment; anything else stays in the shared folder.
+        if (!IsPlainFolderName(subFolder)) {
+            m_Host.Trace("PrepareProfileFolder: sub-folder refused: %s", qUtf8Printable(subFolder));
+            return;
+        }
+        folder += QLatin1Char('/') + subFolder;
+    }
+    if (!QFileInfo(folder).isDir())
+        m_NewProfileFolder = true;
+    ForceDirectories(folder);
+    const QString source = ProgramFolder() + QStringLiteral("/Profiles/");
+    for (const char *name : AdminTemplates) {
+        const QString from = source + QLatin1String(name);
+        if (!QFile::exists(from))
+            continue;
+        const QString to = folder + QLatin1Char('/') + QLatin1String(name);
+        QFile::remove(to);
+        QFile::copy(from, to);
+    }
+}
+
+void TProfileController::ReadSettingsValue(const QString &key, QString &value) {
+    const QString folder = GetUserDataPath(QStringLiteral("/Profiles"));
+    ForceDirectories(folder);
+    QFile file(folder + QStringLiteral("/Settings.txt"));
+    if (!file.exists()) {
+        if (file.open(QIODevice::WriteOnly))
+            file.write("TFTPConfigTimeout=5\r\n");
+        return;
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    QString line = QString::fromUtf8(file.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    const qsizetype at = line.indexOf(key);
+    if (at < 0)
+        return;
+    const qsizetype equals = line.indexOf(QLatin1Char('='), at + key.size());
+    if (equals < 0)
+        return;
+    value = line.mid(equals + 1);
+}
+
+void TProfileController::ProcessOwnUserInfo(const std::string &reply) {
+    // Every comma becomes a line break; the lines are then read as a string list reads text.
+    QString text = QString::fromUtf8(reply.data(), static_cast<qsizetype>(reply.size()));
+    text.replace(QLatin1Char(','), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    if (lines.size() <= 47)
+        return;
+    if (lines.size() > 67)
+        m_UserForwarding.MobileTwinningNumber = lines[67];
+    if (lines.size() > 68)
+        m_UserForwarding.MobileTwinning = lines[68] == QLatin1String("1");
+    if (lines.size() > 69)
+        m_UserForwarding.IntFwdUnconditional = lines[69] == QLatin1String("1");
+    if (lines.size() > 70)
+        m_UserForwarding.IntFwdBusyNoAnswer = lines[70] == QLatin1String("1");
+}
+
+void TProfileController::UpdateCaption() {
+    QString caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+    TTelephonyEngine *engine = m_Host.Engine();
+    if (engine && engine->Connected() && gp_UserList && gp_UserList->Ready()) {
+        const QString user = m_Host.LoginUserName();
+        const TUserListEntry *own = gp_UserList->FindByName(user);
+        if (!own)
+            own = gp_UserList->FindByExtension(user);
+        if (own) {
+            caption +=
+                QStringLiteral(" / ") + (own->FullName().isEmpty() ? own->UserName() : own->FullName());
+            m_OwnUserName = own->UserName();
+        }
+    }
+    m_Host.Window()->setWindowTitle(caption);
+}
+
+void TProfileController::SaveWindowGeometry() {
+    TTemplateSettings *settings = gp_TemplateSettings;
+    if (!settings)
+        return;
+    const QRect frame = m_Host.Window()->geometry();
+    settings->SetMainFormBounds(frame.left(), frame.top(), frame.width(), frame.height());
+    if (settings->ViewMode == 1) {
+        settings->NormalMainFormHeight = frame.height();
+        settings->NormalCallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
+    }
+    settings->CallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
+    settings->HeldCallsBLFPanelHeight = m_Host.Controls().HeldCallsBLFPanel->height();
+    // The park-slot panel writes its rows and columns into the settings as it arranges itself.
+}
+
+void TProfileController::SaveProfile() {
+    SaveWindowGeometry();
+    SaveSettingsObjects();
+    if (m_UserProfile && !m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
+        // Closing waits for a save that worked, so that Yes never loses the changes.
+        m_ProfileSaveFailed = true;
+        MessageBoxInfo_t info;
+        info.Owner = m_Host.Window();
+        info.Text = TranslateMessage(QStringLiteral("Unable to save profile."));
+        info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+        info.Flags = MB_OK | MB_ICONSTOP;
+        ShowMessageBox(info);
+    }
+    WriteLanguageToRegistry();
+    const TTemplateSettings *settings = gp_TemplateSettings;
+    WriteSkinToRegistry(settings && settings->IsCustomSkinUsable() ? settings->CustomSkin : QString());
+}
+
+void TProfileController::FileSaveProfileClick() {
+    if (m_CurrentProfilePath.isEmpty() || (m_Host.TemplateProfile() && !m_Host.AdminMode()))
+        FileSaveProfileAsClick();
+    else
+        SaveProfile();
+    if (!m_Host.AdminMode())
+        m_Host.SaveCallHistory();
+    WriteLastProfileUsed(m_CurrentProfilePath);
+    m_Host.SetLastProfileUsed(m_CurrentProfilePath);
+}
+
+void TProfileController::WriteLanguageToRegistry() {
+    TRegistry registry(TRegistryRoot::CurrentUser);
+    if (registry.OpenKey(ProgramKey, true))
+        registry.WriteString(QStringLiteral("Language"), g_LocaleExt);
+}
+
+void TProfileController::ShowProfileStatus() {
+    m_Host.Controls().ProfileStatusPanel->setText(
+        TranslateMessage(m_Host.TemplateProfile() ? QStringLiteral("Template:")
+                                                  : QStringLiteral("Profile:")) +
+        QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() + QLatin1Char(' '));
+}
+
+// The one table of the profile's settings objects, walked by the post-login start (load) and by the
+// profile save. Each area adds its object here when it is built; a section without an object keeps
+// the lines it was read with, so a save never loses it.
+#include "console/calls/Doorentry.h"
+#include "console/collab/Conferencing.h"
+#include "console/mainform/SharedLists.h"
+#include "console/people/BLFMgrFrame.h"
+#include "console/people/Directory.h"
+#include "console/settings/Templatesettings.h"
+#include "platform/StringList.h"
+
+std::vector<TSettingsObject> TProfileController::SettingsObjects() {
+    std::vector<TSettingsObject> table;
+    if (TTemplateSettings *settings = gp_TemplateSettings)
+        table.push_back({TProfileSections::TemplateSettings,
+                         [settings](const TStringList *list) { settings->Load(list); },
+                         [settings](TStringList *list) { settings->Save(list); }});
+    if (TKeyMode *keyMode = gp_KeyMode)
+        table.push_back({TProfileSections::KeyMode,
+                         [keyMode](const TStringList *list) { keyMode->Load(list); },
+                         [keyMode](TStringList *list) { keyMode->Save(list); }});
+    TKeyMapping *keyMapping = GetKeyMapping();
+    table.push_back({TProfileSections::KeyboardMapping,
+                     [keyMapping](const TStringList *list) { keyMapping->Load(list); },
+                     [keyMapping](TStringList *list) { keyMapping->Save(list); }});
+    if (TQueueMode *queueMode = gp_QueueMode)
+        table.push_back({TProfileSections::QueueMode,
+                         [queueMode](const TStringList *list) { queueMode->Load(list); },
+                         [queueMode](TStringList *list) { queueMode->Save(list); }});
+    if (TParkSlot *parkSlot = gp_ParkSlot)
+        table.push_back({TProfileSections::ParkSlots,
+                         [parkSlot](const TStringList *list) { parkSlot->Load(list); },
+                         [parkSlot](TStringList *list) { parkSlot->Save(list); }});
+    TDoorEntry *doors = GetDoorEntry();
+    table.push_back({TProfileSections::DoorEntry, [doors](const TStringList *list) { doors->Load(list); },
+                     [doors](TStringList *list) { doors->Save(list); }});
+    if (TDirectory *directory = gp_Directory)
+        table.push_back({TProfileSections::Directories,
+                         [directory](const TStringList *list) { directory->LoadSettings(list); },
+                         [directory](TStringList *list) { directory->SaveSettings(list); }});
+    TConferencing *rooms = ConferencingSettings();
+    table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
+                     [rooms](TStringList *list) { rooms->Save(list); }});
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        table.push_back({TProfileSections::BLFGroups,
+                         [lamps](const TStringList *list) { lamps->LoadSettings(list); },
+                         [lamps](TStringList *list) { lamps->SaveSettings(list); }});
+    // Voicemail transfer joins with its area.
+    return table;
+}
+
+void TProfileController::LoadSettingsObjects() {
+    for (const TSettingsObject &object : SettingsObjects())
+        object.Load(m_ProfileSections.List(object.Section));
+}
+
+void TProfileController::SaveSettingsObjects() {
+    // A record no profile has filled yet gets its lists now.
+    if (!m_ProfileSections.List(0))
+        m_ProfileSections.Renew();
+    for (const TSettingsObject &object : SettingsObjects())
+        object.Save(m_ProfileSections.List(object.Section));
+}

@@ -1,0 +1,173 @@
+#pragma once
+// The session area of the main window: the login dialog, the connect, the engine's session events,
+// the reconnect, the phone system's own facts (version, what it supports) and the administrator
+// password. It owns the login record and the dialog; the dialog reaches it as its login host, the
+// browse dialog as its host.
+#include "console/mainform/AreaHost.h"
+#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/HollexBrowseForm.h"
+#include "console/settings/LoginHost.h"
+#include "console/settings/LoginInfo.h"
+#include "engine/TelephonyEngine.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class TInstantMessaging;
+class QTimer;
+class THollexConfig;
+class TLoginForm;
+class TSkinData;
+
+// Connection states.
+constexpr int CS_CONNECTED = 0;
+constexpr int CS_DISCONNECTED = 1;
+constexpr int CS_SESSION_CLOSED = 2;
+constexpr int CS_SESSION_ERROR = 3;
+
+// What the phone system said of itself at the session's start; reset with every session.
+struct TSystemInfo {
+    QString Version = QStringLiteral("?");
+    bool ConferenceSupport = false;
+    bool VoicemailSupport = false;
+    bool MailvexSupport = false;
+    bool VoicemailRecord = false;
+    int NumAccountCode = 0;
+};
+
+// What the session needs of the window and of the other areas.
+class TSessionHost : public virtual TAreaHost {
+public:
+    virtual int TraceLevel() const = 0;
+    virtual bool DemoMode() const = 0;
+    virtual THollexConfig *Config() const = 0;
+    virtual TSkinData &MainSkinData() = 0;
+    virtual TSkinData &ChildSkinData() = 0;
+    virtual void RequestTerminate(const char *location) = 0;
+    // The other areas' part of a session's end, and of its start (profile, lists, views) in that order.
+    virtual void ResetSessionAreas() = 0;
+    virtual void StartSessionAreas(LoginInfo_t *login, bool adminMode) = 0;
+    // The window shown with the search box focused, once a session has started.
+    virtual void ShowMainWindow() = 0;
+    virtual void UpdateCallControls() = 0;
+    // Messaging's steps (logging in and out, the status texts, the chat window).
+    virtual TInstantMessaging &Messaging() = 0;
+    virtual void LoadServerAddresses() = 0;
+    // The close query, which a new login asks first.
+    virtual void FormCloseQuery(bool &canClose) = 0;
+    virtual void ReadSettingsValue(const QString &key, QString &value) = 0;
+    // The profile, as the login dialog and the session's start see it.
+    virtual TLoginProfileHost &LoginProfile() = 0;
+};
+
+class TSessionController : public TLoginHost, public THollexBrowseHost {
+public:
+    explicit TSessionController(TSessionHost &host);
+    ~TSessionController() override;
+    TSessionController(const TSessionController &) = delete;
+    TSessionController &operator=(const TSessionController &) = delete;
+
+    // Binds the engine's session events; once, after the engine is made.
+    void BindEngineEvents();
+    // The old-TLS setting of the services file, for every link the program opens.
+    static void ReadOldTlsSetting();
+    // The profile named on the command line, selected by the start-up login.
+    void SetStartUpProfile(const QString &profilePath) { m_LoginInfo.ProfilePath = profilePath; }
+    // The record of the last login starts empty before the first.
+    void ResetLoginRecord();
+    // Closes the session for good as the program ends; no reconnect follows.
+    void EndSession();
+    void FreeLoginForm();
+
+    // Connect, session events and reconnect.
+    void ShowLoginForm(const QString &address, bool enableControls, int reconnectInterval) override;
+    bool HasLoginForm() const override { return m_LoginForm != nullptr; }
+    void ShowFirstLoginForm(const QString &address);
+    void Connect(int notAuthorised) override;
+    void FileLoginClick();
+    void TelephonyEngineSessionOpen(int reason);
+    void TelephonyEngineSessionClosed(int reason);
+    void TelephonyEngineSessionError(int reason);
+    void TelephonyEngineDisconnected(int reason);
+    void TelephonyEngineStatusChanged(std::int32_t item);
+    void TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport, bool voicemailSupport,
+                                   bool mailvex, bool voicemailRecord, int numAccountCode);
+    void OnEngineConnectionLost();
+    void StartSession();
+    void ResetSession();
+    void SwitchServerAddress();
+    void ShowLoginFormTimerTimer();
+    void NotAuthorised();
+    void SetConnectionState(int state);
+    void UpdateConnectionStatus();
+    QString GetProfileDirPath() override;
+    // File > Change Administrator Password, offered in administrator mode.
+    void ChangePasswordMenuItemClick();
+
+    // The state others read.
+    const LoginInfo_t &LoginInfo() const { return m_LoginInfo; }
+    LoginInfo_t &LoginInfo() { return m_LoginInfo; }
+    const TSystemInfo &SystemInfo() const { return m_SystemInfo; }
+    int ConnectionState() const { return m_ConnectionState; }
+    bool AdminMode() const { return m_AdminMode; }
+    bool TemplateProfile() const { return m_TemplateProfile; }
+    bool LoginCancelled() const { return m_LoginCancelled; }
+    bool LoggedInOnce() const { return m_LoggedInOnce; }
+    bool SessionStarted() const { return m_SessionStarted; }
+    bool FirstBLFBroadcast() const { return m_FirstBLFBroadcast; }
+    void SetFirstBLFBroadcast(bool on) { m_FirstBLFBroadcast = on; }
+    // The phone system's configuration changed; the session acts on it.
+    void SetRefreshConfigPending() { m_RefreshConfigPending = true; }
+    void SetLastProfileUsed(const QString &path) { m_LastProfileUsed = path; }
+    const QString &LastProfileUsed() const { return m_LastProfileUsed; }
+    // A template saved as a personal profile outside administrator mode is one from then on.
+    void SetTemplateProfile(bool on) { m_TemplateProfile = on; }
+    // The profile path of the login record and of its saved copy.
+    void SetLoginProfilePath(const QString &path) {
+        m_LoginInfo.ProfilePath = path;
+        m_LastLoginInfo.ProfilePath = path;
+    }
+    // The start-up is through: an earlier lost link no longer counts.
+    void ForgetConnectionLoss() { m_ConnectionLostTime = QDateTime(); }
+    TLoginForm *LoginForm() const { return m_LoginForm; }
+    QTimer *ShowLoginFormTimer() const { return m_ShowLoginFormTimer; }
+    const ServerAddresses_t &ServerAddresses() const { return m_ServerAddresses; }
+    ServerAddresses_t &ServerAddresses() { return m_ServerAddresses; }
+
+    // The login dialog's host.
+    const TTraced &Tracer() const override { return m_Host; }
+    QDateTime ConnectionLostTime() const override { return m_ConnectionLostTime; }
+    TLoginProfileHost *LoginProfile() override { return &m_Host.LoginProfile(); }
+
+private:
+    void ConnectKorvoFromRecord();
+    bool EndsProgramOnCancel(const char *location);
+    void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
+                                     const char *location);
+    TLoginForm *MakeLoginForm();
+
+    TSessionHost &m_Host;
+    TTelephonyEngine *Engine() const { return m_Host.Engine(); }
+
+    LoginInfo_t m_LoginInfo;
+    LoginInfo_t m_LastLoginInfo;
+    bool m_LoggedInOnce = false;
+    TLoginForm *m_LoginForm = nullptr;
+    bool m_LoginCancelled = false;
+    // Where a Cancel of the login dialog's running modal loop ends the program (an error path's retry).
+    const char *m_CancelEndsAt = nullptr;
+    int m_ConnectionState = CS_DISCONNECTED;
+    bool m_AdminMode = false;
+    bool m_TemplateProfile = false;
+    bool m_FirstBLFBroadcast = false;
+    bool m_SessionStarted = false;
+    bool m_ReopenSession = false;
+    bool m_RefreshConfigPending = false;
+    QDateTime m_ConnectionLostTime;
+    TSystemInfo m_SystemInfo;
+    ServerAddresses_t m_ServerAddresses;
+    QString m_LastProfileUsed;
+    QTimer *m_ShowLoginFormTimer = nullptr;
+};

@@ -1,0 +1,223 @@
+#include "console/mainform/statusbar/ServerAddresses.h"
+
+#include "console/Browseutilunit.h"
+#include "platform/Folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QStringList>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <pugixml.hpp>
+#include <sys/socket.h>
+
+#include <stdexcept>
+
+QString ResolveHostAddress(const std::string &hostName) {
+    if (hostName.empty())
+        return {};
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo *result = nullptr;
+    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &result) != 0 || !result)
+        return {};
+    QString dotted;
+    for (const addrinfo *entry = result; entry; entry = entry->ai_next) {
+        if (entry->ai_family != AF_INET)
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
+            dotted = QString::fromLatin1(text);
+            break;
+        }
+    }
+    freeaddrinfo(result);
+    return dotted;
+}
+
+QString WrapServerAddresses(const std::uint8_t *data, int len) {
+    QByteArray bytes;
+    for (int i = 0; data && i < len && data[i] != 0; ++i)
+        bytes.append(static_cast<char>(data[i]));
+    QString text = QStringLiteral("<Addresses>") + QString::fromUtf8(bytes) + QStringLiteral("</Addresses>");
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    text.remove(QLatin1Char(' '));
+    return text;
+}
+
+namespace {
+
+// A value the record needs is missing: the reading ends here.
+struct TMissingValue : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+QString ValueOf(const pugi::xml_node &group, const char *name) {
+    const pugi::xml_node child = group.child(name);
+    const char *text = child.text().get();
+    if (!child || !*text)
+        throw TMissingValue(name);
+    return QString::fromUtf8(text);
+}
+
+bool BoolOf(const pugi::xml_node &group, const char *name) {
+    const QString value = ValueOf(group, name);
+    if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    bool ok = false;
+    const long long number = value.toLongLong(&ok);
+    if (!ok)
+        throw TMissingValue(name);
+    return number != 0;
+}
+
+bool Configured(const QString &name) {
+    return !name.isEmpty() && name != QLatin1String("0.0.0.0");
+}
+
+struct TPortalFields {
+    QString &Resolved, &Name, &Port, &SecurePort, &MessagingPort, &SecureMessagingPort;
+    bool &IsConfigured;
+};
+
+void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields, const THostResolver &resolve) {
+    fields.Name = ValueOf(group, "dn");
+    fields.Port = ValueOf(group, "port");
+    fields.SecurePort = ValueOf(group, "secure_port");
+    fields.MessagingPort = ValueOf(group, "xmpp_port");
+    fields.SecureMessagingPort = ValueOf(group, "xmpp_secure_port");
+    fields.IsConfigured = Configured(fields.Name);
+    if (fields.IsConfigured && resolve)
+        fields.Resolved = resolve(fields.Name.toStdString());
+}
+
+} // namespace
+
+void ParseServersConfig(const QString &text, ServerAddresses_t &record,
+                        const std::function<void(const char *line)> &trace, const THostResolver &resolve) {
+    if (text.isEmpty())
+        return;
+    const auto failed = [&] {
+        if (trace)
+            trace("Exception while extracting IP addresses from servers configuration xml");
+    };
+    const QByteArray utf8 = text.toUtf8();
+    pugi::xml_document document;
+    // The default flags skip a document type unread; only the five predefined references and
+    // character references are expanded.
+    if (!document.load_buffer(utf8.constData(), static_cast<std::size_t>(utf8.size()), pugi::parse_default,
+                              pugi::encoding_utf8)) {
+        failed();
+        return;
+    }
+    const pugi::xml_node addresses = document.child("Addresses");
+    if (!addresses || !addresses.first_child())
+        return;
+    record.FallbackKnown = false;
+    record.Loaded = true;
+    ServerAddresses_t &r = record;
+    try {
+        for (const pugi::xml_node &group : addresses.children()) {
+            const std::string name = group.name();
+            if (name == "hollex") {
+                r.PrimaryAddress = ValueOf(group, "ipaddr");
+            } else if (name == "fallback_hollex") {
+                r.FallbackKnown = true;
+                r.FallbackAddress = ValueOf(group, "ipaddr");
+            } else if (name == "tirra") {
+                ReadPortal(group,
+                           {r.PortalPrimaryResolved, r.PortalPrimaryName, r.PortalPrimaryPort,
+                            r.PortalPrimarySecurePort, r.PortalPrimaryMessagingPort,
+                            r.PortalPrimarySecureMessagingPort, r.PortalPrimaryConfigured},
+                           resolve);
+            } else if (name == "fallback_tirra") {
+                ReadPortal(group,
+                           {r.PortalSecondaryResolved, r.PortalSecondaryName, r.PortalSecondaryPort,
+                            r.PortalSecondarySecurePort, r.PortalSecondaryMessagingPort,
+                            r.PortalSecondarySecureMessagingPort, r.PortalSecondaryConfigured},
+                           resolve);
+            } else if (name == "ovarn_kasso") {
+                r.CloudAccountEnabled = BoolOf(group, "enable_ovarn_cloud_account");
+                r.CloudAccountsAddress = ValueOf(group, "accounts_url");
+                if (const char *domain = group.child("domain").text().get(); *domain)
+                    r.CloudDomain = QString::fromUtf8(domain);
+            }
+        }
+    } catch (const TMissingValue &) {
+        failed();
+    }
+}
+
+QString ServersConfigPath() {
+    return GetUserDataPath(QStringLiteral("/Data/ServersConfig.xml"));
+}
+
+void WriteServersConfig(const QString &text) {
+    const QString path = ServersConfigPath();
+    if (QFileInfo::exists(path))
+        return;
+    ForceDirectories(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return;
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    file.write(bytes);
+}
+
+QString ReadServersConfig() {
+    QFile file(ServersConfigPath());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    QString text;
+    text.reserve(bytes.size() / 2);
+    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
+        text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
+                                                static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
+    return text;
+}
+
+QString DateTimeText(const QDateTime &when) {
+    const QLocale locale = QLocale::system();
+    QString text = locale.toString(when.date(), QLocale::ShortFormat);
+    if (when.time() == QTime(0, 0))
+        return text;
+    // The long time format without its time-zone part.
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return text + QLatin1Char(' ') + locale.toString(when.time(), timeFormat.trimmed());
+}
+
+bool ReadLoginHistory(const std::uint8_t *data, int len, TLoginHistory &history) {
+    QString text;
+    for (int i = 0; data && i + 1 < len; i += 2)
+        text.append(QChar(static_cast<char16_t>(data[i] << 8 | data[i + 1])));
+    text.replace(QLatin1Char(','), QLatin1Char('\n'));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() < 2)
+        return false;
+    bool countOk = false;
+    bool timeOk = false;
+    const int count = lines[0].trimmed().toInt(&countOk);
+    const qint64 seconds = lines[1].trimmed().toLongLong(&timeOk);
+    if (!countOk || !timeOk)
+        return false;
+    history.FailedCount = count;
+    history.FailedCountText = lines[0];
+    history.LastLoginText = DateTimeText(QDateTime::fromSecsSinceEpoch(seconds, Qt::UTC).toLocalTime());
+    return true;
+}
