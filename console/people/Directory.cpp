@@ -249,6 +249,21 @@ void TDirectoryBase::RemoveAllEntries(TDirectoryEntries &entries) {
     RemoveEntries(entries, [](const TDirectoryEntry *) { return true; });
 }
 
+// ---- TEntriesDirectory ----
+
+bool TEntriesDirectory::Clear() {
+    RemoveAllEntries(m_Entries);
+    return true;
+}
+
+int TEntriesDirectory::Search(const QString &text, int flags, bool partial) {
+    if (!(flags & SearchDirectoryEntries)) {
+        m_Results.clear();
+        return 0;
+    }
+    return SearchEntries(m_Entries, text, flags, partial, [](const TDirectoryEntry *) { return true; });
+}
+
 // ---- TDirectory ----
 
 namespace {

@@ -230,6 +230,25 @@ private:
     TDirectory *m_Manager = nullptr;
 };
 
+// A source that owns its entries, as the manager's sources do.
+class TEntriesDirectory : public TDirectoryBase {
+public:
+    using TDirectoryBase::TDirectoryBase;
+
+    // Frees the entries.
+    bool Clear() override;
+    int GetCount() const final { return m_Entries.Count(); }
+    int GetAll() final { return CopyAll(m_Entries); }
+    // Nothing without flag 16; otherwise every entry is searched.
+    int Search(const QString &text, int flags, bool partial) override;
+    void SortByName() final { m_Entries.SortBy(&TDirectoryEntry::CompareByName); }
+    void SortByNumber() final { m_Entries.SortBy(&TDirectoryEntry::CompareByNumber); }
+    TDirectoryEntry *FindEntry(TEntrySerial serial) const final { return m_Entries.Find(serial); }
+
+protected:
+    TDirectoryEntries m_Entries;
+};
+
 // The manager: up to three sources merged, and the "Directories" settings.
 class TDirectory : public TDirectoryBase {
 public:

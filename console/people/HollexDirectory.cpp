@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 THollexDirectory::THollexDirectory(TKorvo *korvo, bool enabled, int sortMode)
-    : TDirectoryBase(enabled, sortMode), m_Korvo(korvo), m_LastRefresh(QDateTime::currentDateTimeUtc()) {}
+    : TEntriesDirectory(enabled, sortMode), m_Korvo(korvo), m_LastRefresh(QDateTime::currentDateTimeUtc()) {}
 
 THollexDirectory::~THollexDirectory() {
     THollexDirectory::Clear();
@@ -29,7 +29,7 @@ bool THollexDirectory::Load() {
 }
 
 bool THollexDirectory::Clear() {
-    RemoveAllEntries(m_Entries);
+    TEntriesDirectory::Clear();
     m_Loading = false;
     m_LastRefresh = Now();
     return true;

@@ -11,7 +11,7 @@
 
 class TKorvo;
 
-class THollexDirectory : public TDirectoryBase {
+class THollexDirectory : public TEntriesDirectory {
 public:
     THollexDirectory(TKorvo *korvo, bool enabled, int sortMode);
     ~THollexDirectory() override;
@@ -21,12 +21,8 @@ public:
     // False, and not loading, when the requests cannot be queued.
     bool Load() override;
     bool Clear() override;
-    int GetCount() const override { return m_Entries.Count(); }
-    int GetAll() override { return CopyAll(m_Entries); }
+    // Users, hunt groups and directory entries as the flags ask for them.
     int Search(const QString &text, int flags, bool partial) override;
-    void SortByName() override { m_Entries.SortBy(&TDirectoryEntry::CompareByName); }
-    void SortByNumber() override { m_Entries.SortBy(&TDirectoryEntry::CompareByNumber); }
-    TDirectoryEntry *FindEntry(TEntrySerial serial) const override { return m_Entries.Find(serial); }
 
     void AddUser(const QString &fullName, const QString &extension, const QString &userName,
                  TUserListEntry *user);
@@ -56,7 +52,6 @@ private:
     QDateTime Now() const { return m_Clock ? m_Clock() : QDateTime::currentDateTimeUtc(); }
 
     TKorvo *m_Korvo;
-    TDirectoryEntries m_Entries;
     bool m_Loading = false;
     QDateTime m_LastRefresh;
     bool m_UsersLoaded = false;

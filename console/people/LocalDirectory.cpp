@@ -61,7 +61,7 @@ QString MakeLocalDirectoryLine(const QString &name, const QString &number, const
 }
 
 TLocalDirectory::TLocalDirectory(const QString &fileName, bool enabled, int sortMode)
-    : TDirectoryBase(enabled, sortMode), m_FileName(fileName) {}
+    : TEntriesDirectory(enabled, sortMode), m_FileName(fileName) {}
 
 TLocalDirectory::~TLocalDirectory() {
     m_Load.Cancel();
@@ -101,22 +101,13 @@ bool TLocalDirectory::Load() {
 bool TLocalDirectory::Clear() {
     // A load still running would bring back what is cleared.
     m_Load.Cancel();
-    RemoveAllEntries(m_Entries);
-    return true;
+    return TEntriesDirectory::Clear();
 }
 
 void TLocalDirectory::SetFileName(const QString &path) {
     Clear();
     m_FileName = path;
     Load();
-}
-
-int TLocalDirectory::Search(const QString &text, int flags, bool partial) {
-    if (!(flags & SearchDirectoryEntries)) {
-        m_Results.clear();
-        return 0;
-    }
-    return SearchEntries(m_Entries, text, flags, partial, [](const TDirectoryEntry *) { return true; });
 }
 
 bool TLocalDirectory::LoadFromFile() {

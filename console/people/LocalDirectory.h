@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class TLocalDirectory : public TDirectoryBase {
+class TLocalDirectory : public TEntriesDirectory {
 public:
     TLocalDirectory(const QString &fileName, bool enabled, int sortMode);
     ~TLocalDirectory() override;
@@ -25,13 +25,6 @@ public:
     // Told once a background load's entries are in.
     std::function<void()> OnLoaded;
     bool Clear() override;
-    int GetCount() const override { return m_Entries.Count(); }
-    int GetAll() override { return CopyAll(m_Entries); }
-    // Nothing without flag 16; the number test looks at the phone number.
-    int Search(const QString &text, int flags, bool partial) override;
-    void SortByName() override { m_Entries.SortBy(&TDirectoryEntry::CompareByName); }
-    void SortByNumber() override { m_Entries.SortBy(&TDirectoryEntry::CompareByNumber); }
-    TDirectoryEntry *FindEntry(TEntrySerial serial) const override { return m_Entries.Find(serial); }
 
     const QString &FileName() const { return m_FileName; }
     // Clear, the new path, Load.
@@ -47,7 +40,6 @@ private:
     static bool ReadEntries(const QString &fileName, TDirectoryEntries &entries);
 
     QString m_FileName;
-    TDirectoryEntries m_Entries;
     bool m_InBackground = false;
     // Last, so that its worker is joined before the members above go.
     mutable TDirectoryLoad m_Load;

@@ -7,7 +7,7 @@
 
 TOutlookDirectory::TOutlookDirectory(bool enabled, int sortMode,
                                      std::shared_ptr<const TVCardContacts> contacts)
-    : TDirectoryBase(enabled, sortMode), m_Contacts(std::move(contacts)) {}
+    : TEntriesDirectory(enabled, sortMode), m_Contacts(std::move(contacts)) {}
 
 namespace {
 
@@ -70,16 +70,7 @@ bool TOutlookDirectory::Load() {
 bool TOutlookDirectory::Clear() {
     // A load still running would bring back what is cleared.
     m_Load.Cancel();
-    RemoveAllEntries(m_Entries);
-    return true;
-}
-
-int TOutlookDirectory::Search(const QString &text, int flags, bool partial) {
-    if (!(flags & SearchDirectoryEntries)) {
-        m_Results.clear();
-        return 0;
-    }
-    return SearchEntries(m_Entries, text, flags, partial, [](const TDirectoryEntry *) { return true; });
+    return TEntriesDirectory::Clear();
 }
 
 void TOutlookDirectory::AddContact(const TVCardContact &contact) {

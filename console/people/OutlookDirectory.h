@@ -11,7 +11,7 @@
 class TVCardContacts;
 struct TVCardContact;
 
-class TOutlookDirectory : public TDirectoryBase {
+class TOutlookDirectory : public TEntriesDirectory {
 public:
     // The source keeps the store as long as it lives.
     TOutlookDirectory(bool enabled, int sortMode, std::shared_ptr<const TVCardContacts> contacts);
@@ -28,19 +28,11 @@ public:
     // Told once a load's entries are in, with whether the read was whole.
     std::function<void(bool whole)> OnLoaded;
     bool Clear() override;
-    int GetCount() const override { return m_Entries.Count(); }
-    int GetAll() override { return CopyAll(m_Entries); }
-    // As the local source: nothing without flag 16, the number test on the phone number only.
-    int Search(const QString &text, int flags, bool partial) override;
-    void SortByName() override { m_Entries.SortBy(&TDirectoryEntry::CompareByName); }
-    void SortByNumber() override { m_Entries.SortBy(&TDirectoryEntry::CompareByNumber); }
-    TDirectoryEntry *FindEntry(TEntrySerial serial) const override { return m_Entries.Find(serial); }
 
     void AddContact(const TVCardContact &contact);
 
 private:
     std::shared_ptr<const TVCardContacts> m_Contacts;
-    TDirectoryEntries m_Entries;
     // Last, so that its worker is joined before the members above go.
     TDirectoryLoad m_Load;
 };

@@ -1,9 +1,9 @@
 #include "tests/support/FakeDirectorySource.h"
 
-FakeDirectorySource::FakeDirectorySource() : TDirectoryBase(true, 0) {}
+FakeDirectorySource::FakeDirectorySource() : TEntriesDirectory(true, 0) {}
 
 FakeDirectorySource::~FakeDirectorySource() {
-    FakeDirectorySource::Clear();
+    TEntriesDirectory::Clear();
 }
 
 bool FakeDirectorySource::Register(TDirectory *directory) {
@@ -12,11 +12,6 @@ bool FakeDirectorySource::Register(TDirectory *directory) {
     directory->HollexDirectory = false;
     directory->LocalDirectory = false;
     directory->OutlookContactsFolder = false;
-    return true;
-}
-
-bool FakeDirectorySource::Clear() {
-    RemoveAllEntries(m_Entries);
     return true;
 }
 
@@ -31,14 +26,6 @@ int FakeDirectorySource::Search(const QString &text, int flags, bool partial) {
             return (flags & SearchDirectoryEntries) != 0;
         }
     });
-}
-
-void FakeDirectorySource::SortByName() {
-    m_Entries.SortBy(&TDirectoryEntry::CompareByName);
-}
-
-void FakeDirectorySource::SortByNumber() {
-    m_Entries.SortBy(&TDirectoryEntry::CompareByNumber);
 }
 
 EntryAttributes_t FakeEntry(int type, const char *name, const char *extension, const char *phone,

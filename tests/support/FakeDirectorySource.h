@@ -6,7 +6,7 @@
 
 #include <initializer_list>
 
-class FakeDirectorySource : public TDirectoryBase {
+class FakeDirectorySource : public TEntriesDirectory {
 public:
     FakeDirectorySource();
     ~FakeDirectorySource() override;
@@ -20,16 +20,8 @@ public:
 
     QString GetName() const override { return QStringLiteral("Test Directory"); }
     bool Load() override { return true; }
-    bool Clear() override;
-    int GetCount() const override { return m_Entries.Count(); }
-    int GetAll() override { return CopyAll(m_Entries); }
+    // Each kind as its flag asks for it; any other kind counts as a directory entry.
     int Search(const QString &text, int flags, bool partial) override;
-    void SortByName() override;
-    void SortByNumber() override;
-    TDirectoryEntry *FindEntry(TEntrySerial serial) const override { return m_Entries.Find(serial); }
-
-private:
-    TDirectoryEntries m_Entries;
 };
 
 // An entry's record: type, key name and name, extension, phone number, mobile, e-mail.
