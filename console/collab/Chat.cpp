@@ -2,8 +2,7 @@
 
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/collab/Messagingadapterinterface.h"
-#include "console/collab/OvarnKassoAdapter.h"
+#include "console/collab/MessagingAdapterBase.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/WindowMessages.h"

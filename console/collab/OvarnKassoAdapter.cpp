@@ -7,25 +7,14 @@
 
 #include <mutex>
 
-void QueueReceivedMessage(TMessageList &queue, HWND targetWindow, const QString &sender, const QString &text,
-                          bool sentByOperator) {
-    auto message = std::make_unique<Message>();
-    message->Text = text;
-    message->Sender = sender;
-    message->Received = QDateTime::currentDateTime();
-    message->SentByOperator = sentByOperator;
-    queue.push_back(std::move(message));
-    if (targetWindow != 0)
-        PostMessage(targetWindow, WM_IM_MESSAGE_RECEIVED, 0, 0);
-}
-
 OvarnKassoAdapter::OvarnKassoAdapter(QObject *owner, HWND targetWindow, const QString &accessToken,
                                      const QString &idToken, const QString &ownAddress, TUserList &userList,
                                      const QString &servicesFile)
-    : m_AccessToken(accessToken), m_IdToken(idToken), m_OwnAddress(ownAddress),
+    : TMessagingAdapterBase(targetWindow), m_AccessToken(accessToken), m_IdToken(idToken),
+      m_OwnAddress(ownAddress),
       m_CloudAdapter(std::make_unique<TCrelmKassoAdapter>(
           servicesFile.isEmpty() ? GetUserDataPath(QStringLiteral("/Data/Services.ini")) : servicesFile)),
-      m_Owner(owner), m_TargetWindow(targetWindow), m_UserList(userList) {
+      m_Owner(owner), m_UserList(userList) {
     m_CloudAdapter->SetTrace([](const std::string &text) { HelperTracer().Trace("%s", text.c_str()); });
     m_CloudAdapter->AddListener(this);
 }
@@ -72,8 +61,7 @@ void OvarnKassoAdapter::Logout() {
 void OvarnKassoAdapter::OnMessageReceived(const QString &senderAddress, const QString &text,
                                           const QString &) {
     const std::lock_guard<TCriticalSection> lock(m_QueueLock);
-    QueueReceivedMessage(m_MessageQueue, m_TargetWindow.load(), senderAddress, text,
-                         senderAddress == m_OwnAddress);
+    QueueReceivedMessage(senderAddress, text, senderAddress == m_OwnAddress);
 }
 
 void OvarnKassoAdapter::OnConnected(const QStringList &, int) {

@@ -2,11 +2,9 @@
 // The cloud-service messaging adaptor: connects through the cloud wrapper, queues the messages it
 // receives and posts the window messages of engine/WindowMessages.h to its target window. Created
 // and used in the GUI thread; its event methods run in the wrapper's link thread.
-#include "console/collab/Messagingadapterinterface.h"
+#include "console/collab/MessagingAdapterBase.h"
 #include "platform/CrelmKassoAdapter.h"
-#include "platform/Sync.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -15,23 +13,7 @@
 
 class TUserList;
 
-// One received instant message.
-struct Message {
-    QString Text;
-    // The sender's messaging address.
-    QString Sender;
-    // Local time, taken when the event arrived.
-    QDateTime Received;
-    // The sender is the operator's own address (cloud service only).
-    bool SentByOperator = false;
-};
-
-// Appends a message received now and, with a target window, posts WM_IM_MESSAGE_RECEIVED to it.
-// The caller holds the queue's lock.
-void QueueReceivedMessage(TMessageList &queue, HWND targetWindow, const QString &sender, const QString &text,
-                          bool sentByOperator);
-
-class OvarnKassoAdapter : public IKassoEvents, public IMessagingAdapter {
+class OvarnKassoAdapter : public IKassoEvents, public TMessagingAdapterBase {
 public:
     // The user list is the main window's global one; it must outlive the adaptor. The services
     // file is "Data/Services.ini" of the data folder unless one is given.
@@ -49,10 +31,6 @@ public:
     void SendInstantMessage(const QString &userId, const QString &message) override;
     QString GetJIDForUID(const QString &userId) override;
     QString GetUIDForJID(const QString &address) override;
-    HWND GetWindowHandle() override { return m_TargetWindow.load(); }
-    void SetWindowHandle(HWND window) override { m_TargetWindow.store(window); }
-    TMessageList *GetMessageList() override { return &m_MessageQueue; }
-    TCriticalSection *GetMessageLock() override { return &m_QueueLock; }
     std::int32_t GetAdapterType() override { return 2; }
     void Logout() override;
 
@@ -67,9 +45,6 @@ private:
     QString m_OwnAddress;
     std::unique_ptr<TCrelmKassoAdapter> m_CloudAdapter;
     QObject *m_Owner;
-    std::atomic<HWND> m_TargetWindow;
-    TMessageList m_MessageQueue;
-    TCriticalSection m_QueueLock;
     std::atomic<bool> m_LoggedIn{false};
     TUserList &m_UserList;
 };

@@ -1,7 +1,6 @@
 #include "console/collab/TirraAdaptor.h"
 
 #include "console/Utilities.h"
-#include "console/collab/OvarnKassoAdapter.h"
 #include "console/people/UserList.h"
 #include "engine/WindowMessages.h"
 
@@ -10,7 +9,7 @@
 #include <mutex>
 
 TirraAdaptor::TirraAdaptor(QObject *owner, HWND targetWindow, TUserList &userList)
-    : m_PortalServer(std::make_unique<TQuibServer>()), m_TargetWindow(targetWindow), m_Owner(owner),
+    : TMessagingAdapterBase(targetWindow), m_PortalServer(std::make_unique<TQuibServer>()), m_Owner(owner),
       m_UserList(userList) {
     m_PortalServer->SetTrace([](const std::string &text) { HelperTracer().Trace("%s", text.c_str()); });
     m_PortalServer->AddListener(this);
@@ -126,7 +125,7 @@ void TirraAdaptor::OnServerLinkDown() {
 void TirraAdaptor::OnMessageReceived(const QString &senderAddress, const QString &text) {
     const std::lock_guard<TCriticalSection> lock(m_QueueLock);
     if (m_LoggedIn)
-        QueueReceivedMessage(m_MessageQueue, m_TargetWindow.load(), senderAddress, text, false);
+        QueueReceivedMessage(senderAddress, text, false);
 }
 
 void TirraAdaptor::OnPresenceChanged(const QStringList &ids, const QStringList &,

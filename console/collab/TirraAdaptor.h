@@ -6,19 +6,17 @@
 //
 // The queue and its lock live as long as the adaptor. The logged-in flag, read under the lock,
 // decides whether a message is queued: one before the first login or after a logout is dropped.
-#include "console/collab/Messagingadapterinterface.h"
+#include "console/collab/MessagingAdapterBase.h"
 #include "platform/QuibServer.h"
-#include "platform/Sync.h"
 
 #include <QObject>
 #include <QString>
 
-#include <atomic>
 #include <memory>
 
 class TUserList;
 
-class TirraAdaptor : public IQuibServerEvents, public IMessagingAdapter {
+class TirraAdaptor : public IQuibServerEvents, public TMessagingAdapterBase {
 public:
     // The user list is the main window's global one; it must outlive the adaptor.
     TirraAdaptor(QObject *owner, HWND targetWindow, TUserList &userList);
@@ -51,10 +49,6 @@ public:
     void SendInstantMessage(const QString &userId, const QString &message) override;
     QString GetJIDForUID(const QString &userId) override;
     QString GetUIDForJID(const QString &address) override;
-    HWND GetWindowHandle() override { return m_TargetWindow.load(); }
-    void SetWindowHandle(HWND window) override { m_TargetWindow.store(window); }
-    TMessageList *GetMessageList() override { return &m_MessageQueue; }
-    TCriticalSection *GetMessageLock() override { return &m_QueueLock; }
     std::int32_t GetAdapterType() override { return 1; }
 
 protected:
@@ -73,11 +67,9 @@ private:
 
     std::unique_ptr<TQuibServer> m_PortalServer;
     // The own user by key, not by entry: the entry belongs to the GUI thread's list.
+    // The queue's lock also guards the own user and address, the remembered user and the logged-in
+    // flag.
     QString m_OwnUserId;
-    TMessageList m_MessageQueue;
-    // Also guards the own user and address, the remembered user and the logged-in flag.
-    mutable TCriticalSection m_QueueLock;
-    std::atomic<HWND> m_TargetWindow;
     QString m_OwnAddress;
     QString m_User;
     QString m_Server;

@@ -1,7 +1,5 @@
 #include "tests/support/FakeMessagingAdapter.h"
 
-#include "console/collab/OvarnKassoAdapter.h"
-
 #include <mutex>
 
 namespace {
@@ -9,18 +7,18 @@ const QString Domain = QStringLiteral("@fake.example");
 }
 
 FakeMessagingAdapter::FakeMessagingAdapter(HWND targetWindow, std::int32_t type)
-    : m_TargetWindow(targetWindow), m_Type(type) {}
+    : TMessagingAdapterBase(targetWindow), m_Type(type) {}
 
 FakeMessagingAdapter::~FakeMessagingAdapter() = default;
 
 void FakeMessagingAdapter::Receive(const QString &sender, const QString &text, bool sentByOperator) {
-    const std::lock_guard<TCriticalSection> lock(m_Lock);
-    QueueReceivedMessage(m_Queue, m_TargetWindow, sender, text, sentByOperator);
+    const std::lock_guard<TCriticalSection> lock(m_QueueLock);
+    QueueReceivedMessage(sender, text, sentByOperator);
 }
 
 std::size_t FakeMessagingAdapter::QueueSize() {
-    const std::lock_guard<TCriticalSection> lock(m_Lock);
-    return m_Queue.size();
+    const std::lock_guard<TCriticalSection> lock(m_QueueLock);
+    return m_MessageQueue.size();
 }
 
 void FakeMessagingAdapter::SendInstantMessage(const QString &userId, const QString &message) {

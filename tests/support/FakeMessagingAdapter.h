@@ -2,14 +2,13 @@
 // A messaging adaptor without a network, for windows that use one: addresses are
 // "<identity>@fake.example", sent messages are recorded, and a test queues received ones as the
 // adaptor's event thread would.
-#include "console/collab/Messagingadapterinterface.h"
-#include "platform/Sync.h"
+#include "console/collab/MessagingAdapterBase.h"
 
 #include <QString>
 
 #include <vector>
 
-class FakeMessagingAdapter : public IMessagingAdapter {
+class FakeMessagingAdapter : public TMessagingAdapterBase {
 public:
     struct TSent {
         QString UserId;
@@ -30,16 +29,9 @@ public:
     // Empty for an empty identity; the identity of an address of the fake domain (letter case kept).
     QString GetJIDForUID(const QString &userId) override;
     QString GetUIDForJID(const QString &address) override;
-    HWND GetWindowHandle() override { return m_TargetWindow; }
-    void SetWindowHandle(HWND window) override { m_TargetWindow = window; }
-    TMessageList *GetMessageList() override { return &m_Queue; }
-    TCriticalSection *GetMessageLock() override { return &m_Lock; }
     std::int32_t GetAdapterType() override { return m_Type; }
     void Logout() override {}
 
 private:
-    HWND m_TargetWindow;
     std::int32_t m_Type;
-    TMessageList m_Queue;
-    TCriticalSection m_Lock;
 };
