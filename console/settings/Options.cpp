@@ -11,7 +11,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/calls/Queuesettingslist.h"
 #include "console/collab/Conferencing.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFMgrFrame.h"

@@ -8,7 +8,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/calls/Queuesettings2.h"
 #include "console/calls/Queuesettingslist.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/BLFGroupForm.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/HuntList.h"

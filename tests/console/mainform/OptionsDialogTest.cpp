@@ -10,7 +10,7 @@
 #include "console/calls/Queuesettings2.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/BLFGroup.h"

@@ -7,7 +7,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/collab/Conferencing.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/Directory.h"
 #include "console/settings/ColorBox.h"
 #include "console/settings/Keymapping.h"

@@ -6,7 +6,7 @@
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/calls/Doorentry.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
 #include "console/settings/Keymapping.h"
