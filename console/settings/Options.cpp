@@ -87,21 +87,18 @@ void TOptionsForm::BuildPages(TBLFManager *blfManager) {
     OptionsPageControl = new QTabWidget(this);
     AddControl(QStringLiteral("OptionsPageControl"), OptionsPageControl);
     TOptionsPageHost &host = *this;
-    m_IncomingCalls = std::make_unique<TIncomingCallsPage>(host);
-    m_Queues = std::make_unique<TQueueModePage>(host);
-    m_ParkSlots = std::make_unique<TParkSlotsPage>(host);
-    m_BLFGroups = std::make_unique<TBLFGroupsPage>(host, blfManager);
-    m_Doors = std::make_unique<TDoorEntryPage>(host);
-    m_Directories = std::make_unique<TDirectoriesPage>(host, m_Context.ConnectOutlook);
-    m_Conferencing = std::make_unique<TConferencingPage>(host);
-    m_KeyMapping = std::make_unique<TKeyMappingPage>(host);
-    m_KeyboardActions = std::make_unique<TKeyboardActionsPage>(host, m_Context.AdminMode);
-    m_Appearance = std::make_unique<TAppearancePage>(host);
-    m_Pultra = std::make_unique<TSavePage>(host);
-    m_Messaging = std::make_unique<TIMConfigPage>(host);
-    m_Pages = {m_IncomingCalls.get(),   m_Queues.get(),      m_ParkSlots.get(),    m_BLFGroups.get(),
-               m_Doors.get(),           m_Directories.get(), m_Conferencing.get(), m_KeyMapping.get(),
-               m_KeyboardActions.get(), m_Appearance.get(),  m_Pultra.get(),       m_Messaging.get()};
+    m_Pages = {std::make_unique<TIncomingCallsPage>(host),
+               std::make_unique<TQueueModePage>(host),
+               std::make_unique<TParkSlotsPage>(host),
+               std::make_unique<TBLFGroupsPage>(host, blfManager),
+               std::make_unique<TDoorEntryPage>(host),
+               std::make_unique<TDirectoriesPage>(host, m_Context.ConnectOutlook),
+               std::make_unique<TConferencingPage>(host),
+               std::make_unique<TKeyMappingPage>(host),
+               std::make_unique<TKeyboardActionsPage>(host, m_Context.AdminMode),
+               std::make_unique<TAppearancePage>(host),
+               std::make_unique<TSavePage>(host),
+               std::make_unique<TIMConfigPage>(host)};
     for (int page = 0; page < PageCount; ++page) {
         const PageInfo &info = PageTable[static_cast<std::size_t>(page)];
         QWidget *sheet = m_Pages[static_cast<std::size_t>(page)]->Sheet();
@@ -134,7 +131,7 @@ void TOptionsForm::BuildButtonRow() {
 void TOptionsForm::FillPages(const TSkinData *skinData) {
     TranslateForm();
     OptionsPageControl->setCurrentIndex(IncomingCallsPage);
-    for (TOptionsPage *page : m_Pages)
+    for (const auto &page : m_Pages)
         page->Fill();
     TakeOffMessagingPage();
     SetDefaultButtons();
@@ -171,7 +168,7 @@ void TOptionsForm::ApplySkin(const TSkinData *skinData) {
     TTemplateSettings *settings = gp_TemplateSettings;
     if (settings && settings->IsCustomSkinUsable()) {
         std::vector<QPushButton *> skinned;
-        for (const TOptionsPage *page : m_Pages)
+        for (const auto &page : m_Pages)
             page->SkinnedButtons(skinned);
         for (QPushButton *button : skinned)
             button->setProperty("SkinDataName", QStringLiteral("button"));
@@ -182,14 +179,14 @@ void TOptionsForm::ApplySkin(const TSkinData *skinData) {
 }
 
 std::vector<QTreeView *> TOptionsForm::FittedViews() const {
-    return {m_Queues->QueueListView, m_BLFGroups->BLFGroupListView, m_IncomingCalls->LocalDirectoryListView};
+    return {Queues().QueueListView, BLFGroups().BLFGroupListView, IncomingCalls().LocalDirectoryListView};
 }
 
 void TOptionsForm::FitToFont() {
-    m_KeyMapping->FitRowsToFont(gp_TemplateSettings ? gp_TemplateSettings->GetFontScale() : 1.0);
+    KeyMapping().FitRowsToFont(gp_TemplateSettings ? gp_TemplateSettings->GetFontScale() : 1.0);
     adjustSize();
-    FitListViewColumns(m_Queues->QueueListView);
-    FitListViewColumns(m_BLFGroups->BLFGroupListView);
+    FitListViewColumns(Queues().QueueListView);
+    FitListViewColumns(BLFGroups().BLFGroupListView);
     for (QTreeView *view : FittedViews())
         view->installEventFilter(this);
 }
@@ -206,20 +203,10 @@ TOptionsForm::~TOptionsForm() {
 }
 
 void TOptionsForm::FormDestroy() {
-    // The pages go before their controls, so that no control's signal reaches a page that is gone.
-    m_Pages = {};
-    m_Messaging.reset();
-    m_Pultra.reset();
-    m_Appearance.reset();
-    m_KeyboardActions.reset();
-    m_KeyMapping.reset();
-    m_Conferencing.reset();
-    m_Directories.reset();
-    m_Doors.reset();
-    m_BLFGroups.reset();
-    m_ParkSlots.reset();
-    m_Queues.reset();
-    m_IncomingCalls.reset();
+    // The pages go before their controls, so that no control's signal reaches a page that is gone;
+    // the last first.
+    for (auto page = m_Pages.rbegin(); page != m_Pages.rend(); ++page)
+        page->reset();
 }
 
 void TOptionsForm::SetPage(int page) {
@@ -229,17 +216,18 @@ void TOptionsForm::SetPage(int page) {
 }
 
 void TOptionsForm::SetRetentionPeriod(int days) {
-    m_Pultra->SetRetentionPeriod(days);
+    Pultra().SetRetentionPeriod(days);
 }
 
 int TOptionsForm::RetentionPeriod() const {
-    return m_Pultra->RetentionPeriod();
+    return Pultra().RetentionPeriod();
 }
 
 void TOptionsForm::OptionsPageControlChange() {
     const int current = OptionsPageControl->currentIndex();
     m_HelpContext = PageHelpContext(current);
-    if (current >= 0 && current < PageCount)
+    // Nothing to show once the pages are freed.
+    if (current >= 0 && current < PageCount && m_Pages[static_cast<std::size_t>(current)])
         m_Pages[static_cast<std::size_t>(current)]->Shown();
 }
 
@@ -247,8 +235,9 @@ void TOptionsForm::OptionsLangAfterTranslation() {
     // The translator has set the captions; a second run pads nothing twice.
     for (int page = 0; page < PageCount; ++page)
         OptionsPageControl->setTabText(page, Padded(OptionsPageControl->tabText(page).trimmed()));
-    for (TOptionsPage *page : m_Pages)
-        page->AfterTranslation();
+    for (const auto &page : m_Pages)
+        if (page)
+            page->AfterTranslation();
 }
 
 bool TOptionsForm::ShowKeyMappingConflict() {
@@ -268,9 +257,9 @@ bool TOptionsForm::ShowKeyMappingConflict() {
 void TOptionsForm::OKButtonClick() {
     if (ShowKeyMappingConflict())
         return;
-    if (!m_IncomingCalls->SaveIfModified())
+    if (!IncomingCalls().SaveIfModified())
         return;
-    for (TOptionsPage *page : m_Pages)
+    for (const auto &page : m_Pages)
         page->Apply();
     done(OkResult);
 }

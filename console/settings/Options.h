@@ -79,18 +79,20 @@ public:
     void SetRetentionPeriod(int days);
     int RetentionPeriod() const;
 
-    TIncomingCallsPage &IncomingCalls() const { return *m_IncomingCalls; }
-    TQueueModePage &Queues() const { return *m_Queues; }
-    TParkSlotsPage &ParkSlots() const { return *m_ParkSlots; }
-    TBLFGroupsPage &BLFGroups() const { return *m_BLFGroups; }
-    TDoorEntryPage &Doors() const { return *m_Doors; }
-    TDirectoriesPage &Directories() const { return *m_Directories; }
-    TConferencingPage &Conferencing() const { return *m_Conferencing; }
-    TKeyMappingPage &KeyMapping() const { return *m_KeyMapping; }
-    TKeyboardActionsPage &KeyboardActions() const { return *m_KeyboardActions; }
-    TAppearancePage &Appearance() const { return *m_Appearance; }
-    TSavePage &Pultra() const { return *m_Pultra; }
-    TIMConfigPage &Messaging() const { return *m_Messaging; }
+    TIncomingCallsPage &IncomingCalls() const { return PageAt<TIncomingCallsPage>(IncomingCallsPage); }
+    TQueueModePage &Queues() const { return PageAt<TQueueModePage>(QueueModePage); }
+    TParkSlotsPage &ParkSlots() const { return PageAt<TParkSlotsPage>(ParkSlotsPage); }
+    TBLFGroupsPage &BLFGroups() const { return PageAt<TBLFGroupsPage>(BLFGroupsPage); }
+    TDoorEntryPage &Doors() const { return PageAt<TDoorEntryPage>(DoorEntryPage); }
+    TDirectoriesPage &Directories() const { return PageAt<TDirectoriesPage>(DirectoriesPage); }
+    TConferencingPage &Conferencing() const { return PageAt<TConferencingPage>(ConferencingPage); }
+    TKeyMappingPage &KeyMapping() const { return PageAt<TKeyMappingPage>(KeyMappingPage); }
+    TKeyboardActionsPage &KeyboardActions() const {
+        return PageAt<TKeyboardActionsPage>(KeyboardActionsPage);
+    }
+    TAppearancePage &Appearance() const { return PageAt<TAppearancePage>(AppearancePage); }
+    TSavePage &Pultra() const { return PageAt<TSavePage>(SavePage); }
+    TIMConfigPage &Messaging() const { return PageAt<TIMConfigPage>(IMConfigPage); }
 
     void OKButtonClick();
     void CancelButtonClick();
@@ -129,6 +131,9 @@ private:
     QString Translate(const QString &english) const override;
     void SetDesignWidths(QTreeView *view, std::vector<int> widths) override;
 
+    template <class PageClass> PageClass &PageAt(Page page) const {
+        return static_cast<PageClass &>(*m_Pages[static_cast<std::size_t>(page)]);
+    }
     void BuildPages(TBLFManager *blfManager);
     void BuildButtonRow();
     // The steps of the opening, in their order.
@@ -148,20 +153,8 @@ private:
     // The opener's child skin data, worn by the entry dialogs.
     const TSkinData *m_ChildSkinData;
     TOptionsContext m_Context;
-    std::unique_ptr<TIncomingCallsPage> m_IncomingCalls;
-    std::unique_ptr<TQueueModePage> m_Queues;
-    std::unique_ptr<TParkSlotsPage> m_ParkSlots;
-    std::unique_ptr<TBLFGroupsPage> m_BLFGroups;
-    std::unique_ptr<TDoorEntryPage> m_Doors;
-    std::unique_ptr<TDirectoriesPage> m_Directories;
-    std::unique_ptr<TConferencingPage> m_Conferencing;
-    std::unique_ptr<TKeyMappingPage> m_KeyMapping;
-    std::unique_ptr<TKeyboardActionsPage> m_KeyboardActions;
-    std::unique_ptr<TAppearancePage> m_Appearance;
-    std::unique_ptr<TSavePage> m_Pultra;
-    std::unique_ptr<TIMConfigPage> m_Messaging;
     // In the order of the tabs; the pages fill and apply in it.
-    std::array<TOptionsPage *, PageCount> m_Pages{};
+    std::array<std::unique_ptr<TOptionsPage>, PageCount> m_Pages;
     // The design widths of each list view, 0 or below for an automatic one.
     std::vector<std::pair<QTreeView *, std::vector<int>>> m_DesignWidths;
     // The fitted views that have been fitted at their real width.
