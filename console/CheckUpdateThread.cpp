@@ -1,7 +1,7 @@
 #include "console/CheckUpdateThread.h"
 
+#include "console/UpgradeAddresses.h"
 #include "console/Utilities.h"
-#include "console/mainform/upgrade/UpgradeRules.h"
 #include "console/people/UserList.h"
 #include "engine/WindowMessages.h"
 #include "platform/Folders.h"

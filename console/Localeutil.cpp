@@ -1,6 +1,6 @@
 #include "console/Localeutil.h"
 
-#include "console/mainform/session/StartUpRules.h"
+#include "console/FolderName.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/SystemLocale.h"

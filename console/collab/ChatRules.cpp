@@ -1,7 +1,7 @@
 #include "console/collab/ChatRules.h"
 
+#include "console/DateTimeText.h"
 #include "console/collab/Chat.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/UserList.h"
 
 int ChatPresenceIcon(std::int32_t messagingState, const TUserPresence *presence) {

@@ -2,8 +2,8 @@
 
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
+#include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"

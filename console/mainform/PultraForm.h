@@ -6,8 +6,8 @@
 // engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
 // the program's window messages. Its steps into the directory view are in DirectoryGlue.cpp, into the
 // busy-lamp field in BLFGlue.cpp and into the conference-room window in ConferenceRoomWindow.cpp.
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/blf/BLFHost.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callpresenter/CallPresenter.h"

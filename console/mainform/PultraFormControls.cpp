@@ -1,5 +1,5 @@
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/PropertyListModel.h"
 

@@ -2,7 +2,7 @@
 
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFRules.h"
 #include "console/people/Directory.h"

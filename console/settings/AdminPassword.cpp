@@ -1,6 +1,6 @@
 #include "console/settings/AdminPassword.h"
 
-#include "console/mainform/session/SessionRules.h"
+#include "console/settings/LoginRules.h"
 #include "console/settings/StoredPassword.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"

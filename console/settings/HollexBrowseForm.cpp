@@ -3,7 +3,7 @@
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
-#include "console/mainform/session/SessionRules.h"
+#include "console/settings/LoginRules.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/HollexBrowse.h"

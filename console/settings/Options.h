@@ -1,7 +1,13 @@
 #pragma once
 // The options dialog "Configure Preferences": twelve pages that edit copies of the console's
 // preferences and write them back only at OK. The key mapping is the exception: its current
-// shortcuts are edited in place and committed at OK or reverted at Cancel.
+// shortcuts are edited in place and committed at OK or reverted at Cancel. The dialog is a shell:
+// each page fills and applies its own settings; the dialog translates, skins and sizes them, and
+// runs the OK and Cancel steps.
+#include "console/settings/OptionsListPages.h"
+#include "console/settings/OptionsLocalDirectory.h"
+#include "console/settings/OptionsPage.h"
+#include "console/settings/OptionsPages.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 
@@ -14,35 +20,15 @@
 #include <memory>
 #include <vector>
 
-class QCheckBox;
-class QComboBox;
-class QFontComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 class QShowEvent;
-class QWheelEvent;
-class QSpinBox;
 class QTabWidget;
-class QTableWidget;
-class QTreeWidget;
 class QTreeView;
-class TBLFGroupSettingsList;
-struct CustomCallEntry_t;
+class QWheelEvent;
 class TBLFManager;
-class TLocalDirectoryModel;
-class TOptionsListPage;
-class TColorBox;
 class TComponent;
-class TDirectory;
 class THHComp;
 class TLanguage;
-class TParkSlotSettingsList;
-class TQueueSettingsList;
-class TStringList;
 
 // What the dialog needs of the main window.
 struct TOptionsContext {
@@ -53,14 +39,14 @@ struct TOptionsContext {
     std::function<bool()> ConnectOutlook;
 };
 
-class TOptionsForm : public QDialog {
+class TOptionsForm : public QDialog, private TOptionsPageHost {
     Q_OBJECT
 public:
-    static constexpr int OkResult = 1;
+    static constexpr int OkResult = OptionsEntryOk;
     static constexpr int CancelResult = 2;
     static constexpr int FormHelpContext = 1100;
     static constexpr int DefaultHelpContext = 10;
-    static constexpr int MaxRetentionPeriod = 365;
+    static constexpr int MaxRetentionPeriod = TSavePage::MaxRetentionPeriod;
 
     enum Page {
         IncomingCallsPage,
@@ -77,7 +63,6 @@ public:
         IMConfigPage,
         PageCount
     };
-    static constexpr int DirectoryBoxCount = 18;
 
     // The BLF manager may be null: the BLF page then lists nothing and OK leaves the groups alone. The
     // skin data is the window's child skin, which the entry dialogs wear too.
@@ -87,84 +72,37 @@ public:
 
     // The page's help context; 0 for none.
     static int PageHelpContext(int page);
-    // The directory check boxes and call-status colour boxes: name and caption by position.
-    static QString DirectoryBoxName(int index);
-    static QString DirectoryBoxCaption(int index);
-    static QString CallStatusColorName(int index);
-    static QString CallStatusColorCaption(int index);
     // The help context F1 uses: the page control's and the form's.
     int HelpContext() const { return m_HelpContext; }
     void SetPage(int page);
+    // The call history's retention, on the Pultra page.
     void SetRetentionPeriod(int days);
     int RetentionPeriod() const;
 
+    TIncomingCallsPage &IncomingCalls() const { return PageAt<TIncomingCallsPage>(IncomingCallsPage); }
+    TQueueModePage &Queues() const { return PageAt<TQueueModePage>(QueueModePage); }
+    TParkSlotsPage &ParkSlots() const { return PageAt<TParkSlotsPage>(ParkSlotsPage); }
+    TBLFGroupsPage &BLFGroups() const { return PageAt<TBLFGroupsPage>(BLFGroupsPage); }
+    TDoorEntryPage &Doors() const { return PageAt<TDoorEntryPage>(DoorEntryPage); }
+    TDirectoriesPage &Directories() const { return PageAt<TDirectoriesPage>(DirectoriesPage); }
+    TConferencingPage &Conferencing() const { return PageAt<TConferencingPage>(ConferencingPage); }
+    TKeyMappingPage &KeyMapping() const { return PageAt<TKeyMappingPage>(KeyMappingPage); }
+    TKeyboardActionsPage &KeyboardActions() const {
+        return PageAt<TKeyboardActionsPage>(KeyboardActionsPage);
+    }
+    TAppearancePage &Appearance() const { return PageAt<TAppearancePage>(AppearancePage); }
+    TSavePage &Pultra() const { return PageAt<TSavePage>(SavePage); }
+    TIMConfigPage &Messaging() const { return PageAt<TIMConfigPage>(IMConfigPage); }
+
     void OKButtonClick();
     void CancelButtonClick();
-    // Frees the local directory lines and the three copies.
+    // Frees the pages with their copies and the local directory lines.
     void FormDestroy();
     void HelpButtonClick();
     void OptionsPageControlChange();
     void OptionsLangAfterTranslation();
-    void KeyMappingTabSheetShow();
-    void KeyMappingCategoryComboBoxChange();
-    void KeyMappingEditorSetEditText(int row, const QString &text);
-    void ResetAllButtonClick();
-    void ForwardingStatusCheckBoxClick();
-    void ForwardingDestinationCheckBoxClick();
-    void ConfRoomNameEditChange(QLineEdit *edit);
-    void CustomSkinCheckBoxClick();
-    void BrowseForSkinButtonClick();
-    void BrowseForScriptFileButtonClick();
-    void BrowseForMediaFileButtonClick();
-    void UpDown1ChangingEx(int position);
     // Fits the view's design widths to its width.
-    void FitListViewColumns(QTreeView *listView);
-
-    // Queue Mode, Park Slots and BLF Groups.
-    void QueueModeTabSheetShow();
-    void QueueListViewSelectItem();
-    void QueueListViewDblClick();
-    void NewQueueEntryButtonClick();
-    void EditQueueEntryButtonClick();
-    void DeleteQueueEntryButtonClick();
-    void MoveQueueUpButtonClick();
-    void MoveQueueDownButtonClick();
-    void ParkSlotsTabSheetShow();
-    void ParkSlotListViewSelectItem();
-    void ParkSlotListViewDblClick();
-    void NewParkSlotEntryButtonClick();
-    void EditParkSlotEntryButtonClick();
-    void DeleteParkSlotEntryButtonClick();
-    void MoveParkSlotUpButtonClick();
-    void MoveParkSlotDownButtonClick();
-    void BLFGroupsTabSheetShow();
-    void BLFGroupListViewSelectItem();
-    void BLFGroupListViewDblClick();
-    void NewBLFGroupButtonClick();
-    void EditBLFGroupButtonClick();
-    void DeleteBLFGroupButtonClick();
-    void MoveBLFGroupUpButtonClick();
-    void MoveBLFGroupDownButtonClick();
-
-    // The local directory of Incoming Calls.
-    void IncomingCallsSheetShow();
-    void LocalDirectoryListViewSelectItem();
-    void LocalDirectoryListViewDblClick();
-    void NewLocalDirectoryEntryButtonClick();
-    void EditLocalDirectoryEntryButtonClick();
-    void DeleteLocalDirectoryEntryButtonClick();
-    void OpenLocalDirectoryFileButtonClick();
-    void UpdateIncomingCallButtons();
-    void LoadLocalDirectoryFile();
-    // false when the file could not be written; the lines stay modified then.
-    bool SaveLocalDirectoryFile();
-    void AddLocalDirectoryLine(const QString &name, const QString &number, const QString &mediaFile,
-                               const QString &scriptFile, bool select);
-    // false when the open is to stop: Cancel, or a save after Yes that failed.
-    bool ConfirmSaveLocalDirectory();
-    QString LocalDirectoryPath() const { return m_LocalDirectoryPath; }
-    bool LocalDirectoryModified() const { return m_LocalDirectoryModified; }
-    const TStringList *LocalDirectoryLines() const { return m_LocalDirectoryLines.get(); }
+    void FitListViewColumns(QTreeView *listView) override;
     void reject() override;
 
 protected:
@@ -185,138 +123,42 @@ public:
     QPushButton *OKButton;
     QPushButton *CancelButton;
     QPushButton *HelpButton;
-    QMenu *LocalDirectoryPopupMenu;
-    QMenu *QueuePopupMenu;
-    QMenu *ParkSlotPopupMenu;
-    QMenu *BLFGroupPopupMenu;
-
-    // Incoming Calls.
-    QTreeView *LocalDirectoryListView;
-    TOptionsListPage *LocalDirectoryListPage;
-    QPushButton *OpenLocalDirectoryFileButton;
-    QLineEdit *ScriptFileEdit;
-    QPushButton *BrowseForScriptFileButton;
-    QLineEdit *MediaFileEdit;
-    QPushButton *BrowseForMediaFileButton;
-    // Queue Mode, Park Slots, BLF Groups.
-    QTreeWidget *QueueListView;
-    QTreeWidget *ParkSlotListView;
-    QTreeWidget *BLFGroupListView;
-    TOptionsListPage *QueueListPage;
-    TOptionsListPage *ParkSlotListPage;
-    TOptionsListPage *BLFGroupListPage;
-    TColorBox *NormalQueueColor;
-    TColorBox *AlarmQueueColor;
-    QRadioButton *IgnoreAlarmRadioButton;
-    QRadioButton *RestoreRadioButton;
-    QRadioButton *AskRadioButton;
-    // Door Release.
-    std::array<QLineEdit *, 2> DoorNameEdits{};
-    std::array<QLineEdit *, 2> DoorEntryCodeEdits{};
-    // Directories, in the order of their settings.
-    std::array<QCheckBox *, DirectoryBoxCount> DirectoryCheckBoxes{};
-    QCheckBox *ForwardingStatusCheckBox;
-    QCheckBox *ForwardingDestinationCheckBox;
-    QCheckBox *ForwardingDestinationStatusCheckBox;
-    // Conferencing.
-    std::array<QLineEdit *, 2> ConfRoomNameEdits{};
-    // Keyboard Mapping.
-    QLabel *KeyMappingCategoryLabel;
-    QComboBox *KeyMappingCategoryComboBox;
-    QTableWidget *KeyMappingEditor;
-    QLabel *ShortCutConflictLabel;
-    QPushButton *ResetAllButton;
-    // Keyboard Actions.
-    QRadioButton *NumericDialPadRadioButton;
-    QRadioButton *NumericSearchRadioButton;
-    QRadioButton *AlphabeticNotesRadioButton;
-    QRadioButton *AlphabeticSearchRadioButton;
-    QGroupBox *CallNotesGroupBox;
-    QLabel *CallNotesLabel;
-    QSpinBox *CallNotesSpinEdit;
-    // Appearance.
-    QFontComboBox *FontComboBox;
-    QCheckBox *UseSystemColorsCheckBox;
-    QCheckBox *CustomSkinCheckBox;
-    QLabel *CustomSkinLabel;
-    QLineEdit *CustomSkinEdit;
-    QPushButton *BrowseForSkinButton;
-    std::array<TColorBox *, 5> CallStatusColors{};
-    // Pultra.
-    QRadioButton *AutoSaveRadioButton;
-    QRadioButton *PromptSaveRadioButton;
-    QCheckBox *PopPultraCheckBox;
-    QCheckBox *HideOnCloseCheckBox;
-    QCheckBox *AutoDirectoryRefreshCheckBox;
-    QLabel *RetentionLabel;
-    QLineEdit *RetentionEdit;
-    QSpinBox *UpDown1;
-    // Instant Messaging.
-    QCheckBox *IMEnabledCheckBox;
 
 private:
-    TComponent *AddControl(const QString &name, QObject *object);
-    QWidget *BuildIncomingCallsPage();
-    QWidget *BuildListPage(int page);
-    QWidget *BuildDoorEntryPage();
-    QWidget *BuildDirectoriesPage();
-    QWidget *BuildConferencingPage();
-    QWidget *BuildKeyMappingPage();
-    QWidget *BuildKeyboardActionsPage();
-    QWidget *BuildAppearancePage();
-    QWidget *BuildSavePage();
-    QWidget *BuildIMConfigPage();
-    void FillQueuePage();
-    void FillSelectableQueueNames();
-    void FillParkSlotPage();
-    void FillBLFGroupPage();
-    void UpdateQueueButtons();
-    void UpdateParkSlotButtons();
-    void UpdateBLFGroupButtons();
-    // The list pages' rows, written from their entries.
-    void WriteQueueRow(int row);
-    void WriteParkSlotRow(int row);
-    void WriteBLFGroupRow(int row);
-    // Deletes the selected row of the page below the limit, after removeEntry took its entry from
-    // the copy; selects the row that follows the rule. The deleted position, -1 for none.
-    int DeleteSelectedRow(TOptionsListPage *page, int limit, const std::function<void(int)> &removeEntry);
-    // Moves the selected row below the limit by one, after moveEntry(from, to) moved its entry; the
-    // old position, -1 when nothing moved.
-    int MoveSelectedRow(TOptionsListPage *page, int step, int limit,
-                        const std::function<void(int, int)> &moveEntry);
-    // The list focused when a row is selected, then New active while it is enabled.
-    void FocusAfterNew(TOptionsListPage *page, bool added);
-    void ShowLocalDirectorySaveFailure();
-    // The local directory's entry dialog on the entry; true when confirmed.
-    bool ShowEntryDialog(CustomCallEntry_t &entry, bool isNew);
+    QWidget *Dialog() override { return this; }
+    const TSkinData *ChildSkinData() const override { return m_ChildSkinData; }
+    TComponent *AddControl(const QString &name, QObject *object) override;
+    QString Translate(const QString &english) const override;
+    void SetDesignWidths(QTreeView *view, std::vector<int> widths) override;
+
+    template <class PageClass> PageClass &PageAt(Page page) const {
+        return static_cast<PageClass &>(*m_Pages[static_cast<std::size_t>(page)]);
+    }
+    void BuildPages(TBLFManager *blfManager);
+    void BuildButtonRow();
+    // The steps of the opening, in their order.
     void FillPages(const TSkinData *skinData);
-    void ShowConflict(int shortCut);
+    void TranslateForm();
+    void TakeOffMessagingPage();
+    void SetDefaultButtons();
+    void ApplySkin(const TSkinData *skinData);
+    void FitToFont();
+    void ConnectHelp();
+    // The list views whose columns are fitted to their width.
+    std::vector<QTreeView *> FittedViews() const;
+    // A shortcut on two functions keeps the dialog open with nothing written: true then.
+    bool ShowKeyMappingConflict();
 
     TComponent *m_Component;
     // The opener's child skin data, worn by the entry dialogs.
     const TSkinData *m_ChildSkinData;
-    TBLFManager *m_BLFManager;
     TOptionsContext m_Context;
-    std::unique_ptr<TQueueSettingsList> m_QueueList;
-    std::unique_ptr<TStringList> m_QueueNames;
-    std::unique_ptr<TParkSlotSettingsList> m_ParkSlotList;
-    std::unique_ptr<TBLFGroupSettingsList> m_BLFGroupList;
-    QString m_RecallQueueText;
-    QString m_DataPath;
-    QString m_LocalDirectoryPath;
-    std::unique_ptr<TStringList> m_LocalDirectoryLines;
-    TLocalDirectoryModel *m_LocalDirectoryModel = nullptr;
-    bool m_LocalDirectoryModified = false;
-    bool m_GridFilled = false;
-    std::unique_ptr<TStringList> m_ShortCutTexts;
-    std::unique_ptr<TStringList> m_CategoryNames;
-    std::unique_ptr<TStringList> m_CategoryItems;
+    // In the order of the tabs; the pages fill and apply in it.
+    std::array<std::unique_ptr<TOptionsPage>, PageCount> m_Pages;
     // The design widths of each list view, 0 or below for an automatic one.
     std::vector<std::pair<QTreeView *, std::vector<int>>> m_DesignWidths;
     // The fitted views that have been fitted at their real width.
     QSet<QTreeView *> m_FittedViews;
-    // The family the font box showed at construction: an untouched box keeps the stored name.
-    QString m_ShownFontFamily;
     int m_HelpContext = FormHelpContext;
     bool m_Shown = false;
     // The wheel's turn over the tab strip not yet spent on a step.

@@ -1,11 +1,14 @@
 // The local directory editor on the options dialog's "Incoming Calls" page: the lines of the
 // operator's UTF-16 directory file, edited in the dialog and written back at OK.
-#include "console/settings/Options.h"
+#include "console/settings/OptionsLocalDirectory.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
+#include "console/Listviewutil.h"
 #include "console/MessageBox.h"
+#include "console/SharedLists.h"
 #include "console/people/CustomCallForm.h"
+#include "console/people/Directory.h"
 #include "console/people/LocalDirectory.h"
 #include "console/settings/LocalDirectoryModel.h"
 #include "console/settings/OptionsListPage.h"
@@ -15,10 +18,19 @@
 #include "platform/TextEncoding.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -34,12 +46,166 @@ bool IsWritableLocalDirectory(const QString &path) {
 
 } // namespace
 
-bool TOptionsForm::ShowEntryDialog(CustomCallEntry_t &entry, bool isNew) {
-    TCustomCallForm form(this, &entry, isNew, m_ChildSkinData);
-    return ShowModalNoShortCut(&form) == OkResult;
+TIncomingCallsPage::TIncomingCallsPage(TOptionsPageHost &host)
+    : TOptionsPage(host), m_LocalDirectoryLines(std::make_unique<TStringList>()) {
+    // Sorted with case ignored; the same entry twice stays twice.
+    m_LocalDirectoryLines->SetCaseSensitive(false);
+    m_LocalDirectoryLines->SetDuplicates(TDuplicates::dupAccept);
+    m_LocalDirectoryLines->SetSorted(true);
+    auto *page = new QWidget;
+    m_Sheet = page;
+    auto *directory = new QGroupBox(QStringLiteral("Hollex Pultra Local Directory"), page);
+    m_Host.AddControl(QStringLiteral("LocalDirectoryGroupBox"), directory);
+    LocalDirectoryListView = new QTreeView(directory);
+    m_LocalDirectoryModel = new TLocalDirectoryModel(m_LocalDirectoryLines.get(), LocalDirectoryListView);
+    LocalDirectoryListView->setModel(m_LocalDirectoryModel);
+    SetReportStyle(LocalDirectoryListView);
+    m_Host.AddControl(QStringLiteral("LocalDirectoryListView"), LocalDirectoryListView);
+    m_Host.SetDesignWidths(LocalDirectoryListView, {151, 151, 151, 151});
+    for (int column = 0; column < TLocalDirectoryModel::ColumnCount; ++column)
+        LocalDirectoryListView->setColumnWidth(column, 151);
+    LocalDirectoryPopupMenu = new QMenu(m_Host.Dialog());
+    m_Host.AddControl(QStringLiteral("LocalDirectoryPopupMenu"), LocalDirectoryPopupMenu);
+    LocalDirectoryListPage = new TOptionsListPage(this, LocalDirectoryListView, LocalDirectoryPopupMenu);
+
+    OpenLocalDirectoryFileButton = new QPushButton(QStringLiteral("&Open Directory File..."), directory);
+    m_Host.AddControl(QStringLiteral("OpenLocalDirectoryFileButton"), OpenLocalDirectoryFileButton);
+    OpenLocalDirectoryFileButton->setAutoDefault(false);
+    connect(OpenLocalDirectoryFileButton, &QPushButton::clicked, this,
+            [this] { OpenLocalDirectoryFileButtonClick(); });
+    auto *listButtons = new QVBoxLayout;
+    listButtons->addWidget(OpenLocalDirectoryFileButton);
+    const struct {
+        TOptionsListPage::Command Command;
+        const char *Name;
+        const char *Caption;
+        const char *Item;
+        QKeySequence Key;
+        void (TIncomingCallsPage::*Handler)();
+    } commands[] = {
+        {TOptionsListPage::NewCommand, "NewLocalDirectoryEntryButton", "&New...", "&New Entry...",
+         QKeySequence(Qt::Key_Insert), &TIncomingCallsPage::NewLocalDirectoryEntryButtonClick},
+        {TOptionsListPage::EditCommand, "EditLocalDirectoryEntryButton", "&Edit...",
+         "&Edit Entry Properties...", QKeySequence(Qt::Key_Return),
+         &TIncomingCallsPage::EditLocalDirectoryEntryButtonClick},
+        {TOptionsListPage::DeleteCommand, "DeleteLocalDirectoryEntryButton", "&Delete", "&Delete Entry",
+         QKeySequence(Qt::Key_Delete), &TIncomingCallsPage::DeleteLocalDirectoryEntryButtonClick},
+    };
+    for (const auto &command : commands) {
+        auto *button = new QPushButton(QString::fromUtf8(command.Caption), directory);
+        m_Host.AddControl(QString::fromLatin1(command.Name), button);
+        button->setAutoDefault(false);
+        QAction *item = LocalDirectoryPopupMenu->addAction(QString::fromUtf8(command.Item));
+        item->setShortcut(command.Key);
+        const auto handler = command.Handler;
+        LocalDirectoryListPage->AddCommand(command.Command, button, item,
+                                           [this, handler] { (this->*handler)(); });
+        listButtons->addWidget(button);
+    }
+    listButtons->addStretch();
+    connect(LocalDirectoryListView->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { LocalDirectoryListViewSelectItem(); });
+    connect(LocalDirectoryListView, &QTreeView::doubleClicked, this,
+            [this] { LocalDirectoryListViewDblClick(); });
+    auto *directoryRow = new QHBoxLayout(directory);
+    directoryRow->addWidget(LocalDirectoryListView);
+    directoryRow->addLayout(listButtons);
+
+    auto *group = new QGroupBox(QStringLiteral("Default Call Handling"), page);
+    m_Host.AddControl(QStringLiteral("DefaultCallHandlingGroupBox"), group);
+    ScriptFileEdit = new QLineEdit(group);
+    m_Host.AddControl(QStringLiteral("ScriptFileEdit"), ScriptFileEdit);
+    BrowseForScriptFileButton = new QPushButton(QStringLiteral("&Browse for Script File..."), group);
+    m_Host.AddControl(QStringLiteral("BrowseForScriptFileButton"), BrowseForScriptFileButton);
+    MediaFileEdit = new QLineEdit(group);
+    m_Host.AddControl(QStringLiteral("MediaFileEdit"), MediaFileEdit);
+    BrowseForMediaFileButton = new QPushButton(QStringLiteral("B&rowse for Media File..."), group);
+    m_Host.AddControl(QStringLiteral("BrowseForMediaFileButton"), BrowseForMediaFileButton);
+    auto *grid = new QGridLayout(group);
+    grid->addWidget(BuddyLabel(QStringLiteral("&Script File:"), ScriptFileEdit, group), 0, 0);
+    grid->addWidget(ScriptFileEdit, 0, 1);
+    grid->addWidget(BrowseForScriptFileButton, 0, 2);
+    grid->addWidget(BuddyLabel(QStringLiteral("&Media File:"), MediaFileEdit, group), 1, 0);
+    grid->addWidget(MediaFileEdit, 1, 1);
+    grid->addWidget(BrowseForMediaFileButton, 1, 2);
+    for (QPushButton *button : {BrowseForScriptFileButton, BrowseForMediaFileButton})
+        button->setAutoDefault(false);
+    connect(BrowseForScriptFileButton, &QPushButton::clicked, this,
+            [this] { BrowseForScriptFileButtonClick(); });
+    connect(BrowseForMediaFileButton, &QPushButton::clicked, this,
+            [this] { BrowseForMediaFileButtonClick(); });
+
+    auto *layout = new QVBoxLayout(page);
+    layout->addWidget(group);
+    layout->addWidget(directory);
 }
 
-void TOptionsForm::UpdateIncomingCallButtons() {
+TIncomingCallsPage::~TIncomingCallsPage() {
+    // The model reads the lines until it is gone.
+    LocalDirectoryListView->setModel(nullptr);
+    delete m_LocalDirectoryModel;
+}
+
+void TIncomingCallsPage::Fill() {
+    // The data folder, where the file dialog starts; a failure is not reported.
+    m_DataPath = GetUserDataPath(QStringLiteral("\\Data"));
+    QDir().mkpath(m_DataPath);
+    if (const TDirectory *directory = gp_Directory) {
+        m_LocalDirectoryPath = directory->LocalDirectoryFile;
+        ScriptFileEdit->setText(directory->OtherIncomingCallsScriptFile);
+        MediaFileEdit->setText(directory->OtherIncomingCallsMediaFile);
+    }
+    LoadLocalDirectoryFile();
+    UpdateIncomingCallButtons();
+}
+
+void TIncomingCallsPage::Apply() {
+    // The file itself was saved before any setting.
+    if (TDirectory *directory = gp_Directory) {
+        directory->OtherIncomingCallsScriptFile = ScriptFileEdit->text();
+        directory->OtherIncomingCallsMediaFile = MediaFileEdit->text();
+        directory->LocalDirectoryFile = m_LocalDirectoryPath;
+    }
+}
+
+void TIncomingCallsPage::Shown() {
+    IncomingCallsSheetShow();
+}
+
+void TIncomingCallsPage::AfterTranslation() {
+    int column = 0;
+    for (const char *caption : {"Name", "Number", "Script File", "Media File"})
+        TranslateListViewColumn(LocalDirectoryListView, column++, QString::fromLatin1(caption));
+}
+
+void TIncomingCallsPage::SkinnedButtons(std::vector<QPushButton *> &buttons) const {
+    buttons.insert(buttons.end(),
+                   {OpenLocalDirectoryFileButton, BrowseForScriptFileButton, BrowseForMediaFileButton});
+    SkinnedListButtons(*LocalDirectoryListPage, buttons);
+}
+
+bool TIncomingCallsPage::SaveIfModified() {
+    if (m_LocalDirectoryModified && !SaveLocalDirectoryFile()) {
+        ShowLocalDirectorySaveFailure();
+        return false;
+    }
+    return true;
+}
+
+void TIncomingCallsPage::BrowseForScriptFileButtonClick() {
+    ScriptFileEdit->setText(BrowseForScriptFile(m_Host.Dialog(), ScriptFileEdit->text()));
+}
+
+void TIncomingCallsPage::BrowseForMediaFileButtonClick() {
+    MediaFileEdit->setText(BrowseForMediaFile(m_Host.Dialog(), MediaFileEdit->text()));
+}
+
+bool TIncomingCallsPage::ShowEntryDialog(CustomCallEntry_t &entry, bool isNew) {
+    TCustomCallForm form(m_Host.Dialog(), &entry, isNew, m_Host.ChildSkinData());
+    return ShowModalNoShortCut(&form) == OptionsEntryOk;
+}
+
+void TIncomingCallsPage::UpdateIncomingCallButtons() {
     const bool writable = IsWritableLocalDirectory(m_LocalDirectoryPath);
     const bool selected = LocalDirectoryListPage->Selected() >= 0;
     TListButtonStates states;
@@ -49,20 +215,20 @@ void TOptionsForm::UpdateIncomingCallButtons() {
     LocalDirectoryListPage->SetStates(states);
 }
 
-void TOptionsForm::IncomingCallsSheetShow() {
+void TIncomingCallsPage::IncomingCallsSheetShow() {
     LocalDirectoryListPage->Show();
     UpdateIncomingCallButtons();
 }
 
-void TOptionsForm::LocalDirectoryListViewSelectItem() {
+void TIncomingCallsPage::LocalDirectoryListViewSelectItem() {
     UpdateIncomingCallButtons();
 }
 
-void TOptionsForm::LocalDirectoryListViewDblClick() {
+void TIncomingCallsPage::LocalDirectoryListViewDblClick() {
     LocalDirectoryListPage->Run(TOptionsListPage::EditCommand);
 }
 
-void TOptionsForm::LoadLocalDirectoryFile() {
+void TIncomingCallsPage::LoadLocalDirectoryFile() {
     if (!m_LocalDirectoryPath.isEmpty() && !QFileInfo::exists(m_LocalDirectoryPath)) {
         QFile file(m_LocalDirectoryPath);
         if (file.open(QIODevice::WriteOnly))
@@ -84,14 +250,14 @@ void TOptionsForm::LoadLocalDirectoryFile() {
     m_LocalDirectoryModified = false;
     m_LocalDirectoryModel->Refresh();
     // Before the dialog is shown the view has no width yet: the first showing fits the columns.
-    if (isVisible())
-        FitListViewColumns(LocalDirectoryListView);
+    if (m_Host.Dialog()->isVisible())
+        m_Host.FitListViewColumns(LocalDirectoryListView);
     if (m_LocalDirectoryLines->Count() > 0)
         LocalDirectoryListPage->Select(0);
     LocalDirectoryListPage->UpdateTabStop();
 }
 
-bool TOptionsForm::SaveLocalDirectoryFile() {
+bool TIncomingCallsPage::SaveLocalDirectoryFile() {
     if (m_LocalDirectoryPath.isEmpty() ||
         !WriteTextFile(m_LocalDirectoryPath, m_LocalDirectoryLines->Text(), TTextEncoding::UTF16LE))
         return false;
@@ -99,8 +265,9 @@ bool TOptionsForm::SaveLocalDirectoryFile() {
     return true;
 }
 
-void TOptionsForm::AddLocalDirectoryLine(const QString &name, const QString &number, const QString &mediaFile,
-                                         const QString &scriptFile, bool select) {
+void TIncomingCallsPage::AddLocalDirectoryLine(const QString &name, const QString &number,
+                                               const QString &mediaFile, const QString &scriptFile,
+                                               bool select) {
     const int position =
         m_LocalDirectoryLines->Add(MakeLocalDirectoryLine(name, number, mediaFile, scriptFile));
     m_LocalDirectoryModel->Refresh();
@@ -109,28 +276,27 @@ void TOptionsForm::AddLocalDirectoryLine(const QString &name, const QString &num
     LocalDirectoryListPage->UpdateTabStop();
 }
 
-void TOptionsForm::ShowLocalDirectorySaveFailure() {
+void TIncomingCallsPage::ShowLocalDirectorySaveFailure() {
     MessageBoxInfo_t box;
-    box.Owner = this;
-    box.Text = OptionsLang->TranslateUserMessage(
-        QStringLiteral("Unable to save the Hollex Pultra Local Directory file."));
-    box.Caption = OptionsLang->TranslateUserMessage(QStringLiteral("Hollex Pultra"));
+    box.Owner = m_Host.Dialog();
+    box.Text = m_Host.Translate(QStringLiteral("Unable to save the Hollex Pultra Local Directory file."));
+    box.Caption = m_Host.Translate(QStringLiteral("Hollex Pultra"));
     box.Flags = MB_OK | MB_ICONEXCLAMATION;
     ShowMessageBox(box);
 }
 
-bool TOptionsForm::ConfirmSaveLocalDirectory() {
+bool TIncomingCallsPage::ConfirmSaveLocalDirectory() {
     if (!m_LocalDirectoryModified)
         return true;
     MessageBoxInfo_t box;
-    box.Owner = this;
+    box.Owner = m_Host.Dialog();
     box.Text =
-        OptionsLang->TranslateUserMessage(QStringLiteral(
+        m_Host.Translate(QStringLiteral(
             "You have made changes to the Hollex Pultra Local Directory file that have not been saved.")) +
         QStringLiteral("\n\n") +
-        OptionsLang->TranslateUserMessage(QStringLiteral(
+        m_Host.Translate(QStringLiteral(
             "Do you want to save these changes before opening a different Pultra Local Directory file?"));
-    box.Caption = OptionsLang->TranslateUserMessage(QStringLiteral("Hollex Pultra"));
+    box.Caption = m_Host.Translate(QStringLiteral("Hollex Pultra"));
     box.Flags = MB_YESNOCANCEL | MB_ICONEXCLAMATION;
     const int answer = ShowMessageBox(box);
     if (answer == IDCANCEL)
@@ -145,16 +311,15 @@ bool TOptionsForm::ConfirmSaveLocalDirectory() {
     return true;
 }
 
-void TOptionsForm::OpenLocalDirectoryFileButtonClick() {
+void TIncomingCallsPage::OpenLocalDirectoryFileButtonClick() {
     if (!ConfirmSaveLocalDirectory())
         return;
     TOpenFileRequest request;
-    request.Owner = this;
-    request.Title =
-        OptionsLang->TranslateUserMessage(QStringLiteral("Browse for Hollex Pultra Local Directory File"));
+    request.Owner = m_Host.Dialog();
+    request.Title = m_Host.Translate(QStringLiteral("Browse for Hollex Pultra Local Directory File"));
     request.DefaultExtension = QStringLiteral("csv");
-    request.Filter = OpenFileFilter(OptionsLang->TranslateUserMessage(
-        QStringLiteral("Comma-separated value files (*.csv)|*.csv|All files (*.*)|*.*")));
+    request.Filter = OpenFileFilter(
+        m_Host.Translate(QStringLiteral("Comma-separated value files (*.csv)|*.csv|All files (*.*)|*.*")));
     StartOpenFileAt(request, m_LocalDirectoryPath, m_DataPath);
     QString chosen;
     if (!BrowseForOpenFile(request, chosen))
@@ -168,7 +333,7 @@ void TOptionsForm::OpenLocalDirectoryFileButtonClick() {
     UpdateIncomingCallButtons();
 }
 
-void TOptionsForm::NewLocalDirectoryEntryButtonClick() {
+void TIncomingCallsPage::NewLocalDirectoryEntryButtonClick() {
     if (!IsWritableLocalDirectory(m_LocalDirectoryPath))
         return;
     CustomCallEntry_t entry;
@@ -182,7 +347,7 @@ void TOptionsForm::NewLocalDirectoryEntryButtonClick() {
     LocalDirectoryListPage->Button(TOptionsListPage::NewCommand)->setFocus();
 }
 
-void TOptionsForm::EditLocalDirectoryEntryButtonClick() {
+void TIncomingCallsPage::EditLocalDirectoryEntryButtonClick() {
     const int row = LocalDirectoryListPage->Selected();
     if (row < 0 || !IsWritableLocalDirectory(m_LocalDirectoryPath))
         return;
@@ -200,7 +365,7 @@ void TOptionsForm::EditLocalDirectoryEntryButtonClick() {
     UpdateIncomingCallButtons();
 }
 
-void TOptionsForm::DeleteLocalDirectoryEntryButtonClick() {
+void TIncomingCallsPage::DeleteLocalDirectoryEntryButtonClick() {
     const int row = LocalDirectoryListPage->Selected();
     if (row < 0 || !IsWritableLocalDirectory(m_LocalDirectoryPath))
         return;

@@ -1,5 +1,5 @@
 #include "console/CheckUpdateThread.h"
-#include "console/mainform/upgrade/UpgradeRules.h"
+#include "console/UpgradeAddresses.h"
 #include "engine/WindowMessages.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/EventPump.h"

@@ -1,8 +1,8 @@
 // The installation as a machine gets it: the build installed with "cmake --install" into a temporary
 // DESTDIR, its layout, and the installed console started from there (offscreen, its Documents and
 // registry folders private) with the test driver loaded into it.
-#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
+#include "console/settings/LoginRules.h"
 #include "console/settings/ProfileHeader.h"
 #include "platform/IniFile.h"
 #include "tests/support/ConsoleDriverProcess.h"

@@ -1,9 +1,9 @@
 #include "tests/support/LoggedInMainWindow.h"
 
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "engine/CallControlPackets.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"

@@ -1,6 +1,7 @@
 // The call commands' dialogs: the program's forms in the dialog slots, the kept dial pad for codes,
 // and what the dialogs reach of the window through their host.
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/calls/Annotation.h"
 #include "console/calls/Dialpad.h"
 #include "console/calls/Grouppage.h"
@@ -8,7 +9,6 @@
 #include "console/calls/Sendmsgext.h"
 #include "console/calls/Vmtransferform.h"
 #include "console/calls/Voicemesgboxunit.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"

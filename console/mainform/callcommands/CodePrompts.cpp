@@ -2,8 +2,8 @@
 // that its modal dial pad opens after the engine's event has returned. No code digit is traced or
 // kept: each key goes out as DTMF at once and the dial pad's number is emptied when a prompt ends.
 #include "console/Localeutil.h"
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"

@@ -1,9 +1,9 @@
 // The voicemail message count: one line per mailbox, their sum on the status bar, and the mailbox
 // list or the operator's own voicemail on a double click.
 #include "console/Localeutil.h"
+#include "console/SharedLists.h"
 #include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"

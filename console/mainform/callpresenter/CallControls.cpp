@@ -2,8 +2,8 @@
 // its decision to the menus, the tool buttons and the held-calls frame.
 #include "console/mainform/callpresenter/CallPresenter.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/calls/Calllist.h"

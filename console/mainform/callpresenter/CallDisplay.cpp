@@ -2,8 +2,8 @@
 // sound of an incoming call, the one-second tick, the B-side panel's modes and the call history.
 #include "console/mainform/callpresenter/CallPresenter.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Listviewutil.h"

@@ -6,8 +6,8 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/SessionController.h"
 #include "engine/TelephonyEngine.h"
 

@@ -1,8 +1,8 @@
 // The engine's call events, the one current call and hold-and-answer-next.
 #include "console/mainform/callpresenter/CallPresenter.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"

@@ -2,8 +2,8 @@
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/messaging/InstantMessaging.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/closing/ClosingRules.h"
 #include "console/mainform/profile/ProfileController.h"
 

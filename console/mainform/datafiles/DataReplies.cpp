@@ -2,10 +2,10 @@
 // directory lists become the shared lists and the phone-system directory, the operator's own user
 // chooses the profile folder, and each broadcast updates the users' states and the busy-lamp field.
 #include "console/Browseutilunit.h"
+#include "console/SharedLists.h"
 #include "console/Utilities.h"
 #include "console/calls/Calllist.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/directorysources/DirectorySources.h"

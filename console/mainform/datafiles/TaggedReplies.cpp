@@ -2,10 +2,10 @@
 // the hunt-group views and the group-status dialog, the queue view, the busy-lamp view, the
 // conference room window or the user-directory dialog, which then applies another user's forwarding.
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/calls/Groupstatus.h"
 #include "console/calls/Makecall.h"
 #include "console/calls/Queuemode.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
 #include "console/people/HuntList.h"

@@ -1,6 +1,6 @@
 #include "console/mainform/directorysources/DirectorySources.h"
 
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/mainform/directorysources/DirectoryRules.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryRefreshThread.h"

@@ -1,8 +1,8 @@
 // Profile folder, profile save and the operator's own data.
 #include "console/mainform/profile/ProfileController.h"
 
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/StartUpRules.h"
 
 #include "console/Browseutilunit.h"
@@ -199,9 +199,9 @@ void TProfileController::ShowProfileStatus() {
 // The one table of the profile's settings objects, walked by the post-login start (load) and by the
 // profile save. Each area adds its object here when it is built; a section without an object keeps
 // the lines it was read with, so a save never loses it.
+#include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
 #include "console/collab/Conferencing.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/settings/Templatesettings.h"

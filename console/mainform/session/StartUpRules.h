@@ -1,6 +1,8 @@
 #pragma once
 // The start-up's pure decisions: the command line, the display checks and the comma-field reader,
 // apart from the window so that tests call them directly.
+#include "console/FolderName.h"
+
 #include <QString>
 #include <QStringList>
 #include <string>
@@ -23,9 +25,6 @@ struct TCommandLine {
 
 // The arguments after the program's name; switches compare exactly, case included.
 TCommandLine ParseCommandLineArguments(const QStringList &arguments);
-
-// A name that may become one segment of a path: not empty, no "/", "\", "..", NUL or line break.
-bool IsPlainFolderName(const QString &name);
 
 // The profile file a command-line name stands for: folder + name with the extension ".pfs"; empty
 // for a name that is not a plain file name.

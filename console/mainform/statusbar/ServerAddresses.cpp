@@ -5,39 +5,11 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QStringList>
 
-#include <arpa/inet.h>
-#include <netdb.h>
 #include <pugixml.hpp>
-#include <sys/socket.h>
 
 #include <stdexcept>
-
-QString ResolveHostAddress(const std::string &hostName) {
-    if (hostName.empty())
-        return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *result = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &result) != 0 || !result)
-        return {};
-    QString dotted;
-    for (const addrinfo *entry = result; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
-            dotted = QString::fromLatin1(text);
-            break;
-        }
-    }
-    freeaddrinfo(result);
-    return dotted;
-}
 
 QString WrapServerAddresses(const std::uint8_t *data, int len) {
     QByteArray bytes;
@@ -187,17 +159,6 @@ QString ReadServersConfig() {
         text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
                                                 static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
     return text;
-}
-
-QString DateTimeText(const QDateTime &when) {
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(when.date(), QLocale::ShortFormat);
-    if (when.time() == QTime(0, 0))
-        return text;
-    // The long time format without its time-zone part.
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QLatin1Char('t'));
-    return text + QLatin1Char(' ') + locale.toString(when.time(), timeFormat.trimmed());
 }
 
 bool ReadLoginHistory(const std::uint8_t *data, int len, TLoginHistory &history) {

@@ -1,8 +1,9 @@
 #pragma once
 // The server-address record the main window keeps from the phone system's product-addresses file,
-// its local copy "Data/ServersConfig.xml", the host-name look-up the login dialog and that record
-// use, and the reader of the operator's login history.
-#include <QDateTime>
+// its local copy "Data/ServersConfig.xml", and the reader of the operator's login history.
+#include "console/DateTimeText.h"
+#include "console/HostAddress.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -33,9 +34,6 @@ struct ServerAddresses_t {
     QString CloudDomain;
 };
 
-// The resolver's first IPv4 address of the name in dotted form; empty when it cannot be resolved.
-QString ResolveHostAddress(const std::string &hostName);
-
 // The reply as the record and the file take it: 8-bit text up to its first zero byte, wrapped in
 // "<Addresses>" and "</Addresses>", every carriage return, line feed and blank removed.
 QString WrapServerAddresses(const std::uint8_t *data, int len);
@@ -63,5 +61,3 @@ struct TLoginHistory {
 };
 // False (and `history` untouched) unless the reply holds two integers.
 bool ReadLoginHistory(const std::uint8_t *data, int len, TLoginHistory &history);
-// The date and time in the locale's short date and long time, the time left out at midnight.
-QString DateTimeText(const QDateTime &when);

@@ -1,7 +1,7 @@
 // The chat window's pure rules: presence images, conversation text and the selection after a close.
 #include "console/collab/ChatRules.h"
+#include "console/DateTimeText.h"
 #include "console/collab/Chat.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/UserList.h"
 
 #include <gtest/gtest.h>

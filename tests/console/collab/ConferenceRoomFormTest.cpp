@@ -2,12 +2,12 @@
 
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
+#include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceMemberModel.h"
 #include "console/collab/ConferenceRoomFrameUnit.h"
 #include "console/collab/ConferenceUsersFormUnit.h"
 #include "console/collab/Conferencing.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroupModel.h"
 #include "console/people/BLFGroupSettingsList.h"

@@ -1,6 +1,7 @@
 // The call commands' dialogs in the logged-in main window, against the in-process phone system: each
 // dialog is answered from inside its own modal loop, as the operator would.
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/calls/Annotation.h"
 #include "console/calls/Dialpad.h"
 #include "console/calls/Grouppage.h"
@@ -8,7 +9,6 @@
 #include "console/calls/Vmtransferform.h"
 #include "console/calls/Voicemesgboxunit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"

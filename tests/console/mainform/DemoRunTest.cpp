@@ -2,17 +2,17 @@
 // step, the console with "-demo Demo" logged in through its dialog as Extn201, and calls made from
 // the demo panel answered, held, taken back, transferred, parked, picked from the queue and released
 // with the main window's buttons; the fake ended and started again on its port.
+#include "console/SharedLists.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/Calllist.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/session/SessionController.h"
-#include "console/mainform/session/SessionRules.h"
 #include "console/people/UserList.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "engine/BusyLampStatus.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"

@@ -1,11 +1,11 @@
 // Calling from the directory view in the logged-in main window: the call commands on the entry
 // selected in the search list, each as the fake phone system's call control recorded it.
+#include "console/SharedLists.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallListView.h"
 #include "console/calls/Makecall.h"
 #include "console/calls/Sendmsgext.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/dragdrop/DragDrop.h"

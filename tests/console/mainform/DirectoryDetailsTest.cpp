@@ -2,8 +2,8 @@
 // user-directory dialog opened by the user's record and memberships applies what the operator
 // changed as that user's short codes.
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/people/Directory.h"

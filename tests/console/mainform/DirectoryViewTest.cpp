@@ -4,8 +4,8 @@
 // fake source's entries where a test needs entries of its own.
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/CustomCallForm.h"

@@ -4,12 +4,12 @@
 // cursors, and a call the phone system releases while it is dragged. The drags go to the widgets as
 // Qt delivers them, with the data their source makes; some cases drive the handlers in the order a
 // drag runs them.
+#include "console/SharedLists.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/Directory.h"

@@ -3,9 +3,9 @@
 // closed port, a login while connected, File > Login cancelled, and the demo as the run script starts it.
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/session/SessionRules.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "engine/TelephonyEngine.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"

@@ -4,13 +4,13 @@
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettings.h"
 #include "console/calls/Queuesettings2.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/BLFGroup.h"
@@ -116,9 +116,9 @@ TEST_F(OptionsDialogTest, KeyboardMappingItemOpensItsPageAndTheChangedKeyIsSaved
     QString picked;
     int openedAt = -1;
     AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
-        dialog->KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
-        dialog->KeyMappingCategoryComboBoxChange();
-        QTableWidget *grid = dialog->KeyMappingEditor;
+        dialog->KeyMapping().KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
+        dialog->KeyMapping().KeyMappingCategoryComboBoxChange();
+        QTableWidget *grid = dialog->KeyMapping().KeyMappingEditor;
         QStringList used;
         for (int row = 0; row < grid->rowCount(); ++row)
             used << grid->item(row, 1)->text();
@@ -127,7 +127,7 @@ TEST_F(OptionsDialogTest, KeyboardMappingItemOpensItsPageAndTheChangedKeyIsSaved
         for (const QString &text : texts.ToQStringList())
             if (!text.isEmpty() && !used.contains(text) && picked.isEmpty())
                 picked = text;
-        dialog->KeyMappingEditor->item(0, 1)->setText(picked);
+        dialog->KeyMapping().KeyMappingEditor->item(0, 1)->setText(picked);
         dialog->OKButton->click();
     });
     form.KeyboardMappingOptionsMenuItem->trigger();
@@ -158,8 +158,8 @@ TEST_F(OptionsDialogTest, ADoorNamedInTheDialogIsOfferedWithTheProfilesEntryCode
     int openedAt = -1;
     QString shownCode;
     AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
-        shownCode = dialog->DoorEntryCodeEdits[0]->text();
-        dialog->DoorNameEdits[0]->setText(Q(" Front "));
+        shownCode = dialog->Doors().DoorEntryCodeEdits[0]->text();
+        dialog->Doors().DoorNameEdits[0]->setText(Q(" Front "));
         dialog->OKButton->click();
     });
     form.DoorEntryOptionsMenuItem->trigger();
@@ -228,9 +228,10 @@ TEST_F(OptionsDialogTest, TheBusyLampGroupsPageListsTheWindowsGroupsAndHandsThem
     int openedAt = -1;
     QStringList listed;
     AnswerOptionsDialog(openedAt, [&](TOptionsForm *dialog) {
-        for (int row = 0; row < dialog->BLFGroupListView->topLevelItemCount(); ++row)
-            listed << dialog->BLFGroupListView->topLevelItem(row)->text(0);
-        dialog->BLFGroupListView->setCurrentItem(dialog->BLFGroupListView->topLevelItem(1));
+        for (int row = 0; row < dialog->BLFGroups().BLFGroupListView->topLevelItemCount(); ++row)
+            listed << dialog->BLFGroups().BLFGroupListView->topLevelItem(row)->text(0);
+        dialog->BLFGroups().BLFGroupListView->setCurrentItem(
+            dialog->BLFGroups().BLFGroupListView->topLevelItem(1));
         dialog->findChild<QPushButton *>(Q("MoveBLFGroupUpButton"))->click();
         dialog->OKButton->click();
     });
@@ -292,7 +293,7 @@ void AnswerDialogs(const std::function<void(TOptionsForm *form)> &script,
 }
 
 void ClickNewLocalEntry(TOptionsForm *form) {
-    form->LocalDirectoryListPage->Button(TOptionsListPage::NewCommand)->click();
+    form->IncomingCalls().LocalDirectoryListPage->Button(TOptionsListPage::NewCommand)->click();
 }
 
 QCheckBox *DirectoryBox(TOptionsForm *form, const char *name) {
@@ -375,7 +376,7 @@ TEST_F(OptionsApplyTest, OkBringsTheDirectorySettingsToTheSearchAndTheCallerLook
          {},
          {Q("Lena Local"), Q("Nora New"), Q("Taxi")}},
         {"another file opened",
-         [](TOptionsForm *form) { form->OpenLocalDirectoryFileButton->click(); },
+         [](TOptionsForm *form) { form->IncomingCalls().OpenLocalDirectoryFileButton->click(); },
          {},
          other,
          {Q("Otto Other"), Q("Taxi")}},
@@ -431,7 +432,7 @@ TEST_F(OptionsApplyTest, APropertiesEditAfterTheDialogKeepsTheEntriesTheDialogWr
         // Opening another file saves the edits first (Yes), then the dialog is cancelled.
         {"saved by opening another file, then cancelled",
          [](TOptionsForm *form) {
-             form->OpenLocalDirectoryFileButton->click();
+             form->IncomingCalls().OpenLocalDirectoryFileButton->click();
              form->CancelButton->click();
          }},
     };
@@ -472,8 +473,8 @@ TEST_F(OptionsApplyTest, TheDialogKeepsTheSelectedLocalEntrySelected) {
         {"Cancel", "Lena Local", [](TOptionsForm *form) { form->CancelButton->click(); }, "Lena Local"},
         {"the entry deleted", "Lena Local",
          [](TOptionsForm *form) {
-             form->LocalDirectoryListPage->Select(0);
-             form->LocalDirectoryListPage->Button(TOptionsListPage::DeleteCommand)->click();
+             form->IncomingCalls().LocalDirectoryListPage->Select(0);
+             form->IncomingCalls().LocalDirectoryListPage->Button(TOptionsListPage::DeleteCommand)->click();
              form->OKButton->click();
          },
          nullptr},
@@ -513,8 +514,8 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
     const QString navy = Q("QDialog { background: navy; }");
     for (const bool custom : {true, false}) {
         AnswerDialogs([&](TOptionsForm *form) {
-            form->CustomSkinCheckBox->setChecked(custom);
-            form->CustomSkinEdit->setText(skinFile);
+            form->Appearance().CustomSkinCheckBox->setChecked(custom);
+            form->Appearance().CustomSkinEdit->setText(skinFile);
             form->OKButton->click();
         });
         Form().AppearanceOptionsMenuItem->trigger();

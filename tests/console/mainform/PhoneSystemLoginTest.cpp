@@ -3,8 +3,8 @@
 // own step, the console started with it as its last argument, no demo mode.
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/session/SessionRules.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "platform/IniFile.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"

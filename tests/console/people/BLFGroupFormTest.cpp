@@ -1,6 +1,6 @@
 #include "console/people/BLFGroupForm.h"
 
-#include "console/mainform/SharedLists.h"
+#include "console/SharedLists.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"

@@ -2,8 +2,8 @@
 
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/SharedLists.h"
 #include "console/calls/Speeddial.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/BLF.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFGroupForm.h"

@@ -3,11 +3,11 @@
 
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/collab/Conferencing.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/Directory.h"
 #include "console/settings/ColorBox.h"
 #include "console/settings/Keymapping.h"
@@ -138,16 +138,16 @@ protected:
 
     // The row of an action in the "All" category's grid.
     static int RowOf(TOptionsForm &form, const QString &description) {
-        for (int row = 0; row < form.KeyMappingEditor->rowCount(); ++row)
-            if (form.KeyMappingEditor->item(row, 0)->text() == description)
+        for (int row = 0; row < form.KeyMapping().KeyMappingEditor->rowCount(); ++row)
+            if (form.KeyMapping().KeyMappingEditor->item(row, 0)->text() == description)
                 return row;
         return -1;
     }
     // A selectable shortcut that no action of the grid has.
     static QString UnusedShortCutText(TOptionsForm &form) {
         QStringList used;
-        for (int row = 0; row < form.KeyMappingEditor->rowCount(); ++row)
-            used << form.KeyMappingEditor->item(row, 1)->text();
+        for (int row = 0; row < form.KeyMapping().KeyMappingEditor->rowCount(); ++row)
+            used << form.KeyMapping().KeyMappingEditor->item(row, 1)->text();
         TStringList texts;
         GetKeyMapping()->GetShortCutTexts(&texts);
         for (const QString &text : texts.ToQStringList())
@@ -156,8 +156,8 @@ protected:
         return {};
     }
     static void ShowAllCategory(TOptionsForm &form) {
-        form.KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
-        form.KeyMappingCategoryComboBoxChange();
+        form.KeyMapping().KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::All);
+        form.KeyMapping().KeyMappingCategoryComboBoxChange();
     }
 
     TTemplateSettings m_Settings;
@@ -186,7 +186,7 @@ TEST_F(OptionsFormTest, PagesInIndexOrderWithTheirHelpContexts) {
     EXPECT_EQ(form->HelpContext(), 2100);
     EXPECT_TRUE(form->OKButton->isDefault());
     EXPECT_FALSE(form->CancelButton->isDefault());
-    for (QCheckBox *box : form->DirectoryCheckBoxes)
+    for (QCheckBox *box : form->Directories().DirectoryCheckBoxes)
         EXPECT_TRUE(box->text().startsWith(Q(" ")) && !box->text().startsWith(Q("  ")))
             << box->text().toStdString();
     for (const char *name :
@@ -200,9 +200,9 @@ TEST_F(OptionsFormTest, OkOnTheUntouchedDialogLeavesEverySettingAsItWas) {
     const QString before = Snapshot();
     auto form = Make({true, true, false, {}});
     // Codes are shown, never edited.
-    EXPECT_EQ(form->DoorEntryCodeEdits[0]->text(), Q("5"));
-    EXPECT_FALSE(form->DoorEntryCodeEdits[0]->isEnabled());
-    EXPECT_EQ(form->QueueListView->topLevelItemCount(), 1);
+    EXPECT_EQ(form->Doors().DoorEntryCodeEdits[0]->text(), Q("5"));
+    EXPECT_FALSE(form->Doors().DoorEntryCodeEdits[0]->isEnabled());
+    EXPECT_EQ(form->Queues().QueueListView->topLevelItemCount(), 1);
     form->OKButtonClick();
     EXPECT_EQ(form->result(), TOptionsForm::OkResult);
     EXPECT_EQ(Snapshot(), before);
@@ -217,49 +217,60 @@ TEST_F(OptionsFormTest, EachChangedControlWritesItsSetting) {
         int Dialog = 0;
     };
     const std::vector<Case> cases = {
-        {"script file", [](TOptionsForm &f) { f.ScriptFileEdit->setText(Q("a.scr")); },
+        {"script file", [](TOptionsForm &f) { f.IncomingCalls().ScriptFileEdit->setText(Q("a.scr")); },
          [this] { return m_Directory.OtherIncomingCallsScriptFile == Q("a.scr"); }},
-        {"media file", [](TOptionsForm &f) { f.MediaFileEdit->setText(Q("b.wav")); },
+        {"media file", [](TOptionsForm &f) { f.IncomingCalls().MediaFileEdit->setText(Q("b.wav")); },
          [this] { return m_Directory.OtherIncomingCallsMediaFile == Q("b.wav"); }},
-        {"alarm ask", [](TOptionsForm &f) { f.AskRadioButton->setChecked(true); },
+        {"alarm ask", [](TOptionsForm &f) { f.Queues().AskRadioButton->setChecked(true); },
          [this] { return m_Settings.AlarmHandling == 2; }},
-        {"alarm ignore", [](TOptionsForm &f) { f.IgnoreAlarmRadioButton->setChecked(true); },
+        {"alarm ignore", [](TOptionsForm &f) { f.Queues().IgnoreAlarmRadioButton->setChecked(true); },
          [this] { return m_Settings.AlarmHandling == 3; }, 1},
-        {"queue colour", [](TOptionsForm &f) { f.AlarmQueueColor->SetValue(0x00FFFF); },
+        {"queue colour", [](TOptionsForm &f) { f.Queues().AlarmQueueColor->SetValue(0x00FFFF); },
          [this] { return m_Queues.AlarmQueueColor == 0x00FFFF; }},
-        {"door name trimmed", [](TOptionsForm &f) { f.DoorNameEdits[1]->setText(Q("  Back ")); },
+        {"door name trimmed", [](TOptionsForm &f) { f.Doors().DoorNameEdits[1]->setText(Q("  Back ")); },
          [] { return GetDoorEntry()->GetName(1) == Q("Back"); }},
-        {"room name trimmed", [](TOptionsForm &f) { f.ConfRoomNameEdits[0]->setText(Q(" Blue ")); },
+        {"room name trimmed",
+         [](TOptionsForm &f) { f.Conferencing().ConfRoomNameEdits[0]->setText(Q(" Blue ")); },
          [] { return ConferencingSettings()->GetRoomName(0) == Q("Blue"); }},
-        {"local source", [](TOptionsForm &f) { f.DirectoryCheckBoxes[0]->setChecked(false); },
+        {"local source", [](TOptionsForm &f) { f.Directories().DirectoryCheckBoxes[0]->setChecked(false); },
          [this] { return !m_Directory.LocalDirectory; }},
-        {"phone number field", [](TOptionsForm &f) { f.DirectoryCheckBoxes[5]->setChecked(false); },
+        {"phone number field",
+         [](TOptionsForm &f) { f.Directories().DirectoryCheckBoxes[5]->setChecked(false); },
          [this] { return !m_Directory.DisplayPhoneNumber; }},
-        {"new messages field", [](TOptionsForm &f) { f.DirectoryCheckBoxes[17]->setChecked(true); },
+        {"new messages field",
+         [](TOptionsForm &f) { f.Directories().DirectoryCheckBoxes[17]->setChecked(true); },
          [this] { return m_Directory.DisplayNewMessageCount; }},
-        {"alphabetic search", [](TOptionsForm &f) { f.AlphabeticSearchRadioButton->setChecked(true); },
+        {"alphabetic search",
+         [](TOptionsForm &f) { f.KeyboardActions().AlphabeticSearchRadioButton->setChecked(true); },
          [this] { return m_Settings.AlphabeticKeyAction == 2; }},
-        {"numeric search", [](TOptionsForm &f) { f.NumericSearchRadioButton->setChecked(true); },
+        {"numeric search",
+         [](TOptionsForm &f) { f.KeyboardActions().NumericSearchRadioButton->setChecked(true); },
          [this] { return m_Settings.NumericKeyAction == 2; }},
-        {"call notes", [](TOptionsForm &f) { f.CallNotesSpinEdit->setValue(40); },
+        {"call notes", [](TOptionsForm &f) { f.KeyboardActions().CallNotesSpinEdit->setValue(40); },
          [this] { return m_Settings.CallNotesMaximumLength == 40; }},
-        {"font", [](TOptionsForm &f) { f.FontComboBox->setCurrentIndex(f.FontComboBox->count() - 1); },
+        {"font",
+         [](TOptionsForm &f) {
+             f.Appearance().FontComboBox->setCurrentIndex(f.Appearance().FontComboBox->count() - 1);
+         },
          [this] { return m_Settings.FontName != Q("DejaVu Sans"); }},
         {"system colours",
-         [this](TOptionsForm &f) { f.UseSystemColorsCheckBox->setChecked(!m_Settings.UseSystemColors); },
+         [this](TOptionsForm &f) {
+             f.Appearance().UseSystemColorsCheckBox->setChecked(!m_Settings.UseSystemColors);
+         },
          [this] {
              return m_Settings.UseSystemColors ==
                     !TTemplateSettings(Q("x"), 8, QSize(1024, 768)).UseSystemColors;
          }},
-        {"custom skin", [](TOptionsForm &f) { f.CustomSkinEdit->setText(Q("x.skn")); },
+        {"custom skin", [](TOptionsForm &f) { f.Appearance().CustomSkinEdit->setText(Q("x.skn")); },
          [this] { return m_Settings.CustomSkin == Q("x.skn"); }},
-        {"return call colour", [](TOptionsForm &f) { f.CallStatusColors[4]->SetValue(0x010203); },
+        {"return call colour",
+         [](TOptionsForm &f) { f.Appearance().CallStatusColors[4]->SetValue(0x010203); },
          [this] { return m_Settings.ReturnCallColor == 0x010203; }},
-        {"prompt to save", [](TOptionsForm &f) { f.PromptSaveRadioButton->setChecked(true); },
+        {"prompt to save", [](TOptionsForm &f) { f.Pultra().PromptSaveRadioButton->setChecked(true); },
          [this] { return m_Settings.SaveOption == 2; }},
-        {"auto save", [](TOptionsForm &f) { f.AutoSaveRadioButton->setChecked(true); },
+        {"auto save", [](TOptionsForm &f) { f.Pultra().AutoSaveRadioButton->setChecked(true); },
          [this] { return m_Settings.SaveOption == 1; }, 1},
-        {"messaging", [](TOptionsForm &f) { f.IMEnabledCheckBox->setChecked(true); },
+        {"messaging", [](TOptionsForm &f) { f.Messaging().IMEnabledCheckBox->setChecked(true); },
          [this] { return m_Settings.EnabledInstantMessaging; }},
     };
     // Each dialog takes its rows' changes together, so that few dialogs are made.
@@ -284,7 +295,7 @@ TEST_F(OptionsFormTest, OutlookIsSwitchedOnThroughTheWindowWhateverItAnswers) {
                           ++connects;
                           return false;
                       }});
-    form->DirectoryCheckBoxes[2]->setChecked(true);
+    form->Directories().DirectoryCheckBoxes[2]->setChecked(true);
     form->OKButtonClick();
     EXPECT_EQ(connects, 1);
     EXPECT_TRUE(m_Directory.OutlookContactsFolder);
@@ -294,11 +305,11 @@ TEST_F(OptionsFormTest, CancelWritesNothingAndRestoresChangedShortCuts) {
     NonDefaults();
     const QString before = Snapshot();
     auto form = Make();
-    form->DoorNameEdits[0]->setText(Q("Side"));
-    form->IgnoreAlarmRadioButton->setChecked(false);
-    form->AskRadioButton->setChecked(true);
+    form->Doors().DoorNameEdits[0]->setText(Q("Side"));
+    form->Queues().IgnoreAlarmRadioButton->setChecked(false);
+    form->Queues().AskRadioButton->setChecked(true);
     ShowAllCategory(*form);
-    form->KeyMappingEditor->item(0, 1)->setText(Q("Ctrl+F12"));
+    form->KeyMapping().KeyMappingEditor->item(0, 1)->setText(Q("Ctrl+F12"));
     TKeyMappingItem *items = nullptr;
     int count = 0;
     GetKeyMapping()->GetCategory(0, items, count);
@@ -319,34 +330,34 @@ TEST_F(OptionsFormTest, KeyMappingWarningOnShowingThePage) {
     {
         auto form = Make();
         form->SetPage(TOptionsForm::KeyMappingPage);
-        EXPECT_EQ(form->ShortCutConflictLabel->text(), QString());
+        EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), QString());
     }
     const TShortCut shared = keys->GetQueueShortCut(0);
     keys->SetQueueShortCut(1, shared);
     auto form = Make();
     form->SetPage(TOptionsForm::KeyMappingPage);
-    EXPECT_EQ(form->ShortCutConflictLabel->text(),
+    EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(),
               Q(" Warning: The following Short Cut is assigned to more than one function: ") +
                   TKeyMapping::ShortCutToText(shared));
-    EXPECT_EQ(form->KeyMappingEditor->columnWidth(0), 277);
-    EXPECT_EQ(form->KeyMappingEditor->columnWidth(1), 357);
-    EXPECT_EQ(form->KeyMappingEditor->verticalHeader()->defaultSectionSize(), 18);
+    EXPECT_EQ(form->KeyMapping().KeyMappingEditor->columnWidth(0), 277);
+    EXPECT_EQ(form->KeyMapping().KeyMappingEditor->columnWidth(1), 357);
+    EXPECT_EQ(form->KeyMapping().KeyMappingEditor->verticalHeader()->defaultSectionSize(), 18);
 }
 
 TEST_F(OptionsFormTest, AConflictPickedInAllShowsAtOnceAndOkRefusesUntilItIsGone) {
     auto form = Make();
     form->SetPage(TOptionsForm::KeyMappingPage);
     ShowAllCategory(*form);
-    ASSERT_GE(form->KeyMappingEditor->rowCount(), 2);
-    const QString used = form->KeyMappingEditor->item(1, 1)->text();
+    ASSERT_GE(form->KeyMapping().KeyMappingEditor->rowCount(), 2);
+    const QString used = form->KeyMapping().KeyMappingEditor->item(1, 1)->text();
     ASSERT_FALSE(used.isEmpty());
-    form->KeyMappingEditor->item(0, 1)->setText(used);
-    EXPECT_TRUE(form->ShortCutConflictLabel->text().endsWith(Q(": ") + used));
+    form->KeyMapping().KeyMappingEditor->item(0, 1)->setText(used);
+    EXPECT_TRUE(form->KeyMapping().ShortCutConflictLabel->text().endsWith(Q(": ") + used));
 
     TStringList saved;
     GetKeyMapping()->Save(&saved);
     form->SetPage(TOptionsForm::AppearancePage);
-    form->CallNotesSpinEdit->setValue(6);
+    form->KeyboardActions().CallNotesSpinEdit->setValue(6);
     form->OKButtonClick();
     ASSERT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Boxes[0].Text, Q("A Short Cut or Hot Key is currently assigned to more than one function."));
@@ -360,8 +371,8 @@ TEST_F(OptionsFormTest, AConflictPickedInAllShowsAtOnceAndOkRefusesUntilItIsGone
     EXPECT_EQ(after.Text(), saved.Text());
 
     ShowAllCategory(*form);
-    form->KeyMappingEditor->item(0, 1)->setText(UnusedShortCutText(*form));
-    EXPECT_EQ(form->ShortCutConflictLabel->text(), QString());
+    form->KeyMapping().KeyMappingEditor->item(0, 1)->setText(UnusedShortCutText(*form));
+    EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), QString());
     form->OKButtonClick();
     EXPECT_EQ(form->result(), TOptionsForm::OkResult);
     EXPECT_EQ(m_Boxes.size(), 1u);
@@ -372,7 +383,7 @@ TEST_F(OptionsFormTest, CancelAfterResetAllKeepsTheDefaults) {
     GetKeyMapping()->SetQueueShortCut(0, TKeyMapping::TextToShortCut(Q("Ctrl+F12")));
     GetKeyMapping()->Commit();
     auto form = Make();
-    form->ResetAllButtonClick();
+    form->KeyMapping().ResetAllButtonClick();
     form->CancelButtonClick();
     TKeyMapping defaults;
     EXPECT_EQ(GetKeyMapping()->GetQueueShortCut(0), defaults.GetQueueShortCut(0));
@@ -383,20 +394,21 @@ TEST_F(OptionsFormTest, ForwardingDestinationsFollowTheForwardingStatus) {
     m_Directory.DisplayDivertDestination = true;
     m_Directory.DisplayDivertDestinationStatus = true;
     auto form = Make();
-    EXPECT_TRUE(form->ForwardingDestinationStatusCheckBox->isEnabled());
-    form->ForwardingStatusCheckBox->click();
-    for (QCheckBox *box : {form->ForwardingDestinationCheckBox, form->ForwardingDestinationStatusCheckBox}) {
+    EXPECT_TRUE(form->Directories().ForwardingDestinationStatusCheckBox->isEnabled());
+    form->Directories().ForwardingStatusCheckBox->click();
+    for (QCheckBox *box : {form->Directories().ForwardingDestinationCheckBox,
+                           form->Directories().ForwardingDestinationStatusCheckBox}) {
         EXPECT_FALSE(box->isChecked());
         EXPECT_FALSE(box->isEnabled());
     }
-    form->ForwardingStatusCheckBox->click();
-    EXPECT_TRUE(form->ForwardingDestinationCheckBox->isEnabled());
-    EXPECT_FALSE(form->ForwardingDestinationStatusCheckBox->isEnabled());
+    form->Directories().ForwardingStatusCheckBox->click();
+    EXPECT_TRUE(form->Directories().ForwardingDestinationCheckBox->isEnabled());
+    EXPECT_FALSE(form->Directories().ForwardingDestinationStatusCheckBox->isEnabled());
 }
 
 TEST_F(OptionsFormTest, RoomNamesRefuseFileNameCharactersAndAnEleventhCharacter) {
     auto form = Make();
-    QLineEdit *edit = form->ConfRoomNameEdits[0];
+    QLineEdit *edit = form->Conferencing().ConfRoomNameEdits[0];
     Type(edit, Q("Blue"));
     Type(edit, Q(":"));
     EXPECT_EQ(edit->text(), Q("Blue"));
@@ -407,12 +419,12 @@ TEST_F(OptionsFormTest, RoomNamesRefuseFileNameCharactersAndAnEleventhCharacter)
 TEST_F(OptionsFormTest, CallNotesHiddenOutsideAdministratorModeAndWrittenBack) {
     m_Settings.CallNotesMaximumLength = 50;
     auto plain = Make({false, false, false, {}});
-    EXPECT_TRUE(plain->CallNotesGroupBox->isHidden());
+    EXPECT_TRUE(plain->KeyboardActions().CallNotesGroupBox->isHidden());
     m_Settings.CallNotesMaximumLength = 99;
     plain->OKButtonClick();
     EXPECT_EQ(m_Settings.CallNotesMaximumLength, 50);
     auto admin = Make({true, false, false, {}});
-    EXPECT_FALSE(admin->CallNotesGroupBox->isHidden());
+    EXPECT_FALSE(admin->KeyboardActions().CallNotesGroupBox->isHidden());
 }
 
 TEST_F(OptionsFormTest, InstantMessagingOnlyWithPortalOrCloud) {
@@ -431,12 +443,12 @@ TEST_F(OptionsFormTest, InstantMessagingOnlyWithPortalOrCloud) {
 TEST_F(OptionsFormTest, RetentionStopsAt365) {
     auto form = Make();
     form->SetRetentionPeriod(364);
-    EXPECT_EQ(form->RetentionEdit->text(), Q("364"));
-    form->UpDown1->stepUp();
-    form->UpDown1->stepUp();
+    EXPECT_EQ(form->Pultra().RetentionEdit->text(), Q("364"));
+    form->Pultra().UpDown1->stepUp();
+    form->Pultra().UpDown1->stepUp();
     EXPECT_EQ(form->RetentionPeriod(), 365);
-    EXPECT_EQ(form->RetentionEdit->text(), Q("365"));
-    EXPECT_FALSE(form->RetentionEdit->isEnabled());
+    EXPECT_EQ(form->Pultra().RetentionEdit->text(), Q("365"));
+    EXPECT_FALSE(form->Pultra().RetentionEdit->isEnabled());
 }
 
 TEST_F(OptionsFormTest, AlarmHandlingFromTheRadioButtons) {
@@ -448,8 +460,8 @@ TEST_F(OptionsFormTest, AlarmHandlingFromTheRadioButtons) {
         SCOPED_TRACE(c.Checked);
         m_Settings.AlarmHandling = 2;
         auto form = Make();
-        QRadioButton *radios[] = {form->RestoreRadioButton, form->AskRadioButton,
-                                  form->IgnoreAlarmRadioButton};
+        QRadioButton *radios[] = {form->Queues().RestoreRadioButton, form->Queues().AskRadioButton,
+                                  form->Queues().IgnoreAlarmRadioButton};
         for (QRadioButton *radio : radios) {
             radio->setAutoExclusive(false);
             radio->setChecked(false);
@@ -463,11 +475,12 @@ TEST_F(OptionsFormTest, AlarmHandlingFromTheRadioButtons) {
 
 TEST_F(OptionsFormTest, CustomSkinControlsFollowTheirCheckBox) {
     auto form = Make();
-    const bool on = form->CustomSkinCheckBox->isChecked();
-    EXPECT_EQ(form->CustomSkinEdit->isEnabled(), on);
-    form->CustomSkinCheckBox->click();
-    for (QWidget *w : std::initializer_list<QWidget *>{form->CustomSkinEdit, form->CustomSkinLabel,
-                                                       form->BrowseForSkinButton})
+    const bool on = form->Appearance().CustomSkinCheckBox->isChecked();
+    EXPECT_EQ(form->Appearance().CustomSkinEdit->isEnabled(), on);
+    form->Appearance().CustomSkinCheckBox->click();
+    for (QWidget *w : std::initializer_list<QWidget *>{form->Appearance().CustomSkinEdit,
+                                                       form->Appearance().CustomSkinLabel,
+                                                       form->Appearance().BrowseForSkinButton})
         EXPECT_EQ(w->isEnabled(), !on);
 }
 

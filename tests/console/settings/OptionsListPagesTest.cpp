@@ -3,13 +3,13 @@
 #include "tests/console/ConsoleTestEnvironment.h"
 
 #include "console/Dialogutilunit.h"
+#include "console/SharedLists.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettings.h"
 #include "console/calls/Parkslotsettingslist.h"
 #include "console/calls/Queuemode.h"
 #include "console/calls/Queuesettings2.h"
 #include "console/calls/Queuesettingslist.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFGroupForm.h"
 #include "console/people/BLFGroupSettingsList.h"
@@ -173,18 +173,18 @@ TEST_F(OptionsListPagesTest, NewQueueNeedsAFreeNameAndDeletingTheRecallQueueFree
     SetQueues({"Recall Queue"});
     auto form = Make();
     form->SetPage(TOptionsForm::QueueModePage);
-    TOptionsListPage *page = form->QueueListPage;
+    TOptionsListPage *page = form->Queues().QueueListPage;
     EXPECT_FALSE(page->Button(TOptionsListPage::NewCommand)->isEnabled());
     EXPECT_FALSE(page->Item(TOptionsListPage::NewCommand)->isEnabled());
     EXPECT_TRUE(page->Button(TOptionsListPage::DeleteCommand)->isEnabled());
     EXPECT_FALSE(page->Item(TOptionsListPage::MoveUpCommand)->isEnabled());
     page->Item(TOptionsListPage::DeleteCommand)->trigger();
-    EXPECT_EQ(form->QueueListView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Queues().QueueListView->topLevelItemCount(), 0);
     EXPECT_TRUE(page->Button(TOptionsListPage::NewCommand)->isEnabled());
     EXPECT_TRUE(page->Item(TOptionsListPage::NewCommand)->isEnabled());
     EXPECT_FALSE(page->Item(TOptionsListPage::EditCommand)->isEnabled());
     // The empty list is out of the tab order.
-    EXPECT_EQ(form->QueueListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->Queues().QueueListView->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(OptionsListPagesTest, AMovedQueueKeepsItsShortCut) {
@@ -194,16 +194,17 @@ TEST_F(OptionsListPagesTest, AMovedQueueKeepsItsShortCut) {
     keys->SetQueueShortCut(1, Key("Shift+F2"));
     keys->SetQueueShortCut(2, Key("Shift+F3"));
     auto form = Make();
-    Select(form->QueueListPage, 2);
-    form->QueueListPage->Button(TOptionsListPage::MoveUpCommand)->click();
-    EXPECT_EQ(Column(form->QueueListView, 0), (QStringList{Q("A"), Q("C"), Q("B")}));
-    EXPECT_EQ(Column(form->QueueListView, 3), (QStringList{Q("Shift+F1"), Q("Shift+F3"), Q("Shift+F2")}));
-    EXPECT_EQ(form->QueueListPage->Selected(), 1);
+    Select(form->Queues().QueueListPage, 2);
+    form->Queues().QueueListPage->Button(TOptionsListPage::MoveUpCommand)->click();
+    EXPECT_EQ(Column(form->Queues().QueueListView, 0), (QStringList{Q("A"), Q("C"), Q("B")}));
+    EXPECT_EQ(Column(form->Queues().QueueListView, 3),
+              (QStringList{Q("Shift+F1"), Q("Shift+F3"), Q("Shift+F2")}));
+    EXPECT_EQ(form->Queues().QueueListPage->Selected(), 1);
     EXPECT_EQ(keys->GetQueueShortCut(0), Key("Shift+F1"));
     EXPECT_EQ(keys->GetQueueShortCut(1), Key("Shift+F3"));
     EXPECT_EQ(keys->GetQueueShortCut(2), Key("Shift+F2"));
-    form->QueueListPage->Button(TOptionsListPage::MoveDownCommand)->click();
-    EXPECT_EQ(Column(form->QueueListView, 0), (QStringList{Q("A"), Q("B"), Q("C")}));
+    form->Queues().QueueListPage->Button(TOptionsListPage::MoveDownCommand)->click();
+    EXPECT_EQ(Column(form->Queues().QueueListView, 0), (QStringList{Q("A"), Q("B"), Q("C")}));
     EXPECT_EQ(keys->GetQueueShortCut(2), Key("Shift+F3"));
     form->OKButtonClick();
     EXPECT_EQ(m_Queues.GetQueueName(1), Q("B"));
@@ -217,10 +218,10 @@ TEST_F(OptionsListPagesTest, DeletingAQueueMovesTheLaterShortCutsUpAndItsOwnToTh
     for (int i = 0; i < 8; ++i)
         keys->SetQueueShortCut(i, Key(shortCuts[i]));
     auto form = Make();
-    Select(form->QueueListPage, 0);
-    form->DeleteQueueEntryButtonClick();
-    EXPECT_EQ(Column(form->QueueListView, 0), (QStringList{Q("B"), Q("C")}));
-    EXPECT_EQ(form->QueueListPage->Selected(), 0);
+    Select(form->Queues().QueueListPage, 0);
+    form->Queues().DeleteQueueEntryButtonClick();
+    EXPECT_EQ(Column(form->Queues().QueueListView, 0), (QStringList{Q("B"), Q("C")}));
+    EXPECT_EQ(form->Queues().QueueListPage->Selected(), 0);
     for (int i = 0; i < 7; ++i)
         EXPECT_EQ(keys->GetQueueShortCut(i), Key(shortCuts[i + 1])) << i;
     EXPECT_EQ(keys->GetQueueShortCut(7), Key("Ctrl+F1"));
@@ -229,18 +230,18 @@ TEST_F(OptionsListPagesTest, DeletingAQueueMovesTheLaterShortCutsUpAndItsOwnToTh
 TEST_F(OptionsListPagesTest, DeletingTheLastRowSelectsTheNewLastRow) {
     SetSlots(3);
     auto form = Make();
-    TOptionsListPage *page = form->ParkSlotListPage;
+    TOptionsListPage *page = form->ParkSlots().ParkSlotListPage;
     Select(page, 2);
-    form->DeleteParkSlotEntryButtonClick();
+    form->ParkSlots().DeleteParkSlotEntryButtonClick();
     EXPECT_EQ(page->Selected(), 1);
     Select(page, 0);
-    form->DeleteParkSlotEntryButtonClick();
+    form->ParkSlots().DeleteParkSlotEntryButtonClick();
     EXPECT_EQ(page->Selected(), 0);
-    EXPECT_EQ(Column(form->ParkSlotListView, 0), QStringList{Q("701")});
-    EXPECT_EQ(form->ParkSlotListView->focusPolicy(), Qt::StrongFocus);
-    form->DeleteParkSlotEntryButtonClick();
+    EXPECT_EQ(Column(form->ParkSlots().ParkSlotListView, 0), QStringList{Q("701")});
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->focusPolicy(), Qt::StrongFocus);
+    form->ParkSlots().DeleteParkSlotEntryButtonClick();
     EXPECT_EQ(page->Selected(), -1);
-    EXPECT_EQ(form->ParkSlotListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(page->Button(TOptionsListPage::EditCommand)->isEnabled());
     EXPECT_FALSE(page->Button(TOptionsListPage::DeleteCommand)->isEnabled());
 }
@@ -249,21 +250,21 @@ TEST_F(OptionsListPagesTest, ASixteenthParkSlotButNoSeventeenthAndNoNinthQueue) 
     SetSlots(15);
     auto form = Make();
     AnswerEntryDialogs(Q("799"));
-    form->ParkSlotListPage->Button(TOptionsListPage::NewCommand)->click();
-    EXPECT_EQ(form->ParkSlotListView->topLevelItemCount(), 16);
-    EXPECT_EQ(form->ParkSlotListView->topLevelItem(15)->text(0), Q("799"));
-    EXPECT_EQ(form->ParkSlotListPage->Selected(), 15);
-    EXPECT_FALSE(form->ParkSlotListPage->Button(TOptionsListPage::NewCommand)->isEnabled());
-    form->NewParkSlotEntryButtonClick();
-    EXPECT_EQ(form->ParkSlotListView->topLevelItemCount(), 16);
+    form->ParkSlots().ParkSlotListPage->Button(TOptionsListPage::NewCommand)->click();
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->topLevelItemCount(), 16);
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->topLevelItem(15)->text(0), Q("799"));
+    EXPECT_EQ(form->ParkSlots().ParkSlotListPage->Selected(), 15);
+    EXPECT_FALSE(form->ParkSlots().ParkSlotListPage->Button(TOptionsListPage::NewCommand)->isEnabled());
+    form->ParkSlots().NewParkSlotEntryButtonClick();
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->topLevelItemCount(), 16);
     EXPECT_EQ(m_DialogsShown, 1);
 
     m_Groups.AddEntry(Q("Spare"), Q("699"), 0, 1, 0, 0, 0, true);
     SetQueues({"Q1", "Q2", "Q3", "Q4", "Q5", "Q6", "Q7", "Q8"});
     auto queues = Make();
-    EXPECT_FALSE(queues->QueueListPage->Button(TOptionsListPage::NewCommand)->isEnabled());
-    queues->NewQueueEntryButtonClick();
-    EXPECT_EQ(queues->QueueListView->topLevelItemCount(), 8);
+    EXPECT_FALSE(queues->Queues().QueueListPage->Button(TOptionsListPage::NewCommand)->isEnabled());
+    queues->Queues().NewQueueEntryButtonClick();
+    EXPECT_EQ(queues->Queues().QueueListView->topLevelItemCount(), 8);
     EXPECT_EQ(m_DialogsShown, 1);
 }
 
@@ -274,19 +275,19 @@ TEST_F(OptionsListPagesTest, ANewQueueHasTheDefaultsAndItsShortCutGoesToTheMappi
     SetQueues({"Sales"});
     auto form = Make();
     AnswerEntryDialogs(Q("Main"));
-    form->QueueListPage->Run(TOptionsListPage::NewCommand);
+    form->Queues().QueueListPage->Run(TOptionsListPage::NewCommand);
     EXPECT_EQ(m_OfferedNames, (QStringList{Q("Main"), Q("Recall Queue")}));
-    ASSERT_EQ(form->QueueListView->topLevelItemCount(), 2);
-    QTreeWidgetItem *row = form->QueueListView->topLevelItem(1);
+    ASSERT_EQ(form->Queues().QueueListView->topLevelItemCount(), 2);
+    QTreeWidgetItem *row = form->Queues().QueueListView->topLevelItem(1);
     EXPECT_EQ(row->text(0), Q("Main"));
     EXPECT_EQ(row->text(1), Q("500"));
     EXPECT_EQ(row->text(2), Q("Calls In Queue: 3; Longest Waiting Time: 90 seconds"));
     EXPECT_EQ(row->text(3), TKeyMapping::ShortCutToText(GetKeyMapping()->GetQueueShortCut(1)));
-    EXPECT_EQ(form->QueueListPage->Selected(), 1);
+    EXPECT_EQ(form->Queues().QueueListPage->Selected(), 1);
     // The next New offers what is left.
-    form->QueueListPage->Run(TOptionsListPage::NewCommand);
+    form->Queues().QueueListPage->Run(TOptionsListPage::NewCommand);
     EXPECT_EQ(m_OfferedNames, QStringList{Q("Recall Queue")});
-    EXPECT_EQ(form->QueueListView->topLevelItem(2)->text(1), QString());
+    EXPECT_EQ(form->Queues().QueueListView->topLevelItem(2)->text(1), QString());
     form->OKButtonClick();
     EXPECT_EQ(m_Queues.GetQueueName(1), Q("Main"));
     EXPECT_EQ(m_Queues.GetMediaFile(1), TQueueMode::GetDefaultMediaFile());
@@ -299,13 +300,13 @@ TEST_F(OptionsListPagesTest, ACancelledNewChangesNeitherListNorMapping) {
     GetKeyMapping()->Save(&before);
     auto form = Make();
     AnswerEntryDialogs(Q("Sales"), false);
-    form->NewQueueEntryButtonClick();
-    form->NewParkSlotEntryButtonClick();
-    form->NewBLFGroupButtonClick();
+    form->Queues().NewQueueEntryButtonClick();
+    form->ParkSlots().NewParkSlotEntryButtonClick();
+    form->BLFGroups().NewBLFGroupButtonClick();
     EXPECT_EQ(m_DialogsShown, 3);
-    EXPECT_EQ(form->QueueListView->topLevelItemCount(), 1);
-    EXPECT_EQ(form->ParkSlotListView->topLevelItemCount(), 0);
-    EXPECT_EQ(form->BLFGroupListView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->Queues().QueueListView->topLevelItemCount(), 1);
+    EXPECT_EQ(form->ParkSlots().ParkSlotListView->topLevelItemCount(), 0);
+    EXPECT_EQ(form->BLFGroups().BLFGroupListView->topLevelItemCount(), 0);
     TStringList after;
     GetKeyMapping()->Save(&after);
     EXPECT_EQ(after.Text(), before.Text());
@@ -315,19 +316,19 @@ TEST_F(OptionsListPagesTest, AShortCutChangedOnTheMappingPageShowsOnTheQueuePage
     SetQueues({"A", "B"});
     auto form = Make();
     form->SetPage(TOptionsForm::KeyMappingPage);
-    form->KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::QueueMode);
-    form->KeyMappingCategoryComboBoxChange();
-    ASSERT_TRUE(form->KeyMappingEditor->item(1, 0)->text().contains(Q("Queue 2")));
-    form->KeyMappingEditor->item(1, 1)->setText(Q("Ctrl+F9"));
+    form->KeyMapping().KeyMappingCategoryComboBox->setCurrentIndex(TKeyMapping::QueueMode);
+    form->KeyMapping().KeyMappingCategoryComboBoxChange();
+    ASSERT_TRUE(form->KeyMapping().KeyMappingEditor->item(1, 0)->text().contains(Q("Queue 2")));
+    form->KeyMapping().KeyMappingEditor->item(1, 1)->setText(Q("Ctrl+F9"));
     form->SetPage(TOptionsForm::QueueModePage);
-    EXPECT_EQ(form->QueueListView->topLevelItem(1)->text(3), Q("Ctrl+F9"));
+    EXPECT_EQ(form->Queues().QueueListView->topLevelItem(1)->text(3), Q("Ctrl+F9"));
 }
 
 TEST_F(OptionsListPagesTest, TheNumberOfAQueueComesFromTheGroupOfThatNameInAnyCase) {
     m_Groups.AddEntry(Q("Sales"), Q("600"), 0, 1, 0, 0, 0, true);
     SetQueues({"sales", "Recall Queue"});
     auto form = Make();
-    EXPECT_EQ(Column(form->QueueListView, 1), (QStringList{Q("600"), QString()}));
+    EXPECT_EQ(Column(form->Queues().QueueListView, 1), (QStringList{Q("600"), QString()}));
 }
 
 TEST_F(OptionsListPagesTest, BusyLampGroupsAreListedMovedAndHandedBackInTheirNewOrder) {
@@ -341,14 +342,14 @@ TEST_F(OptionsListPagesTest, BusyLampGroupsAreListedMovedAndHandedBackInTheirNew
     manager.ApplyGroupSettings(&groups);
 
     auto form = Make(&manager);
-    EXPECT_EQ(Column(form->BLFGroupListView, 0), (QStringList{Q("Desk"), Q("Night")}));
-    EXPECT_EQ(Column(form->BLFGroupListView, 1), (QStringList{Q("Anna, Carl"), Q("Eve")}));
-    Select(form->BLFGroupListPage, 1);
-    form->BLFGroupListPage->Item(TOptionsListPage::MoveUpCommand)->trigger();
-    EXPECT_EQ(Column(form->BLFGroupListView, 0), (QStringList{Q("Night"), Q("Desk")}));
+    EXPECT_EQ(Column(form->BLFGroups().BLFGroupListView, 0), (QStringList{Q("Desk"), Q("Night")}));
+    EXPECT_EQ(Column(form->BLFGroups().BLFGroupListView, 1), (QStringList{Q("Anna, Carl"), Q("Eve")}));
+    Select(form->BLFGroups().BLFGroupListPage, 1);
+    form->BLFGroups().BLFGroupListPage->Item(TOptionsListPage::MoveUpCommand)->trigger();
+    EXPECT_EQ(Column(form->BLFGroups().BLFGroupListView, 0), (QStringList{Q("Night"), Q("Desk")}));
     AnswerEntryDialogs(Q("Porch"));
-    form->NewBLFGroupButtonClick();
-    EXPECT_EQ(form->BLFGroupListPage->Selected(), 2);
+    form->BLFGroups().NewBLFGroupButtonClick();
+    EXPECT_EQ(form->BLFGroups().BLFGroupListPage->Selected(), 2);
     form->OKButtonClick();
     ASSERT_EQ(manager.GetBLFGroupCount(), 3);
     EXPECT_EQ(manager.GetBLFGroup(0)->Name(), Q("Night"));

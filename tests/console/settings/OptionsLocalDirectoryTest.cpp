@@ -5,8 +5,8 @@
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
+#include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
-#include "console/mainform/SharedLists.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
 #include "console/settings/Keymapping.h"
@@ -96,12 +96,12 @@ protected:
     }
     static QStringList Names(TOptionsForm &form) {
         QStringList names;
-        QAbstractItemModel *model = form.LocalDirectoryListView->model();
+        QAbstractItemModel *model = form.IncomingCalls().LocalDirectoryListView->model();
         for (int row = 0; row < model->rowCount(); ++row)
             names << model->index(row, TLocalDirectoryModel::NameColumn).data().toString();
         return names;
     }
-    static TOptionsListPage *Page(TOptionsForm &form) { return form.LocalDirectoryListPage; }
+    static TOptionsListPage *Page(TOptionsForm &form) { return form.IncomingCalls().LocalDirectoryListPage; }
     static bool Enabled(TOptionsForm &form, TOptionsListPage::Command command) {
         const bool button = Page(form)->Button(command)->isEnabled();
         EXPECT_EQ(Page(form)->Item(command)->isEnabled(), button) << command;
@@ -122,7 +122,7 @@ protected:
 TEST_F(OptionsLocalDirectoryTest, FieldsShowInTheirColumnsAndAnUnchangedEditWritesTheSameLine) {
     WriteBytes(m_File, Utf16File("Bob,201,ring.wav,bob.txt\r\n"));
     auto form = Make();
-    const QAbstractItemModel *model = form->LocalDirectoryListView->model();
+    const QAbstractItemModel *model = form->IncomingCalls().LocalDirectoryListView->model();
     ASSERT_EQ(model->rowCount(), 1);
     EXPECT_EQ(model->index(0, 0).data().toString(), Q("Bob"));
     EXPECT_EQ(model->index(0, 1).data().toString(), Q("201"));
@@ -136,7 +136,7 @@ TEST_F(OptionsLocalDirectoryTest, FieldsShowInTheirColumnsAndAnUnchangedEditWrit
     ASSERT_EQ(m_Shown.size(), 1u);
     EXPECT_EQ(m_Shown[0].ScriptFile, Q("bob.txt"));
     EXPECT_EQ(m_Shown[0].MediaFile, Q("ring.wav"));
-    EXPECT_TRUE(form->LocalDirectoryModified());
+    EXPECT_TRUE(form->IncomingCalls().LocalDirectoryModified());
     form->OKButtonClick();
     EXPECT_EQ(form->result(), TOptionsForm::OkResult);
     EXPECT_EQ(FileLines(m_File), QStringList{Q("Bob,201,ring.wav,bob.txt")});
@@ -168,7 +168,7 @@ TEST_F(OptionsLocalDirectoryTest, ALineWithoutANumberIsNotShownAndGoneAfterTheSa
     auto form = Make();
     EXPECT_EQ(Names(*form), QStringList{Q("Bob")});
     m_Entries.push_back({Q("Carl"), Q("203"), {}, {}});
-    form->NewLocalDirectoryEntryButtonClick();
+    form->IncomingCalls().NewLocalDirectoryEntryButtonClick();
     form->OKButtonClick();
     EXPECT_EQ(FileLines(m_File), (QStringList{Q("Bob,201,,"), Q("Carl,203,,")}));
 }
@@ -177,15 +177,15 @@ TEST_F(OptionsLocalDirectoryTest, DeletingTheOnlyRowLeavesAnEmptyListOutOfTheTab
     WriteBytes(m_File, Utf16File("Bob,201,,\r\nCarl,203,,\r\n"));
     auto form = Make();
     Page(*form)->Select(1);
-    form->DeleteLocalDirectoryEntryButtonClick();
+    form->IncomingCalls().DeleteLocalDirectoryEntryButtonClick();
     EXPECT_EQ(Page(*form)->Selected(), 0);
-    form->DeleteLocalDirectoryEntryButtonClick();
+    form->IncomingCalls().DeleteLocalDirectoryEntryButtonClick();
     EXPECT_EQ(Page(*form)->Selected(), -1);
-    EXPECT_EQ(form->LocalDirectoryListView->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(form->IncomingCalls().LocalDirectoryListView->focusPolicy(), Qt::NoFocus);
     EXPECT_FALSE(Enabled(*form, TOptionsListPage::EditCommand));
     EXPECT_FALSE(Enabled(*form, TOptionsListPage::DeleteCommand));
     EXPECT_TRUE(Enabled(*form, TOptionsListPage::NewCommand));
-    EXPECT_TRUE(form->LocalDirectoryModified());
+    EXPECT_TRUE(form->IncomingCalls().LocalDirectoryModified());
 }
 
 TEST_F(OptionsLocalDirectoryTest, AReadOnlyFileIsShownButCannotBeEdited) {
@@ -197,7 +197,7 @@ TEST_F(OptionsLocalDirectoryTest, AReadOnlyFileIsShownButCannotBeEdited) {
     for (auto command :
          {TOptionsListPage::NewCommand, TOptionsListPage::EditCommand, TOptionsListPage::DeleteCommand})
         EXPECT_FALSE(Enabled(*form, command)) << command;
-    form->DeleteLocalDirectoryEntryButtonClick();
+    form->IncomingCalls().DeleteLocalDirectoryEntryButtonClick();
     EXPECT_EQ(Names(*form), QStringList{Q("Bob")});
 }
 
@@ -221,10 +221,10 @@ TEST_F(OptionsLocalDirectoryTest, OpeningAnotherFileAfterAChangeAsksFirst) {
         m_Requests.clear();
         auto form = Make();
         m_Entries.push_back({Q("Carl"), Q("203"), {}, {}});
-        form->NewLocalDirectoryEntryButtonClick();
+        form->IncomingCalls().NewLocalDirectoryEntryButtonClick();
         m_Answer = c.Answer;
         m_Chosen = other;
-        form->OpenLocalDirectoryFileButton->click();
+        form->IncomingCalls().OpenLocalDirectoryFileButton->click();
         ASSERT_EQ(m_Boxes.size(), 1u);
         EXPECT_EQ(m_Boxes[0].Caption, Q("Hollex Pultra"));
         EXPECT_EQ(m_Boxes[0].Flags, 51u);
@@ -238,13 +238,13 @@ TEST_F(OptionsLocalDirectoryTest, OpeningAnotherFileAfterAChangeAsksFirst) {
             EXPECT_EQ(m_Requests[0].DefaultExtension, Q("csv"));
             EXPECT_EQ(m_Requests[0].Folder, Path(Q("data")));
             EXPECT_EQ(m_Requests[0].FileName, Q("LocalDir.csv"));
-            EXPECT_EQ(form->LocalDirectoryPath(), other);
+            EXPECT_EQ(form->IncomingCalls().LocalDirectoryPath(), other);
             EXPECT_EQ(Names(*form), QStringList{Q("Zed")});
-            EXPECT_FALSE(form->LocalDirectoryModified());
+            EXPECT_FALSE(form->IncomingCalls().LocalDirectoryModified());
         } else {
-            EXPECT_EQ(form->LocalDirectoryPath(), m_File);
+            EXPECT_EQ(form->IncomingCalls().LocalDirectoryPath(), m_File);
             EXPECT_EQ(Names(*form), (QStringList{Q("Bob"), Q("Carl")}));
-            EXPECT_TRUE(form->LocalDirectoryModified());
+            EXPECT_TRUE(form->IncomingCalls().LocalDirectoryModified());
         }
         if (c.Answer == IDYES)
             EXPECT_EQ(FileLines(m_File), c.Saved);
@@ -263,15 +263,15 @@ TEST_F(OptionsLocalDirectoryTest, CancelLeavesFileAndSettingAsTheyWere) {
     WriteBytes(other, Utf16File("Zed,900,,\r\n"));
     auto form = Make();
     m_Entries.push_back({Q("Carl"), Q("203"), {}, {}});
-    form->NewLocalDirectoryEntryButtonClick();
+    form->IncomingCalls().NewLocalDirectoryEntryButtonClick();
     form->CancelButtonClick();
     EXPECT_EQ(ReadBytes(m_File), original);
 
     auto second = Make();
     m_Answer = IDNO;
     m_Chosen = other;
-    second->OpenLocalDirectoryFileButtonClick();
-    ASSERT_EQ(second->LocalDirectoryPath(), other);
+    second->IncomingCalls().OpenLocalDirectoryFileButtonClick();
+    ASSERT_EQ(second->IncomingCalls().LocalDirectoryPath(), other);
     second->CancelButtonClick();
     EXPECT_EQ(m_Directory.LocalDirectoryFile, m_File);
 }
@@ -285,12 +285,12 @@ TEST_F(OptionsLocalDirectoryTest, AFailedSaveIsShownAndKeepsTheDialogOpenWithNot
     m_Chosen.clear();
     // Opened through the chooser, so that the setting would change at OK.
     m_Chosen = m_File;
-    form->OpenLocalDirectoryFileButtonClick();
-    ASSERT_EQ(form->LocalDirectoryPath(), m_File);
+    form->IncomingCalls().OpenLocalDirectoryFileButtonClick();
+    ASSERT_EQ(form->IncomingCalls().LocalDirectoryPath(), m_File);
     ASSERT_TRUE(Enabled(*form, TOptionsListPage::NewCommand));
     m_Entries.push_back({Q("Carl"), Q("203"), {}, {}});
-    form->NewLocalDirectoryEntryButtonClick();
-    form->DoorNameEdits[0]->setText(Q("Side"));
+    form->IncomingCalls().NewLocalDirectoryEntryButtonClick();
+    form->Doors().DoorNameEdits[0]->setText(Q("Side"));
     m_Boxes.clear();
     form->OKButtonClick();
     ASSERT_EQ(m_Boxes.size(), 1u);
@@ -301,13 +301,13 @@ TEST_F(OptionsLocalDirectoryTest, AFailedSaveIsShownAndKeepsTheDialogOpenWithNot
     EXPECT_EQ(m_Directory.LocalDirectoryFile, Q("/elsewhere/LocalDir.csv"));
     EXPECT_NE(GetDoorEntry()->GetName(0), Q("Side"));
     EXPECT_EQ(Names(*form), QStringList{Q("Carl")});
-    EXPECT_TRUE(form->LocalDirectoryModified());
+    EXPECT_TRUE(form->IncomingCalls().LocalDirectoryModified());
 
     // Yes before opening another file: the failure is shown and the open stops.
     m_Boxes.clear();
     m_Requests.clear();
     m_Answer = IDYES;
-    form->OpenLocalDirectoryFileButtonClick();
+    form->IncomingCalls().OpenLocalDirectoryFileButtonClick();
     ASSERT_EQ(m_Boxes.size(), 2u);
     EXPECT_EQ(m_Boxes[1].Text, Q("Unable to save the Hollex Pultra Local Directory file."));
     EXPECT_TRUE(m_Requests.empty());

@@ -1,0 +1,19 @@
+#pragma once
+// The upgrade web service's addresses, the credentials and the certificate folder, which the check
+// thread and the main window's upgrade check share.
+#include <QString>
+
+#include <string>
+
+struct LoginInfo_t;
+
+// The secure port's leading digits; 0 when none.
+int UpgradePortNumber(const QString &securePort);
+// "https://<address>:<port>", with "/<instance>" unless the instance is empty or "0".
+QString UpgradeBaseUrl(const LoginInfo_t &login);
+QString ApplicationFilesUrl(const LoginInfo_t &login);
+QString PackageUrl(const LoginInfo_t &login, const QString &version);
+// The Base64 of "<user name>:<password>" (UTF-8), as it follows "Authorization: Basic ".
+std::string UpgradeCredentials(const QString &userName, const QString &password);
+// "<program folder>/Certs/<address>/".
+QString UpgradeCertificateFolder(const QString &programFolder, const QString &address);
