@@ -1,6 +1,10 @@
 #include "console/Dialogutilunit.h"
 
+#include "platform/Component.h"
+
 #include <QDialog>
+#include <QHBoxLayout>
+#include <QPushButton>
 
 namespace {
 
@@ -46,4 +50,30 @@ int ShowModalNoShortCut(QDialog *form) {
     TShortCutSuspension suspension;
     const TModalRunner runner = RunnerSlot();
     return runner ? runner(form) : form->exec();
+}
+
+void AddDialogButtons(QWidget *form, TComponent *owner, std::initializer_list<TDialogButton> buttons) {
+    for (const TDialogButton &spec : buttons) {
+        auto *button = new QPushButton(QString::fromLatin1(spec.Caption), form);
+        new TComponent(owner, QString::fromLatin1(spec.Name), button);
+        button->setAutoDefault(false);
+        *spec.Button = button;
+    }
+}
+
+QHBoxLayout *DialogButtonRow(std::initializer_list<QPushButton *> buttons, TButtonRowFill fill) {
+    auto *row = new QHBoxLayout;
+    if (fill == TButtonRowFill::RightAligned)
+        row->addStretch();
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    return row;
+}
+
+void PlaceDialogButtons(std::initializer_list<QPushButton *> buttons, int left, int top, int width,
+                        int height, int step) {
+    for (QPushButton *button : buttons) {
+        button->setGeometry(left, top, width, height);
+        left += step;
+    }
 }

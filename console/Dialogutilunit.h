@@ -1,10 +1,15 @@
 #pragma once
 // Modal dialogs without the main window's key mapping: while a dialog is open, mapped keys never fire
-// main-window commands.
+// main-window commands. And the dialogs' OK/Cancel/Help rows, built one way.
 #include <QKeyEvent>
 #include <functional>
+#include <initializer_list>
 
 class QDialog;
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+class TComponent;
 
 // The application's short-cut event: the main window's key-mapping hook, offered every key press
 // before the focused control; it sets handled when it took the key.
@@ -20,3 +25,24 @@ void SetModalRunner(TModalRunner runner);
 // The short-cut event cleared while the form is shown modally, restored afterwards; the form's modal
 // result, 0 for a null form.
 int ShowModalNoShortCut(QDialog *form);
+
+// One button of a dialog's button row: the member it goes into, its name (the translator's key) and
+// its caption.
+struct TDialogButton {
+    QPushButton **Button;
+    const char *Name;
+    const char *Caption;
+};
+
+// Creates the buttons in this order, which is their tab order, each registered under its name with
+// the form's component; none is an auto default, so Enter presses only the dialog's default button.
+void AddDialogButtons(QWidget *form, TComponent *owner, std::initializer_list<TDialogButton> buttons);
+
+// The buttons in a row, in this order: right-aligned at their own width, or sharing the whole width.
+enum class TButtonRowFill { RightAligned, WholeWidth };
+QHBoxLayout *DialogButtonRow(std::initializer_list<QPushButton *> buttons,
+                             TButtonRowFill fill = TButtonRowFill::RightAligned);
+
+// Fixed places: the first button's left edge at left, each next one step further, all at top.
+void PlaceDialogButtons(std::initializer_list<QPushButton *> buttons, int left, int top, int width,
+                        int height, int step);

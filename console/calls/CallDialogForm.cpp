@@ -43,22 +43,20 @@ QLineEdit *TCallDialogForm::AddEdit(const char *name, QWidget *parent) {
 }
 
 QPushButton *TCallDialogForm::AddButton(const char *name, const char *text) {
-    auto *button = new QPushButton(QString::fromLatin1(text), this);
-    AddControl(name, button);
-    button->setAutoDefault(false);
+    QPushButton *button = nullptr;
+    AddButtons({{&button, name, text}});
     return button;
 }
 
+void TCallDialogForm::AddButtons(std::initializer_list<TDialogButton> buttons) {
+    AddDialogButtons(this, m_Component, buttons);
+}
+
 QHBoxLayout *TCallDialogForm::AddButtonRow(QPushButton *&ok, QPushButton *&cancel, QPushButton *&help) {
-    ok = AddButton("OKButton", "OK");
-    cancel = AddButton("CancelButton", "Cancel");
-    help = AddButton("HelpButton", "&Help");
-    auto *row = new QHBoxLayout;
-    row->addStretch();
-    for (QPushButton *button : {ok, cancel, help})
-        row->addWidget(button);
+    AddButtons(
+        {{&ok, "OKButton", "OK"}, {&cancel, "CancelButton", "Cancel"}, {&help, "HelpButton", "&Help"}});
     connect(cancel, &QPushButton::clicked, this, [this] { done(2); });
-    return row;
+    return DialogButtonRow({ok, cancel, help});
 }
 
 QCheckBox *TCallDialogForm::AddCheckBox(const char *name, const char *text, QWidget *parent) {

@@ -2,6 +2,7 @@
 // What the call dialogs share: their translator and help component named after the form, the
 // template appearance (the opener's skin when a custom skin is usable, else the form's own) and the
 // help file in use.
+#include "console/Dialogutilunit.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 
@@ -38,12 +39,16 @@ protected:
     TCallDialogForm(QWidget *owner, const QString &formName, const QString &languageName, int helpContext);
     ~TCallDialogForm() override;
 
+    // The form's component: its controls are registered with it under their names.
+    TComponent *Component() const { return m_Component; }
     // Registers a control under its name, so that the translator finds it.
     void AddControl(const char *name, QObject *object);
     // Registered controls; a label shows its text plain, a button is no auto default.
     QLabel *AddLabel(const char *name, const char *text);
     QLineEdit *AddEdit(const char *name, QWidget *parent = nullptr);
     QPushButton *AddButton(const char *name, const char *text);
+    // Registered buttons in this order (their tab order), none an auto default.
+    void AddButtons(std::initializer_list<TDialogButton> buttons);
     QCheckBox *AddCheckBox(const char *name, const char *text, QWidget *parent = nullptr);
     // The dialog's "OKButton", "CancelButton" and "HelpButton", right-aligned in the row returned; Cancel
     // answers 2 and Help opens the form's help.

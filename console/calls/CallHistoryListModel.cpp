@@ -1,12 +1,10 @@
 #include "console/calls/CallHistoryListModel.h"
 
 TCallHistoryListModel::TCallHistoryListModel(const QList<QIcon> *images, QObject *parent)
-    : QAbstractTableModel(parent), m_Images(images), m_Captions{QString(),
-                                                                QStringLiteral("Number"),
-                                                                QStringLiteral("From"),
-                                                                QStringLiteral("To"),
-                                                                QStringLiteral("Tag"),
-                                                                QStringLiteral("Date & Time")} {}
+    : TCaptionedTableModel({QString(), QStringLiteral("Number"), QStringLiteral("From"), QStringLiteral("To"),
+                            QStringLiteral("Tag"), QStringLiteral("Date & Time")},
+                           parent),
+      m_Images(images) {}
 
 const THistoryRow *TCallHistoryListModel::Row(int index) const {
     return index >= 0 && index < Count() ? &m_Rows[static_cast<std::size_t>(index)] : nullptr;
@@ -85,22 +83,6 @@ QVariant TCallHistoryListModel::data(const QModelIndex &index, int role) const {
     default:
         return QVariant();
     }
-}
-
-QVariant TCallHistoryListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return m_Captions[static_cast<std::size_t>(section)];
-}
-
-bool TCallHistoryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                          int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
-        section >= ColumnCount)
-        return false;
-    m_Captions[static_cast<std::size_t>(section)] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 Qt::ItemFlags TCallHistoryListModel::flags(const QModelIndex &index) const {

@@ -2,12 +2,12 @@
 // The rows of one call-history list: image, number to call back, calling and called party, note and
 // when the row was added, and the call id each row keeps. Rows stay in the order they were added,
 // the oldest first; texts are shown as they are, never as markup.
-#include <QAbstractTableModel>
+#include "console/CaptionedTableModel.h"
+
 #include <QIcon>
 #include <QList>
 #include <QString>
 
-#include <array>
 #include <deque>
 
 struct THistoryRow {
@@ -24,7 +24,7 @@ struct THistoryRow {
     bool operator==(const THistoryRow &) const = default;
 };
 
-class TCallHistoryListModel : public QAbstractTableModel {
+class TCallHistoryListModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     enum TColumn {
@@ -56,13 +56,9 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     const QList<QIcon> *m_Images;
     std::deque<THistoryRow> m_Rows;
-    std::array<QString, ColumnCount> m_Captions;
 };

@@ -46,16 +46,10 @@ TDialPadForm::TDialPadForm(QWidget *owner, const TSkinData *skinData, DialPadInf
     NotesLabel->setBuddy(CallNotesEdit);
     checkBoxDTMF = new QCheckBox(QStringLiteral("DTMF Dialing"), this);
     AddControl("checkBoxDTMF", checkBoxDTMF);
-    DialButton = new QPushButton(QStringLiteral("&Dial"), this);
-    AddControl("DialButton", DialButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    ClearButton = new QPushButton(QStringLiteral("C&lear"), this);
-    AddControl("ClearButton", ClearButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
-    for (QPushButton *button : {DialButton, CancelButton, ClearButton, HelpButton})
-        button->setAutoDefault(false);
+    AddButtons({{&DialButton, "DialButton", "&Dial"},
+                {&CancelButton, "CancelButton", "Cancel"},
+                {&ClearButton, "ClearButton", "C&lear"},
+                {&HelpButton, "HelpButton", "&Help"}});
 
     auto *keys = new QGridLayout;
     for (int tag = 0; tag < KeyCount; ++tag) {

@@ -1,5 +1,6 @@
 #include "console/calls/EntrySettingsForm.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
@@ -18,14 +19,10 @@ TEntrySettingsForm::TEntrySettingsForm(QWidget *owner, const QString &formName, 
     setWindowTitle(caption);
     Lang = new TLanguage(m_Component, formName + QStringLiteral("Lang"));
     HHComp = new THHComp(m_Component, QStringLiteral("HHComp"));
-    OKButton = new QPushButton(QStringLiteral("&OK"), this);
-    AddControl("OKButton", OKButton);
-    CancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
+    AddDialogButtons(this, m_Component,
+                     {{&OKButton, "OKButton", "&OK"},
+                      {&CancelButton, "CancelButton", "&Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
     StatusBar = new QStatusBar(this);
     AddControl("StatusBar", StatusBar);
     StatusBar->setSizeGripEnabled(false);
@@ -40,14 +37,9 @@ TComponent *TEntrySettingsForm::AddControl(const char *name, QObject *object) {
 }
 
 void TEntrySettingsForm::LayOut(QLayout *fields) {
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(HelpButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({OKButton, CancelButton, HelpButton}));
     layout->addWidget(StatusBar);
 }
 

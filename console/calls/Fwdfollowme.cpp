@@ -1,65 +1,25 @@
 #include "console/calls/Fwdfollowme.h"
 
-#include "console/Listviewutil.h"
-#include "console/calls/CallDialogHost.h"
-#include "console/calls/NameNumberList.h"
-#include "console/people/UserList.h"
-
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 TFwdFollowMeForm::TFwdFollowMeForm(QWidget *owner, const TSkinData *skinData, FwdFollowMeFlags_t *flags,
                                    TCallDialogHost &host)
-    : TCallDialogForm(owner, QStringLiteral("FwdFollowMeForm"), QStringLiteral("FwdFollowMeLang"),
-                      HelpContextNumber),
-      m_Host(host), m_Flags(flags) {
-    NumberLabel = AddLabel("NumberLabel", "Number");
-    NumberEdit1 = AddEdit("NumberEdit1");
-    NameLabel = AddLabel("NameLabel", "Name");
-    NameEdit1 = AddEdit("NameEdit1");
-    TagLabel = AddLabel("TagLabel", "Tag");
-    TagEdit = AddEdit("TagEdit");
-    NumberLabel->setBuddy(NumberEdit1);
-    NameLabel->setBuddy(NameEdit1);
-    HuntGrpChkBox = AddCheckBox("HuntGrpChkBox", "Show HuntGroups");
-    UsersChkBox = AddCheckBox("UsersChkBox", "Show Users");
-    DirChkBox = AddCheckBox("DirChkBox", "Show Directory");
-    NameNumLv = MakeNameNumberList(this);
-    AddControl("NameNumLv", NameNumLv);
-    FwdFollowMeBtn = AddButton("FwdFollowMeBtn", "Add");
-    CancelBtn = AddButton("CancelBtn", "C&ancel");
-    HelpBtn = AddButton("HelpBtn", "&Help");
-    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
-    RingbackBtn = AddButton("RingbackBtn", "Ring&back");
+    : TNumberPickerForm(owner, QStringLiteral("FwdFollowMeForm"), QStringLiteral("FwdFollowMeLang"),
+                        HelpContextNumber, host, {"NumberEdit1", "NameEdit1", true, true}),
+      NumberEdit1(m_NumberEdit), NameEdit1(m_NameEdit), m_Flags(flags) {
+    AddButtons({{&FwdFollowMeBtn, "FwdFollowMeBtn", "Add"},
+                {&CancelBtn, "CancelBtn", "C&ancel"},
+                {&HelpBtn, "HelpBtn", "&Help"},
+                {&VoicemailBtn, "VoicemailBtn", "&Voicemail"},
+                {&RingbackBtn, "RingbackBtn", "Ring&back"}});
     for (QWidget *w : std::initializer_list<QWidget *>{TagLabel, TagEdit, HuntGrpChkBox, DirChkBox,
                                                        VoicemailBtn, RingbackBtn})
         w->setEnabled(false);
-
-    auto *fields = new QGridLayout;
-    fields->addWidget(NumberLabel, 0, 0);
-    fields->addWidget(NumberEdit1, 0, 1);
-    fields->addWidget(NameLabel, 1, 0);
-    fields->addWidget(NameEdit1, 1, 1);
-    fields->addWidget(TagLabel, 2, 0);
-    fields->addWidget(TagEdit, 2, 1);
-    auto *boxes = new QHBoxLayout;
-    for (QCheckBox *b : {HuntGrpChkBox, UsersChkBox, DirChkBox})
-        boxes->addWidget(b);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {FwdFollowMeBtn, VoicemailBtn, RingbackBtn, CancelBtn, HelpBtn})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(boxes);
-    layout->addWidget(NameNumLv, 1);
-    layout->addLayout(buttons);
-    resize(446, 466);
+    LayOut({FwdFollowMeBtn, VoicemailBtn, RingbackBtn, CancelBtn, HelpBtn}, 446, 466);
 
     Translate();
     setWindowTitle(QStringLiteral("Forward \\ Follow-me Number"));
@@ -70,16 +30,13 @@ TFwdFollowMeForm::TFwdFollowMeForm(QWidget *owner, const TSkinData *skinData, Fw
     ApplyAppearance(skinData);
     UpdateButtons();
 
-    m_Completion = {NumberEdit1,
-                    NameEdit1,
-                    NameNumLv,
-                    [this] {
-                        if (UsersChkBox->isChecked())
-                            FillList();
-                    },
-                    [this] { UpdateButtons(); },
-                    [this](const QString &number) { return FindUserNameByNumber(number); },
-                    [this](const QString &name) { return FindNumberByUserName(name); }};
+    CompleteEachOther(
+        [this] {
+            if (UsersChkBox->isChecked())
+                FillList();
+        },
+        [this] { UpdateButtons(); }, [this](const QString &number) { return FindUserNameByNumber(number); },
+        [this](const QString &name) { return FindNumberByUserName(name); });
     connect(NumberEdit1, &QLineEdit::textChanged, this, [this] { NumberEdit1Change(); });
     connect(NameEdit1, &QLineEdit::textChanged, this, [this] { NameEdit1Change(); });
     connect(UsersChkBox, &QCheckBox::clicked, this, [this] { UsersChkBoxClick(); });
@@ -89,22 +46,8 @@ TFwdFollowMeForm::TFwdFollowMeForm(QWidget *owner, const TSkinData *skinData, Fw
     connect(HelpBtn, &QPushButton::clicked, this, [this] { OpenHelp(); });
 }
 
-void TFwdFollowMeForm::TranslateColumns() {
-    TranslateListViewColumn(NameNumLv, 0, QStringLiteral("Name"));
-    TranslateListViewColumn(NameNumLv, 1, QStringLiteral("Number"));
-}
-
 void TFwdFollowMeForm::FillList() {
-    std::vector<TDialogEntry> rows;
-    if (UsersChkBox->isChecked())
-        if (const TUserList *users = m_Host.Users())
-            for (int i = 0; i < users->Count(); ++i)
-                if (const TUserListEntry *user = users->GetEntry(i)) {
-                    const TDialogEntry entry{user->UserName(), user->Extension()};
-                    if (ListedByPrefix(entry, NumberEdit1->text(), NameEdit1->text()))
-                        rows.push_back(entry);
-                }
-    ShowNameNumberRows(NameNumLv, std::move(rows));
+    FillByPrefix(nullptr, TUserNaming::UserName);
 }
 
 void TFwdFollowMeForm::UsersChkBoxClick() {
@@ -112,17 +55,11 @@ void TFwdFollowMeForm::UsersChkBoxClick() {
 }
 
 QString TFwdFollowMeForm::FindUserNameByNumber(const QString &number) const {
-    if (const TUserList *users = m_Host.Users())
-        if (const TUserListEntry *user = users->FindByExtension(number))
-            return user->UserName();
-    return {};
+    return FindByNumber(number, nullptr, false).Name(TUserNaming::UserName);
 }
 
 QString TFwdFollowMeForm::FindNumberByUserName(const QString &name) const {
-    if (const TUserList *users = m_Host.Users())
-        if (const TUserListEntry *user = users->FindByName(name))
-            return user->Extension();
-    return {};
+    return FindByName(name, TUserNaming::UserName, nullptr, false).Number();
 }
 
 void TFwdFollowMeForm::UpdateButtons() {

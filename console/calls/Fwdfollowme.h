@@ -1,19 +1,9 @@
 #pragma once
 // The destination picker of the forwarding dialog: a number or a user name, helped by a list of the
 // users that narrows while typing. Only Show Users can change; the caller reads NumberEdit1.
-#include "console/calls/CallDialogForm.h"
-#include "console/calls/NameNumberList.h"
-
-#include <QString>
+#include "console/calls/NumberPickerForm.h"
 
 #include <string>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class TCallDialogHost;
 
 // The picker's list filters, from the template settings "Forward Show ...".
 struct FwdFollowMeFlags_t {
@@ -23,7 +13,7 @@ struct FwdFollowMeFlags_t {
 };
 
 // Modal results: 1 Add, 2 Cancel.
-class TFwdFollowMeForm : public TCallDialogForm {
+class TFwdFollowMeForm : public TNumberPickerForm {
     Q_OBJECT
 public:
     static constexpr int HelpContextNumber = 6;
@@ -31,16 +21,8 @@ public:
     TFwdFollowMeForm(QWidget *owner, const TSkinData *skinData, FwdFollowMeFlags_t *flags,
                      TCallDialogHost &host);
 
-    QLabel *NumberLabel;
     QLineEdit *NumberEdit1;
-    QLabel *NameLabel;
     QLineEdit *NameEdit1;
-    QLabel *TagLabel;
-    QLineEdit *TagEdit;
-    QCheckBox *HuntGrpChkBox;
-    QCheckBox *UsersChkBox;
-    QCheckBox *DirChkBox;
-    QTreeWidget *NameNumLv;
     QPushButton *FwdFollowMeBtn;
     QPushButton *CancelBtn;
     QPushButton *HelpBtn;
@@ -60,10 +42,7 @@ private:
     QString FindUserNameByNumber(const QString &number) const;
     QString FindNumberByUserName(const QString &name) const;
     void StoreResult();
-    void TranslateColumns();
 
-    TCallDialogHost &m_Host;
-    TNameNumberCompletion m_Completion;
     std::string selectedName;
     std::string selectedNumber;
     FwdFollowMeFlags_t *m_Flags;

@@ -1,75 +1,36 @@
 #include "console/calls/Makecall.h"
 
 #include "console/Editutil.h"
-#include "console/Listviewutil.h"
 #include "console/calls/CallDialogHost.h"
-#include "console/calls/NameNumberList.h"
-#include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <vector>
 
 TMakeCallForm::TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCallInfo_t *record,
                              TCallDialogHost &host)
-    : TCallDialogForm(owner, QStringLiteral("MakeCallForm"), QStringLiteral("MakeCallLang"),
-                      HelpContextNumber),
-      m_Host(host), m_Record(nullptr) {
-    NumberLabel = AddLabel("NumberLabel", "Number");
-    NumberEdit = AddEdit("NumberEdit");
+    : TNumberPickerForm(owner, QStringLiteral("MakeCallForm"), QStringLiteral("MakeCallLang"),
+                        HelpContextNumber, host, {"NumberEdit", "NameEdit", true, true}),
+      NumberEdit(m_NumberEdit), NameEdit(m_NameEdit), m_Record(nullptr) {
     NumberEdit->setMaxLength(EditMaxLength);
-    NameLabel = AddLabel("NameLabel", "Name");
-    NameEdit = AddEdit("NameEdit");
     NameEdit->setMaxLength(EditMaxLength);
-    TagLabel = AddLabel("TagLabel", "Tag");
-    TagEdit = AddEdit("TagEdit");
-    NumberLabel->setBuddy(NumberEdit);
-    NameLabel->setBuddy(NameEdit);
     TagLabel->setBuddy(TagEdit);
-    HuntGrpChkBox = AddCheckBox("HuntGrpChkBox", "Show HuntGroups");
-    UsersChkBox = AddCheckBox("UsersChkBox", "Show Users");
-    DirChkBox = AddCheckBox("DirChkBox", "Show Directory");
-    NameNumLv = MakeNameNumberList(this);
-    AddControl("NameNumLv", NameNumLv);
-    MakeCallBtn = AddButton("MakeCallBtn", "Make &Call");
-    CancelBtn = AddButton("CancelBtn", "C&ancel");
-    HelpBtn = AddButton("HelpBtn", "&Help");
-    VoicemailBtn = AddButton("VoicemailBtn", "&Voicemail");
-    RingbackBtn = AddButton("RingbackBtn", "Ring&back");
-
-    auto *fields = new QGridLayout;
-    fields->addWidget(NumberLabel, 0, 0);
-    fields->addWidget(NumberEdit, 0, 1);
-    fields->addWidget(NameLabel, 1, 0);
-    fields->addWidget(NameEdit, 1, 1);
-    fields->addWidget(TagLabel, 2, 0);
-    fields->addWidget(TagEdit, 2, 1);
-    auto *boxes = new QHBoxLayout;
-    for (QCheckBox *b : {HuntGrpChkBox, UsersChkBox, DirChkBox})
-        boxes->addWidget(b);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {MakeCallBtn, VoicemailBtn, RingbackBtn, CancelBtn, HelpBtn})
-        buttons->addWidget(b);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(fields);
-    layout->addLayout(boxes);
-    layout->addWidget(NameNumLv, 1);
-    layout->addLayout(buttons);
-    resize(500, 504);
+    AddButtons({{&MakeCallBtn, "MakeCallBtn", "Make &Call"},
+                {&CancelBtn, "CancelBtn", "C&ancel"},
+                {&HelpBtn, "HelpBtn", "&Help"},
+                {&VoicemailBtn, "VoicemailBtn", "&Voicemail"},
+                {&RingbackBtn, "RingbackBtn", "Ring&back"}});
+    LayOut({MakeCallBtn, VoicemailBtn, RingbackBtn, CancelBtn, HelpBtn}, 500, 504);
 
     // Creation in this order: each box set runs its fill, so the dialog opens with every entry of
     // the ticked kinds listed.
@@ -112,38 +73,18 @@ void TMakeCallForm::UpdateLanguage() {
     Translate();
     // The caption is the translated message, whatever the form's resource says.
     setWindowTitle(Lang->TranslateUserMessage(QStringLiteral("Make Call")));
-    TranslateListViewColumn(NameNumLv, 0, QStringLiteral("Name"));
-    TranslateListViewColumn(NameNumLv, 1, QStringLiteral("Number"));
+    TranslateColumns();
 }
 
 bool TMakeCallForm::AnyListShown() const {
     return HuntGrpChkBox->isChecked() || UsersChkBox->isChecked() || DirChkBox->isChecked();
 }
 
-void TMakeCallForm::ForEachShownEntry(const std::function<void(const TDialogEntry &)> &visit) const {
-    if (HuntGrpChkBox->isChecked())
-        if (const THuntList *groups = m_Host.HuntGroups())
-            for (int i = 0; i < groups->Count(); ++i)
-                if (const THuntListEntry *group = groups->GetEntry(i))
-                    visit({group->Name(), group->Number()});
-    if (UsersChkBox->isChecked())
-        if (const TUserList *users = m_Host.Users())
-            for (int i = 0; i < users->Count(); ++i)
-                if (const TUserListEntry *user = users->GetEntry(i))
-                    visit({user->GetDisplayName(), user->Extension()});
-    if (DirChkBox->isChecked()) {
-        std::vector<TDialogEntry> entries;
-        if (m_Host.DirectoryEntries(entries))
-            for (const TDialogEntry &entry : entries)
-                visit({entry.Name, entry.Number});
-    }
-}
-
 void TMakeCallForm::FillList(bool byName) {
     const QString name = NameEdit->text();
     const QString number = NumberEdit->text();
     std::vector<TDialogEntry> rows;
-    ForEachShownEntry([&](const TDialogEntry &entry) {
+    ForEachShownEntry(m_Host.HuntGroups(), TUserNaming::Display, true, [&](const TDialogEntry &entry) {
         if (byName && !name.isEmpty()) {
             if (entry.Name.startsWith(name, Qt::CaseInsensitive))
                 rows.push_back(entry);
@@ -171,48 +112,30 @@ QString TMakeCallForm::FindNameByNumber(const QString &number, TLookupMode mode)
     // An empty number designates nothing (a list may hold an entry without one).
     if (number.isEmpty())
         return {};
-    if (const TUserList *users = m_Host.Users())
-        if (const TUserListEntry *user = users->FindByExtension(number)) {
-            if (mode == Key)
-                return user->UserName();
-            SetRingBack(user->IsBusy());
-            m_EntryKind = 0;
-            return user->GetDisplayName();
-        }
-    if (const THuntList *groups = m_Host.HuntGroups())
-        if (const THuntListEntry *group = groups->FindByNumber(number)) {
-            m_EntryKind = 1;
-            VoicemailBtn->setEnabled(m_Host.VoicemailSupport());
-            return group->Name();
-        }
-    std::vector<TDialogEntry> entries;
-    if (m_Host.DirectoryEntries(entries))
-        for (const TDialogEntry &entry : entries)
-            if (entry.Number == number)
-                return entry.Name;
-    return {};
+    const TDesignated found = FindByNumber(number, m_Host.HuntGroups(), true);
+    if (found.User) {
+        if (mode == Key)
+            return found.User->UserName();
+        SetRingBack(found.User->IsBusy());
+        m_EntryKind = 0;
+    } else if (found.Group) {
+        m_EntryKind = 1;
+        VoicemailBtn->setEnabled(m_Host.VoicemailSupport());
+    }
+    return found.Name(TUserNaming::Display);
 }
 
 QString TMakeCallForm::FindNumberByName(const QString &name) {
     if (name.isEmpty())
         return {};
-    if (const TUserList *users = m_Host.Users())
-        if (const TUserListEntry *user = users->FindByDisplayName(name)) {
-            SetRingBack(user->IsBusy());
-            m_EntryKind = 0;
-            return user->Extension();
-        }
-    if (const THuntList *groups = m_Host.HuntGroups())
-        if (const THuntListEntry *group = groups->FindByName(name)) {
-            m_EntryKind = 1;
-            return group->Number();
-        }
-    std::vector<TDialogEntry> entries;
-    if (m_Host.DirectoryEntries(entries))
-        for (const TDialogEntry &entry : entries)
-            if (SameText(entry.Name, name))
-                return entry.Number;
-    return {};
+    const TDesignated found = FindByName(name, TUserNaming::Display, m_Host.HuntGroups(), true);
+    if (found.User) {
+        SetRingBack(found.User->IsBusy());
+        m_EntryKind = 0;
+    } else if (found.Group) {
+        m_EntryKind = 1;
+    }
+    return found.Number();
 }
 
 void TMakeCallForm::RequestStatus(const QString &key, int kind) {

@@ -3,20 +3,9 @@
 // filters written back by the dialog, also after Cancel. The operator types a number or a name,
 // optionally helped by a list of hunt groups, users and directory entries that narrows while typing;
 // the last edit typed into leads and the other follows it.
-#include "console/calls/CallDialogForm.h"
-#include "console/calls/CallDialogHost.h"
-
-#include <QString>
+#include "console/calls/NumberPickerForm.h"
 
 #include <cstdint>
-#include <functional>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class TCallDialogHost;
 
 struct MakeCallInfo_t {
     bool ShowUsers = false;
@@ -28,7 +17,7 @@ struct MakeCallInfo_t {
 };
 
 // Modal results: 1 Make Call, 2 Cancel, 6 Voicemail, 7 Ring back.
-class TMakeCallForm : public TCallDialogForm {
+class TMakeCallForm : public TNumberPickerForm {
     Q_OBJECT
 public:
     static constexpr int HelpContextNumber = 8;
@@ -36,16 +25,8 @@ public:
 
     TMakeCallForm(QWidget *owner, const TSkinData *skinData, MakeCallInfo_t *record, TCallDialogHost &host);
 
-    QLabel *NumberLabel;
     QLineEdit *NumberEdit;
-    QLabel *NameLabel;
     QLineEdit *NameEdit;
-    QLabel *TagLabel;
-    QLineEdit *TagEdit;
-    QCheckBox *HuntGrpChkBox;
-    QCheckBox *UsersChkBox;
-    QCheckBox *DirChkBox;
-    QTreeWidget *NameNumLv;
     QPushButton *MakeCallBtn;
     QPushButton *CancelBtn;
     QPushButton *HelpBtn;
@@ -76,8 +57,6 @@ private:
     enum TLookupMode { Display = 0, Key = 1 };
 
     bool AnyListShown() const;
-    // The entries of the ticked kinds, hunt groups, users and directory in that order.
-    void ForEachShownEntry(const std::function<void(const TDialogEntry &)> &visit) const;
     void FillList(bool byName);
     void FillListByName() { FillList(true); }
     void FillListByNumber() { FillList(false); }
@@ -90,7 +69,6 @@ private:
     void UpdateLanguage();
     void SetRingBack(bool allowed);
 
-    TCallDialogHost &m_Host;
     QString m_SelectedName;
     QString m_SelectedNumber;
     // 0 user, 1 hunt group: the kind of the last user or group a lookup found.

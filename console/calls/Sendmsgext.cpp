@@ -22,27 +22,18 @@ TSendMessageFormExt::TSendMessageFormExt(QWidget *owner, const TSkinData *skinDa
     AddControl("MessageEdit", MessageEdit);
     UserLabel->setBuddy(UserEdit);
     MessageLabel->setBuddy(MessageEdit);
-    SendButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl("SendButton", SendButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl("CancelButton", CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl("HelpButton", HelpButton);
-    for (QPushButton *button : {SendButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
+    AddButtons({{&SendButton, "SendButton", "OK"},
+                {&CancelButton, "CancelButton", "Cancel"},
+                {&HelpButton, "HelpButton", "&Help"}});
 
     auto *fields = new QGridLayout;
     fields->addWidget(UserLabel, 0, 0);
     fields->addWidget(UserEdit, 0, 1);
     fields->addWidget(MessageLabel, 1, 0);
     fields->addWidget(MessageEdit, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {SendButton, CancelButton, HelpButton})
-        buttons->addWidget(button);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({SendButton, CancelButton, HelpButton}));
     resize(363, 169);
 
     Translate();

@@ -2,19 +2,9 @@
 // The voicemail-transfer dialog and its record: the two list filters handed in; the dialog writes
 // all four. One dialog serves the whole run: each showing is prepared by updateVMTransferFrom, and
 // the last selection stays.
-#include "console/calls/CallDialogForm.h"
-#include "console/calls/NameNumberList.h"
-
-#include <QString>
+#include "console/calls/NumberPickerForm.h"
 
 #include <string>
-
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-class QTreeWidget;
-class TCallDialogHost;
 
 struct VMTransferInfo_t {
     bool ShowHuntGroups = false;
@@ -24,20 +14,15 @@ struct VMTransferInfo_t {
 };
 
 // Modal results: 1 Voicemail, 2 Cancel.
-class TVMTransfer : public TCallDialogForm {
+class TVMTransfer : public TNumberPickerForm {
     Q_OBJECT
 public:
     static constexpr int HelpContextNumber = 19;
 
     TVMTransfer(QWidget *owner, TCallDialogHost &host);
 
-    QLabel *NumberLabel;
     QLineEdit *NumberEdit;
-    QLabel *NameLabel;
     QLineEdit *NameEdit;
-    QCheckBox *HuntGrpChkBox;
-    QCheckBox *UsersChkBox;
-    QTreeWidget *NameNumLv;
     QPushButton *VoicemailBtn;
     QPushButton *CancelBtn;
     QPushButton *HelpBtn;
@@ -60,8 +45,6 @@ private:
     QString FindNumberByName(const QString &name) const;
     void Trace(const char *text) const;
 
-    TCallDialogHost &m_Host;
-    TNameNumberCompletion m_Completion;
     std::string selectedName;
     std::string selectedNumber;
     VMTransferInfo_t *m_Record = nullptr;

@@ -37,11 +37,9 @@ QPixmap MemberIcon(int image, bool large) {
 
 } // namespace
 
-TConferenceMemberModel::TConferenceMemberModel(QObject *parent) : QAbstractTableModel(parent) {
-    m_Headers[0] = QStringLiteral("Name");
-    m_Headers[1] = QStringLiteral("Number");
-    m_Headers[2] = QStringLiteral("Status");
-}
+TConferenceMemberModel::TConferenceMemberModel(QObject *parent)
+    : TCaptionedTableModel({QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Status")},
+                           parent) {}
 
 void TConferenceMemberModel::Fill(const TConferenceRoom *room) {
     beginResetModel();
@@ -118,19 +116,4 @@ QVariant TConferenceMemberModel::data(const QModelIndex &index, int role) const 
     default:
         return {};
     }
-}
-
-QVariant TConferenceMemberModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return m_Headers[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TConferenceMemberModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                           int role) {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return false;
-    m_Headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }

@@ -2,14 +2,15 @@
 // The rows of one conference room's member list: name, number and status text, with the status icon.
 // A row holds copies keyed by the member's number, never the member itself, so a member freed by the
 // room leaves no row pointing at it.
-#include <QAbstractTableModel>
+#include "console/CaptionedTableModel.h"
+
 #include <QString>
 
 #include <vector>
 
 class TConferenceRoom;
 
-class TConferenceMemberModel : public QAbstractTableModel {
+class TConferenceMemberModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     static constexpr int ColumnCount = 3;
@@ -30,8 +31,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
 private:
     struct TRow {
@@ -41,6 +40,5 @@ private:
         QString StatusText;
     };
     std::vector<TRow> m_Rows;
-    QString m_Headers[ColumnCount];
     bool m_LargeIcons = true;
 };

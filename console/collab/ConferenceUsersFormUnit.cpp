@@ -21,45 +21,6 @@
 
 #include <vector>
 
-namespace {
-
-constexpr int ColumnWidth = 100;
-
-// Ordered by the clicked column with the locale's comparison.
-class TUserItem : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-    }
-};
-
-QTreeWidget *MakeList(QWidget *parent) {
-    auto *list = new QTreeWidget(parent);
-    list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Number")});
-    list->setRootIsDecorated(false);
-    list->setItemsExpandable(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setColumnWidth(0, ColumnWidth);
-    list->setColumnWidth(1, ColumnWidth);
-    list->header()->setSectionsClickable(true);
-    list->setSortingEnabled(false);
-    list->sortItems(0, Qt::AscendingOrder);
-    return list;
-}
-
-void AddRow(QTreeWidget *list, const QString &caption, const QString &number) {
-    auto *item = new TUserItem(QStringList{caption, number});
-    list->addTopLevelItem(item);
-}
-
-} // namespace
-
 TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skinData, TConferenceRoom *room)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_Component(new TComponent(TComponent::Application(), QStringLiteral("ConferenceUsersForm"), this)),
@@ -73,55 +34,42 @@ TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skin
         new TComponent(m_Component, QString::fromLatin1(name), widget);
         return widget;
     };
-    const auto button = [this](const char *name, const char *caption) {
-        auto *widget = new QPushButton(QString::fromLatin1(caption), this);
-        widget->setAutoDefault(false);
-        new TComponent(m_Component, QString::fromLatin1(name), widget);
-        return widget;
-    };
     UnselectedUsersLabel = label("UnselectedUsersLabel", "Users &Not in Conference:");
     SelectedUsersLabel = label("SelectedUsersLabel", "&Users in Conference:");
     SearchLabel = label("SearchLabel", "&Search:");
     SearchUsersEditBox = new QLineEdit(this);
     new TComponent(m_Component, QStringLiteral("SearchUsersEditBox"), SearchUsersEditBox);
     SearchUsersEditBox->setToolTip(QStringLiteral("Enter a user name or extension number"));
-    UnselectedUsersListView = MakeList(this);
-    new TComponent(m_Component, QStringLiteral("UnselectedUsersListView"), UnselectedUsersListView);
-    SelectedUsersListView = MakeList(this);
-    new TComponent(m_Component, QStringLiteral("SelectedUsersListView"), SelectedUsersListView);
-    AddButton = button("AddButton", "&Add >>");
-    RemoveButton = button("RemoveButton", "<< &Remove");
-    OKButton = button("OKButton", "OK");
-    CancelButton = button("CancelButton", "Cancel");
-    HelpButton = button("HelpButton", "&Help");
+    m_Picker = new TDualListPicker(this, m_Component,
+                                   {"UnselectedUsersListView", "SelectedUsersListView", "AddButton",
+                                    "&Add >>", "RemoveButton", "<< &Remove"},
+                                   TDualListPicker::OwnSortColumn);
+    UnselectedUsersListView = m_Picker->Left;
+    SelectedUsersListView = m_Picker->Right;
+    AddButton = m_Picker->AddButton;
+    RemoveButton = m_Picker->RemoveButton;
+    AddDialogButtons(this, m_Component,
+                     {{&OKButton, "OKButton", "OK"},
+                      {&CancelButton, "CancelButton", "Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
     OKButton->setDefault(true);
     UnselectedUsersLabel->setBuddy(UnselectedUsersListView);
     SelectedUsersLabel->setBuddy(SelectedUsersListView);
     SearchLabel->setBuddy(SearchUsersEditBox);
 
-    auto *arrows = new QVBoxLayout;
-    arrows->addStretch();
-    arrows->addWidget(AddButton);
-    arrows->addWidget(RemoveButton);
-    arrows->addStretch();
     auto *lists = new QGridLayout;
     lists->addWidget(UnselectedUsersLabel, 0, 0);
     lists->addWidget(SelectedUsersLabel, 0, 2);
     lists->addWidget(UnselectedUsersListView, 1, 0);
-    lists->addLayout(arrows, 1, 1);
+    lists->addLayout(m_Picker->MakeButtonColumn(), 1, 1);
     lists->addWidget(SelectedUsersListView, 1, 2);
     auto *search = new QHBoxLayout;
     search->addWidget(SearchLabel);
     search->addWidget(SearchUsersEditBox);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    buttons->addWidget(HelpButton);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(search);
     layout->addLayout(lists);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({OKButton, CancelButton, HelpButton}));
 
     ConfUsersLang->OnAfterTranslation = [this](QObject *) { ConfUsersLangAfterTranslation(); };
     ConfUsersLang->SetLanguageFile(g_LanguageFile);
@@ -133,29 +81,19 @@ TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skin
         for (int i = 0; i < users->Count(); ++i) {
             const TUserListEntry *entry = users->GetEntry(i);
             const bool member = m_Room && m_Room->FindMember(entry->Extension()) >= 0;
-            AddRow(member ? SelectedUsersListView : UnselectedUsersListView, entry->GetDisplayName(),
-                   entry->Extension());
+            TDualListPicker::AddRow(member ? SelectedUsersListView : UnselectedUsersListView,
+                                    entry->GetDisplayName(), entry->Extension());
         }
-    for (QTreeWidget *list : {UnselectedUsersListView, SelectedUsersListView})
-        list->sortItems(m_SortColumn, Qt::AscendingOrder);
+    m_Picker->SortLists();
     if (QTreeWidgetItem *first = UnselectedUsersListView->topLevelItem(0)) {
         first->setSelected(true);
         UnselectedUsersListView->setCurrentItem(first);
     }
 
-    connect(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
-    connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveButtonClick(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
     connect(SearchUsersEditBox, &QLineEdit::textChanged, this, [this] { SearchUsersEditBoxChange(); });
-    connect(UnselectedUsersListView, &QTreeWidget::itemDoubleClicked, this, [this] { AddButtonClick(); });
-    connect(SelectedUsersListView, &QTreeWidget::itemDoubleClicked, this, [this] { RemoveButtonClick(); });
-    for (QTreeWidget *list : {UnselectedUsersListView, SelectedUsersListView}) {
-        connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-        connect(list->header(), &QHeaderView::sectionClicked, this,
-                [this, list](int column) { ListViewColumnClick(list, column); });
-    }
     UpdateButtons();
 
     const TTemplateSettings *settings = gp_TemplateSettings;
@@ -169,28 +107,20 @@ TConferenceUsersForm::~TConferenceUsersForm() {
     ConfUsersLang->OnAfterTranslation = nullptr;
 }
 
-void TConferenceUsersForm::UpdateButtons() {
-    AddButton->setEnabled(!UnselectedUsersListView->selectedItems().isEmpty());
-    RemoveButton->setEnabled(!SelectedUsersListView->selectedItems().isEmpty());
+int TConferenceUsersForm::SortColumn() const {
+    return m_Picker->SortColumn();
 }
 
-void TConferenceUsersForm::MoveSelected(QTreeWidget *from, QTreeWidget *to) {
-    const QList<QTreeWidgetItem *> selected = from->selectedItems();
-    for (QTreeWidgetItem *item : selected) {
-        AddRow(to, item->text(0), item->text(1));
-        delete from->takeTopLevelItem(from->indexOfTopLevelItem(item));
-    }
-    to->sortItems(to->sortColumn(), Qt::AscendingOrder);
+void TConferenceUsersForm::UpdateButtons() {
+    m_Picker->UpdateButtons();
 }
 
 void TConferenceUsersForm::AddButtonClick() {
-    MoveSelected(UnselectedUsersListView, SelectedUsersListView);
-    UpdateButtons();
+    m_Picker->AddSelected();
 }
 
 void TConferenceUsersForm::RemoveButtonClick() {
-    MoveSelected(SelectedUsersListView, UnselectedUsersListView);
-    UpdateButtons();
+    m_Picker->RemoveSelected();
 }
 
 void TConferenceUsersForm::SearchUsersEditBoxChange() {
@@ -215,8 +145,7 @@ void TConferenceUsersForm::SearchUsersEditBoxChange() {
 }
 
 void TConferenceUsersForm::ListViewColumnClick(QTreeWidget *view, int column) {
-    m_SortColumn = column;
-    view->sortItems(column, Qt::AscendingOrder);
+    m_Picker->SortBy(view, column);
 }
 
 void TConferenceUsersForm::OKButtonClick() {
@@ -242,8 +171,5 @@ void TConferenceUsersForm::HelpButtonClick() {
 }
 
 void TConferenceUsersForm::ConfUsersLangAfterTranslation() {
-    for (QTreeWidget *list : {UnselectedUsersListView, SelectedUsersListView}) {
-        TranslateListViewColumn(list, 0, QStringLiteral("Name"));
-        TranslateListViewColumn(list, 1, QStringLiteral("Number"));
-    }
+    m_Picker->TranslateColumns();
 }

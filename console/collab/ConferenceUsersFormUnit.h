@@ -2,6 +2,8 @@
 // The "Select Conference Users" dialog: the phone system's users in two lists, those not in the room
 // and those in it; OK makes the right-hand list the room's users. Rows carry the user's extension,
 // looked up again at OK, so a user list renewed meanwhile leaves no row pointing at a freed entry.
+#include "console/Dialogutilunit.h"
+#include "console/DualListPicker.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 
@@ -41,7 +43,7 @@ public:
     QPushButton *CancelButton;
     QPushButton *HelpButton;
 
-    int SortColumn() const { return m_SortColumn; }
+    int SortColumn() const;
 
     void UpdateButtons();
     void AddButtonClick();
@@ -53,9 +55,7 @@ public:
     void ConfUsersLangAfterTranslation();
 
 private:
-    static void MoveSelected(QTreeWidget *from, QTreeWidget *to);
-
     TComponent *m_Component;
     TConferenceRoom *m_Room;
-    int m_SortColumn = 0;
+    TDualListPicker *m_Picker = nullptr;
 };

@@ -20,16 +20,6 @@
 
 namespace {
 
-// Rows sort by the form's sort column, locale-aware and case-sensitive.
-class TGroupRow : public QTreeWidgetItem {
-public:
-    using QTreeWidgetItem::QTreeWidgetItem;
-    bool operator<(const QTreeWidgetItem &other) const override {
-        const int column = treeWidget() ? treeWidget()->sortColumn() : 0;
-        return QString::localeAwareCompare(text(column), other.text(column)) < 0;
-    }
-};
-
 constexpr int DirectoryMemberSearch =
     SearchByNumber | SearchUsers | SearchHuntGroups | SearchDirectoryEntries;
 
@@ -48,16 +38,19 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     GroupNameRefusalLabel = AddLabel("GroupNameRefusalLabel", "");
     GroupNameRefusalLabel->setWordWrap(true);
     NonMembersLabel = AddLabel("NonMembersLabel", "Members &Not In BLF Group:");
-    NonMembersListView = MakeList("NonMembersListView");
-    NonMembersLabel->setBuddy(NonMembersListView);
     MembersLabel = AddLabel("MembersLabel", "BLF Group &Members:");
-    MembersListView = MakeList("MembersListView");
+    m_Picker = new TDualListPicker(
+        this, Component(),
+        {"NonMembersListView", "MembersListView", "AddButton", "&Add  >>", "RemoveButton", "<<  &Remove"},
+        TDualListPicker::SharedSortColumn);
+    m_Picker->Moved = [this] { UpdateTabStops(); };
+    NonMembersListView = m_Picker->Left;
+    MembersListView = m_Picker->Right;
+    AddButton = m_Picker->AddButton;
+    RemoveButton = m_Picker->RemoveButton;
+    NonMembersLabel->setBuddy(NonMembersListView);
     MembersLabel->setBuddy(MembersListView);
-    AddButton = AddButton_("AddButton", "&Add  >>");
-    RemoveButton = AddButton_("RemoveButton", "<<  &Remove");
-    OKButton = AddButton_("OKButton", "OK");
-    CancelButton = AddButton_("CancelButton", "Cancel");
-    HelpButton = AddButton_("HelpButton", "&Help");
+    QHBoxLayout *buttons = AddButtonRow(OKButton, CancelButton, HelpButton);
 
     auto *grid = new QGridLayout;
     grid->addWidget(GroupNameLabel, 0, 0);
@@ -66,29 +59,15 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     grid->addWidget(NonMembersLabel, 1, 0);
     grid->addWidget(MembersLabel, 1, 2);
     grid->addWidget(NonMembersListView, 2, 0);
-    auto *moves = new QVBoxLayout;
-    moves->addStretch();
-    moves->addWidget(AddButton);
-    moves->addWidget(RemoveButton);
-    moves->addStretch();
-    grid->addLayout(moves, 2, 1);
+    grid->addLayout(m_Picker->MakeButtonColumn(), 2, 1);
     grid->addWidget(MembersListView, 2, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(button);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
     connect(GroupNameEdit, &QLineEdit::textChanged, this, [this] { GroupNameEditChange(); });
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
-    connect(CancelButton, &QPushButton::clicked, this, [this] { done(2); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
-    connect(AddButton, &QPushButton::clicked, this, [this] { AddButtonClick(); });
-    connect(RemoveButton, &QPushButton::clicked, this, [this] { RemoveButtonClick(); });
-    connect(NonMembersListView, &QTreeWidget::itemDoubleClicked, this, [this] { AddButtonClick(); });
-    connect(MembersListView, &QTreeWidget::itemDoubleClicked, this, [this] { RemoveButtonClick(); });
 
     // 1.
     Translate();
@@ -99,8 +78,8 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     TDirectory *directory = gp_Directory;
     if (directory) {
         for (TDirectoryEntry *found : directory->AllEntries())
-            AddRow(NonMembersListView, found->GetDisplayName(), found->GetDisplayNumber(),
-                   QVariant::fromValue(static_cast<qulonglong>(found->Serial())));
+            TDualListPicker::AddRow(NonMembersListView, found->GetDisplayName(), found->GetDisplayNumber(),
+                                    QVariant::fromValue(static_cast<qulonglong>(found->Serial())));
     }
     // 4.
     if (!isNew && m_Entry) {
@@ -122,7 +101,7 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
             QVariant serial;
             if (picked)
                 serial = QVariant::fromValue(static_cast<qulonglong>(picked->Serial()));
-            AddRow(MembersListView, name, number, serial);
+            TDualListPicker::AddRow(MembersListView, name, number, serial);
             if (!picked)
                 continue;
             for (int row = 0; row < NonMembersListView->topLevelItemCount(); ++row)
@@ -133,8 +112,7 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
         }
         OKButton->setDefault(true);
     }
-    for (QTreeWidget *list : {NonMembersListView, MembersListView})
-        list->sortItems(m_SortColumn, Qt::AscendingOrder);
+    m_Picker->SortLists();
     // 5.
     GroupNameEditChange();
     UpdateTabStops();
@@ -144,36 +122,6 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     UpdateButtons();
     // 6.
     ApplyAppearance(skinData, {AddButton, RemoveButton}, QStringLiteral("button"));
-}
-
-QPushButton *TBLFGroupForm::AddButton_(const char *name, const char *text) {
-    return TCallDialogForm::AddButton(name, text);
-}
-
-QTreeWidget *TBLFGroupForm::MakeList(const char *name) {
-    auto *list = new QTreeWidget(this);
-    AddControl(name, list);
-    list->setColumnCount(2);
-    list->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Number")});
-    list->setColumnWidth(0, 100);
-    list->setColumnWidth(1, 100);
-    list->setRootIsDecorated(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    list->setSortingEnabled(false);
-    list->sortItems(0, Qt::AscendingOrder);
-    list->header()->setSectionsClickable(true);
-    connect(list->header(), &QHeaderView::sectionClicked, this,
-            [this, list](int column) { ListViewColumnClick(list, column); });
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] { UpdateButtons(); });
-    connect(list, &QTreeWidget::itemClicked, this, [this] { UpdateButtons(); });
-    return list;
-}
-
-void TBLFGroupForm::AddRow(QTreeWidget *list, const QString &name, const QString &number,
-                           const QVariant &serial) {
-    auto *row = new TGroupRow(QStringList{name, number});
-    row->setData(0, SerialRole, serial);
-    list->addTopLevelItem(row);
 }
 
 void TBLFGroupForm::GroupNameEditChange() {
@@ -188,8 +136,7 @@ void TBLFGroupForm::GroupNameEditChange() {
 }
 
 void TBLFGroupForm::UpdateButtons() {
-    AddButton->setEnabled(!NonMembersListView->selectedItems().isEmpty());
-    RemoveButton->setEnabled(!MembersListView->selectedItems().isEmpty());
+    m_Picker->UpdateButtons();
 }
 
 void TBLFGroupForm::UpdateTabStops() {
@@ -197,40 +144,16 @@ void TBLFGroupForm::UpdateTabStops() {
         list->setFocusPolicy(list->topLevelItemCount() > 0 ? Qt::StrongFocus : Qt::NoFocus);
 }
 
-void TBLFGroupForm::MoveSelected(QTreeWidget *from, QTreeWidget *to) {
-    if (from->selectedItems().isEmpty()) {
-        UpdateButtons();
-        return;
-    }
-    from->setUpdatesEnabled(false);
-    to->setUpdatesEnabled(false);
-    for (int row = 0; row < from->topLevelItemCount();) {
-        QTreeWidgetItem *item = from->topLevelItem(row);
-        if (!item->isSelected()) {
-            ++row;
-            continue;
-        }
-        AddRow(to, item->text(0), item->text(1), item->data(0, SerialRole));
-        delete from->takeTopLevelItem(row);
-    }
-    to->sortItems(m_SortColumn, Qt::AscendingOrder);
-    from->setUpdatesEnabled(true);
-    to->setUpdatesEnabled(true);
-    UpdateButtons();
-    UpdateTabStops();
-}
-
 void TBLFGroupForm::AddButtonClick() {
-    MoveSelected(NonMembersListView, MembersListView);
+    m_Picker->AddSelected();
 }
 
 void TBLFGroupForm::RemoveButtonClick() {
-    MoveSelected(MembersListView, NonMembersListView);
+    m_Picker->RemoveSelected();
 }
 
 void TBLFGroupForm::ListViewColumnClick(QTreeWidget *listView, int column) {
-    m_SortColumn = column;
-    listView->sortItems(column, Qt::AscendingOrder);
+    m_Picker->SortBy(listView, column);
 }
 
 void TBLFGroupForm::OKButtonClick() {
@@ -249,8 +172,5 @@ void TBLFGroupForm::OKButtonClick() {
 }
 
 void TBLFGroupForm::BLFGroupLangAfterTranslation() {
-    for (QTreeWidget *list : {NonMembersListView, MembersListView}) {
-        TranslateListViewColumn(list, 0, QStringLiteral("Name"));
-        TranslateListViewColumn(list, 1, QStringLiteral("Number"));
-    }
+    m_Picker->TranslateColumns();
 }

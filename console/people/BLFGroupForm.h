@@ -2,6 +2,7 @@
 // The dialog that creates or edits one busy-lamp group: its name, and its members picked from the
 // directory. The left list holds the directory's entries that are not members, the right list the
 // members; OK writes the name and the members (in the right list's order) into the caller's entry.
+#include "console/DualListPicker.h"
 #include "console/calls/CallDialogForm.h"
 
 #include <QStringList>
@@ -18,7 +19,7 @@ class TBLFGroupForm : public TCallDialogForm {
 public:
     static constexpr int HelpContextNumber = 14;
     // Row data: the directory entry's serial; none for a member no entry matched.
-    static constexpr int SerialRole = Qt::UserRole + 1;
+    static constexpr int SerialRole = TDualListPicker::DataRole;
 
     // otherNames: the other groups' names, which this group's name must not repeat.
     TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isNew, TBLFGroupSettingsListEntry *entry,
@@ -37,7 +38,7 @@ public:
     QPushButton *CancelButton;
     QPushButton *HelpButton;
 
-    int SortColumn() const { return m_SortColumn; }
+    int SortColumn() const { return m_Picker->SortColumn(); }
 
     void GroupNameEditChange();
     void OKButtonClick();
@@ -48,14 +49,10 @@ public:
     void BLFGroupLangAfterTranslation();
 
 private:
-    QTreeWidget *MakeList(const char *name);
-    void AddRow(QTreeWidget *list, const QString &name, const QString &number, const QVariant &serial);
-    void MoveSelected(QTreeWidget *from, QTreeWidget *to);
     void UpdateButtons();
     void UpdateTabStops();
-    QPushButton *AddButton_(const char *name, const char *text);
 
-    int m_SortColumn = 0;
+    TDualListPicker *m_Picker = nullptr;
     TBLFGroupSettingsListEntry *m_Entry;
     QString m_BaseCaption;
     QStringList m_OtherNames;

@@ -19,9 +19,10 @@ QString PlainTip(const QString &text) {
 } // namespace
 
 TBLFGroupModel::TBLFGroupModel(TBLFGroup *group, QObject *parent)
-    : QAbstractTableModel(parent),
-      m_Group(group), m_Headers{QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Status"),
-                                QStringLiteral("New Messages")} {}
+    : TCaptionedTableModel({QStringLiteral("Name"), QStringLiteral("Number"), QStringLiteral("Status"),
+                            QStringLiteral("New Messages")},
+                           parent),
+      m_Group(group) {}
 
 void TBLFGroupModel::SetLargePictures(bool large) {
     if (m_LargePictures == large)
@@ -143,21 +144,6 @@ QVariant TBLFGroupModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant TBLFGroupModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < ColumnCount)
-        return m_Headers[section];
-    return QAbstractTableModel::headerData(section, orientation, role);
-}
-
-bool TBLFGroupModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                   int role) {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return false;
-    m_Headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 Qt::ItemFlags TBLFGroupModel::flags(const QModelIndex &index) const {

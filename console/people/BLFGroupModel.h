@@ -2,9 +2,9 @@
 // The rows of one busy-lamp group: one per member in member order, each with the texts and the
 // picture it shows. A row is written only when one of its values changed, and the change is what
 // the views repaint.
+#include "console/CaptionedTableModel.h"
 #include "console/people/BLFRules.h"
 
-#include <QAbstractTableModel>
 #include <QHash>
 
 #include <functional>
@@ -13,7 +13,7 @@
 class TBLF;
 class TBLFGroup;
 
-class TBLFGroupModel : public QAbstractTableModel {
+class TBLFGroupModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     enum : int { MemberRole = Qt::UserRole + 1, PictureRole };
@@ -42,8 +42,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
@@ -56,6 +54,5 @@ private:
 
     std::vector<TRow> m_Rows;
     QHash<const TBLF *, int> m_RowOf;
-    QString m_Headers[ColumnCount];
     bool m_LargePictures = true;
 };

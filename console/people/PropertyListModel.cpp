@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-TPropertyListModel::TPropertyListModel(QObject *parent) : QAbstractTableModel(parent) {}
+TPropertyListModel::TPropertyListModel(QObject *parent)
+    : TCaptionedTableModel({QStringLiteral("Property"), QStringLiteral("Value")}, parent) {}
 
 int TPropertyListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : Count();
@@ -24,22 +25,6 @@ QVariant TPropertyListModel::data(const QModelIndex &index, int role) const {
     if (role == ImageRole)
         return row.Image;
     return {};
-}
-
-QVariant TPropertyListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
-    return section == 0 || section == 1 ? m_Headers[section] : QVariant();
-}
-
-bool TPropertyListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                       int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
-        section > 1)
-        return false;
-    m_Headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void TPropertyListModel::Clear() {

@@ -2,14 +2,15 @@
 // The rows of the search-results view: caption, value and an image index of the main window's image
 // list (-1 none). Detail panels write only through this model and keep rows as persistent indexes,
 // which turn invalid once their row is gone.
-#include <QAbstractTableModel>
+#include "console/CaptionedTableModel.h"
+
 #include <QPersistentModelIndex>
 #include <QString>
 
 #include <functional>
 #include <vector>
 
-class TPropertyListModel : public QAbstractTableModel {
+class TPropertyListModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     static constexpr int ImageRole = Qt::UserRole + 1;
@@ -20,10 +21,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    // The column captions, as the language switch translates them.
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
     void Clear();
     // Value changes between these reach the view as one change.
@@ -59,7 +56,6 @@ private:
     void Changed(int row);
 
     std::vector<Row> m_Rows;
-    QString m_Headers[2] = {QStringLiteral("Property"), QStringLiteral("Value")};
     int m_UpdateDepth = 0;
     int m_FirstChanged = -1;
     int m_LastChanged = -1;

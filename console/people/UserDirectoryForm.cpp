@@ -43,10 +43,10 @@ TUserDirectoryForm::TUserDirectoryForm(QWidget *owner, EntryAttributes_t *attrib
     GroupStatusLabel = AddLabel("GroupStatusLabel", " Select the &groups you wish to log this user into:");
     GroupStatusCheckListBox = new QListWidget(this);
     AddControl("GroupStatusCheckListBox", GroupStatusCheckListBox);
-    ForwardingButton = AddButton("ForwardingButton", "For&warding...");
-    OKButton = AddButton("OKButton", "OK");
-    CancelButton = AddButton("CancelButton", "Cancel");
-    HelpButton = AddButton("HelpButton", "&Help");
+    AddButtons({{&ForwardingButton, "ForwardingButton", "For&warding..."},
+                {&OKButton, "OKButton", "OK"},
+                {&CancelButton, "CancelButton", "Cancel"},
+                {&HelpButton, "HelpButton", "&Help"}});
 
     // Fixed places: the read-only layout moves Help where Cancel would leave a gap.
     int y = 10;
@@ -66,9 +66,7 @@ TUserDirectoryForm::TUserDirectoryForm(QWidget *owner, EntryAttributes_t *attrib
     GroupStatusLabel->setBuddy(GroupStatusCheckListBox);
     GroupStatusLabel->setGeometry(10, 186, 480, 20);
     GroupStatusCheckListBox->setGeometry(10, 208, 480, 120);
-    OKButton->setGeometry(210, ButtonY, ButtonWidth, ButtonHeight);
-    CancelButton->setGeometry(306, ButtonY, ButtonWidth, ButtonHeight);
-    HelpButton->setGeometry(402, ButtonY, ButtonWidth, ButtonHeight);
+    PlaceDialogButtons({OKButton, CancelButton, HelpButton}, 210, ButtonY, ButtonWidth, ButtonHeight, 96);
     setFixedSize(500, ButtonY + ButtonHeight + 10);
 
     Lang->OnAfterTranslation = [this](QObject *) { UserDirectoryLangAfterTranslation(); };

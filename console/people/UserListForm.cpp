@@ -1,5 +1,6 @@
 #include "console/people/UserListForm.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Editutil.h"
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
@@ -93,29 +94,19 @@ TUserListForm::TUserListForm(QWidget *owner, TUserList *userList, const TSkinDat
     NameNumLv->setColumnWidth(TUserListModel::NameColumn, ColumnWidth);
     NameNumLv->setColumnWidth(TUserListModel::NumberColumn, ColumnWidth);
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    new TComponent(m_Component, QStringLiteral("OKBtn"), OKBtn);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    new TComponent(m_Component, QStringLiteral("CancelBtn"), CancelBtn);
-    HelpBtn = new QPushButton(QStringLiteral("&Help"), this);
-    new TComponent(m_Component, QStringLiteral("HelpBtn"), HelpBtn);
-    for (QPushButton *button : {OKBtn, CancelBtn, HelpBtn})
-        button->setAutoDefault(false);
+    AddDialogButtons(
+        this, m_Component,
+        {{&OKBtn, "OKBtn", "&OK"}, {&CancelBtn, "CancelBtn", "&Cancel"}, {&HelpBtn, "HelpBtn", "&Help"}});
 
     auto *edits = new QGridLayout;
     edits->addWidget(NumLbl, 0, 0);
     edits->addWidget(NameLbl, 0, 1);
     edits->addWidget(NumberEdit, 1, 0);
     edits->addWidget(NameEdit, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    buttons->addWidget(HelpBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(edits);
     layout->addWidget(NameNumLv);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({OKBtn, CancelBtn, HelpBtn}));
 
     connect(NumberEdit, &QLineEdit::textChanged, this, [this] { NumberEditChange(); });
     connect(NameEdit, &QLineEdit::textChanged, this, [this] { NameEditChange(); });

@@ -1,7 +1,7 @@
 #include "console/people/UserListModel.h"
 
 TUserListModel::TUserListModel(QObject *parent)
-    : QAbstractTableModel(parent), m_Captions{QStringLiteral("Name"), QStringLiteral("Number")} {}
+    : TCaptionedTableModel({QStringLiteral("Name"), QStringLiteral("Number")}, parent) {}
 
 void TUserListModel::SetRows(std::vector<TRow> rows) {
     beginResetModel();
@@ -30,22 +30,6 @@ QVariant TUserListModel::data(const QModelIndex &index, int role) const {
         return QVariant();
     const TRow &row = m_Rows[static_cast<std::size_t>(index.row())];
     return index.column() == NameColumn ? row.Name : row.Number;
-}
-
-QVariant TUserListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= ColumnCount)
-        return QAbstractTableModel::headerData(section, orientation, role);
-    return m_Captions[section];
-}
-
-bool TUserListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                   int role) {
-    if (orientation != Qt::Horizontal || (role != Qt::DisplayRole && role != Qt::EditRole) || section < 0 ||
-        section >= ColumnCount)
-        return false;
-    m_Captions[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 Qt::ItemFlags TUserListModel::flags(const QModelIndex &index) const {

@@ -1,12 +1,13 @@
 #pragma once
 // The rows of the "User List" dialog: user name and extension of the users the filter lets through,
 // in the order the dialog gives. The rows are copies, so the view never reads a freed entry.
-#include <QAbstractTableModel>
+#include "console/CaptionedTableModel.h"
+
 #include <QString>
 
 #include <vector>
 
-class TUserListModel : public QAbstractTableModel {
+class TUserListModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     struct TRow {
@@ -25,12 +26,8 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
 private:
     std::vector<TRow> m_Rows;
-    QString m_Captions[ColumnCount];
 };

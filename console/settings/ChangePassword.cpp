@@ -1,5 +1,6 @@
 #include "console/settings/ChangePassword.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/settings/AdminPassword.h"
@@ -46,18 +47,12 @@ TChangePasswordForm::TChangePasswordForm(QWidget *owner, ChangePasswordInfo_t *i
     NewPasswordEdit = edit("NewPasswordEdit", "&New Password:", 52, NewPasswordLabel);
     ConfirmPasswordEdit = edit("ConfirmPasswordEdit", "&Confirm New Password:", 88, ConfirmPasswordLabel);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    new TComponent(m_Component, QStringLiteral("OKButton"), OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    new TComponent(m_Component, QStringLiteral("CancelButton"), CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    new TComponent(m_Component, QStringLiteral("HelpButton"), HelpButton);
-    OKButton->setGeometry(131, 144, 75, 25);
-    CancelButton->setGeometry(212, 144, 75, 25);
-    HelpButton->setGeometry(293, 144, 75, 25);
     // Enter presses OK only once it is the default button, never because a button has the focus.
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
+    AddDialogButtons(this, m_Component,
+                     {{&OKButton, "OKButton", "OK"},
+                      {&CancelButton, "CancelButton", "Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
+    PlaceDialogButtons({OKButton, CancelButton, HelpButton}, 131, 144, 75, 25, 81);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { done(CancelResult); });

@@ -1,5 +1,6 @@
 #include "console/settings/HollexBrowseForm.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
@@ -91,18 +92,13 @@ THollexBrowseForm::THollexBrowseForm(QWidget *owner, HollexBrowseInfo_t *info, c
     new TComponent(m_Component, QStringLiteral("RefreshButton"), RefreshButton);
     RefreshButton->setGeometry(294, 219, 75, 25);
 
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    new TComponent(m_Component, QStringLiteral("OKButton"), OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    new TComponent(m_Component, QStringLiteral("CancelButton"), CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    new TComponent(m_Component, QStringLiteral("HelpButton"), HelpButton);
-    OKButton->setGeometry(279, 248, 75, 25);
-    CancelButton->setGeometry(360, 248, 75, 25);
-    HelpButton->setGeometry(441, 248, 75, 25);
     // The default button is the dialog's decision alone, never the focused one.
-    for (QPushButton *button : {RefreshButton, OKButton, CancelButton, HelpButton})
-        button->setAutoDefault(false);
+    RefreshButton->setAutoDefault(false);
+    AddDialogButtons(this, m_Component,
+                     {{&OKButton, "OKButton", "OK"},
+                      {&CancelButton, "CancelButton", "Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
+    PlaceDialogButtons({OKButton, CancelButton, HelpButton}, 279, 248, 75, 25, 81);
 
     connect(BroadcastAddressEdit, &QLineEdit::textChanged, this, [this] { BroadcastAddressEditChange(); });
     connect(TypeCmbBox, &QComboBox::activated, this, [this] { TypeCmbBoxCloseUp(); });

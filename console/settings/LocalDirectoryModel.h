@@ -1,13 +1,14 @@
 #pragma once
 // The rows of the options dialog's local directory editor, drawn from its lines on demand: name,
 // number, script file (the line's fourth field) and media file (its third).
-#include <QAbstractTableModel>
+
+#include "console/CaptionedTableModel.h"
 
 #include <array>
 
 class TStringList;
 
-class TLocalDirectoryModel : public QAbstractTableModel {
+class TLocalDirectoryModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     enum Column { NameColumn, NumberColumn, ScriptFileColumn, MediaFileColumn, ColumnCount };
@@ -18,8 +19,6 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role) override;
 
     // The lines changed: the row count and every row are read again.
     void Refresh();
@@ -28,5 +27,4 @@ public:
 
 private:
     const TStringList *m_Lines;
-    std::array<QString, ColumnCount> m_Captions;
 };

@@ -143,13 +143,17 @@ TLoginForm::TLoginForm(QWidget *owner, const TSkinData *skinData, TLoginHost *ho
     ErrorMessage->setGeometry(8, 342, 452, 27);
     ErrorMessage->hide();
 
-    CompExpBtn = Named(m_Component, new QPushButton(QStringLiteral("Compact"), this), "CompExpBtn");
-    OKButton = Named(m_Component, new QPushButton(QStringLiteral("OK"), this), "OKButton");
+    AddDialogButtons(this, m_Component,
+                     {{&CompExpBtn, "CompExpBtn", "Compact"},
+                      {&OKButton, "OKButton", "OK"},
+                      {&CancelButton, "CancelButton", "Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
     OKButton->setDefault(true);
-    CancelButton = Named(m_Component, new QPushButton(QStringLiteral("Cancel"), this), "CancelButton");
-    HelpButton = Named(m_Component, new QPushButton(QStringLiteral("&Help"), this), "HelpButton");
-    for (QPushButton *button : {CompExpBtn, OKButton, CancelButton, HelpButton})
+    // Here the focused button takes Enter, as the login has always done.
+    for (QPushButton *button : {CompExpBtn, OKButton, CancelButton, HelpButton}) {
+        button->setAutoDefault(true);
         button->setFixedSize(75, 25);
+    }
 
     ReconnectTimer = new QTimer(this);
     ReconnectTimer->setObjectName(QStringLiteral("ReconnectTimer"));

@@ -7,7 +7,8 @@
 #include <QPainter>
 
 TSearchListModel::TSearchListModel(std::function<TDirectory *()> directory, QObject *parent)
-    : QAbstractTableModel(parent), m_Directory(std::move(directory)) {}
+    : TCaptionedTableModel({QStringLiteral("Name"), QStringLiteral("Number")}, parent),
+      m_Directory(std::move(directory)) {}
 
 int TSearchListModel::rowCount(const QModelIndex &parent) const {
     return parent.isValid() ? 0 : m_Count;
@@ -63,22 +64,6 @@ QVariant TSearchListModel::data(const QModelIndex &index, int role) const {
     default:
         return {};
     }
-}
-
-QVariant TSearchListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < 2)
-        return m_Headers[section];
-    return {};
-}
-
-bool TSearchListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                                     int role) {
-    if (orientation != Qt::Horizontal || section < 0 || section >= 2 ||
-        (role != Qt::EditRole && role != Qt::DisplayRole))
-        return false;
-    m_Headers[section] = value.toString();
-    emit headerDataChanged(orientation, section, section);
-    return true;
 }
 
 void TSearchListModel::Reset() {

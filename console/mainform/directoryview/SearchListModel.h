@@ -3,14 +3,14 @@
 // entry's display name, display number and image. The row count is taken at each reset, and every
 // row is read through the manager, so a row whose entry went reads empty until the next reset; the
 // view keeps entry serials (EntrySerialRole), never entries.
+#include "console/CaptionedTableModel.h"
 #include "console/people/Directory.h"
 
-#include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 
 #include <functional>
 
-class TSearchListModel : public QAbstractTableModel {
+class TSearchListModel : public TCaptionedTableModel {
     Q_OBJECT
 public:
     static constexpr int EntrySerialRole = Qt::UserRole + 1;
@@ -23,9 +23,6 @@ public:
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
-                       int role = Qt::EditRole) override;
 
     // The rows follow the manager's result list again.
     void Reset();
@@ -40,7 +37,6 @@ private:
     std::function<TDirectory *()> m_Directory;
     std::function<int()> m_OutlookSlot;
     int m_Count = 0;
-    QString m_Headers[2] = {QStringLiteral("Name"), QStringLiteral("Number")};
 };
 
 // Draws each row on white, and the row that would take a call dropped on the list on the highlight
