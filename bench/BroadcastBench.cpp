@@ -1,11 +1,11 @@
 // A busy-lamp broadcast of a phone system with 5,000 users in which every user's byte changed, applied
-// by the main window's data-file router to the user list (no busy-lamp manager, no requests).
+// by the main window's data-file router to the user list (no busy-lamp manager, no neighbour areas,
+// no requests).
 #include "bench/BenchSupport.h"
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserList.h"
-#include "console/settings/LoginInfo.h"
 #include "platform/SkinData.h"
 
 #include <memory>
@@ -23,51 +23,18 @@ public:
     QWidget *Window() override { return nullptr; }
     TTelephonyEngine *Engine() const override { return nullptr; }
     bool Terminating() const override { return false; }
-    TMakeCallForm *MakeCallForm() const override { return nullptr; }
-    TDirectorySources &DirectorySources() override { std::abort(); }
-    TStatusBarController &StatusBarArea() override { std::abort(); }
-    LoginInfo_t &SessionLogin() override { return m_Login; }
-    bool FirstBLFBroadcast() const override { return false; }
-    void SetFirstBLFBroadcast(bool) override {}
-    void SetRefreshConfigPending() override {}
     bool OnCallOption() const override { return false; }
-    TProfileController &ProfileArea() override { std::abort(); }
-    void LoadCallHistory() override {}
     THuntList *GetTmpHuntList() const override { return nullptr; }
     TSkinData &MainSkinData() override { return m_Skin; }
     TSkinData &ChildSkinData() override { return m_Skin; }
-    TCall *CurrentCall() const override { return nullptr; }
-    void UpdateCallControls() override {}
-    void RefreshSearchView() override {}
-    void UpdateQueueStatus(int) override {}
     void PostToWindow(unsigned) override {}
-    int DirectoryViewMode() const override { return 0; }
-    void StartRefreshTimer() override {}
-    void StartUserPropertiesTimer() override {}
-    void StopRefreshStatusTimer() override {}
-    void BLFApplyBroadcastAt(int, int) override {}
-    void BLFApplyBroadcastChangeAt(int, int) override {}
-    void BLFUpdateUserInfo(const QString &, const QString &, int, const QString &, const QString &,
-                           const QString &, bool) override {}
-    void BLFProcessHuntList(const QString &) override {}
-    void RefreshActiveBLFListView() override {}
-    bool StartUpgradeCheck() override { return false; }
-    QString SelectedSearchUserName() const override { return {}; }
-    int SearchResultCount() const override { return 0; }
-    int DirectoryPanel() const override { return 0; }
-    TUserDetailPanel *UserDetailPanel() const override { return nullptr; }
-    TGroupDetailPanel *GroupDetailPanel() const override { return nullptr; }
-    void ShowUserPanel() override {}
-    void ShowGroupPanel() override {}
-    void ConferenceRoomProcessMemberList(int, const QString &, int) override {}
-    TConferenceView *Conferences() override { return nullptr; }
+    TBLFManager *BLFManager() const override { return nullptr; }
 
 protected:
     void WriteTrace(const std::string &) const override {}
 
 private:
     TPultraFormControls m_Controls;
-    LoginInfo_t m_Login;
     TSkinData m_Skin;
 };
 

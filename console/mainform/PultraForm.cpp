@@ -15,6 +15,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/collab/ConferenceList.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
@@ -138,7 +139,6 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     // The window stays hidden until the post-login start shows it.
     setVisible(false);
     m_Profile->PrepareProfileFolder(QString());
-    m_LastUserListTime = QDateTime::currentDateTime();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
     ParseCommandLine();
@@ -150,7 +150,6 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     m_Commands->FillCallDialogs();
     InstallShortCuts();
     m_Session->ResetLoginRecord();
-    m_LastStringList = std::make_unique<TStringList>();
     m_Profile->ReadUserProfiles();
 }
 
@@ -186,33 +185,71 @@ void TPultraForm::BuildForm() {
     BuildControls(this, FormComponent);
     CreateComponents();
     m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
-    m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this));
+    m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this), *m_Session);
     m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this));
     m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
-    m_DirectorySources = std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this));
-    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this));
-    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this));
+    m_DirectorySources =
+        std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
+    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this), *m_Session,
+                                                         *m_Profile, *m_Commands);
+    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this), *m_Session,
+                                                     *m_Profile, *m_Calls, *m_Commands, *m_History);
     CreateTimers();
     ConnectHandlers();
     m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this));
     m_OperatorPanel =
         std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
-    m_Language = std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this));
+    m_Language = std::make_unique<TLanguageController>(
+        static_cast<TLanguageHost &>(*this),
+        TLanguageNeighbours{*m_Session, *m_Profile, *m_Calls, *m_ParkSlots, *m_OperatorPanel, *m_StatusBar,
+                            *m_Layout, *m_History});
     m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
-    m_Upgrade = std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this));
+    m_Upgrade =
+        std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
-        static_cast<TDirectoryViewHost &>(*this), *m_DataFiles, UserPropertiesTimer, RefreshStatusTimer,
-        DirectoryViewTimer, RefreshTimer);
+        static_cast<TDirectoryViewHost &>(*this),
+        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_Commands, *m_DragDrop,
+                                 *m_DataFiles},
+        UserPropertiesTimer, RefreshStatusTimer, DirectoryViewTimer, RefreshTimer);
     m_DirectoryView->Bind();
-    m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
-                                                      *m_DirectoryView, RefreshConfListViewTimer);
+    m_Conferences =
+        std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this), *m_DirectoryView,
+                                          *m_DirectorySources, *m_Calls, RefreshConfListViewTimer);
     m_Conferences->ConnectControls();
-    m_Messaging = std::make_unique<TInstantMessaging>(static_cast<TInstantMessagingHost &>(*this),
-                                                      IMReconnectTimer, KassoInitTimer);
+    m_Messaging = std::make_unique<TInstantMessaging>(
+        static_cast<TInstantMessagingHost &>(*this),
+        TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView},
+        IMReconnectTimer, KassoInitTimer);
     m_Messaging->Bind();
+    LinkLaterAreas();
+}
+
+// The back links: each area made before a neighbour it calls gets it once both exist.
+void TPultraForm::LinkLaterAreas() {
+    m_Session->LinkLaterAreas(
+        {m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Calls.get(), m_Messaging.get()});
+    m_Profile->LinkLaterAreas(
+        {m_Calls.get(), m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(), m_Messaging.get()});
+    m_DirectorySources->SetSearchView(*m_DirectoryView);
+    m_StatusBar->SetMessaging(*m_Messaging);
+    m_Closing->SetMessaging(*m_Messaging);
+    m_DirectoryView->LinkLaterAreas(*m_Conferences, *m_Messaging);
+    TDataFileRouterAreas replies;
+    replies.Session = m_Session.get();
+    replies.Profile = m_Profile.get();
+    replies.Calls = m_Calls.get();
+    replies.Commands = m_Commands.get();
+    replies.History = m_History.get();
+    replies.DirectorySources = m_DirectorySources.get();
+    replies.StatusBar = m_StatusBar.get();
+    replies.OperatorPanel = m_OperatorPanel.get();
+    replies.Upgrade = m_Upgrade.get();
+    replies.DirectoryView = m_DirectoryView.get();
+    replies.Conferences = m_Conferences.get();
+    m_DataFiles->LinkAreas(replies);
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -279,9 +316,6 @@ void TPultraForm::ResetSessionAreas() {
     LedTimer->stop();
     m_Layout->ForgetMonitoring();
     m_Calls->ClearCallState();
-    for (auto &list : m_SessionLists)
-        if (list)
-            list->Clear();
     SearchResultsModel->Clear();
     m_DirectoryView->ResetSession();
     // Before the post-login start empties the user list the user entries point at.
@@ -425,15 +459,10 @@ void TPultraForm::CreateSharedObjects() {
     };
     gp_DirectoryList = new TDirectoryList();
     gp_ConferenceList = new TConferenceList();
-    for (auto &list : m_SessionLists)
-        list = std::make_unique<TStringList>();
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
     gp_KeyMode = new TKeyMode();
     gp_QueueMode = new TQueueMode();
     gp_ParkSlot = new TParkSlot();
-    m_ConfigLists = std::make_unique<TStringList>();
-    for (auto &list : m_ViewLists)
-        list = std::make_unique<TStringList>();
     // The user-list dialog asks for the phone system's list through the main window.
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
@@ -565,7 +594,7 @@ void TPultraForm::FormDestroy() {
     m_Session->EndSession();
     bsTrayIcon->Remove();
     bsTrayIcon->OnDblClick = nullptr;
-    DisconnectOutlook();
+    m_DirectorySources->DisconnectOutlook();
     if (ApplicationShortCut())
         SetApplicationShortCut(nullptr);
     delete m_ShortCutFilter;
@@ -605,12 +634,6 @@ void TPultraForm::FormDestroy() {
     TmpHuntList = nullptr;
     delete gp_CallList;
     gp_CallList = nullptr;
-    for (auto &list : m_SessionLists)
-        list.reset();
-    for (auto &list : m_ViewLists)
-        list.reset();
-    m_ConfigLists.reset();
-    m_LastStringList.reset();
 
     // The engine's threads end before the demo engine they may reach is freed.
     SetHelperTracer(nullptr);
@@ -622,8 +645,9 @@ void TPultraForm::FormDestroy() {
         delete g_Language.data();
 }
 
-// Callers before the neighbours they reach through the window, so that no area is called once it is
-// gone; each reset leaves its slot null while the area is freed.
+// Callers before the neighbours they were given, so that no area is called once it is gone (the back
+// links' holders call none of them on their way out); each reset leaves its slot null while the area
+// is freed.
 void TPultraForm::EndAreas() {
     m_Messaging.reset();
     m_Conferences.reset();
@@ -705,7 +729,7 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     }
     QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, HeldCallsPopupMenu(), BLFPopupMenu()};
     if (DirectoryViewMode() == 1) {
-        switch (SelectedSearchItemKind()) {
+        switch (m_DirectoryView->SelectedSearchItemKind()) {
         case TEntryKind::User:
             menus[2] = UserEntryPopupMenu;
             break;
@@ -803,10 +827,6 @@ void TPultraForm::PostToWindow(unsigned message) {
     PostMessage(Handle(), message, 0, 0);
 }
 
-void TPultraForm::UpdateCallControls() {
-    m_Calls->UpdateCallControls();
-}
-
 void TPultraForm::OnEngineConnectionLost(TMessage &) {
     m_Session->OnEngineConnectionLost();
 }
@@ -846,17 +866,4 @@ bool TPultraForm::GetDirectoryEntries(std::vector<TDialogEntry> &entries) const 
         entries.push_back({entry->Name, entry->Number});
     }
     return true;
-}
-
-TUserList *TPultraForm::GetUserList() const {
-    return gp_UserList;
-}
-
-THuntList *TPultraForm::GetHuntList() const {
-    return gp_HuntList;
-}
-
-bool TPultraForm::PhoneSystemUsersLoaded() const {
-    const THollexDirectory *directory = m_DirectorySources->HollexDirectory();
-    return directory && directory->UsersLoaded();
 }

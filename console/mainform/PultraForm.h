@@ -2,10 +2,12 @@
 // The console's main window, a shell over its area controllers: it builds the widget tree
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
 // (session, profile, call presenter, call commands, call history, data-file router, directory
-// sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check), wires the
-// engine's events to them and serves each as its host, runs the start-up from Start() and dispatches
-// the program's window messages. Its steps into the directory view are in DirectoryGlue.cpp, into the
-// busy-lamp field in BLFGlue.cpp and into the conference-room window in ConferenceRoomWindow.cpp.
+// sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check),
+// gives each the neighbours it calls (LinkLaterAreas for those made after it), wires the engine's
+// events to them and serves each as its host, runs the start-up from Start() and dispatches the
+// program's window messages. The call areas' steps into the directory view are in DirectoryGlue.cpp,
+// into the busy-lamp field in BLFGlue.cpp and into the conference-room window in
+// ConferenceRoomWindow.cpp.
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/blf/BLFHost.h"
@@ -128,8 +130,8 @@ public:
     const TCallCommands &Commands() const { return *m_Commands; }
     TDataFileRouter &DataFiles() { return *m_DataFiles; }
     TCallHistoryController &History() { return *m_History; }
-    TDirectorySources &DirectorySources() override { return *m_DirectorySources; }
-    TStatusBarController &StatusBarArea() override { return *m_StatusBar; }
+    TDirectorySources &DirectorySources() { return *m_DirectorySources; }
+    TStatusBarController &StatusBarArea() { return *m_StatusBar; }
     TClosingController &Closing() { return *m_Closing; }
     TLayoutController &Layout() { return *m_Layout; }
     TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
@@ -138,8 +140,8 @@ public:
     TDragDropController &DragDrop() { return *m_DragDrop; }
     TUpgradeController &Upgrade() { return *m_Upgrade; }
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
-    TConferenceView *Conferences() override { return m_Conferences.get(); }
-    TInstantMessaging &Messaging() override { return *m_Messaging; }
+    TConferenceView *Conferences() { return m_Conferences.get(); }
+    TInstantMessaging &Messaging() { return *m_Messaging; }
     TBLFManager *BLFManager() const override { return m_BLFManager; }
     using TAreaHost::Trace;
 
@@ -181,11 +183,9 @@ public:
     bool TerminateRequested() const { return m_TerminateRequested; }
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
-    void InitLanguage() { m_Language->InitLanguage(); }
     // The status bar's message panel.
     void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
-    // The application's restore event, and the restore itself with the window brought to the front.
-    void AppRestore() { m_Closing->AppRestore(); }
+    // The restore with the window brought to the front.
     void RestoreApplication() override { m_Closing->RestoreApplication(); }
 
     // Help.
@@ -194,15 +194,11 @@ public:
     void HelpAboutActionExecute();
     void HelpVideoTutorialsClick() {}
     void ViewPreferencesClick() { m_Profile->ViewPreferencesClick(); }
-    // The directory's sources at the session's start, and the contacts store's connection.
+    // The directory's sources at the session's start.
     void StartDirectorySources();
-    bool ConnectOutlook() { return m_DirectorySources->ConnectOutlook(); }
-    void DisconnectOutlook() { m_DirectorySources->DisconnectOutlook(); }
 
     // The shared lists, as the dialogs reach them.
     TDirectoryList *GetDirectoryList() const;
-    TUserList *GetUserList() const;
-    THuntList *GetHuntList() const;
     THuntList *GetTmpHuntList() const override { return TmpHuntList; }
 
     // The command line's choices, and the demo engine that serves demo mode.
@@ -229,17 +225,10 @@ public:
     // The name of the handler Dispatch called last; empty before the first (for tests).
     const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
-    // ---- The other areas' steps into the directory view, the lamps and the room window ----
+    // ---- The call areas' steps into the directory view, the lamps and the room window ----
     int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
-    TEntryKind SelectedSearchItemKind() const;
     QMenu *BLFPopupMenu() const;
-    void ShowConferenceRoomHelp();
-    bool ConferenceRoomActive() const;
-    void FreeCodeDialPad() override { m_Commands->FreeCodeDialPad(); }
-    int RunOptionsDialog(int page, int &retentionPeriod) override;
-    QString TakeLocalFileSelection() override;
     void RefreshSearchView() override;
-    void SelectLocalFileItem(const QString &caption) override;
     void RefreshDirectoryView() override;
     void RefreshUserPanel() override;
     void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
@@ -252,30 +241,14 @@ public:
     void ApplyConferenceRoomSkin(const TSkinData *skin) override;
     void ApplyDirectorySettings() override;
     void ReapplyLanguage() override { m_Language->ReapplyLanguage(); }
-    // Neighbours of the language switch.
-    void ApplyBLFLanguage() override;
-    void UpdatePropertiesPanelsLanguage() override;
-    void UpdateConferenceRoomLanguage() override;
     // The directory view's selection; null and empty until the directory view exists.
     TDirectoryEntry *GetSelectedEntry() const override;
     QString GetSelectedEntryNumber() const override;
     QString GetSelectedEntryKeyName() const override;
-    // The data-file replies' neighbours: busy-lamp manager, upgrade check, search view, detail panels,
-    // conference room window.
-    void BLFApplyBroadcastAt(int position, int status) override;
-    void BLFApplyBroadcastChangeAt(int position, int status) override;
-    void BLFUpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
-                           const QString &forwardNumber, const QString &callDirection,
-                           const QString &otherParty, bool forwardAll) override;
-    void BLFProcessHuntList(const QString &text) override;
-    void RefreshActiveBLFListView() override;
-    QString SelectedSearchUserName() const override;
-    int SearchResultCount() const override;
-    TUserDetailPanel *UserDetailPanel() const override;
-    TGroupDetailPanel *GroupDetailPanel() const override;
-    void ShowUserPanel() override;
-    void ShowGroupPanel() override;
-    void ConferenceRoomProcessMemberList(int room, const QString &text, int len) override;
+    // The busy-lamp field's steps as the tests drive them.
+    void BLFApplyBroadcastAt(int position, int status);
+    void BLFApplyBroadcastChangeAt(int position, int status);
+    void RefreshActiveBLFListView();
     // The directory list's entries for the dialogs; false until the directory list exists.
     bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
     // The directory view's parts the call drops read.
@@ -289,6 +262,7 @@ public:
 
     // The layout, the park-slot panel and the operator panel, as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
+    // The layout and the lamps' font (the profile's host).
     void ApplyLayoutSettings() override;
     void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
     void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
@@ -309,6 +283,7 @@ protected:
 private:
     // The areas freed one by one in an order where none is called once it is gone.
     void EndAreas();
+    void LinkLaterAreas();
     // The constructor's and Start's steps.
     void BuildForm();
     void CreateDemoEngine();
@@ -338,17 +313,11 @@ private:
     void ResetSessionAreas() override;
     void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
     void ShowMainWindow() override;
-    void UpdateCallControls() override;
-    void ReadSettingsValue(const QString &key, QString &value) override {
-        m_Profile->ReadSettingsValue(key, value);
-    }
-    TLoginProfileHost &LoginProfile() override { return *m_Profile; }
     // The profile's, the call presenter's and the call commands' hosts.
     bool AdminMode() const override { return m_Session->AdminMode(); }
     bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
     const TSystemInfo &SystemInfo() const override { return m_Session->SystemInfo(); }
     QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
-    void SetLastProfileUsed(const QString &path) override { m_Session->SetLastProfileUsed(path); }
     TComponent *WindowComponent() const override { return FormComponent; }
     TLanguage *FormLanguage() const override { return MainFormLang; }
     TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
@@ -358,7 +327,6 @@ private:
     // The history's host, and the other areas' steps into the history.
     QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
     TCallFrameHost &CallFrameHost() override { return *m_Calls; }
-    void SaveCallHistory() override { m_History->SaveCallHistory(); }
     void AddCallToHistoryList(THistoryList list, TCall *call) override {
         m_History->AddCallToHistoryList(list, call);
     }
@@ -367,17 +335,8 @@ private:
     }
     void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
     void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
-    TMakeCallForm *MakeCallForm() const override { return m_Commands->MakeCallForm(); }
     // The data-file router's host.
-    LoginInfo_t &SessionLogin() override { return m_Session->LoginInfo(); }
-    bool FirstBLFBroadcast() const override { return m_Session->FirstBLFBroadcast(); }
-    void SetFirstBLFBroadcast(bool on) override { m_Session->SetFirstBLFBroadcast(on); }
-    void SetRefreshConfigPending() override { m_Session->SetRefreshConfigPending(); }
     bool OnCallOption() const override { return m_OnCall; }
-    void StartRefreshTimer() override { RefreshTimer->start(); }
-    void StartUserPropertiesTimer() override { UserPropertiesTimer->start(); }
-    void StopRefreshStatusTimer() override { RefreshStatusTimer->stop(); }
-    TCallDialogHost *CallDialogHost() override { return m_Commands->DialogHost(); }
     // The directory's parts the call presenter reaches.
     void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
         m_DirectorySources->AddNameSearches(sources);
@@ -389,26 +348,11 @@ private:
     bool PhoneSystemDirectoryEnabled() const override {
         return m_DirectorySources->PhoneSystemDirectoryEnabled();
     }
-    // The status bar's, the profile commands' and closing's hosts.
-    ServerAddresses_t &ServerAddresses() override { return m_Session->ServerAddresses(); }
-    const ServerAddresses_t &ServerAddresses() const override { return m_Session->ServerAddresses(); }
-    void LoadServerAddresses() override { m_StatusBar->LoadServerAddresses(); }
-    void UpdateConnectionStatus() override { m_Session->UpdateConnectionStatus(); }
-    void ShowProfileStatus() override { m_Profile->ShowProfileStatus(); }
-    void UpdateVoicemailStatus() override { m_Commands->UpdateVoicemailStatus(); }
-    void SetTemplateProfile(bool on) override { m_Session->SetTemplateProfile(on); }
-    void SetLoginProfilePath(const QString &path) override { m_Session->SetLoginProfilePath(path); }
-    void FormCloseQuery(bool &canClose) override { m_Closing->FormCloseQuery(canClose); }
-    TProfileController &ProfileArea() override { return *m_Profile; }
-    void LoadCallHistory() override { m_History->FollowProfileFolder(); }
-    bool SessionStarted() const override { return m_Session->SessionStarted(); }
-    QString LastProfileUsed() const override { return m_Session->LastProfileUsed(); }
-    bool HasCallHistoryFrame() const override { return m_History->Frame() != nullptr; }
+    // Closing's and the layout's hosts.
     TLoginForm *LoginDialog() const override { return m_Session->LoginForm(); }
     TTrayIcon *TrayIcon() const override { return bsTrayIcon; }
     HWND WindowHandle() const override { return Handle(); }
     bool FormShown() const override { return m_FormShown; }
-    TCall *CurrentCall() const override { return m_Calls->GetCurrentCall(); }
     void UpdateSystemTray() override { m_Closing->UpdateSystemTray(); }
     // The layout's, the park-slot panel's and the operator panel's hosts.
     double DpiScale() const override { return m_DpiScale; }
@@ -421,32 +365,19 @@ private:
     void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
     // The language switch's host.
     THHComp *FormHelp() const override { return HHComp; }
-    void ApplyFonts() override { m_Layout->ApplyFonts(); }
-    void UpdateCallHistoryLanguage() override { m_History->UpdateLanguage(); }
     // The call drag's slot, as the call frames fill it.
     void SetDraggedCall(TCall *call) override {
         if (m_DragDrop)
             m_DragDrop->SetDraggedCall(call);
     }
-    // The directory view's host.
-    bool TakeClearSearchOnChange() override;
-    void FillMessagingInputs(TMessagingInputs &in) const override { m_Messaging->FillMessagingInputs(in); }
-    void SelectConferenceBySearchText() override;
-    int SearchListHighlightRow() const override;
+    // The call commands' steps into the directory view.
     void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
     void ClearSearch() override { m_DirectoryView->ClearSearch(); }
-    // The upgrade check's host, and the list replies' start of it.
-    const LoginInfo_t &CurrentLogin() const override { return m_Session->LoginInfo(); }
-    void ExitApplication() override { m_Closing->ExitApplication(); }
-    bool StartUpgradeCheck() override { return m_Upgrade->StartUpgradeCheck(); }
     // The conference view's host, and the call controls' share of its selection.
     int ConferencesSelected() const override { return m_Conferences->ConferencesSelected(); }
     bool SelectedConferenceCanAddCall() const override {
         return m_Conferences->SelectedConferenceCanAddCall();
     }
-    // Messaging's host.
-    QString OwnUserName() const override { return m_Profile->OwnUserName(); }
-    bool PhoneSystemUsersLoaded() const override;
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
@@ -454,15 +385,10 @@ private:
     // State the areas still to come take over.
     bool m_FormShown = false;
     double m_DpiScale = 1.0;
-    QDateTime m_LastUserListTime;
 
     // Shared objects; null while their area is not built.
     TDemoEngine *m_DemoEngine = nullptr;
     THuntList *TmpHuntList = nullptr;
-    std::array<std::unique_ptr<TStringList>, 4> m_SessionLists;
-    std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
-    std::unique_ptr<TStringList> m_ConfigLists;
-    std::unique_ptr<TStringList> m_LastStringList;
     // The busy-lamp field and its view of the window.
     std::unique_ptr<TBLFHost> m_BLFHost;
     TBLFManager *m_BLFManager = nullptr;

@@ -4,8 +4,12 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingRules.h"
+#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
@@ -49,7 +53,11 @@ TTemplateSettings *Settings() {
 
 } // namespace
 
-TClosingController::TClosingController(TClosingHost &host) : m_Host(host) {}
+TClosingController::TClosingController(TClosingHost &host, TSessionController &session,
+                                       TProfileController &profile, TCallPresenter &calls,
+                                       TCallCommands &commands, TCallHistoryController &history)
+    : m_Host(host), m_Session(session), m_Profile(profile), m_Calls(calls), m_Commands(commands),
+      m_History(history) {}
 
 void TClosingController::SetUpTray() {
     TTrayIcon *tray = m_Host.TrayIcon();
@@ -70,14 +78,14 @@ void TClosingController::SetUpTray() {
 }
 
 void TClosingController::FormCloseQuery(bool &canClose) {
-    TProfileController &profile = m_Host.ProfileArea();
+    TProfileController &profile = m_Profile;
     TCloseQueryInputs inputs;
     inputs.SaveOption = Settings() ? Settings()->SaveOption : 0;
-    inputs.SessionStarted = m_Host.SessionStarted();
-    inputs.AdminMode = m_Host.AdminMode();
-    inputs.TemplateProfile = m_Host.TemplateProfile();
+    inputs.SessionStarted = m_Session.SessionStarted();
+    inputs.AdminMode = m_Session.AdminMode();
+    inputs.TemplateProfile = m_Session.TemplateProfile();
     inputs.ProfileName = QFileInfo(profile.CurrentProfilePath()).completeBaseName();
-    const bool saveHistory = !inputs.AdminMode && m_Host.HasCallHistoryFrame();
+    const bool saveHistory = !inputs.AdminMode && (m_History.Frame() != nullptr);
 
     const auto saveProfile = [&] {
         profile.SetProfileSaveFailed(false);
@@ -89,14 +97,14 @@ void TClosingController::FormCloseQuery(bool &canClose) {
             return;
         saveProfile();
         if (saveHistory)
-            m_Host.SaveCallHistory();
+            m_History.SaveCallHistory();
         return;
     }
 
     profile.SaveWindowGeometry();
     profile.SaveSettingsObjects();
     if (saveHistory)
-        m_Host.SaveCallHistory();
+        m_History.SaveCallHistory();
     {
         // The file as it is, in lists of its own that go when the comparison is made.
         TProfileSections sections;
@@ -117,7 +125,7 @@ void TClosingController::FormCloseQuery(bool &canClose) {
         saveProfile();
         break;
     case IDNO:
-        WriteLastProfileUsed(m_Host.LastProfileUsed());
+        WriteLastProfileUsed(m_Session.LastProfileUsed());
         break;
     default:
         canClose = false;
@@ -130,13 +138,13 @@ void TClosingController::ExitApplication() {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
-    m_Host.Messaging().DeInitIMAdaptor(true);
+    m_Messaging->DeInitIMAdaptor(true);
     m_Host.RequestTerminate(nullptr);
 }
 
 void TClosingController::TrayIconExitMenuItemClick() {
-    TLoginForm *login = m_Host.LoginDialog();
-    if (m_Host.ProfileArea().CurrentProfilePath().isEmpty() && login && login->isVisible()) {
+    TLoginForm *login = m_Session.LoginForm();
+    if (m_Profile.CurrentProfilePath().isEmpty() && login && login->isVisible()) {
         // The start-up dialog ends as cancelled, and with it the program.
         login->close();
         return;
@@ -146,7 +154,7 @@ void TClosingController::TrayIconExitMenuItemClick() {
     if (!canClose)
         return;
     m_Host.Trace("m_Terminating = true, location 8");
-    m_Host.Messaging().DeInitIMAdaptor(true);
+    m_Messaging->DeInitIMAdaptor(true);
     m_Host.RequestTerminate(nullptr);
 }
 
@@ -181,9 +189,9 @@ void TClosingController::FormClose(TCloseAction &action) {
         action = TCloseAction::None;
         return;
     }
-    m_Host.Messaging().FreeChatForm();
-    m_Host.Messaging().DeInitIMAdaptor(true);
-    m_Host.FreeCodeDialPad();
+    m_Messaging->FreeChatForm();
+    m_Messaging->DeInitIMAdaptor(true);
+    m_Commands.FreeCodeDialPad();
 }
 
 void TClosingController::AppMinimize() {
@@ -209,7 +217,7 @@ void TClosingController::UpdateSystemTray() {
     TCall *incoming = gp_CallList ? gp_CallList->FindIncomingCall() : nullptr;
     if (!incoming)
         tray->SetTrayIconIdle();
-    else if (incoming == m_Host.CurrentCall() && !tray->Alerting())
+    else if (incoming == m_Calls.GetCurrentCall() && !tray->Alerting())
         tray->SetTrayIconAlerting();
 }
 

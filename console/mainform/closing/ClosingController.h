@@ -10,40 +10,31 @@
 
 class TInstantMessaging;
 class QCloseEvent;
-class TCall;
-class TLoginForm;
+class TCallCommands;
+class TCallHistoryController;
+class TCallPresenter;
 class TProfileController;
+class TSessionController;
 class TTrayIcon;
 
-// What closing needs of the window and of the other areas.
+// What closing needs of the window.
 class TClosingHost : public virtual TAreaHost {
 public:
-    virtual TProfileController &ProfileArea() = 0;
-    virtual bool SessionStarted() const = 0;
-    virtual bool AdminMode() const = 0;
-    virtual bool TemplateProfile() const = 0;
-    // The registry's "Profile" as the last login read it.
-    virtual QString LastProfileUsed() const = 0;
-    virtual bool HasCallHistoryFrame() const = 0;
-    virtual void SaveCallHistory() = 0;
-    // The login dialog; null before the first login.
-    virtual TLoginForm *LoginDialog() const = 0;
     virtual TTrayIcon *TrayIcon() const = 0;
     // The window as the receiver of the tray's messages.
     virtual HWND WindowHandle() const = 0;
     // The window's show event has run once.
     virtual bool FormShown() const = 0;
-    virtual TCall *CurrentCall() const = 0;
-    // Messaging's steps (logging in and out, the status texts, the chat window).
-    virtual TInstantMessaging &Messaging() = 0;
     // Sets the program ending and asks the application to end; traces the location when given.
     virtual void RequestTerminate(const char *location) = 0;
-    virtual void FreeCodeDialPad() = 0;
 };
 
 class TClosingController {
 public:
-    explicit TClosingController(TClosingHost &host);
+    TClosingController(TClosingHost &host, TSessionController &session, TProfileController &profile,
+                       TCallPresenter &calls, TCallCommands &commands, TCallHistoryController &history);
+    // Messaging is made after closing; the window links it once both exist.
+    void SetMessaging(TInstantMessaging &messaging) { m_Messaging = &messaging; }
     TClosingController(const TClosingController &) = delete;
     TClosingController &operator=(const TClosingController &) = delete;
 
@@ -73,5 +64,11 @@ public:
 
 private:
     TClosingHost &m_Host;
+    TSessionController &m_Session;
+    TProfileController &m_Profile;
+    TCallPresenter &m_Calls;
+    TCallCommands &m_Commands;
+    TCallHistoryController &m_History;
+    TInstantMessaging *m_Messaging = nullptr;
     bool m_AppMinimized = false;
 };

@@ -69,21 +69,21 @@ void FreeConferenceRoomForm() {
 
 // ---- The window's steps into the room window ----
 
-bool TPultraForm::ConferenceRoomActive() const {
+bool ConferenceRoomActive() {
     return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
 }
 
-void TPultraForm::ShowConferenceRoomHelp() {
+void ShowConferenceRoomHelp() {
     if (ConferenceRoomForm)
         ConferenceRoomForm->HelpButtonClick();
 }
 
-void TPultraForm::ResetConferenceRoom(int room) {
+void ResetConferenceRoom(int room) {
     if (ConferenceRoomForm)
         ConferenceRoomForm->ResetRoom(room);
 }
 
-void TPultraForm::ApplyConferenceRoomSkin(const TSkinData *skin) {
+void ApplyConferenceRoomSkin(const TSkinData *skin) {
     if (!ConferenceRoomForm)
         return;
     if (skin)
@@ -92,12 +92,21 @@ void TPultraForm::ApplyConferenceRoomSkin(const TSkinData *skin) {
         ConferenceRoomForm->UpdateAppearance();
 }
 
-void TPultraForm::UpdateConferenceRoomLanguage() {
+void UpdateConferenceRoomLanguage() {
     if (ConferenceRoomForm)
         ConferenceRoomForm->UpdateLanguage();
 }
 
-void TPultraForm::ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
+void ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
     if (ConferenceRoomForm)
         ConferenceRoomForm->ProcessMemberList(room, text, len);
+}
+
+// The layout's steps into the room window.
+void TPultraForm::ResetConferenceRoom(int room) {
+    ::ResetConferenceRoom(room);
+}
+
+void TPultraForm::ApplyConferenceRoomSkin(const TSkinData *skin) {
+    ::ApplyConferenceRoomSkin(skin);
 }

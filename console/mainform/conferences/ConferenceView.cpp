@@ -6,7 +6,9 @@
 #include "console/collab/Conferencing.h"
 #include "console/collab/DravoInterface.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/conferences/ConferenceViewRules.h"
+#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
 #include "engine/Korvo.h"
@@ -48,8 +50,14 @@ int RoomTag(QObject *sender) {
 } // namespace
 
 TConferenceView::TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
+                                 const TDirectorySources &sources, TCallPresenter &calls,
                                  QTimer *refreshTimer)
-    : m_Host(host), m_Directory(directory), m_RefreshTimer(refreshTimer) {}
+    : m_Host(host), m_Directory(directory), m_Sources(sources), m_Calls(calls), m_RefreshTimer(refreshTimer) {
+}
+
+int TConferenceView::DirectoryViewMode() const {
+    return m_Sources.DirectoryViewMode();
+}
 
 TConferenceView::~TConferenceView() = default;
 
@@ -142,10 +150,10 @@ void TConferenceView::DirectoryViewButtonClick() {
         m_Directory.ResetSearchView();
     } else if (c.ConferenceViewButton->isChecked() == false) {
         // One of the two stays down.
-        c.DirectoryViewButton->setChecked(m_Host.DirectoryViewMode() != 0);
+        c.DirectoryViewButton->setChecked(DirectoryViewMode() != 0);
     }
-    m_Host.RefreshSearchView();
-    m_Host.UpdateCallControls();
+    m_Directory.RefreshSearchView();
+    m_Calls.UpdateCallControls();
 }
 
 void TConferenceView::DirectoryViewMenuItemClick() {
@@ -167,9 +175,9 @@ void TConferenceView::ConferenceViewButtonClick() {
         ShowConferenceListPanel();
         RequestConferenceLists(true);
     } else if (c.DirectoryViewButton->isChecked() == false) {
-        c.ConferenceViewButton->setChecked(m_Host.DirectoryViewMode() == 0);
+        c.ConferenceViewButton->setChecked(DirectoryViewMode() == 0);
     }
-    m_Host.UpdateCallControls();
+    m_Calls.UpdateCallControls();
 }
 
 void TConferenceView::ConferenceViewMenuItemClick() {
@@ -195,7 +203,7 @@ void TConferenceView::RequestConferenceLists(bool clearUnselected) {
 }
 
 void TConferenceView::RefreshConfListViewTimerTimer() {
-    if (m_Host.DirectoryViewMode() != 0) {
+    if (DirectoryViewMode() != 0) {
         m_RefreshTimer->stop();
         return;
     }
@@ -217,7 +225,7 @@ void TConferenceView::ClearRowsOfKind(int kind) {
 
 void TConferenceView::KorvoSimpleConfList(const std::uint8_t *data, int len) {
     m_Host.Trace("KorvoSimpleConfList(): len=%d", len);
-    if (m_Host.Terminating() || m_Host.DirectoryViewMode() != 0 || !gp_ConferenceList)
+    if (m_Host.Terminating() || DirectoryViewMode() != 0 || !gp_ConferenceList)
         return;
     ClearRowsOfKind(TConfListEntry::SimpleKind);
     gp_ConferenceList->ClearSimpleConferences();
@@ -227,7 +235,7 @@ void TConferenceView::KorvoSimpleConfList(const std::uint8_t *data, int len) {
 
 void TConferenceView::KorvoEnhancedConfList(const std::uint8_t *, int len) {
     m_Host.Trace("KorvoEnhancedConfList(): len=%d", len);
-    if (m_Host.Terminating() || m_Host.DirectoryViewMode() != 0 || !gp_ConferenceList)
+    if (m_Host.Terminating() || DirectoryViewMode() != 0 || !gp_ConferenceList)
         return;
     ClearRowsOfKind(TConfListEntry::PowerKind);
     gp_ConferenceList->ClearPowerConferences();
@@ -258,7 +266,7 @@ void TConferenceView::KorvoTFTPEnhancedConfURL(const std::uint8_t *data, int len
 
 void TConferenceView::RefreshConferenceListViewItems() {
     m_Host.Trace("RefreshConferenceListViewItems()");
-    if (m_Host.Terminating() || m_Host.DirectoryViewMode() != 0)
+    if (m_Host.Terminating() || DirectoryViewMode() != 0)
         return;
     QTreeWidget *view = View();
     QString selected;
@@ -305,7 +313,7 @@ void TConferenceView::RefreshConferenceListViewItems() {
     }
     view->setUpdatesEnabled(true);
     view->blockSignals(blocked);
-    m_Host.UpdateCallControls();
+    m_Calls.UpdateCallControls();
 }
 
 QTreeWidgetItem *TConferenceView::FindConferenceListItem(const QString &text) const {
@@ -327,11 +335,11 @@ void TConferenceView::SelectConferenceBySearchText() {
     view->setCurrentItem(row);
     row->setSelected(true);
     view->scrollToItem(row, QAbstractItemView::PositionAtTop);
-    m_Host.UpdateCallControls();
+    m_Calls.UpdateCallControls();
 }
 
 void TConferenceView::ConferenceListViewSelectItem() {
-    m_Host.UpdateCallControls();
+    m_Calls.UpdateCallControls();
 }
 
 void TConferenceView::ListViewColumnClick(QObject *sender, int column) {
@@ -380,7 +388,7 @@ void TConferenceView::RequestMemberList(int room) {
 }
 
 void TConferenceView::AddToConfMenuItemClick() {
-    TCall *call = m_Host.CurrentCall();
+    TCall *call = m_Calls.GetCurrentCall();
     if (!m_Host.IsMainFormActive() || !call)
         return;
     const QList<QTreeWidgetItem *> rows = View()->selectedItems();
@@ -406,7 +414,7 @@ void TConferenceView::AddToConfMenuItemClick() {
 }
 
 void TConferenceView::AddToConfRoomMenuItemClick(QObject *sender) {
-    TCall *call = m_Host.CurrentCall();
+    TCall *call = m_Calls.GetCurrentCall();
     if (!m_Host.IsMainFormActive() || !qobject_cast<QAction *>(sender) || !call)
         return;
     const int index = RoomTag(sender);

@@ -15,27 +15,26 @@ class QObject;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
-class TCall;
+class TCallPresenter;
 class TConfListEntry;
+class TDirectorySources;
 class TDirectoryViewController;
 class TDravoInterface;
 class TSkinData;
 
 class TConferenceViewHost : public virtual TAreaHost {
 public:
-    // The directory's "Directory View Mode": 1 directory view, 0 conference view.
-    virtual int DirectoryViewMode() const = 0;
     virtual bool IsMainFormActive() const = 0;
-    virtual TCall *CurrentCall() const = 0;
-    virtual void UpdateCallControls() = 0;
-    virtual void RefreshSearchView() = 0;
     virtual TSkinData &ChildSkinData() = 0;
 };
 
 class TConferenceView {
 public:
-    // The two views share the directory view's place: it switches its own panels and mode.
-    TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory, QTimer *refreshTimer);
+    // The two views share the directory view's place: it switches its own panels and mode; the
+    // sources hold the "Directory View Mode" (1 directory view, 0 conference view). The commands move
+    // the call presenter's current call.
+    TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
+                    const TDirectorySources &sources, TCallPresenter &calls, QTimer *refreshTimer);
     ~TConferenceView();
     TConferenceView(const TConferenceView &) = delete;
     TConferenceView &operator=(const TConferenceView &) = delete;
@@ -79,16 +78,18 @@ public:
     TConfListEntry *EntryOfRow(const QTreeWidgetItem *row) const;
 
     int ConfListSortColumn() const { return m_ConfListSortColumn; }
-    const QString &EnhancedConfURL() const { return m_EnhancedConfURL; }
     TDravoInterface *DravoInterface() const { return m_DravoInterface.get(); }
 
 private:
     QTreeWidget *View() const;
     void ClearRowsOfKind(int kind);
     void RequestMemberList(int room);
+    int DirectoryViewMode() const;
 
     TConferenceViewHost &m_Host;
     TDirectoryViewController &m_Directory;
+    const TDirectorySources &m_Sources;
+    TCallPresenter &m_Calls;
     QTimer *m_RefreshTimer;
     int m_ConfListSortColumn = 0;
     QString m_EnhancedConfURL;

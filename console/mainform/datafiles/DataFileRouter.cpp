@@ -1,8 +1,13 @@
 #include "console/mainform/datafiles/DataFileRouter.h"
 
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/conferences/ConferenceView.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/StatusBarController.h"
+#include "console/people/BLFMgrFrame.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 
@@ -33,6 +38,60 @@ private:
 } // namespace
 
 TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
+
+bool TDataFileRouter::FirstBLFBroadcast() const {
+    return m_Areas.Session && m_Areas.Session->FirstBLFBroadcast();
+}
+
+void TDataFileRouter::SetFirstBLFBroadcast(bool on) {
+    if (m_Areas.Session)
+        m_Areas.Session->SetFirstBLFBroadcast(on);
+}
+
+QString TDataFileRouter::SelectedSearchUserName() const {
+    return m_Areas.DirectoryView ? m_Areas.DirectoryView->SelectedSearchUserName() : QString();
+}
+
+int TDataFileRouter::SearchResultCount() const {
+    return m_Areas.DirectoryView ? m_Areas.DirectoryView->SearchResultCount() : 0;
+}
+
+int TDataFileRouter::DirectoryPanel() const {
+    return m_Areas.DirectoryView ? m_Areas.DirectoryView->DirectoryPanel() : 0;
+}
+
+int TDataFileRouter::DirectoryViewMode() const {
+    return m_Areas.DirectorySources ? m_Areas.DirectorySources->DirectoryViewMode() : 0;
+}
+
+TCall *TDataFileRouter::CurrentCall() const {
+    return m_Areas.Calls ? m_Areas.Calls->GetCurrentCall() : nullptr;
+}
+
+void TDataFileRouter::UpdateCallControls() {
+    if (m_Areas.Calls)
+        m_Areas.Calls->UpdateCallControls();
+}
+
+void TDataFileRouter::ProcessLampHuntList(const QString &text) {
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        lamps->ProcessHuntList(text);
+}
+
+void TDataFileRouter::RefreshActiveBLFListView() {
+    m_Host.Trace("TPultraForm::RefreshActiveBLFListView");
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        lamps->RefreshActiveBLFListView();
+}
+
+void TDataFileRouter::UpdateLampUser(const QString &number1, const QString &number2, int newMessages,
+                                     const QString &forwardNumber, const QString &callDirection,
+                                     const QString &otherParty, bool forwardAll) {
+    m_Host.Trace("TPultraForm::BLFUpdateUserInfo(%s)", number1.toUtf8().constData());
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        lamps->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
+                              forwardAll);
+}
 
 TDataFileRouter::~TDataFileRouter() {
     UnbindKorvoEvents();
@@ -85,10 +144,10 @@ void TDataFileRouter::BindKorvoEvents() {
         KorvoTFTPEnhancedConfURL(data, len);
     };
     korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        m_Host.StatusBarArea().KorvoTFTPPultraAddresses(data, len);
+        m_Areas.StatusBar->KorvoTFTPPultraAddresses(data, len);
     };
     korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        m_Host.StatusBarArea().KorvoTFTPLoginHistory(data, len);
+        m_Areas.StatusBar->KorvoTFTPLoginHistory(data, len);
     };
 }
 
@@ -111,16 +170,16 @@ void TDataFileRouter::UnbindKorvoEvents() {
 }
 
 void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Host.Conferences())
+    if (TConferenceView *view = m_Areas.Conferences)
         view->KorvoSimpleConfList(pData, len);
 }
 
 void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Host.Conferences())
+    if (TConferenceView *view = m_Areas.Conferences)
         view->KorvoEnhancedConfList(pData, len);
 }
 
 void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Host.Conferences())
+    if (TConferenceView *view = m_Areas.Conferences)
         view->KorvoTFTPEnhancedConfURL(pData, len);
 }

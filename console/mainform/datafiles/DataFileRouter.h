@@ -16,18 +16,23 @@
 #include <string>
 #include <vector>
 
+class TBLFManager;
 class TCall;
-class TCallDialogHost;
+class TCallCommands;
+class TCallHistoryController;
+class TCallPresenter;
 class TConferenceView;
 class TDirectorySources;
+class TDirectoryViewController;
 class THuntList;
 class TKorvo;
-class TMakeCallForm;
+class TOperatorPanel;
 class TProfileController;
+class TSessionController;
 class TSkinData;
 class TStatusBarController;
+class TUpgradeController;
 class TUserListEntry;
-struct LoginInfo_t;
 
 // The directory view's user detail panel, as the replies feed it.
 class TUserDetailPanel {
@@ -64,69 +69,48 @@ using TUserDirectoryRunner = std::function<int(QStringList &lines, UserStatus_t 
 void SetUserDirectoryRunner(TUserDirectoryRunner runner);
 const TUserDirectoryRunner &UserDirectoryRunner();
 
-// What the router needs of the window; the lists' owners are added here as they are built.
+// The directory view's detail panels as the replies feed them; null while the view shows none.
+TUserDetailPanel *UserDetailPanel();
+TGroupDetailPanel *GroupDetailPanel();
+
+// What the router needs of the window.
 class TDataFileRouterHost : public virtual TAreaHost {
 public:
-    // The make-call dialog while it is shown; null otherwise.
-    virtual TMakeCallForm *MakeCallForm() const = 0;
-    virtual TDirectorySources &DirectorySources() = 0;
-    // The product addresses and the login history.
-    virtual TStatusBarController &StatusBarArea() = 0;
-    // The session's login, its first-broadcast mark and its pending configuration refresh; "-oncall".
-    virtual LoginInfo_t &SessionLogin() = 0;
-    virtual bool FirstBLFBroadcast() const = 0;
-    virtual void SetFirstBLFBroadcast(bool on) = 0;
-    virtual void SetRefreshConfigPending() = 0;
+    // "-oncall" on the command line.
     virtual bool OnCallOption() const = 0;
-    // The profile's caption, folder and user-profiles list.
-    virtual TProfileController &ProfileArea() = 0;
-    // The call history of the profile folder now in use, read once per folder.
-    virtual void LoadCallHistory() = 0;
     virtual THuntList *GetTmpHuntList() const = 0;
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
-    virtual TCall *CurrentCall() const = 0;
-    virtual void UpdateCallControls() = 0;
-    virtual void RefreshSearchView() = 0;
-    virtual void UpdateQueueStatus(int index) = 0;
     virtual void PostToWindow(unsigned message) = 0;
-    virtual int DirectoryViewMode() const = 0;
-    // Timers of the directory view: the selected user's refresh, the user panel's, and the status.
-    virtual void StartRefreshTimer() = 0;
-    virtual void StartUserPropertiesTimer() = 0;
-    virtual void StopRefreshStatusTimer() = 0;
-    // What the user-directory dialog's forwarding dialog reaches; null without one.
-    virtual TCallDialogHost *CallDialogHost() { return nullptr; }
+    // The busy-lamp field the broadcasts and the hunt lists go to; null while there is none.
+    virtual TBLFManager *BLFManager() const = 0;
+};
 
-    // Neighbours: the busy-lamp manager (by the user's position in the user list and its status),
-    virtual void BLFApplyBroadcastAt(int position, int status) = 0;
-    virtual void BLFApplyBroadcastChangeAt(int position, int status) = 0;
-    virtual void BLFUpdateUserInfo(const QString &number1, const QString &number2, int newMessages,
-                                   const QString &forwardNumber, const QString &callDirection,
-                                   const QString &otherParty, bool forwardAll) = 0;
-    virtual void BLFProcessHuntList(const QString &text) = 0;
-    virtual void RefreshActiveBLFListView() = 0;
-    // the upgrade check, once all three lists are in; true when it started now,
-    virtual bool StartUpgradeCheck() = 0;
-    // the search view: the selected item's user name when it is a user, the result count, the panel
-    // shown (1 user, 2 group) and the detail panels (null when there is none),
-    virtual QString SelectedSearchUserName() const = 0;
-    virtual int SearchResultCount() const = 0;
-    virtual int DirectoryPanel() const = 0;
-    virtual TUserDetailPanel *UserDetailPanel() const = 0;
-    virtual TGroupDetailPanel *GroupDetailPanel() const = 0;
-    virtual void ShowUserPanel() = 0;
-    virtual void ShowGroupPanel() = 0;
-    // the conference room window's member list.
-    virtual void ConferenceRoomProcessMemberList(int room, const QString &text, int len) = 0;
-    // The conference view, which takes the conference lists and the web service's address; null
-    // without one.
-    virtual TConferenceView *Conferences() = 0;
+// The areas the replies go to: the session's login, its first-broadcast mark and its pending
+// configuration refresh; the profile's caption, folder and user-profiles list; the current call and
+// the call controls; the make-call dialog and the call dialogs' host; the call history of the profile
+// folder; the directory's sources; the status bar (product addresses, login history); the queues;
+// the upgrade check; the search view and its detail panels; the conference view. The window links
+// them once all exist; a router that runs alone (the broadcast bench) has none and applies
+// broadcasts to the user list only.
+struct TDataFileRouterAreas {
+    TSessionController *Session = nullptr;
+    TProfileController *Profile = nullptr;
+    TCallPresenter *Calls = nullptr;
+    TCallCommands *Commands = nullptr;
+    TCallHistoryController *History = nullptr;
+    TDirectorySources *DirectorySources = nullptr;
+    TStatusBarController *StatusBar = nullptr;
+    TOperatorPanel *OperatorPanel = nullptr;
+    TUpgradeController *Upgrade = nullptr;
+    TDirectoryViewController *DirectoryView = nullptr;
+    TConferenceView *Conferences = nullptr;
 };
 
 class TDataFileRouter {
 public:
     explicit TDataFileRouter(TDataFileRouterHost &host);
+    void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
     // Unbinds what is still bound.
     ~TDataFileRouter();
     TDataFileRouter(const TDataFileRouter &) = delete;
@@ -191,8 +175,25 @@ private:
     // Whether the directory view shows this user's panel: the one search result the text designates,
     // or the user's row picked among several.
     bool ShowsUserPanel(const TUserDetailPanel &panel) const;
+    // The neighbours' state on the broadcast path: an empty search view and no call while the router
+    // runs alone.
+    bool FirstBLFBroadcast() const;
+    void SetFirstBLFBroadcast(bool on);
+    QString SelectedSearchUserName() const;
+    int SearchResultCount() const;
+    int DirectoryPanel() const;
+    int DirectoryViewMode() const;
+    TCall *CurrentCall() const;
+    void UpdateCallControls();
+    // The busy-lamp field's steps; nothing while there is none.
+    void ProcessLampHuntList(const QString &text);
+    void RefreshActiveBLFListView();
+    void UpdateLampUser(const QString &number1, const QString &number2, int newMessages,
+                        const QString &forwardNumber, const QString &callDirection, const QString &otherParty,
+                        bool forwardAll);
 
     TDataFileRouterHost &m_Host;
+    TDataFileRouterAreas m_Areas;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;
 

@@ -9,8 +9,13 @@
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
+#include "console/mainform/upgrade/UpgradeCheck.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/LoginInfo.h"
@@ -61,7 +66,7 @@ void TDataFileRouter::ForgetUsers() {
 
 void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
     // The check itself keeps to once a run and to the versions that ask.
-    if (allLoaded && m_Host.StartUpgradeCheck())
+    if (allLoaded && m_Areas.Upgrade->StartUpgradeCheck())
         m_Host.Trace("Starting checkUpdateThread: from %s", from);
 }
 
@@ -73,7 +78,7 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     try {
         const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
         const bool changed = users && users->ProcessUserList(text);
-        StartUpgradeCheckOnce(m_Host.DirectorySources().UserListStored(changed), "UserList8");
+        StartUpgradeCheckOnce(m_Areas.DirectorySources->UserListStored(changed), "UserList8");
         if (users) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
             users->SetReady(true);
@@ -87,8 +92,8 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
             m_Host.Trace("KorvoTFTPUser8List():delete firstBLFUpdateBuffer");
         }
         if (HuntAndDirectoryReady())
-            m_Host.RefreshSearchView();
-        m_Host.ProfileArea().UpdateCaption();
+            m_Areas.DirectoryView->RefreshSearchView();
+        m_Areas.Profile->UpdateCaption();
         FindOwnUser();
         if (m_OwnUserEntry)
             WriteUserProfiles();
@@ -102,7 +107,7 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
 
 void TDataFileRouter::FindOwnUser() {
     TUserList *users = gp_UserList;
-    const QString login = m_Host.SessionLogin().UserName;
+    const QString login = m_Areas.Session->LoginInfo().UserName;
     m_OwnUserEntry = users ? users->FindByName(login) : nullptr;
     if (!m_OwnUserEntry && users)
         m_OwnUserEntry = users->FindByExtension(login);
@@ -117,9 +122,9 @@ void TDataFileRouter::WriteUserProfiles() {
                      qUtf8Printable(extension));
         return;
     }
-    TProfileController &profile = m_Host.ProfileArea();
+    TProfileController &profile = *m_Areas.Profile;
     profile.PrepareProfileFolder(extension);
-    LoginInfo_t &login = m_Host.SessionLogin();
+    LoginInfo_t &login = m_Areas.Session->LoginInfo();
     const QString profiles = GetUserDataPath(QStringLiteral("/Profiles"));
     const QString chosen = login.ProfilePath;
     login.ProfilePath =
@@ -131,7 +136,7 @@ void TDataFileRouter::WriteUserProfiles() {
     }
     profile.SetCurrentProfilePath(login.ProfilePath);
     // The lists saved in the extension's folder, not those of the folder the login started from.
-    m_Host.LoadCallHistory();
+    m_Areas.History->FollowProfileFolder();
 
     TStringList &list = profile.UserProfilesList();
     if (IsPlainProfileKey(userName)) {
@@ -166,12 +171,12 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
             groups->ProcessHuntList(text, len);
         }
         m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
-        m_Host.BLFProcessHuntList(text);
-        StartUpgradeCheckOnce(m_Host.DirectorySources().HuntListStored(), "HuntList");
+        ProcessLampHuntList(text);
+        StartUpgradeCheckOnce(m_Areas.DirectorySources->HuntListStored(), "HuntList");
         if (groups) {
             groups->SetReady(true);
             if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
-                m_Host.RefreshSearchView();
+                m_Areas.DirectoryView->RefreshSearchView();
         }
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception: %s", e.what());
@@ -197,10 +202,10 @@ void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
             SkipHuntListLineRest(text, cursor);
             list->AddEntry(name, number);
         }
-        StartUpgradeCheckOnce(m_Host.DirectorySources().DirectoryListStored(), "DirList");
+        StartUpgradeCheckOnce(m_Areas.DirectorySources->DirectoryListStored(), "DirList");
         list->SetReady(true);
         if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
-            m_Host.RefreshSearchView();
+            m_Areas.DirectoryView->RefreshSearchView();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoTFTPDirList: Exception: %s", e.what());
     } catch (...) {
@@ -213,7 +218,7 @@ void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *pData, int len) {
 }
 
 void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len, bool handleCachedUpdate) {
-    const bool first = m_Host.FirstBLFBroadcast();
+    const bool first = FirstBLFBroadcast();
     m_Host.Trace("KorvoBLFBroadcast(): len=%d m_FirstBLFBroadcast=%d handleCachedUpdate=%d", len,
                  first ? 1 : 0, handleCachedUpdate ? 1 : 0);
     TUserList *users = gp_UserList;
@@ -225,20 +230,21 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
             m_Host.Trace("KorvoBLFBroadcast():Cache FirstBLFBroadcast");
             m_FirstBLFUpdateBuffer.assign(pData, pData + (len > 0 ? len : 0));
             m_FirstBLFUpdateCached = true;
-            m_Host.SetFirstBLFBroadcast(false);
+            SetFirstBLFBroadcast(false);
         }
         return;
     }
     try {
-        const QString selectedUser = m_Host.SelectedSearchUserName();
+        const QString selectedUser = SelectedSearchUserName();
         TCallListItem *currentItem = nullptr;
-        if (TCall *call = m_Host.CurrentCall(); call && gp_CallList)
+        if (TCall *call = CurrentCall(); call && gp_CallList)
             currentItem = gp_CallList->FindCallItem(call, false);
         if (gp_HuntList && gp_HuntList->Ready())
             Request("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list");
         const bool onCall = m_Host.OnCallOption();
-        const bool viewMode1 = m_Host.DirectoryViewMode() == 1;
-        TUserDetailPanel *userPanel = m_Host.UserDetailPanel();
+        const bool viewMode1 = DirectoryViewMode() == 1;
+        TUserDetailPanel *userPanel = UserDetailPanel();
+        TBLFManager *lamps = m_Host.BLFManager();
         bool needDisplayRefresh = false;
         const int count = std::min(len, users->Count());
         for (int i = 0; i < count; ++i) {
@@ -250,38 +256,37 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
             if (!step.Apply)
                 continue;
             user->SetStatus(step.Status);
-            if (step.FullApply)
-                m_Host.BLFApplyBroadcastAt(i, step.Status);
-            else
-                m_Host.BLFApplyBroadcastChangeAt(i, step.Status);
+            if (lamps && step.FullApply)
+                lamps->ApplyBLFBroadcastAt(i, static_cast<std::uint8_t>(step.Status));
+            else if (lamps)
+                lamps->ApplyBLFBroadcastChangeAt(i, static_cast<std::uint8_t>(step.Status));
             if (step.FetchDetails) {
                 Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
                 needDisplayRefresh = true;
             }
             if (!selectedUser.isEmpty() && selectedUser == user->UserName())
-                m_Host.UpdateCallControls();
+                UpdateCallControls();
             if (currentItem && !user->IsBusy() && currentItem->TransferTarget() == user->Extension()) {
                 const CallCause cause = currentItem->RecallCause();
                 if (cause == 's' || cause == 'x' || cause == 'r')
-                    m_Host.UpdateCallControls();
+                    UpdateCallControls();
             }
-            if (m_Host.DirectoryPanel() == 1 && userPanel && userPanel->UserName() == user->UserName() &&
-                viewMode1)
+            if (DirectoryPanel() == 1 && userPanel && userPanel->UserName() == user->UserName() && viewMode1)
                 Request("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", user->UserName());
         }
         // The who-is reply comes after every user-information reply asked for above.
         if (needDisplayRefresh)
             Request("WhoIs|BLFBroadcast:RefreshDisplay", "nasystemw/who_is");
         else
-            m_Host.RefreshActiveBLFListView();
-        const bool oneResult = m_Host.SearchResultCount() == 1;
-        if (userPanel && m_Host.DirectoryPanel() == 1 && viewMode1 && ShowsUserPanel(*userPanel))
+            RefreshActiveBLFListView();
+        const bool oneResult = SearchResultCount() == 1;
+        if (userPanel && DirectoryPanel() == 1 && viewMode1 && ShowsUserPanel(*userPanel))
             userPanel->RefreshListView();
-        TGroupDetailPanel *groupPanel = m_Host.GroupDetailPanel();
-        if (groupPanel && m_Host.DirectoryPanel() == 2 && viewMode1 && oneResult &&
+        TGroupDetailPanel *groupPanel = GroupDetailPanel();
+        if (groupPanel && DirectoryPanel() == 2 && viewMode1 && oneResult &&
             SearchDesignates(groupPanel->GroupName(), groupPanel->GroupNumber()))
             groupPanel->RefreshListView();
-        m_Host.SetFirstBLFBroadcast(false);
+        SetFirstBLFBroadcast(false);
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoBLFBroadcast: Exception: %s", e.what());
     } catch (...) {
@@ -295,10 +300,10 @@ bool TDataFileRouter::SearchDesignates(const QString &name, const QString &numbe
 }
 
 bool TDataFileRouter::ShowsUserPanel(const TUserDetailPanel &panel) const {
-    if (m_Host.SearchResultCount() == 1 && SearchDesignates(panel.DisplayName(), panel.Extension()))
+    if (SearchResultCount() == 1 && SearchDesignates(panel.DisplayName(), panel.Extension()))
         return true;
     // A user whose name other entries share is shown by picking the row.
-    const QString picked = m_Host.SelectedSearchUserName();
+    const QString picked = SelectedSearchUserName();
     return !picked.isEmpty() && picked == panel.UserName();
 }
 
@@ -312,7 +317,8 @@ void TDataFileRouter::RefreshBLFStatus() {
     bool asked = false;
     for (int i = 0; i < users->Count(); ++i) {
         TUserListEntry *user = users->GetEntry(i);
-        m_Host.BLFApplyBroadcastAt(i, user->Status());
+        if (TBLFManager *lamps = m_Host.BLFManager())
+            lamps->ApplyBLFBroadcastAt(i, static_cast<std::uint8_t>(user->Status()));
         if (RefreshNeedsDetails(user->Status(), user->ForwardAll(), onCall)) {
             Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
             asked = true;
@@ -321,19 +327,19 @@ void TDataFileRouter::RefreshBLFStatus() {
     if (asked)
         Request("WhoIs|BLFBroadcast:RefreshDisplay", "nasystemw/who_is");
     else
-        m_Host.RefreshActiveBLFListView();
+        RefreshActiveBLFListView();
 }
 
 void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &reason) {
     m_Host.Trace("KorvoTFTPError(): cmd=\"%s\", reason=\"%s\"", cmd.c_str(), reason.c_str());
     // A list reply that will never come must not keep the directory loading.
-    m_Host.DirectorySources().ListRequestFailed(cmd);
+    m_Areas.DirectorySources->ListRequestFailed(cmd);
 }
 
 void TDataFileRouter::TelephonyEngineRefreshConfig() {
-    m_Host.SetRefreshConfigPending();
+    m_Areas.Session->SetRefreshConfigPending();
     m_Host.Trace("TelephonyEngineRefreshConfig()");
-    m_Host.DirectorySources().ReloadIfStale(ConfigReloadMinutes);
+    m_Areas.DirectorySources->ReloadIfStale(ConfigReloadMinutes);
 }
 
 void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &groupNumber, int reason) {
@@ -341,12 +347,11 @@ void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &gr
                  qUtf8Printable(groupNumber), reason);
     if (m_Host.Terminating())
         return;
-    TGroupDetailPanel *panel = m_Host.GroupDetailPanel();
-    if (m_Host.DirectoryPanel() == 2 && m_Host.DirectoryViewMode() == 1 && panel &&
-        panel->GroupNumber() == groupNumber)
+    TGroupDetailPanel *panel = GroupDetailPanel();
+    if (DirectoryPanel() == 2 && DirectoryViewMode() == 1 && panel && panel->GroupNumber() == groupNumber)
         Request("HuntList|GroupEntry:RefreshStatus", "nasystemw/hunt_list");
 }
 
 void TDataFileRouter::SearchEditBoxClick() {
-    m_Host.DirectorySources().ReloadIfStale(SearchReloadMinutes);
+    m_Areas.DirectorySources->ReloadIfStale(SearchReloadMinutes);
 }

@@ -1,6 +1,6 @@
-// The detail panels as the data-file replies feed them: the window's user and group panel objects
-// behind the router's panel interfaces, and the language switch that rebuilds their rows.
-#include "console/mainform/PultraForm.h"
+// The detail panels as the data-file replies feed them: the directory view's user and group panel
+// objects behind the router's panel interfaces.
+#include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/people/DirectoryProperties.h"
 #include "console/people/GroupProperties.h"
@@ -39,22 +39,12 @@ public:
 
 } // namespace
 
-TUserDetailPanel *TPultraForm::UserDetailPanel() const {
+TUserDetailPanel *UserDetailPanel() {
     static TUserPanelLink link;
     return gp_UserProperties ? &link : nullptr;
 }
 
-TGroupDetailPanel *TPultraForm::GroupDetailPanel() const {
+TGroupDetailPanel *GroupDetailPanel() {
     static TGroupPanelLink link;
     return gp_GroupProperties ? &link : nullptr;
-}
-
-void TPultraForm::UpdatePropertiesPanelsLanguage() {
-    // The captions are translated as the rows are built.
-    if (gp_UserProperties)
-        gp_UserProperties->UpdateListView();
-    if (gp_GroupProperties)
-        gp_GroupProperties->UpdateListView();
-    if (gp_DirectoryProperties)
-        gp_DirectoryProperties->UpdateListView();
 }

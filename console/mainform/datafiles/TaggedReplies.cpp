@@ -6,8 +6,13 @@
 #include "console/calls/Groupstatus.h"
 #include "console/calls/Makecall.h"
 #include "console/calls/Queuemode.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
@@ -51,22 +56,22 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
             ProcessUserInfo2Reply(cmd, text, len);
             break;
         case TReplyRoute::WhoIs:
-            m_Host.RefreshActiveBLFListView();
+            RefreshActiveBLFListView();
             break;
         case TReplyRoute::HuntCallList:
             if (TQueueMode *queues = gp_QueueMode) {
                 const int queue = queues->FindQueue(detail);
                 if (queue >= 0) {
                     queues->ProcessHuntCallList(detail, text);
-                    m_Host.UpdateQueueStatus(queue);
+                    m_Areas.OperatorPanel->UpdateQueueStatus(queue);
                 }
             }
             break;
         case TReplyRoute::HuntListGroupEntry:
             if (gp_HuntList)
                 gp_HuntList->ProcessHuntList(text, len);
-            m_Host.BLFProcessHuntList(text);
-            if (TGroupDetailPanel *panel = m_Host.GroupDetailPanel()) {
+            ProcessLampHuntList(text);
+            if (TGroupDetailPanel *panel = GroupDetailPanel()) {
                 panel->ProcessHuntListReply(text);
                 Request(("HuntInfo|GroupEntry:" + tag.Detail).c_str(), "nasystemw/hunt_info",
                         panel->GroupName());
@@ -82,30 +87,29 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
             }
             break;
         case TReplyRoute::HuntInfoGroupEntry:
-            if (TGroupDetailPanel *panel = m_Host.GroupDetailPanel()) {
+            if (TGroupDetailPanel *panel = GroupDetailPanel()) {
                 panel->ProcessHuntInfoReply(text);
-                if (m_Host.SearchResultCount() == 1 &&
-                    SearchDesignates(panel->GroupName(), panel->GroupNumber())) {
+                if (SearchResultCount() == 1 && SearchDesignates(panel->GroupName(), panel->GroupNumber())) {
                     if (tag.Detail == "GetStatus")
                         panel->UpdateListView();
                     else
                         panel->RefreshListView();
-                    m_Host.ShowGroupPanel();
+                    m_Areas.DirectoryView->ShowGroupPanel(true);
                 }
             }
             break;
         case TReplyRoute::UserInfo3GroupEntry:
             break;
         case TReplyRoute::MemberOfUserEntry:
-            if (TUserDetailPanel *panel = m_Host.UserDetailPanel()) {
+            if (TUserDetailPanel *panel = UserDetailPanel()) {
                 panel->ProcessMemberOfReply(text);
                 const bool designated = ShowsUserPanel(*panel);
                 if (designated && tag.Detail == "GetStatus") {
                     panel->UpdateListView();
-                    m_Host.ShowUserPanel();
+                    m_Areas.DirectoryView->ShowUserPanel(true);
                 } else if (designated && tag.Detail == "RefreshStatus") {
                     panel->RefreshListView();
-                    m_Host.ShowUserPanel();
+                    m_Areas.DirectoryView->ShowUserPanel(true);
                 } else if (tag.Detail == "RefreshGroupStatus") {
                     panel->RefreshGroupStatus();
                 }
@@ -121,7 +125,7 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
             break;
         }
         case TReplyRoute::ConfMemberList:
-            m_Host.ConferenceRoomProcessMemberList(ConferenceRoomOfDetail(tag.Detail), text, len);
+            ConferenceRoomProcessMemberList(ConferenceRoomOfDetail(tag.Detail), text, len);
             break;
         case TReplyRoute::None:
             break;
@@ -155,7 +159,7 @@ void TDataFileRouter::OpenGroupStatus(const QString &groupName) {
 }
 
 void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QString &text, int len) {
-    if (TMakeCallForm *makeCall = m_Host.MakeCallForm()) {
+    if (TMakeCallForm *makeCall = m_Areas.Commands->MakeCallForm()) {
         makeCall->ProcessUserInfo2Reply(QString::fromStdString(cmd), text, len);
         return;
     }
@@ -175,7 +179,7 @@ void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QStrin
         if (!ok)
             newMessages = 0;
         const bool forwardAll = UserInfoFlag(field(5));
-        m_Host.BLFUpdateUserInfo(field(2), field(0), newMessages, field(6), field(19), field(20), forwardAll);
+        UpdateLampUser(field(2), field(0), newMessages, field(6), field(19), field(20), forwardAll);
         const QString extension = field(2);
         if (!m_LastUserInfoEntry || m_LastUserInfoEntry->Extension() != extension)
             m_LastUserInfoEntry = gp_UserList ? gp_UserList->FindByExtension(extension) : nullptr;
@@ -184,13 +188,13 @@ void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QStrin
     }
     const std::string purpose = cmd.substr(cmd.find('|') + 1);
     if (purpose == "UserEntry:GetStatus" || purpose == "UserEntry:RefreshStatus") {
-        TUserDetailPanel *panel = m_Host.UserDetailPanel();
+        TUserDetailPanel *panel = UserDetailPanel();
         if (!panel)
             return;
         if (count < 3) {
             m_Host.Trace("ProcessUserInfo2Reply(): infoFields->Count=%d", count);
             panel->UpdateListView();
-            m_Host.ShowUserPanel();
+            m_Areas.DirectoryView->ShowUserPanel(true);
             return;
         }
         panel->ProcessUserInfoReply(fields);
@@ -214,7 +218,7 @@ void TDataFileRouter::OnShowUserForwarding() {
     lines.removeAll(QString());
     m_MemberOfText.clear();
     try {
-        m_Host.StopRefreshStatusTimer();
+        m_Areas.DirectoryView->StopRefreshStatusTimer();
         int result;
         if (const TUserDirectoryRunner &runner = UserDirectoryRunner()) {
             result = runner(lines, m_UserForwarding);
@@ -223,8 +227,8 @@ void TDataFileRouter::OnShowUserForwarding() {
         }
         if (result == 1 && (m_UserForwarding.Changed || m_UserForwarding.Forwarding.Changed))
             ApplyUserForwarding(lines);
-        if (m_Host.DirectoryViewMode() == 1 && m_Host.DirectoryPanel() == 1 && m_Host.UserDetailPanel())
-            m_Host.StartUserPropertiesTimer();
+        if (DirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
+            m_Areas.DirectoryView->StartUserPropertiesTimer();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::OnShowUserForwarding: Exception: %s", e.what());
     }
@@ -259,9 +263,9 @@ void TDataFileRouter::ApplyUserForwarding(const QStringList &lines) {
             engine->SetHuntGroupDisableFor(change.Group, ext);
     }
     m_RefreshUserName.clear();
-    const QString selected = m_Host.SelectedSearchUserName();
+    const QString selected = SelectedSearchUserName();
     if (!selected.isEmpty()) {
         m_RefreshUserName = selected;
-        m_Host.StartRefreshTimer();
+        m_Areas.DirectoryView->StartRefreshTimer();
     }
 }

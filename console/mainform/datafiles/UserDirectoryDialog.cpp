@@ -2,11 +2,12 @@
 // and the membership lines, with the forwarding dialog reaching the window through the call dialogs'
 // host.
 #include "console/Dialogutilunit.h"
+#include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserDirectoryForm.h"
 
 int TDataFileRouter::RunUserDirectoryForm(QStringList &lines) {
-    TCallDialogHost *dialogHost = m_Host.CallDialogHost();
+    TCallDialogHost *dialogHost = m_Areas.Commands ? m_Areas.Commands->DialogHost() : nullptr;
     if (!dialogHost) {
         m_Host.Trace("TUserDirectoryForm: no dialog host");
         return 2;

@@ -2,6 +2,8 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/directorysources/DirectoryRules.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryRefreshThread.h"
 #include "console/people/HollexDirectory.h"
@@ -26,8 +28,8 @@ QString OnlyNamedMatch(TDirectoryBase *source, const QString &number) {
 
 } // namespace
 
-TDirectorySources::TDirectorySources(TDirectorySourcesHost &host)
-    : m_Host(host), m_RefreshIntervalMs(DirectoryRefreshThread::RefreshIntervalMs) {}
+TDirectorySources::TDirectorySources(TDirectorySourcesHost &host, const TSessionController &session)
+    : m_Host(host), m_Session(session), m_RefreshIntervalMs(DirectoryRefreshThread::RefreshIntervalMs) {}
 
 TDirectorySources::~TDirectorySources() {
     StopRefreshThread();
@@ -58,8 +60,8 @@ std::unique_ptr<TOutlookDirectory> TDirectorySources::MakeOutlookDirectory(int s
     source->OnLoaded = [this](bool whole) {
         if (!whole)
             m_Host.Trace("TDirectorySources: the contacts store was read only in part");
-        if (!m_Host.Terminating())
-            m_Host.RefreshSearchView();
+        if (!m_Host.Terminating() && m_SearchView)
+            m_SearchView->RefreshSearchView();
     };
     return source;
 }
@@ -78,13 +80,13 @@ void TDirectorySources::StartDirectorySources() {
     // A large file must not hold the window up; the search shows its entries once they are in.
     m_LocalDirectory->SetLoadsInBackground(true);
     m_LocalDirectory->OnLoaded = [this] {
-        if (!m_Host.Terminating())
-            m_Host.RefreshSearchView();
+        if (!m_Host.Terminating() && m_SearchView)
+            m_SearchView->RefreshSearchView();
     };
     m_LocalDirIndex = directory->AddSource(m_LocalDirectory.get());
     if (gp_DirectoryList)
         gp_DirectoryList->Clear();
-    if (!m_Host.AdminMode()) {
+    if (!m_Session.AdminMode()) {
         m_HollexDirectory = std::make_unique<THollexDirectory>(gp_Korvo, true, 0);
         m_HollexDirIndex = directory->AddSource(m_HollexDirectory.get());
     }

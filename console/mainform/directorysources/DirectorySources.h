@@ -11,22 +11,24 @@
 #include <memory>
 
 class DirectoryRefreshThread;
+class TDirectoryViewController;
 class THollexDirectory;
+class TSessionController;
 class TLocalDirectory;
 class TOutlookDirectory;
 class TVCardContacts;
 
 // What the directory needs of the window.
-class TDirectorySourcesHost : public virtual TAreaHost {
-public:
-    virtual bool AdminMode() const = 0;
-    // A source's entries came in after its load ran off the GUI thread.
-    virtual void RefreshSearchView() = 0;
-};
+class TDirectorySourcesHost : public virtual TAreaHost {};
 
 class TDirectorySources {
 public:
-    explicit TDirectorySources(TDirectorySourcesHost &host);
+    // The session tells whether the phone system's source belongs to this session (not in
+    // administrator mode).
+    TDirectorySources(TDirectorySourcesHost &host, const TSessionController &session);
+    // The search view, made after the sources, shows a source's entries that came in after its load
+    // ran off the GUI thread; the window links it once both exist.
+    void SetSearchView(TDirectoryViewController &view) { m_SearchView = &view; }
     // Stops the refresh thread and frees the sources.
     ~TDirectorySources();
     TDirectorySources(const TDirectorySources &) = delete;
@@ -48,7 +50,6 @@ public:
     // The contacts store opened or closed; false when it is not configured.
     bool ConnectOutlook();
     void DisconnectOutlook();
-    bool OutlookConnected() const { return m_Contacts != nullptr; }
     // Before the window frees the sources: the refresh thread stopped and joined.
     void StopRefreshThread();
     // The sources freed (after the manager).
@@ -85,8 +86,6 @@ public:
     int HollexDirIndex() const { return m_HollexDirIndex; }
     int OutlookDirIndex() const { return m_OutlookDirIndex; }
     bool RefreshThreadRunning() const { return m_RefreshThread != nullptr; }
-    // The refresh thread's wake-up interval, for tests; before the first user list.
-    void SetRefreshIntervalMs(int ms) { m_RefreshIntervalMs = ms; }
 
 private:
     void RemoveSources();
@@ -95,6 +94,8 @@ private:
     bool LoadedKind(const char *from);
 
     TDirectorySourcesHost &m_Host;
+    const TSessionController &m_Session;
+    TDirectoryViewController *m_SearchView = nullptr;
     std::unique_ptr<TLocalDirectory> m_LocalDirectory;
     std::unique_ptr<THollexDirectory> m_HollexDirectory;
     std::unique_ptr<TOutlookDirectory> m_OutlookDirectory;

@@ -9,10 +9,15 @@
 #include "console/SharedLists.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
+#include "console/mainform/dragdrop/DragDrop.h"
+#include "console/mainform/messaging/InstantMessaging.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/DirectoryProperties.h"
@@ -87,10 +92,11 @@ void SetOpenUrlHook(TOpenUrlHook hook) {
     OpenUrlHook() = std::move(hook);
 }
 
-TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host,
+                                                   const TDirectoryViewNeighbours &areas,
                                                    QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
                                                    QTimer *directoryViewTimer, QTimer *refreshTimer)
-    : m_Host(host), m_DataFiles(dataFiles), m_UserPropertiesTimer(userPropertiesTimer),
+    : m_Host(host), m_Areas(areas), m_DataFiles(areas.DataFiles), m_UserPropertiesTimer(userPropertiesTimer),
       m_RefreshStatusTimer(refreshStatusTimer), m_DirectoryViewTimer(directoryViewTimer),
       m_RefreshTimer(refreshTimer) {}
 
@@ -98,13 +104,37 @@ TDirectoryViewController::~TDirectoryViewController() {
     FreePanels();
 }
 
+QString TDirectoryViewController::SelectedSearchUserName() const {
+    return SelectedSearchItemKind() == TEntryKind::User ? GetSelectedEntryKeyName() : QString();
+}
+
+void TDirectoryViewController::StartRefreshTimer() {
+    m_RefreshTimer->start();
+}
+
+void TDirectoryViewController::StartUserPropertiesTimer() {
+    m_UserPropertiesTimer->start();
+}
+
+void TDirectoryViewController::StopRefreshStatusTimer() {
+    m_RefreshStatusTimer->stop();
+}
+
+int TDirectoryViewController::DirectoryViewMode() const {
+    return m_Areas.DirectorySources.DirectoryViewMode();
+}
+
 void TDirectoryViewController::Bind() {
     TPultraFormControls &c = m_Host.Controls();
     m_Model = c.SearchItemsModel;
     QObject *owner = c.SearchItemsListView;
-    m_Model->SetOutlookSlot([this] { return m_Host.DirectorySources().OutlookDirIndex(); });
-    c.SearchItemsListView->setItemDelegate(
-        new TSearchListDelegate([this] { return m_Host.SearchListHighlightRow(); }, c.SearchItemsListView));
+    m_Model->SetOutlookSlot([this] { return m_Areas.DirectorySources.OutlookDirIndex(); });
+    c.SearchItemsListView->setItemDelegate(new TSearchListDelegate(
+        [this] {
+            const TDragDropController &drag = m_Areas.DragDrop;
+            return drag.DragOverSearchList() ? drag.DropHighlightRow() : -1;
+        },
+        c.SearchItemsListView));
     QObject::connect(c.SearchEditBox, &QLineEdit::textChanged, owner, [this] { SearchEditBoxChange(); });
     QObject::connect(c.SearchItemsListView, &QTreeView::doubleClicked, owner,
                      [this] { SearchItemsListViewDblClick(); });
@@ -233,7 +263,7 @@ void TDirectoryViewController::ShowUserPanel(bool withMenu) {
         return;
     ShowDetailList(withMenu ? c.UserEntryPopupMenu : nullptr);
     m_DirectoryPanel = 1;
-    if (m_Host.Calls().BsidePanelMode() == 0)
+    if (m_Areas.Calls.BsidePanelMode() == 0)
         m_DirectoryViewTimer->start();
     else if (gp_UserProperties && !m_RefreshStatusTimer->isActive())
         m_RefreshStatusTimer->start();
@@ -275,7 +305,7 @@ void TDirectoryViewController::HideListPanels() {
 
 void TDirectoryViewController::ClearSearch() {
     TPultraFormControls &c = m_Host.Controls();
-    const int mode = m_Host.DirectoryViewMode();
+    const int mode = DirectoryViewMode();
     if (mode == 1 && m_DirectoryPanel == 0) {
         c.SearchEditBox->clear();
         c.SearchItemsListView->selectionModel()->clear();
@@ -292,15 +322,17 @@ void TDirectoryViewController::FreeGroupPanel() {
 // ---- Search ----
 
 void TDirectoryViewController::RefreshSearchView() {
-    const int mode = m_Host.DirectoryViewMode();
-    if (mode == 0)
-        m_Host.SelectConferenceBySearchText();
-    else if (mode == 1)
+    const int mode = DirectoryViewMode();
+    if (mode == 0) {
+        if (m_Conferences)
+            m_Conferences->SelectConferenceBySearchText();
+    } else if (mode == 1) {
         RefreshDirectorySearch();
+    }
 }
 
 void TDirectoryViewController::ApplyDirectorySources() {
-    m_Host.DirectorySources().ApplySourceSettings();
+    m_Areas.DirectorySources.ApplySourceSettings();
 }
 
 int TDirectoryViewController::SetDisplayFlags() const {
@@ -396,7 +428,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
     default: {
         FreeGroupPanel();
         delete gp_DirectoryProperties;
-        const int outlook = m_Host.DirectorySources().OutlookDirIndex();
+        const int outlook = m_Areas.DirectorySources.OutlookDirIndex();
         gp_DirectoryProperties = new TDirectoryProperties(c.SearchResultsModel, gp_Directory, entry,
                                                           outlook >= 0 && entry->SourceIndex() == outlook);
         ShowDirectoryEntryPanel();
@@ -413,11 +445,6 @@ void TDirectoryViewController::SelectSearchItem(int row) {
     list->selectionModel()->setCurrentIndex(index,
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->scrollTo(index);
-}
-
-int TDirectoryViewController::SearchItemRowAt(const QPoint &pos) const {
-    const QModelIndex index = m_Host.Controls().SearchItemsListView->indexAt(pos);
-    return index.isValid() ? index.row() : -1;
 }
 
 // ---- Selection ----
@@ -498,14 +525,16 @@ QString TDirectoryViewController::EntryPanelMobileNumber() const {
 
 void TDirectoryViewController::SearchEditBoxChange() {
     TPultraFormControls &c = m_Host.Controls();
-    if (m_Host.TakeClearSearchOnChange()) {
+    // The typed-key short-cut's mark holds for one change.
+    if (m_Areas.Commands.ClearSearchOnChange()) {
+        m_Areas.Commands.SetClearSearchOnChange(false);
         c.SearchEditBox->clear();
         return;
     }
     if (c.SearchEditBox->text().isEmpty())
         FreeGroupPanel();
     RefreshSearchView();
-    m_Host.UpdateCallControls();
+    m_Areas.Calls.UpdateCallControls();
 }
 
 void TDirectoryViewController::SearchEditBoxDblClick() {
@@ -538,9 +567,9 @@ void TDirectoryViewController::SearchItemsListViewDblClick() {
 }
 
 void TDirectoryViewController::SearchItemsListViewSelectItem() {
-    m_Host.UpdateCallControls();
+    m_Areas.Calls.UpdateCallControls();
     const TDirectoryEntry *entry = GetSelectedEntry();
-    m_Host.Controls().ToolsSendMail->setEnabled(m_Host.DirectoryViewMode() == 1 && entry &&
+    m_Host.Controls().ToolsSendMail->setEnabled(DirectoryViewMode() == 1 && entry &&
                                                 !entry->GetEmailAddress().isEmpty());
 }
 
@@ -554,14 +583,14 @@ bool TDirectoryViewController::GroupPanelShown() const {
 }
 
 void TDirectoryViewController::MakeCall(const QString &number, bool holdCurrent) {
-    TCallPresenter &calls = m_Host.Calls();
+    TCallPresenter &calls = m_Areas.Calls;
     if (holdCurrent && calls.GetCurrentCall() && calls.GetHeldCallsFrame())
         calls.GetHeldCallsFrame()->AddHeldCall(calls.GetCurrentCall());
     Engine()->MakeCall(number);
 }
 
 void TDirectoryViewController::DirectoryCallMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || m_Host.DirectoryViewMode() != 1 || !Engine())
+    if (!m_Host.IsMainFormActive() || DirectoryViewMode() != 1 || !Engine())
         return;
     if (GroupPanelShown()) {
         const int member = SelectedMemberIndex();
@@ -573,7 +602,7 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
             }
         }
     }
-    TCallPresenter &calls = m_Host.Calls();
+    TCallPresenter &calls = m_Areas.Calls;
     const QString number = GetSelectedEntryNumber();
     if (!number.isEmpty()) {
         if (TCall *current = calls.GetCurrentCall()) {
@@ -597,8 +626,8 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
 }
 
 void TDirectoryViewController::CallGroupMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || !Connected() || m_Host.DirectoryViewMode() != 1 ||
-        m_DirectoryPanel != 2 || !gp_GroupProperties)
+    if (!m_Host.IsMainFormActive() || !Connected() || DirectoryViewMode() != 1 || m_DirectoryPanel != 2 ||
+        !gp_GroupProperties)
         return;
     const QString number = StripDialString(gp_GroupProperties->GroupNumber());
     if (!number.isEmpty())
@@ -606,8 +635,8 @@ void TDirectoryViewController::CallGroupMenuItemClick() {
 }
 
 void TDirectoryViewController::CallGroupMemberMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || !Connected() || m_Host.DirectoryViewMode() != 1 ||
-        m_DirectoryPanel != 2 || !gp_GroupProperties)
+    if (!m_Host.IsMainFormActive() || !Connected() || DirectoryViewMode() != 1 || m_DirectoryPanel != 2 ||
+        !gp_GroupProperties)
         return;
     const int member = SelectedMemberIndex();
     if (member < 0)
@@ -634,7 +663,7 @@ void TDirectoryViewController::DirectorySearchMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
     FreeGroupPanel();
-    m_Host.Calls().SetBsidePanelMode(0);
+    m_Areas.Calls.SetBsidePanelMode(0);
     QLineEdit *search = m_Host.Controls().SearchEditBox;
     if (!search->text().isEmpty())
         search->clear();
@@ -644,7 +673,7 @@ void TDirectoryViewController::DirectorySearchMenuItemClick() {
 
 void TDirectoryViewController::DirectoryPropertiesClick() {
     m_Host.Trace("DirectoryPropertiesClick");
-    if (!m_Host.IsMainFormActive() || m_Host.DirectoryViewMode() != 1)
+    if (!m_Host.IsMainFormActive() || DirectoryViewMode() != 1)
         return;
     TDirectory *directory = gp_Directory;
     TDirectoryEntry *entry = nullptr;
@@ -693,7 +722,7 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     m_DataFiles.SetForwardingEntry(attributes);
     // Found again: the dialog's loop may have let a reload free it, and a reload still running
     // would free it after the edit.
-    TLocalDirectory *local = m_Host.DirectorySources().LocalDirectory();
+    TLocalDirectory *local = m_Areas.DirectorySources.LocalDirectory();
     if (local)
         local->FinishLoading();
     TDirectoryEntry *entry = gp_Directory ? gp_Directory->FindEntry(serial) : nullptr;
@@ -848,7 +877,7 @@ void TDirectoryViewController::RefreshUserPanel() {
 }
 
 bool TDirectoryViewController::IsLocalFileEntry(const TDirectoryEntry *entry) const {
-    const TDirectorySources &sources = m_Host.DirectorySources();
+    const TDirectorySources &sources = m_Areas.DirectorySources;
     return entry && sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex();
 }
 
@@ -879,12 +908,12 @@ TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
     const TPultraFormControls &c = m_Host.Controls();
     TDirectoryPopupInputs in;
     in.Connected = Connected();
-    in.ViewMode = m_Host.DirectoryViewMode();
+    in.ViewMode = DirectoryViewMode();
     in.SearchTextPresent = !c.SearchEditBox->text().isEmpty();
     in.ShowUsersEnabled = c.ShowUsersButton->isEnabled();
     in.ShowGroupsEnabled = c.ShowGroupsButton->isEnabled();
     in.ShowEntriesEnabled = c.ShowDirectoryEntriesButton->isEnabled();
-    const ServerAddresses_t &addresses = m_Host.ServerAddresses();
+    const ServerAddresses_t &addresses = m_Areas.Session.ServerAddresses();
     in.InstantMessagingConfigured = addresses.PortalPrimaryConfigured ||
                                     addresses.PortalSecondaryConfigured || addresses.CloudAccountEnabled;
     in.DirectoryPanel = m_DirectoryPanel;
@@ -903,7 +932,8 @@ TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
             messaging.UserFound = user != nullptr;
             messaging.EntryUserName = entry->KeyName();
             messaging.MessagingFlag = user && user->MessagingEnabled();
-            m_Host.FillMessagingInputs(messaging);
+            if (m_Messaging)
+                m_Messaging->FillMessagingInputs(messaging);
             in.Messaging = MessagingAllowed(messaging);
         }
     }
@@ -954,13 +984,13 @@ void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
 
 void TDirectoryViewController::UserPropertiesTimerTimer() {
     m_UserPropertiesTimer->stop();
-    if (m_DirectoryPanel == 1 && gp_UserProperties && m_Host.DirectoryViewMode() == 1)
+    if (m_DirectoryPanel == 1 && gp_UserProperties && DirectoryViewMode() == 1)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
                                   gp_UserProperties->UserName());
 }
 
 void TDirectoryViewController::RefreshShownUser(QTimer *timer) {
-    if (m_Host.DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
+    if (DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
                                   gp_UserProperties->UserName());
     else

@@ -20,32 +20,37 @@ class QMenu;
 class QPoint;
 class QTimer;
 class QTreeView;
-class TDataFileRouter;
+class TCallCommands;
 class TCallPresenter;
+class TConferenceView;
+class TDataFileRouter;
 class TDirectorySources;
+class TDragDropController;
+class TInstantMessaging;
+class TSessionController;
 class TSearchListModel;
 class TSkinData;
 class TTelephonyEngine;
 struct ServerAddresses_t;
 
-// What the directory view needs of the window and of the other areas.
+// What the directory view needs of the window.
 class TDirectoryViewHost : public virtual TAreaHost {
 public:
     virtual bool IsMainFormActive() const = 0;
-    virtual int DirectoryViewMode() const = 0;
-    virtual TDirectorySources &DirectorySources() = 0;
-    virtual TCallPresenter &Calls() = 0;
-    virtual void UpdateCallControls() = 0;
     virtual TSkinData &ChildSkinData() = 0;
-    virtual const ServerAddresses_t &ServerAddresses() const = 0;
-    // The typed-key short-cut's mark: true once when set, and cleared.
-    virtual bool TakeClearSearchOnChange() = 0;
-    // The messaging parts of the test of a user entry (state, adaptor, own name, cloud address).
-    virtual void FillMessagingInputs(TMessagingInputs &in) const = 0;
-    // The conference view's search, in view mode 0.
-    virtual void SelectConferenceBySearchText() = 0;
-    // The search list's row a call dragged over it would drop on; -1 for none.
-    virtual int SearchListHighlightRow() const = 0;
+};
+
+// The areas made before the view that it calls: the session's server-address record, the sources
+// (their view mode and settings), the call presenter, the call commands (the typed-key short-cut's
+// mark), the call drag (the row a call dragged over the list would drop on) and the data-file router
+// (tagged requests and the forwarding entry).
+struct TDirectoryViewNeighbours {
+    TSessionController &Session;
+    TDirectorySources &DirectorySources;
+    TCallPresenter &Calls;
+    TCallCommands &Commands;
+    TDragDropController &DragDrop;
+    TDataFileRouter &DataFiles;
 };
 
 // What Send Email hands the desktop; tests put a hook in place. An empty hook restores the desktop.
@@ -54,10 +59,15 @@ void SetOpenUrlHook(TOpenUrlHook hook);
 
 class TDirectoryViewController {
 public:
-    // Tagged requests and the forwarding entry go to the data-file router itself.
-    TDirectoryViewController(TDirectoryViewHost &host, TDataFileRouter &dataFiles,
+    TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewNeighbours &areas,
                              QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
                              QTimer *directoryViewTimer, QTimer *refreshTimer);
+    // The conference view (its search, in view mode 0) and messaging (its part of the test of a user
+    // entry) are made after the view; the window links them once all exist.
+    void LinkLaterAreas(TConferenceView &conferences, TInstantMessaging &messaging) {
+        m_Conferences = &conferences;
+        m_Messaging = &messaging;
+    }
     // Frees the panels it made.
     ~TDirectoryViewController();
     TDirectoryViewController(const TDirectoryViewController &) = delete;
@@ -106,6 +116,12 @@ public:
     int DirectoryPanel() const { return m_DirectoryPanel; }
     TEntrySerial PickedEntry() const { return m_PickedEntry; }
     int SearchResultCount() const;
+    // The selected item's user name when it is a user; empty otherwise.
+    QString SelectedSearchUserName() const;
+    // The replies' share of the timers: the selected user's refresh, the user panel's, the status.
+    void StartRefreshTimer();
+    void StartUserPropertiesTimer();
+    void StopRefreshStatusTimer();
 
     // The call drops' parts.
     TDirectoryEntry *SearchItemEntry(int row) const;
@@ -114,8 +130,6 @@ public:
     QString GroupMemberNumber(int index) const;
     bool IsMobileNumberItem(const QModelIndex &row) const;
     QString EntryPanelMobileNumber() const;
-    // The search list's row under a point of its viewport; -1 for none.
-    int SearchItemRowAt(const QPoint &pos) const;
     void SelectSearchItem(int row);
 
     // Handlers.
@@ -163,9 +177,13 @@ private:
     void EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes);
     bool Connected() const;
     TTelephonyEngine *Engine() const;
+    int DirectoryViewMode() const;
 
     TDirectoryViewHost &m_Host;
+    TDirectoryViewNeighbours m_Areas;
     TDataFileRouter &m_DataFiles;
+    TConferenceView *m_Conferences = nullptr;
+    TInstantMessaging *m_Messaging = nullptr;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;

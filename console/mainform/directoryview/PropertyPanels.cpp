@@ -16,3 +16,12 @@ void FreePropertyPanels() {
     delete gp_DirectoryProperties;
     gp_DirectoryProperties = nullptr;
 }
+
+void UpdatePropertyPanelsLanguage() {
+    if (gp_UserProperties)
+        gp_UserProperties->UpdateListView();
+    if (gp_GroupProperties)
+        gp_GroupProperties->UpdateListView();
+    if (gp_DirectoryProperties)
+        gp_DirectoryProperties->UpdateListView();
+}

@@ -11,3 +11,5 @@ extern TDirectoryProperties *gp_DirectoryProperties;
 
 // Frees whichever panel there is; the rows stay until the view is cleared.
 void FreePropertyPanels();
+// The panels' rows built again; their captions are translated as the rows are built.
+void UpdatePropertyPanelsLanguage();

@@ -11,16 +11,19 @@
 class QAction;
 class QActionGroup;
 class THHComp;
+class TBLFManager;
+class TCallHistoryController;
 class TCallPresenter;
 class TComponent;
 class TLanguage;
-class TLoginForm;
+class TLayoutController;
 class TOperatorPanel;
 class TParkSlotPanel;
 class TProfileController;
+class TSessionController;
 class TStatusBarController;
 
-// What the language switch needs of the window and of the other areas.
+// What the language switch needs of the window.
 class TLanguageHost : public virtual TAreaHost {
 public:
     // The window's component, owner of the program-wide translator.
@@ -28,25 +31,26 @@ public:
     // The window's own translator and help component.
     virtual TLanguage *FormLanguage() const = 0;
     virtual THHComp *FormHelp() const = 0;
-    // Null until the first login makes it.
-    virtual TLoginForm *LoginDialog() const = 0;
-    virtual TProfileController &ProfileArea() = 0;
-    virtual TCallPresenter &Calls() = 0;
-    virtual TParkSlotPanel &ParkSlots() = 0;
-    virtual TOperatorPanel &OperatorPanel() = 0;
-    virtual TStatusBarController &StatusBarArea() = 0;
-    virtual void ApplyFonts() = 0;
-    virtual void UpdateCallHistoryLanguage() = 0;
-    // Neighbours: the busy-lamp field, the properties panels of the directory view and the
-    // conference-room window.
-    virtual void ApplyBLFLanguage() = 0;
-    virtual void UpdatePropertiesPanelsLanguage() = 0;
-    virtual void UpdateConferenceRoomLanguage() = 0;
+    // The busy-lamp field; null while there is none.
+    virtual TBLFManager *BLFManager() const = 0;
+};
+
+// The areas the switch relabels, each through its own controller; the session for its login dialog,
+// the layout for the fonts of the new character set.
+struct TLanguageNeighbours {
+    TSessionController &Session;
+    TProfileController &Profile;
+    TCallPresenter &Calls;
+    TParkSlotPanel &ParkSlots;
+    TOperatorPanel &OperatorPanel;
+    TStatusBarController &StatusBar;
+    TLayoutController &Layout;
+    TCallHistoryController &History;
 };
 
 class TLanguageController {
 public:
-    explicit TLanguageController(TLanguageHost &host);
+    TLanguageController(TLanguageHost &host, const TLanguageNeighbours &areas);
     ~TLanguageController();
     TLanguageController(const TLanguageController &) = delete;
     TLanguageController &operator=(const TLanguageController &) = delete;
@@ -80,6 +84,7 @@ private:
     void TranslateColumnCaptions();
 
     TLanguageHost &m_Host;
+    TLanguageNeighbours m_Areas;
     QActionGroup *m_Group = nullptr;
     std::vector<QAction *> m_Items;
     bool m_CursorSet = false;

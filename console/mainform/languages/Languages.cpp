@@ -4,12 +4,18 @@
 #include "console/Localeutil.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
+#include "console/mainform/directoryview/PropertyPanels.h"
+#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/languages/LanguageRules.h"
+#include "console/mainform/layout/LayoutController.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/StatusBarController.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
@@ -27,7 +33,8 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-TLanguageController::TLanguageController(TLanguageHost &host) : m_Host(host) {
+TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageNeighbours &areas)
+    : m_Host(host), m_Areas(areas) {
     m_Group = new QActionGroup(m_Host.Controls().ViewLanguage);
     m_Group->setExclusive(true);
     TLanguage *language = m_Host.FormLanguage();
@@ -119,8 +126,8 @@ bool TLanguageController::SetLanguage(const QString &languageFile, bool translat
         m_Host.FormLanguage()->Translate();
     UpdateHelpFilePath();
     m_Host.FormHelp()->SetHelpFile(g_HelpFile.toStdString());
-    m_Host.UpdateConferenceRoomLanguage();
-    if (TLoginForm *login = m_Host.LoginDialog())
+    UpdateConferenceRoomLanguage();
+    if (TLoginForm *login = m_Areas.Session.LoginForm())
         login->UpdateLanguage();
     return true;
 }
@@ -148,35 +155,36 @@ void TLanguageController::MainFormLangBeforeTranslation() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_CursorSet = true;
     }
-    m_Host.ParkSlots().ArrangeParkSlotButtons();
+    m_Areas.ParkSlots.ArrangeParkSlotButtons();
     if (gp_TemplateSettings)
         gp_TemplateSettings->FontCharset = m_Host.FormLanguage()->GetCharacterSet();
-    m_Host.ApplyFonts();
+    m_Areas.Layout.ApplyFonts();
 }
 
 void TLanguageController::MainFormLangAfterTranslation() {
     // 1.
-    m_Host.ProfileArea().UpdateCaption();
-    m_Host.Calls().UpdateCallDisplay();
-    m_Host.ParkSlots().UpdateLanguage();
-    m_Host.OperatorPanel().UpdateQueueLanguage();
+    m_Areas.Profile.UpdateCaption();
+    m_Areas.Calls.UpdateCallDisplay();
+    m_Areas.ParkSlots.UpdateLanguage();
+    m_Areas.OperatorPanel.UpdateQueueLanguage();
     // 2.
     UpdateLanguageItemsVisibility();
     // 3.
-    m_Host.UpdatePropertiesPanelsLanguage();
+    UpdatePropertyPanelsLanguage();
     // 4.
-    m_Host.OperatorPanel().TranslateRecallQueueName();
+    m_Areas.OperatorPanel.TranslateRecallQueueName();
     // 5.
     TranslateColumnCaptions();
     // 6.
-    m_Host.Calls().UpdateFramesLanguage();
-    m_Host.ApplyBLFLanguage();
-    m_Host.UpdateCallHistoryLanguage();
+    m_Areas.Calls.UpdateFramesLanguage();
+    if (TBLFManager *lamps = m_Host.BLFManager())
+        lamps->ApplyLanguage();
+    m_Areas.History.UpdateLanguage();
     // 7.
-    m_Host.StatusBarArea().UpdateLanguage();
+    m_Areas.StatusBar.UpdateLanguage();
     // 8.
-    m_Host.UpdateConferenceRoomLanguage();
-    if (TLoginForm *login = m_Host.LoginDialog())
+    UpdateConferenceRoomLanguage();
+    if (TLoginForm *login = m_Areas.Session.LoginForm())
         login->UpdateLanguage();
     // 9. One pixel narrower and back, so that every control lays itself out for its new text.
     QWidget *window = m_Host.Window();

@@ -9,11 +9,17 @@
 #include "console/collab/TirraAdaptor.h"
 #include "console/collab/WebBrowser.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryImages.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/messaging/IMPresenceRules.h"
 #include "console/mainform/messaging/IMReconnectRules.h"
 #include "console/mainform/messaging/IMStatusRules.h"
+#include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/people/Directory.h"
+#include "console/people/HollexDirectory.h"
 #include "console/people/UserList.h"
 #include "console/people/UserProperties.h"
 #include "console/settings/LoginInfo.h"
@@ -73,10 +79,18 @@ private:
 
 } // namespace
 
-TInstantMessaging::TInstantMessaging(TInstantMessagingHost &host, QTimer *reconnectTimer,
-                                     QTimer *kassoInitTimer)
-    : m_Host(host), IMReconnectTimer(reconnectTimer), KassoInitTimer(kassoInitTimer),
+TInstantMessaging::TInstantMessaging(TInstantMessagingHost &host, const TMessagingNeighbours &areas,
+                                     QTimer *reconnectTimer, QTimer *kassoInitTimer)
+    : m_Host(host), m_Areas(areas), IMReconnectTimer(reconnectTimer), KassoInitTimer(kassoInitTimer),
       m_LastPresenceRefresh(QDateTime::currentDateTime()) {}
+
+ServerAddresses_t &TInstantMessaging::ServerAddresses() const {
+    return m_Areas.Session.ServerAddresses();
+}
+
+QString TInstantMessaging::OwnUserName() const {
+    return m_Areas.Profile.OwnUserName();
+}
 
 TInstantMessaging::~TInstantMessaging() {
     FormDestroy();
@@ -130,7 +144,7 @@ bool TInstantMessaging::MessagingEnabled() const {
 }
 
 TUserListEntry *TInstantMessaging::OwnUserEntry() const {
-    const QString name = m_Host.OwnUserName();
+    const QString name = OwnUserName();
     return gp_UserList && !name.isEmpty() ? gp_UserList->FindByName(name) : nullptr;
 }
 
@@ -155,7 +169,7 @@ void TInstantMessaging::InitIMAdaptor() {
     m_Host.Trace("InitIMAdaptor called");
     m_IMState = -2;
     UpdateIMStatus();
-    const ServerAddresses_t &addresses = m_Host.ServerAddresses();
+    const ServerAddresses_t &addresses = ServerAddresses();
     if (addresses.PortalPrimaryConfigured) {
         m_Host.Trace("Tirra configuration received.");
         m_IMAdaptorType = 1;
@@ -180,7 +194,7 @@ void TInstantMessaging::InitIMAdaptor() {
 void TInstantMessaging::StartCloudSignIn() {
     TWebBrowserForm form(m_Host.Window());
     form.setWindowTitle(QStringLiteral("Ovarn Kasso Login"));
-    const QString address = form.SignInAddress(m_Host.ServerAddresses().CloudAccountsAddress);
+    const QString address = form.SignInAddress(ServerAddresses().CloudAccountsAddress);
     if (address.isEmpty()) {
         m_Host.Trace("InitIMAdaptor: no usable cloud sign-in address");
         return;
@@ -195,7 +209,8 @@ void TInstantMessaging::StartCloudSignIn() {
 }
 
 void TInstantMessaging::KassoInitTimerTimer() {
-    if (Gone() || !m_Host.PhoneSystemUsersLoaded() || !gp_UserList)
+    const THollexDirectory *phoneSystem = m_Areas.DirectorySources.HollexDirectory();
+    if (Gone() || !phoneSystem || !phoneSystem->UsersLoaded() || !gp_UserList)
         return;
     KassoInitTimer->stop();
     // The chat window of an earlier cloud adaptor speaks through it: both go.
@@ -231,21 +246,21 @@ void TInstantMessaging::DeInitIMAdaptor(bool blocking) {
 void TInstantMessaging::LoginOn(TServer server) {
     if (!m_TirraAdaptor)
         return;
-    const ServerAddresses_t &a = m_Host.ServerAddresses();
-    const LoginInfo_t &login = m_Host.CurrentLogin();
+    const ServerAddresses_t &a = ServerAddresses();
+    const LoginInfo_t &login = m_Areas.Session.LoginInfo();
     const bool secure = gp_TemplateSettings && gp_TemplateSettings->SecureCommunication;
     const bool primary = server == TServer::Primary;
     const QString &address = primary ? a.PortalPrimaryResolved : a.PortalSecondaryResolved;
     const QString &port = primary ? (secure ? a.PortalPrimarySecurePort : a.PortalPrimaryPort)
                                   : (secure ? a.PortalSecondarySecurePort : a.PortalSecondaryPort);
-    m_TirraAdaptor->LoginAndLoad(m_Host.OwnUserName(), login.Password, address, port, secure);
+    m_TirraAdaptor->LoginAndLoad(OwnUserName(), login.Password, address, port, secure);
 }
 
 // ---- Status bar ----
 
 void TInstantMessaging::UpdateIMStatus() {
     TPultraFormControls &c = m_Host.Controls();
-    const ServerAddresses_t &addresses = m_Host.ServerAddresses();
+    const ServerAddresses_t &addresses = ServerAddresses();
     TIMStatusInputs in;
     in.Configured = addresses.PortalPrimaryConfigured || addresses.CloudAccountEnabled;
     in.Caption = c.ConnectionStatusPanel->text();
@@ -284,8 +299,8 @@ TChatForm *TInstantMessaging::MakeChatForm() {
         adaptor = m_KassoAdaptor.get();
     if (!adaptor || !gp_UserList)
         return nullptr;
-    _chatForm = new TChatForm(m_Host.Window(), &m_IMState, m_Host.OwnUserName(), adaptor,
-                              &m_Host.ChildSkinData(), *gp_UserList);
+    _chatForm = new TChatForm(m_Host.Window(), &m_IMState, OwnUserName(), adaptor, &m_Host.ChildSkinData(),
+                              *gp_UserList);
     return _chatForm;
 }
 
@@ -307,7 +322,7 @@ void TInstantMessaging::OnIMMessageReceived() {
     if (!chat)
         return;
     if (TTrayIcon *tray = m_Host.TrayIcon(); tray && tray->MinimizeToTray())
-        m_Host.RestoreApplication();
+        m_Areas.Closing.RestoreApplication();
     if (!chat->isVisible())
         chat->show();
     chat->ProcessIncomingMessages();
@@ -322,7 +337,7 @@ void TInstantMessaging::UserSendInstantMessageClick() {
 }
 
 void TInstantMessaging::OpenChatWithSelectedUser() {
-    const TDirectoryEntry *entry = m_Host.GetSelectedEntry();
+    const TDirectoryEntry *entry = m_Areas.DirectoryView.GetSelectedEntry();
     if (!entry)
         return;
     TChatForm *chat = MakeChatForm();
@@ -339,7 +354,7 @@ void TInstantMessaging::OnLoggedInSuccess() {
         if (_chatForm)
             PostMessage(_chatForm->Handle(), WM_IM_CHAT_ENABLE, 0, 0);
         UpdateIMStatus();
-        const ServerAddresses_t &a = m_Host.ServerAddresses();
+        const ServerAddresses_t &a = ServerAddresses();
         const QString server = m_TirraAdaptor ? m_TirraAdaptor->Server() : QString();
         m_IMOnPrimaryServer =
             !server.isEmpty() && (server == a.PortalPrimaryResolved || server == a.PortalPrimaryName);
@@ -370,7 +385,7 @@ void TInstantMessaging::OnLoggedOutSuccess() {
 }
 
 TIMReconnectConditions TInstantMessaging::ReconnectConditions() const {
-    const ServerAddresses_t &a = m_Host.ServerAddresses();
+    const ServerAddresses_t &a = ServerAddresses();
     TIMReconnectConditions c;
     c.MessagingEnabled = MessagingEnabled();
     c.PortalConfigured = a.PortalPrimaryConfigured || a.PortalSecondaryConfigured;
@@ -428,7 +443,7 @@ void TInstantMessaging::OnIMReloadServers() {
 void TInstantMessaging::IMReconnectTimerTimer() {
     if (Gone())
         return;
-    const ServerAddresses_t &a = m_Host.ServerAddresses();
+    const ServerAddresses_t &a = ServerAddresses();
     const TIMReconnectTick t = DecideIMReconnectTick(m_IMReconnectCountdown, m_IMOnPrimaryServer,
                                                      a.PortalPrimaryConfigured, a.PortalSecondaryConfigured);
     m_IMReconnectCountdown = t.Countdown;
@@ -454,7 +469,7 @@ void TInstantMessaging::ConnectionStatusPanelDblClick() {
     if (Gone())
         return;
     switch (DecideIMDoubleClick(IMReconnectTimer->isActive(), MessagingEnabled(), m_IMState,
-                                m_Host.ServerAddresses().PortalPrimaryConfigured)) {
+                                ServerAddresses().PortalPrimaryConfigured)) {
     case TIMDoubleClick::StopCountdown:
         IMReconnectTimer->stop();
         m_IMReconnectCountdown = IMReconnectSeconds;
@@ -544,7 +559,7 @@ void TInstantMessaging::OfflineMenuItemClick() {
 void TInstantMessaging::FillMessagingInputs(TMessagingInputs &in) const {
     in.IMState = m_IMState;
     in.AdaptorType = m_IMAdaptorType;
-    in.OwnUserName = m_Host.OwnUserName();
+    in.OwnUserName = OwnUserName();
     in.CloudAddressValid = false;
     if (m_IMAdaptorType == 2 && m_KassoAdaptor && gp_UserList)
         if (const TUserListEntry *user = gp_UserList->FindByName(in.EntryUserName))

@@ -25,8 +25,12 @@ class OvarnKassoAdapter;
 class QObject;
 class QTimer;
 class TChatForm;
-class TDirectoryEntry;
+class TClosingController;
+class TDirectorySources;
+class TDirectoryViewController;
 class TirraAdaptor;
+class TProfileController;
+class TSessionController;
 class TLanguage;
 class TSkinData;
 class TTrayIcon;
@@ -35,29 +39,32 @@ struct LoginInfo_t;
 struct TIMReconnectConditions;
 enum class TPresenceItem;
 
-// What messaging needs of the window and of the other areas.
+// What messaging needs of the window.
 class TInstantMessagingHost : public virtual TAreaHost {
 public:
     // The window as the adaptors' target.
     virtual HWND WindowHandle() const = 0;
     virtual TLanguage *FormLanguage() const = 0;
-    virtual ServerAddresses_t &ServerAddresses() = 0;
-    // The login in use: its password and its secure-communication box.
-    virtual const LoginInfo_t &CurrentLogin() const = 0;
     virtual TTrayIcon *TrayIcon() const = 0;
-    virtual void RestoreApplication() = 0;
     virtual TSkinData &ChildSkinData() = 0;
-    // The operator's user name as the phone system's user list writes it.
-    virtual QString OwnUserName() const = 0;
-    // The phone-system directory source has its users.
-    virtual bool PhoneSystemUsersLoaded() const = 0;
-    // The search lists' selected entry; null when none.
-    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+};
+
+// The areas messaging reads: the session's server-address record and login (its password and its
+// secure-communication box), the operator's user name as the profile found it in the user list, the
+// application's restore, whether the phone-system source has its users, and the search lists'
+// selected entry.
+struct TMessagingNeighbours {
+    TSessionController &Session;
+    TProfileController &Profile;
+    TClosingController &Closing;
+    TDirectorySources &DirectorySources;
+    TDirectoryViewController &DirectoryView;
 };
 
 class TInstantMessaging {
 public:
-    TInstantMessaging(TInstantMessagingHost &host, QTimer *reconnectTimer, QTimer *kassoInitTimer);
+    TInstantMessaging(TInstantMessagingHost &host, const TMessagingNeighbours &areas, QTimer *reconnectTimer,
+                      QTimer *kassoInitTimer);
     ~TInstantMessaging();
     TInstantMessaging(const TInstantMessaging &) = delete;
     TInstantMessaging &operator=(const TInstantMessaging &) = delete;
@@ -106,13 +113,11 @@ public:
     // For the status bar, the other areas and tests.
     std::int32_t IMState() const { return m_IMState; }
     int IMAdaptorType() const { return m_IMAdaptorType; }
-    int IMReconnectCountdown() const { return m_IMReconnectCountdown; }
     bool IMOnPrimaryServer() const { return m_IMOnPrimaryServer; }
     bool IgnoreServerLinkDownEvent() const { return m_IgnoreServerLinkDownEvent; }
     TChatForm *ChatForm() const;
     TirraAdaptor *PortalAdaptor() const { return m_TirraAdaptor.get(); }
     OvarnKassoAdapter *CloudAdaptor() const { return m_KassoAdaptor.get(); }
-    IMPresenceRefreshThread *PresenceRefreshThread() const { return m_PresenceRefreshThread.get(); }
     // The presence panel's image, -1 for none; and whether its menu pops up.
     int PresenceImage() const { return m_PresenceImage; }
     bool PresenceMenuAttached() const { return m_PresenceMenuAttached; }
@@ -136,8 +141,11 @@ private:
     void OpenChatWithSelectedUser();
     void RedrawSearchList();
     void StartCloudSignIn();
+    ServerAddresses_t &ServerAddresses() const;
+    QString OwnUserName() const;
 
     TInstantMessagingHost &m_Host;
+    TMessagingNeighbours m_Areas;
     QTimer *IMReconnectTimer;
     QTimer *KassoInitTimer;
     QObject *m_Filter = nullptr;

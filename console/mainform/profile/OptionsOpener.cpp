@@ -1,8 +1,10 @@
-// The options dialog as the main window opens it: at a page, with the retention period in and out;
-// the local directory source reads its file again whatever the dialog's result.
-#include "console/mainform/PultraForm.h"
+// The options dialog as the profile opens it: at a page, with the retention period in and out; the
+// local directory source reads its file again whatever the dialog's result.
+#include "console/mainform/profile/ProfileController.h"
 
 #include "console/Dialogutilunit.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/Options.h"
 
@@ -10,14 +12,16 @@
 
 #include <memory>
 
-int TPultraForm::RunOptionsDialog(int page, int &retentionPeriod) {
+int TProfileController::RunOptionsDialog(int page, int &retentionPeriod) {
+    TDirectorySources &sources = *m_Areas.DirectorySources;
     TOptionsContext context;
-    context.AdminMode = AdminMode();
-    context.PortalPrimaryConfigured = ServerAddresses().PortalPrimaryConfigured;
-    context.CloudAccountEnabled = ServerAddresses().CloudAccountEnabled;
-    context.ConnectOutlook = [this] { return ConnectOutlook(); };
+    context.AdminMode = m_Session.AdminMode();
+    context.PortalPrimaryConfigured = m_Session.ServerAddresses().PortalPrimaryConfigured;
+    context.CloudAccountEnabled = m_Session.ServerAddresses().CloudAccountEnabled;
+    context.ConnectOutlook = [&sources] { return sources.ConnectOutlook(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto form = std::make_unique<TOptionsForm>(this, &bsChildSkinData, m_BLFManager, context);
+    auto form = std::make_unique<TOptionsForm>(m_Host.Window(), &m_Host.ChildSkinData(), m_Host.BLFManager(),
+                                               context);
     QApplication::restoreOverrideCursor();
     form->SetPage(page);
     form->SetRetentionPeriod(retentionPeriod);
@@ -27,6 +31,6 @@ int TPultraForm::RunOptionsDialog(int page, int &retentionPeriod) {
     else
         // Opening another file may have saved the edits to this one even though the dialog was
         // cancelled: the source takes them, so that a later save does not write the older list.
-        m_DirectorySources->ReloadLocalDirectory();
+        sources.ReloadLocalDirectory();
     return result;
 }

@@ -1,12 +1,17 @@
 // The options dialog, Save Profile As and the list of user profiles.
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/messaging/InstantMessaging.h"
 #include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 
 #include "console/mainform/statusbar/ServerAddresses.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
+#include "console/people/LocalDirectory.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
@@ -25,32 +30,37 @@ constexpr int OkResult = 1;
 } // namespace
 
 void TProfileController::ShowOptionsDialog(int page) {
-    const QString remembered = m_Host.TakeLocalFileSelection();
+    const QString remembered = m_Areas.DirectoryView->TakeLocalFileSelection();
     TTemplateSettings *settings = gp_TemplateSettings;
     int retention = settings ? settings->RetentionPeriod : 0;
-    if (m_Host.RunOptionsDialog(page, retention) == OkResult) {
+    if (RunOptionsDialog(page, retention) == OkResult) {
         SaveWindowGeometry();
         m_Host.ApplyLayoutSettings();
         if (settings) {
             settings->RetentionPeriod = retention;
-            const ServerAddresses_t &addresses = m_Host.ServerAddresses();
+            const ServerAddresses_t &addresses = m_Session.ServerAddresses();
             if (!settings->EnabledInstantMessaging)
-                m_Host.Messaging().DeInitIMAdaptor(false);
-            else if ((addresses.PortalPrimaryConfigured && !(m_Host.Messaging().PortalAdaptorExists() &&
-                                                             m_Host.Messaging().PortalAdaptorLoggedIn())) ||
-                     (addresses.CloudAccountEnabled && !(m_Host.Messaging().CloudAdaptorExists() &&
-                                                         m_Host.Messaging().CloudAdaptorLoggedIn())))
-                m_Host.Messaging().InitIMAdaptor();
+                m_Areas.Messaging->DeInitIMAdaptor(false);
+            else if ((addresses.PortalPrimaryConfigured && !(m_Areas.Messaging->PortalAdaptorExists() &&
+                                                             m_Areas.Messaging->PortalAdaptorLoggedIn())) ||
+                     (addresses.CloudAccountEnabled && !(m_Areas.Messaging->CloudAdaptorExists() &&
+                                                         m_Areas.Messaging->CloudAdaptorLoggedIn())))
+                m_Areas.Messaging->InitIMAdaptor();
         }
     }
-    m_Host.RefreshSearchView();
-    if (!remembered.isEmpty())
-        m_Host.SelectLocalFileItem(remembered);
+    m_Areas.DirectoryView->RefreshSearchView();
+    if (!remembered.isEmpty()) {
+        // The entry is looked for among the file's entries as they are now: a reload still running
+        // comes in first.
+        if (TLocalDirectory *local = m_Areas.DirectorySources->LocalDirectory())
+            local->FinishLoading();
+        m_Areas.DirectoryView->SelectLocalFileItem(remembered);
+    }
 }
 
 void TProfileController::FileSaveProfileAsClick() {
-    const bool adminMode = m_Host.AdminMode();
-    const bool personalFromTemplate = m_Host.TemplateProfile() && !adminMode;
+    const bool adminMode = m_Session.AdminMode();
+    const bool personalFromTemplate = m_Session.TemplateProfile() && !adminMode;
     TOpenFileRequest request;
     request.Owner = m_Host.Window();
     request.Title = TranslateMessage(QStringLiteral("Save Profile As"));
@@ -62,7 +72,7 @@ void TProfileController::FileSaveProfileAsClick() {
         // A template is not offered for overwriting outside administrator mode.
         if (!personalFromTemplate)
             request.FileName = current.fileName();
-    } else if (const QString folder = m_Host.GetProfileDirPath(); QFileInfo(folder).isDir()) {
+    } else if (const QString folder = m_Session.GetProfileDirPath(); QFileInfo(folder).isDir()) {
         request.Folder = folder;
     }
     QString chosen;
@@ -88,12 +98,12 @@ void TProfileController::FileSaveProfileAsClick() {
     if (personalFromTemplate) {
         if (m_UserProfile)
             m_UserProfile->SetType(ProfileTypeProfile);
-        m_Host.SetTemplateProfile(false);
+        m_Session.SetTemplateProfile(false);
     }
     SaveProfile();
-    m_Host.UpdateCallControls();
+    m_Areas.Calls->UpdateCallControls();
     ShowProfileStatus();
-    m_Host.SetLoginProfilePath(m_CurrentProfilePath);
+    m_Session.SetLoginProfilePath(m_CurrentProfilePath);
 }
 
 void TProfileController::ReadUserProfiles() {

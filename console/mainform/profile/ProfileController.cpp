@@ -3,6 +3,8 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
 
 #include "console/Browseutilunit.h"
@@ -34,8 +36,8 @@ const char *const AdminTemplates[] = {"AdminTemplate1.pfs", "AdminTemplate2.pfs"
 
 } // namespace
 
-TProfileController::TProfileController(TProfileHost &host)
-    : m_Host(host), m_UserProfiles(std::make_unique<TStringList>()) {}
+TProfileController::TProfileController(TProfileHost &host, TSessionController &session)
+    : m_Host(host), m_Session(session), m_UserProfiles(std::make_unique<TStringList>()) {}
 
 TProfileController::~TProfileController() = default;
 
@@ -126,7 +128,7 @@ void TProfileController::UpdateCaption() {
     QString caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
     TTelephonyEngine *engine = m_Host.Engine();
     if (engine && engine->Connected() && gp_UserList && gp_UserList->Ready()) {
-        const QString user = m_Host.LoginUserName();
+        const QString user = m_Session.LoginInfo().UserName;
         const TUserListEntry *own = gp_UserList->FindByName(user);
         if (!own)
             own = gp_UserList->FindByExtension(user);
@@ -173,14 +175,14 @@ void TProfileController::SaveProfile() {
 }
 
 void TProfileController::FileSaveProfileClick() {
-    if (m_CurrentProfilePath.isEmpty() || (m_Host.TemplateProfile() && !m_Host.AdminMode()))
+    if (m_CurrentProfilePath.isEmpty() || (m_Session.TemplateProfile() && !m_Session.AdminMode()))
         FileSaveProfileAsClick();
     else
         SaveProfile();
-    if (!m_Host.AdminMode())
-        m_Host.SaveCallHistory();
+    if (!m_Session.AdminMode())
+        m_Areas.History->SaveCallHistory();
     WriteLastProfileUsed(m_CurrentProfilePath);
-    m_Host.SetLastProfileUsed(m_CurrentProfilePath);
+    m_Session.SetLastProfileUsed(m_CurrentProfilePath);
 }
 
 void TProfileController::WriteLanguageToRegistry() {
@@ -191,8 +193,8 @@ void TProfileController::WriteLanguageToRegistry() {
 
 void TProfileController::ShowProfileStatus() {
     m_Host.Controls().ProfileStatusPanel->setText(
-        TranslateMessage(m_Host.TemplateProfile() ? QStringLiteral("Template:")
-                                                  : QStringLiteral("Profile:")) +
+        TranslateMessage(m_Session.TemplateProfile() ? QStringLiteral("Template:")
+                                                     : QStringLiteral("Profile:")) +
         QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() + QLatin1Char(' '));
 }
 

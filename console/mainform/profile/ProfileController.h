@@ -13,11 +13,16 @@
 #include <string>
 #include <vector>
 
-class TInstantMessaging;
 class TBLFManager;
+class TCallHistoryController;
+class TCallPresenter;
+class TDirectorySources;
+class TDirectoryViewController;
+class TInstantMessaging;
+class TSessionController;
+class TSkinData;
 class TStringList;
 class TUserProfile;
-struct ServerAddresses_t;
 
 // The operator's own forwarding values from the login dialog's "user_info3" reply.
 struct UserForwardingInfo_t {
@@ -34,44 +39,37 @@ struct TSettingsObject {
     std::function<void(TStringList *list)> Save;
 };
 
-// What the profile needs of the window and of the other areas.
+// What the profile needs of the window.
 class TProfileHost : public virtual TAreaHost {
 public:
-    virtual bool AdminMode() const = 0;
-    virtual bool TemplateProfile() const = 0;
-    // The user name of the login in use.
-    virtual QString LoginUserName() const = 0;
-    virtual void SetLastProfileUsed(const QString &path) = 0;
-    // The call history's own save, when there is a history.
-    virtual void SaveCallHistory() = 0;
-    // The profile commands' steps into the session and the other areas.
-    virtual QString GetProfileDirPath() = 0;
-    virtual void SetTemplateProfile(bool on) = 0;
-    // The profile path of the login record and of its saved copy.
-    virtual void SetLoginProfilePath(const QString &path) = 0;
-    virtual void UpdateCallControls() = 0;
+    // The layout (and the lamps' font) after the options dialog.
     virtual void ApplyLayoutSettings() = 0;
-    virtual const ServerAddresses_t &ServerAddresses() const = 0;
-    // The options dialog at a page, its retention period in and out; the modal result.
-    virtual int RunOptionsDialog(int page, int &retentionPeriod) = 0;
-    // The search list's selected item of the local-file directory, its selection cleared; empty when
-    // none. Then the search view's refresh, and the item selected again by its caption.
-    virtual QString TakeLocalFileSelection() = 0;
-    virtual void RefreshSearchView() = 0;
-    virtual void SelectLocalFileItem(const QString &caption) = 0;
-    // The messaging neighbour.
-    // Messaging's steps (logging in and out, the status texts, the chat window).
-    virtual TInstantMessaging &Messaging() = 0;
+    virtual TSkinData &ChildSkinData() = 0;
     // The busy-lamp field, whose groups are a settings object; null while there is none.
     virtual TBLFManager *BLFManager() const { return nullptr; }
 };
 
+// The areas made after the profile that it calls: the call controls, the call history's own save,
+// the directory's sources (the contacts store, the local file read again) and its search view (the
+// local-file item kept selected across the options dialog), and messaging (restarted for the new
+// options). The window links them once all exist.
+struct TProfileLaterAreas {
+    TCallPresenter *Calls = nullptr;
+    TCallHistoryController *History = nullptr;
+    TDirectorySources *DirectorySources = nullptr;
+    TDirectoryViewController *DirectoryView = nullptr;
+    TInstantMessaging *Messaging = nullptr;
+};
+
 class TProfileController : public TLoginProfileHost {
 public:
-    explicit TProfileController(TProfileHost &host);
+    // The session holds the login record, the profile's mode and the server-address record.
+    TProfileController(TProfileHost &host, TSessionController &session);
     ~TProfileController() override;
     TProfileController(const TProfileController &) = delete;
     TProfileController &operator=(const TProfileController &) = delete;
+    // Once all of them exist; before the first login.
+    void LinkLaterAreas(const TProfileLaterAreas &areas) { m_Areas = areas; }
 
     // The session's start: the profile of the login, its settings objects loaded.
     void OpenUserProfile(LoginInfo_t *login, bool adminMode);
@@ -123,7 +121,12 @@ public:
     const QString &OwnUserName() const { return m_OwnUserName; }
 
 private:
+    // The options dialog at a page, its retention period in and out; the modal result.
+    int RunOptionsDialog(int page, int &retentionPeriod);
+
     TProfileHost &m_Host;
+    TSessionController &m_Session;
+    TProfileLaterAreas m_Areas;
     QString m_CurrentProfilePath;
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;

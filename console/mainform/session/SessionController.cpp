@@ -3,6 +3,10 @@
 #include "console/mainform/messaging/InstantMessaging.h"
 
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
@@ -48,6 +52,10 @@ TSessionController::TSessionController(TSessionHost &host) : m_Host(host) {
     m_ShowLoginFormTimer->setObjectName(QStringLiteral("ShowLoginFormTimer"));
     m_ShowLoginFormTimer->setInterval(3000);
     QObject::connect(m_ShowLoginFormTimer, &QTimer::timeout, [this] { ShowLoginFormTimerTimer(); });
+}
+
+TLoginProfileHost *TSessionController::LoginProfile() {
+    return m_Areas.Profile;
 }
 
 TSessionController::~TSessionController() {
@@ -178,7 +186,7 @@ void TSessionController::ShowFirstLoginForm(const QString &address) {
 
 void TSessionController::FileLoginClick() {
     bool canClose = true;
-    m_Host.FormCloseQuery(canClose);
+    m_Areas.Closing->FormCloseQuery(canClose);
     if (!canClose)
         return;
     m_LoginInfo.StatusText.clear();
@@ -230,7 +238,7 @@ void TSessionController::Connect(int notAuthorised) {
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
         if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
-            m_Host.Messaging().DeInitIMAdaptor(false);
+            m_Areas.Messaging->DeInitIMAdaptor(false);
             if (Engine()->Connected())
                 Engine()->CloseSession();
             else
@@ -242,7 +250,7 @@ void TSessionController::Connect(int notAuthorised) {
         }
         return;
     }
-    m_Host.Messaging().DeInitIMAdaptor(false);
+    m_Areas.Messaging->DeInitIMAdaptor(false);
     if (Engine()->Connected()) {
         m_ReopenSession = true;
         Engine()->CloseSession();
@@ -282,7 +290,7 @@ void TSessionController::Connect(int notAuthorised) {
     Engine()->SetDebug(m_Host.TraceLevel() != 0);
     QThread::msleep(static_cast<unsigned long>(SessionSeams().ConnectPauseMs));
     Engine()->OpenSession();
-    m_Host.LoginProfile().SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
 }
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
@@ -316,7 +324,7 @@ void TSessionController::StartSession() {
     if (m_Host.Terminating())
         return;
     SetConnectionState(CS_CONNECTED);
-    m_Host.LoginProfile().SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
     m_LoginInfo.StatusText.clear();
     m_LastLoginInfo = m_LoginInfo;
     m_LoggedInOnce = true;
@@ -331,7 +339,7 @@ void TSessionController::StartSession() {
         m_Host.Config()->SetPBXAddress(m_LoginInfo.Address);
         int timeout = 5;
         QString value;
-        m_Host.ReadSettingsValue(QStringLiteral("TFTPConfigTimeout"), value);
+        m_Areas.Profile->ReadSettingsValue(QStringLiteral("TFTPConfigTimeout"), value);
         if (!value.isEmpty()) {
             bool ok = false;
             const int seconds = value.trimmed().toInt(&ok);
@@ -435,7 +443,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_LoginInfo.ErrorInBox = true;
     }
     if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
-        m_Host.LoadServerAddresses();
+        m_Areas.StatusBar->LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Host.Controls().InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
                                                                m_ServerAddresses.CloudAccountEnabled);
@@ -579,7 +587,7 @@ void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool 
     m_SystemInfo.MailvexSupport = mailvex;
     m_SystemInfo.VoicemailRecord = voicemailRecord;
     m_SystemInfo.NumAccountCode = numAccountCode;
-    m_Host.UpdateCallControls();
+    m_Areas.Calls->UpdateCallControls();
 }
 
 void TSessionController::SetConnectionState(int state) {
@@ -600,5 +608,5 @@ void TSessionController::UpdateConnectionStatus() {
     else
         text = QStringLiteral("Unknown");
     m_Host.Controls().ConnectionStatusPanel->setText(TranslateMessage(text));
-    m_Host.Messaging().UpdateIMStatus();
+    m_Areas.Messaging->UpdateIMStatus();
 }

@@ -15,11 +15,15 @@
 
 #include <cstdint>
 
+class TCallPresenter;
+class TClosingController;
 class TInstantMessaging;
 class QTimer;
 class THollexConfig;
 class TLoginForm;
+class TProfileController;
 class TSkinData;
+class TStatusBarController;
 
 // Connection states.
 constexpr int CS_CONNECTED = 0;
@@ -37,7 +41,7 @@ struct TSystemInfo {
     int NumAccountCode = 0;
 };
 
-// What the session needs of the window and of the other areas.
+// What the session needs of the window.
 class TSessionHost : public virtual TAreaHost {
 public:
     virtual int TraceLevel() const = 0;
@@ -51,15 +55,17 @@ public:
     virtual void StartSessionAreas(LoginInfo_t *login, bool adminMode) = 0;
     // The window shown with the search box focused, once a session has started.
     virtual void ShowMainWindow() = 0;
-    virtual void UpdateCallControls() = 0;
-    // Messaging's steps (logging in and out, the status texts, the chat window).
-    virtual TInstantMessaging &Messaging() = 0;
-    virtual void LoadServerAddresses() = 0;
-    // The close query, which a new login asks first.
-    virtual void FormCloseQuery(bool &canClose) = 0;
-    virtual void ReadSettingsValue(const QString &key, QString &value) = 0;
-    // The profile, as the login dialog and the session's start see it.
-    virtual TLoginProfileHost &LoginProfile() = 0;
+};
+
+// The areas made after the session that it calls: the profile (its folder and settings, as the login
+// dialog sees it too), the status bar (the local copy of the server addresses), closing (the close
+// query a new login asks first), the call controls and messaging (logging in and out, its status).
+struct TSessionLaterAreas {
+    TProfileController *Profile = nullptr;
+    TStatusBarController *StatusBar = nullptr;
+    TClosingController *Closing = nullptr;
+    TCallPresenter *Calls = nullptr;
+    TInstantMessaging *Messaging = nullptr;
 };
 
 class TSessionController : public TLoginHost, public THollexBrowseHost {
@@ -68,6 +74,8 @@ public:
     ~TSessionController() override;
     TSessionController(const TSessionController &) = delete;
     TSessionController &operator=(const TSessionController &) = delete;
+    // Once all of them exist; before the first login.
+    void LinkLaterAreas(const TSessionLaterAreas &areas) { m_Areas = areas; }
 
     // Binds the engine's session events; once, after the engine is made.
     void BindEngineEvents();
@@ -114,7 +122,6 @@ public:
     bool AdminMode() const { return m_AdminMode; }
     bool TemplateProfile() const { return m_TemplateProfile; }
     bool LoginCancelled() const { return m_LoginCancelled; }
-    bool LoggedInOnce() const { return m_LoggedInOnce; }
     bool SessionStarted() const { return m_SessionStarted; }
     bool FirstBLFBroadcast() const { return m_FirstBLFBroadcast; }
     void SetFirstBLFBroadcast(bool on) { m_FirstBLFBroadcast = on; }
@@ -139,7 +146,7 @@ public:
     // The login dialog's host.
     const TTraced &Tracer() const override { return m_Host; }
     QDateTime ConnectionLostTime() const override { return m_ConnectionLostTime; }
-    TLoginProfileHost *LoginProfile() override { return &m_Host.LoginProfile(); }
+    TLoginProfileHost *LoginProfile() override;
 
 private:
     void ConnectKorvoFromRecord();
@@ -149,6 +156,7 @@ private:
     TLoginForm *MakeLoginForm();
 
     TSessionHost &m_Host;
+    TSessionLaterAreas m_Areas;
     TTelephonyEngine *Engine() const { return m_Host.Engine(); }
 
     LoginInfo_t m_LoginInfo;

@@ -3,6 +3,9 @@
 #include "console/mainform/statusbar/StatusBarController.h"
 
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/profile/ProfileController.h"
+#include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"
 #include "console/settings/Templatesettings.h"
@@ -27,8 +30,10 @@ public:
 
 } // namespace
 
-TStatusBarController::TStatusBarController(TStatusBarHost &host)
-    : m_Host(host), m_LoginHistoryTimer(std::make_unique<QTimer>()) {
+TStatusBarController::TStatusBarController(TStatusBarHost &host, TSessionController &session,
+                                           TProfileController &profile, TCallCommands &commands)
+    : m_Host(host), m_Session(session), m_Profile(profile), m_Commands(commands),
+      m_LoginHistoryTimer(std::make_unique<QTimer>()) {
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
@@ -45,12 +50,12 @@ void TStatusBarController::ShowStatusMessage(const QString &text) {
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {
     const bool enabled = gp_TemplateSettings && gp_TemplateSettings->EnabledInstantMessaging;
-    const bool running = m_Host.Messaging().PortalAdaptorExists() &&
-                         (!needLoggedIn || m_Host.Messaging().PortalAdaptorLoggedIn());
+    const bool running =
+        m_Messaging->PortalAdaptorExists() && (!needLoggedIn || m_Messaging->PortalAdaptorLoggedIn());
     if (!enabled || running)
-        m_Host.Messaging().UpdateIMStatus();
+        m_Messaging->UpdateIMStatus();
     else
-        m_Host.Messaging().InitIMAdaptor();
+        m_Messaging->InitIMAdaptor();
 }
 
 void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len) {
@@ -65,7 +70,7 @@ void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, i
         return;
     try {
         const QString text = WrapServerAddresses(pData, len);
-        ServerAddresses_t &addresses = m_Host.ServerAddresses();
+        ServerAddresses_t &addresses = m_Session.ServerAddresses();
         ParseServersConfig(text, addresses, [this](const char *line) { m_Host.Trace("%s", line); });
         m_Host.Controls().InstantMessagingMenuItem->setVisible(addresses.PortalPrimaryConfigured ||
                                                                addresses.CloudAccountEnabled);
@@ -79,7 +84,7 @@ void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, i
 }
 
 void TStatusBarController::LoadServerAddresses() {
-    ParseServersConfig(ReadServersConfig(), m_Host.ServerAddresses(),
+    ParseServersConfig(ReadServersConfig(), m_Session.ServerAddresses(),
                        [this](const char *line) { m_Host.Trace("%s", line); });
 }
 
@@ -120,9 +125,9 @@ void TStatusBarController::UpdateLoginHistoryLabels() {
 }
 
 void TStatusBarController::UpdateLanguage() {
-    m_Host.UpdateConnectionStatus();
-    m_Host.ShowProfileStatus();
-    m_Host.UpdateVoicemailStatus();
+    m_Session.UpdateConnectionStatus();
+    m_Profile.ShowProfileStatus();
+    m_Commands.UpdateVoicemailStatus();
     UpdateLoginHistoryLabels();
     // The labels show only for their two minutes after a login; the new texts wait for the next.
     if (!m_LoginHistoryTimer->isActive()) {

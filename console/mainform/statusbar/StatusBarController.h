@@ -11,26 +11,24 @@
 #include <cstdint>
 #include <memory>
 
+class TCallCommands;
 class TInstantMessaging;
+class TProfileController;
+class TSessionController;
 class QTimer;
 
-// What the status bar needs of the window and of the other areas.
-class TStatusBarHost : public virtual TAreaHost {
-public:
-    // The session's record, which the reconnect reads.
-    virtual ServerAddresses_t &ServerAddresses() = 0;
-    // The messaging neighbour: its status, its start and its portal adaptor.
-    // Messaging's steps (logging in and out, the status texts, the chat window).
-    virtual TInstantMessaging &Messaging() = 0;
-    // The other areas' texts on the status bar: connection state, profile, voicemail.
-    virtual void UpdateConnectionStatus() = 0;
-    virtual void ShowProfileStatus() = 0;
-    virtual void UpdateVoicemailStatus() = 0;
-};
+// What the status bar needs of the window.
+class TStatusBarHost : public virtual TAreaHost {};
 
 class TStatusBarController {
 public:
-    explicit TStatusBarController(TStatusBarHost &host);
+    // The session holds the server-address record the reconnect reads; the session, the profile and
+    // the call commands write their own texts on the bar.
+    TStatusBarController(TStatusBarHost &host, TSessionController &session, TProfileController &profile,
+                         TCallCommands &commands);
+    // Messaging (its status, its start, its portal adaptor) is made after the status bar; the window
+    // links it once both exist.
+    void SetMessaging(TInstantMessaging &messaging) { m_Messaging = &messaging; }
     ~TStatusBarController();
     TStatusBarController(const TStatusBarController &) = delete;
     TStatusBarController &operator=(const TStatusBarController &) = delete;
@@ -51,8 +49,6 @@ public:
     QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer.get(); }
     bool ServerAddressesPending() const { return m_ServerAddressesPending; }
     int LoginFailedCount() const { return m_LoginFailedCount; }
-    // The failed-attempt count and the date and time of the last successful login.
-    const QStringList &LoginHistoryTexts() const { return m_LoginHistoryTexts; }
 
 private:
     // Right-aligns the labels to the tool bar and shows the short form where they do not fit.
@@ -62,6 +58,10 @@ private:
     void StartMessaging(bool needLoggedIn);
 
     TStatusBarHost &m_Host;
+    TSessionController &m_Session;
+    TProfileController &m_Profile;
+    TCallCommands &m_Commands;
+    TInstantMessaging *m_Messaging = nullptr;
     std::unique_ptr<QTimer> m_LoginHistoryTimer;
     // Only the first reply of the process fills the record and the file.
     bool m_ServerAddressesPending = true;

@@ -5,7 +5,9 @@
 #include "console/MessageBox.h"
 #include "console/SharedLists.h"
 #include "console/Utilities.h"
+#include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/datafiles/ReplyRules.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/mainform/upgrade/UpgradeRules.h"
 #include "console/people/UserList.h"
 #include "engine/Lang.h"
@@ -32,7 +34,9 @@ const TUserListEntry *OwnUserEntry(const QString &loginUserName) {
 
 } // namespace
 
-TUpgradeController::TUpgradeController(TUpgradeHost &host) : m_Host(host), m_Start(RealUpdaterStart) {}
+TUpgradeController::TUpgradeController(TUpgradeHost &host, const TSessionController &session,
+                                       TClosingController &closing)
+    : m_Host(host), m_Session(session), m_Closing(closing), m_Start(RealUpdaterStart) {}
 
 TUpgradeController::~TUpgradeController() {
     Stop();
@@ -45,7 +49,7 @@ void TUpgradeController::SetUpdaterStart(TUpdaterStart start) {
 bool TUpgradeController::StartUpgradeCheck() {
     if (m_Thread || !IsUpgradeCheckVersion(GetDottedVersion()))
         return false;
-    const LoginInfo_t &login = m_Host.CurrentLogin();
+    const LoginInfo_t &login = m_Session.LoginInfo();
     m_Thread =
         std::make_unique<CheckUpdateThread>(m_Host.WindowHandle(), login, OwnUserEntry(login.UserName));
     return true;
@@ -93,7 +97,7 @@ void TUpgradeController::OnUpdateAvailable() {
     const QStringList arguments = UpdaterArguments(
         login, offered, UpgradeCertificateFolder(ProgramFolder(), login.Address), g_LanguageFile);
     const std::string credentials = UpgradeCredentials(m_Thread->UserName(), login.Password) + "\r\n";
-    m_Host.ExitApplication();
+    m_Closing.ExitApplication();
     // Cancel at the save question, or a failed save, keeps the console and drops the upgrade.
     if (!m_Host.Terminating()) {
         m_Host.Trace("Pultra upgrade cancelled: the console stays open");

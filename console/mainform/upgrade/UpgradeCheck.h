@@ -14,18 +14,15 @@
 #include <string>
 
 class CheckUpdateThread;
+class TClosingController;
 class TLanguage;
-struct LoginInfo_t;
+class TSessionController;
 
 // What the upgrade check needs of the window.
 class TUpgradeHost : public virtual TAreaHost {
 public:
     virtual HWND WindowHandle() const = 0;
     virtual TLanguage *FormLanguage() const = 0;
-    // The login in use.
-    virtual const LoginInfo_t &CurrentLogin() const = 0;
-    // The orderly end with its save question; Terminating() tells afterwards whether it goes on.
-    virtual void ExitApplication() = 0;
 };
 
 // How the updater is started: program, arguments, the bytes for its standard input; false when it
@@ -35,7 +32,9 @@ using TUpdaterStart =
 
 class TUpgradeController {
 public:
-    explicit TUpgradeController(TUpgradeHost &host);
+    // The session has the login in use; closing the orderly end with its save question, after which
+    // Terminating() tells whether it goes on.
+    TUpgradeController(TUpgradeHost &host, const TSessionController &session, TClosingController &closing);
     ~TUpgradeController();
     TUpgradeController(const TUpgradeController &) = delete;
     TUpgradeController &operator=(const TUpgradeController &) = delete;
@@ -57,6 +56,8 @@ private:
     QString Translate(const QString &text) const;
 
     TUpgradeHost &m_Host;
+    const TSessionController &m_Session;
+    TClosingController &m_Closing;
     std::unique_ptr<CheckUpdateThread> m_Thread;
     TUpdaterStart m_Start;
 };
