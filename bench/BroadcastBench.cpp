@@ -1,8 +1,8 @@
 // A busy-lamp broadcast of a phone system with 5,000 users in which every user's byte changed, applied
 // by the main window's data-file router to the user list (no busy-lamp manager, no requests).
 #include "bench/BenchSupport.h"
+#include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/SharedLists.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserList.h"
 #include "console/settings/LoginInfo.h"
