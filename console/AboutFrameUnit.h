@@ -12,8 +12,6 @@ public:
     // The frame's controls belong to its component, which the owner component owns under `name`.
     TAboutFrame(QWidget *parent, TComponent *owner, const QString &name, QSize size);
 
-    TComponent *Component() const { return m_Component; }
-
     // The translated "Version", a blank and the display version.
     void ShowVersion(const QString &translatedVersionWord);
     // The brand line shows "Hollex" alone for the Japanese region ("Nation" 122).

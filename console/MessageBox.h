@@ -84,9 +84,6 @@ public:
     QPushButton *Button3;
     QPushButton *Button4;
 
-    // The button Escape presses; null when there is none.
-    QPushButton *CancelButton() const { return m_CancelButton; }
-
     void reject() override;
 
 protected:

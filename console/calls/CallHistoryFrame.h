@@ -65,7 +65,6 @@ public:
     TLanguage *CallHistLang;
 
     void SetRetentionDays(int days);
-    int RetentionDays() const { return m_RetentionDays; }
     void UpdateLanguage();
     // Adds the call's row unless the list has it already or the call has no number at all.
     void AddCallToList(QTreeView *listView, TCall *call);

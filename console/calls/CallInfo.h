@@ -65,7 +65,6 @@ public:
     static int ColorOf(TCallColor color);
 
     TCall *Call() const { return m_Call; }
-    int Duration() const { return m_Duration; }
     int DurationRow() const { return m_DurationRow; }
 
 private:

@@ -32,7 +32,6 @@ public:
     QPushButton *HelpButton;
     QStatusBar *StatusBar;
 
-    QString BaseCaption() const { return m_BaseCaption; }
     void HelpButtonClick();
     void reject() override;
 

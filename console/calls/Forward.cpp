@@ -134,6 +134,7 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
         e->installEventFilter(this);
     }
     connect(MobileTwinEdit, &QLineEdit::textChanged, this, [this] { NumberEditChange(MobileTwinEdit); });
+    connect(FollowMeEdit, &QLineEdit::editingFinished, this, &TForwardingForm::FollowMeEditExit);
     connect(OKButton, &QPushButton::clicked, this, [this] {
         OKButtonClick();
         done(1);

@@ -130,11 +130,6 @@ bool TQueueMode::GetWaitingTimeAlarm(int index) const {
     return InRange(index) ? m_Queues[static_cast<std::size_t>(index)].WaitingTimeAlarm : true;
 }
 
-void TQueueMode::SetWaitingTimeAlarm(int index, bool enabled) {
-    if (InRange(index))
-        m_Queues[static_cast<std::size_t>(index)].WaitingTimeAlarm = enabled;
-}
-
 int TQueueMode::GetCallThreshold(int index) const {
     return InRange(index) ? m_Queues[static_cast<std::size_t>(index)].CallThreshold : -1;
 }
@@ -148,18 +143,8 @@ int TQueueMode::GetWaitingTimeThreshold(int index) const {
     return InRange(index) ? m_Queues[static_cast<std::size_t>(index)].WaitingTimeThreshold : -1;
 }
 
-void TQueueMode::SetWaitingTimeThreshold(int index, int seconds) {
-    if (InRange(index))
-        m_Queues[static_cast<std::size_t>(index)].WaitingTimeThreshold = seconds;
-}
-
 QString TQueueMode::GetMediaFile(int index) const {
     return InRange(index) ? m_Queues[static_cast<std::size_t>(index)].MediaFile : QString();
-}
-
-void TQueueMode::SetMediaFile(int index, const QString &mediaFile) {
-    if (InRange(index))
-        m_Queues[static_cast<std::size_t>(index)].MediaFile = mediaFile;
 }
 
 bool TQueueMode::IsCallCountAlarm(int index) const {

@@ -58,13 +58,10 @@ public:
     bool GetCallsInQueueAlarm(int index) const;
     void SetCallsInQueueAlarm(int index, bool enabled);
     bool GetWaitingTimeAlarm(int index) const;
-    void SetWaitingTimeAlarm(int index, bool enabled);
     int GetCallThreshold(int index) const;
     void SetCallThreshold(int index, int calls);
     int GetWaitingTimeThreshold(int index) const;
-    void SetWaitingTimeThreshold(int index, int seconds);
     QString GetMediaFile(int index) const;
-    void SetMediaFile(int index, const QString &mediaFile);
 
     // The alarm conditions as they hold now (unsigned comparisons, so a negative threshold never
     // trips); false out of range.

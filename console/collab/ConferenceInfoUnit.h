@@ -65,9 +65,7 @@ public:
     QString Name() const { return m_Name; }
     void SetName(const QString &name) { m_Name = name; }
     QString Description() const { return m_Description; }
-    void SetDescription(const QString &description) { m_Description = description; }
     QString Host() const { return m_Host; }
-    void SetHost(const QString &host) { m_Host = host; }
     TConferenceMemberList &Members() { return m_Members; }
 
     int GetMemberCount() const { return m_Members.Count(); }

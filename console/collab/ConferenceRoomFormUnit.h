@@ -96,7 +96,6 @@ public:
     int ActiveIndex() const;
     int SortMode() const { return m_SortMode; }
     int ViewStyle() const { return m_ViewStyle; }
-    int Arrangement() const { return m_Arrangement; }
 
     void SelectRoom(int index);
     void ProcessMemberList(int index, const QString &text, int length);

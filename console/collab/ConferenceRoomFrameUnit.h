@@ -25,7 +25,6 @@ public:
     TLanguage *ConfRoomFrameLang;
 
     TConferenceMemberModel *Model() const { return m_Model; }
-    TComponent *Component() const { return m_Component; }
     // The rows again from the room's members; the list takes the tab stop only while it has rows.
     void Refill(const TConferenceRoom *room);
     int RowCount() const;

@@ -18,7 +18,6 @@ public:
     ~IMPresenceRefreshThread() override;
 
     bool IsFinished() const { return m_Finished.load(); }
-    QAbstractItemView *ListView() const { return m_ListView; }
 
 protected:
     void Execute() override;

@@ -39,7 +39,6 @@ public:
     // The values of the last LoginAndLoad.
     QString User() const;
     QString Server() const { return m_Server; }
-    QString Port() const { return m_Port; }
     // Found at login: the operator's messaging identity and address (empty when the user is not
     // in the list).
     QString OwnUserId() const;

@@ -671,14 +671,6 @@ void TBLFManager::ApplyLanguage() {
     RefreshActiveBLFListView();
 }
 
-void TBLFManager::GetGroupNames(TStringList *names) const {
-    if (!names)
-        return;
-    names->Clear();
-    for (const TBLFGroup *group : m_Groups)
-        names->Add(group->Name());
-}
-
 // ---- Commands ----
 
 void TBLFManager::BLFPopupMenuPopup() {

@@ -178,10 +178,8 @@ public:
     void SetSortType(int sortType);
     int SortType() const { return m_SortType; }
     int ViewStyle() const { return m_ViewStyle; }
-    bool VerticalSort() const { return m_VerticalSort; }
     void SetBLFFont(const QFont &font);
     void ApplyLanguage();
-    void GetGroupNames(TStringList *names) const;
 
     // Handlers.
     void BLFPopupMenuPopup();

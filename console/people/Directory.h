@@ -90,7 +90,6 @@ public:
     const QString &MobileNumber() const { return m_MobileNumber; }
     const QString &FaxNumber() const { return m_FaxNumber; }
     const QString &EmailAddress() const { return m_EmailAddress; }
-    const QString &Extra() const { return m_Extra; }
     const QString &MediaFile() const { return m_MediaFile; }
     const QString &ScriptFile() const { return m_ScriptFile; }
     TUserListEntry *User() const { return m_User; }
@@ -103,12 +102,10 @@ public:
     // Users and hunt groups: the extension; others: the phone number.
     const QString &GetDisplayNumber() const;
 
-    // What the searches and sorts compare, kept with the entry: the display name case-folded, the
-    // display number normalised and case-folded, and both with A to Z folded only (the sort keys).
+    // What the searches compare, kept with the entry: the display name case-folded and the display
+    // number normalised and case-folded (the sorts keep both with A to Z folded only).
     const QString &FoldedName() const { return m_FoldedName; }
     const QString &NormalisedNumber() const { return m_NormalisedNumber; }
-    const QString &NameSortKey() const { return m_NameSortKey; }
-    const QString &NumberSortKey() const { return m_NumberSortKey; }
 
     // Ordinal with A to Z folded; negative when a sorts first.
     static int CompareByName(const TDirectoryEntry *a, const TDirectoryEntry *b);
@@ -148,7 +145,6 @@ public:
     TDirectoryEntries &operator=(const TDirectoryEntries &) = delete;
 
     int Count() const { return static_cast<int>(m_Entries.size()); }
-    TDirectoryEntry *At(int index) const { return m_Entries[static_cast<std::size_t>(index)].get(); }
     TDirectoryEntry *Add(const EntryAttributes_t &attributes);
     TDirectoryEntry *Find(TEntrySerial serial) const { return m_BySerial.value(serial, nullptr); }
     // Frees the entries for which `doomed` holds, keeping the order of the others; the last first.

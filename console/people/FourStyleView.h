@@ -38,7 +38,6 @@ public:
     bool IconStyle() const { return m_Style == 0 || m_Style == 1; }
     // Icons in columns from the left (true) or in rows from the top.
     void SetVerticalArrangement(bool vertical);
-    bool VerticalArrangement() const { return m_Vertical; }
     // Lays the icons out again.
     void Relayout();
 
@@ -57,7 +56,6 @@ public:
     // Whether rows are dragged out of the view (they are at the start); drops are always offered to
     // the views, whatever the style.
     void SetDragsOut(bool on);
-    bool DragsOut() const { return m_DragsOut; }
     // Asked as a drag of the selected rows starts: false refuses it. Then after the drag is over.
     std::function<bool()> OnStartDrag;
     std::function<void()> OnEndDrag;

@@ -65,7 +65,6 @@ public:
     THuntList(const THuntList &) = delete;
     THuntList &operator=(const THuntList &) = delete;
 
-    bool KeepsGroups() const { return m_KeepsGroups; }
     bool Ready() const { return m_Ready; }
     void SetReady(bool ready) { m_Ready = ready; }
     int Count() const { return static_cast<int>(m_Entries.size()); }

@@ -73,10 +73,6 @@ bool TOutlookDirectory::Clear() {
     return TEntriesDirectory::Clear();
 }
 
-void TOutlookDirectory::AddContact(const TVCardContact &contact) {
-    m_Entries.Add(ContactAttributes(contact));
-}
-
 QString ContactsStorePath() {
     return TVCardContacts::ConfiguredPath(GetUserDataPath(QStringLiteral("/Data/Services.ini")),
                                           GetUserDataPath(QStringLiteral("/Data/Contacts")));

@@ -29,8 +29,6 @@ public:
     std::function<void(bool whole)> OnLoaded;
     bool Clear() override;
 
-    void AddContact(const TVCardContact &contact);
-
 private:
     std::shared_ptr<const TVCardContacts> m_Contacts;
     // Last, so that its worker is joined before the members above go.

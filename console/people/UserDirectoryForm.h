@@ -45,7 +45,6 @@ public:
     QPushButton *CancelButton;
     QPushButton *HelpButton;
 
-    bool ReadOnly() const { return m_ReadOnly; }
     // The membership line an item stands for.
     int LineOfItem(int item) const;
 

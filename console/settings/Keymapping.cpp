@@ -179,10 +179,6 @@ TKeyMapping::TKeyMapping() : m_ShortCutTexts(std::make_unique<TStringList>()) {
 
 TKeyMapping::~TKeyMapping() = default;
 
-std::span<const TExtraShortCut> TKeyMapping::ExtraShortCuts() {
-    return ExtraTable();
-}
-
 std::span<const TShortCut> TKeyMapping::SelectableShortCuts() {
     return Selectable;
 }

@@ -74,7 +74,6 @@ public:
     static QString ShortCutToText(TShortCut shortCut);
     // The extra shortcut for its exact name (case counts), else the common conversion.
     static TShortCut TextToShortCut(const QString &text);
-    static std::span<const TExtraShortCut> ExtraShortCuts();
     static std::span<const TShortCut> SelectableShortCuts();
 
     // Sets the current shortcut. Within one category the result is always false; for "All" the

@@ -51,9 +51,7 @@ public:
 
     // The reconnect countdown: the interval the main window sets (ms), the ticks left, and the timer
     // that ticks once a second (the time shown is the time waited).
-    int ReconnectInterval() const { return m_ReconnectInterval; }
     void SetReconnectInterval(int ms) { m_ReconnectInterval = ms; }
-    int Countdown() const { return m_Countdown; }
     void SetCountdown(int ticks) { m_Countdown = ticks; }
     int CountdownStart() const;
     QTimer *ReconnectTimer = nullptr;

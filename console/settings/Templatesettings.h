@@ -49,10 +49,6 @@ public:
     void SetLanguageFile(const QString &ignored);
     QString LanguageFile() const { return m_LanguageFile; }
 
-    QString MainFontName() const { return m_MainFontName; }
-    int FontSize() const { return m_FontSize; }
-    int CurrentFontSize() const { return m_CurrentFontSize; }
-
     // Stored keys, in the order of the section.
     int Mode;
     bool Toolbar;

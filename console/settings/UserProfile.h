@@ -33,8 +33,6 @@ public:
     bool IsSame(const TUserProfile &other, bool ignoreCredentials) const;
     static bool IsSameSection(const TStringList *a, const TStringList *b);
 
-    TProfileSections &Sections() const { return *m_Sections; }
-
 private:
     static void ReadSection(const TMemIniFile &ini, const QString &section,
                             std::unique_ptr<TStringList> &slot);
