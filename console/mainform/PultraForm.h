@@ -107,8 +107,6 @@ class TPultraForm : public QMainWindow,
                     private TConferenceViewHost,
                     private TInstantMessagingHost {
     Q_OBJECT
-    // The busy-lamp field's view of the window reaches the areas it forwards to.
-    friend class TBLFHost;
 
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -158,8 +156,6 @@ public:
 
     // Timers, all off until their handlers' areas start them.
     QTimer *Timer1Second = nullptr;
-    QTimer *LedTimer = nullptr;
-    QTimer *AutoScrollTimer = nullptr;
     QTimer *UserPropertiesTimer = nullptr;
     QTimer *RefreshStatusTimer = nullptr;
     QTimer *RefreshConfListViewTimer = nullptr;
@@ -182,8 +178,6 @@ public:
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
     void InitLanguage() { m_Language->InitLanguage(); }
-    // The status bar's message panel.
-    void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
     // The application's restore event, and the restore itself with the window brought to the front.
     void AppRestore() { m_Closing->AppRestore(); }
     void RestoreApplication() override { m_Closing->RestoreApplication(); }
@@ -242,12 +236,7 @@ public:
     void SelectLocalFileItem(const QString &caption) override;
     void RefreshDirectoryView() override;
     void RefreshUserPanel() override;
-    void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
-        m_DirectorySources->RemoveUser(extension);
-    }
-    // Neighbours of the layout and of the operator panel.
-    int BLFGroupCount() const override;
-    void RefreshBLFStatus() override { m_DataFiles->RefreshBLFStatus(); }
+    // Neighbours of the layout.
     void ResetConferenceRoom(int room) override;
     void ApplyConferenceRoomSkin(const TSkinData *skin) override;
     void ApplyDirectorySettings() override;
@@ -287,16 +276,10 @@ public:
     bool IsMobileNumberItem(const QModelIndex &row) const override;
     QString EntryPanelMobileNumber() const override;
 
-    // The layout, the park-slot panel and the operator panel, as the other areas reach them.
+    // The held calls' pop-up for the short cuts, and the layout and queue rows as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
     void ApplyLayoutSettings() override;
-    void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
-    void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
-    void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
-    void UpdateParkSlotButton(int index) override { m_ParkSlots->UpdateParkSlotButton(index); }
     void UpdateQueueStatus(int index) override { m_OperatorPanel->UpdateQueueStatus(index); }
-    void PlayQueueMediaFile(int index) override { m_OperatorPanel->PlayQueueMediaFile(index); }
-    void NotifyQueueAlarm() override { m_OperatorPanel->NotifyQueueAlarm(); }
 
 protected:
     bool TraceOn() const override;
@@ -346,27 +329,15 @@ private:
     // The profile's, the call presenter's and the call commands' hosts.
     bool AdminMode() const override { return m_Session->AdminMode(); }
     bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
-    const TSystemInfo &SystemInfo() const override { return m_Session->SystemInfo(); }
     QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
     void SetLastProfileUsed(const QString &path) override { m_Session->SetLastProfileUsed(path); }
     TComponent *WindowComponent() const override { return FormComponent; }
     TLanguage *FormLanguage() const override { return MainFormLang; }
     TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
-    void TransferCallWithDialPad(TCall *call) override { m_Commands->TransferCallWithDialPad(call); }
-    void CloseCodePromptOf(TCall *call) override { m_Commands->CloseCodePromptOf(call); }
     void PostToWindow(unsigned message) override;
     // The history's host, and the other areas' steps into the history.
     QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
-    TCallFrameHost &CallFrameHost() override { return *m_Calls; }
     void SaveCallHistory() override { m_History->SaveCallHistory(); }
-    void AddCallToHistoryList(THistoryList list, TCall *call) override {
-        m_History->AddCallToHistoryList(list, call);
-    }
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
-        m_History->RemoveCallFromHistoryList(list, call);
-    }
-    void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
-    void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
     TMakeCallForm *MakeCallForm() const override { return m_Commands->MakeCallForm(); }
     // The data-file router's host.
     LoginInfo_t &SessionLogin() override { return m_Session->LoginInfo(); }
@@ -378,17 +349,6 @@ private:
     void StartUserPropertiesTimer() override { UserPropertiesTimer->start(); }
     void StopRefreshStatusTimer() override { RefreshStatusTimer->stop(); }
     TCallDialogHost *CallDialogHost() override { return m_Commands->DialogHost(); }
-    // The directory's parts the call presenter reaches.
-    void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
-        m_DirectorySources->AddNameSearches(sources);
-    }
-    void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber, QString &scriptFile,
-                           QString &mediaFile) const override {
-        m_DirectorySources->IncomingCallFiles(callingNumber, calledNumber, scriptFile, mediaFile);
-    }
-    bool PhoneSystemDirectoryEnabled() const override {
-        return m_DirectorySources->PhoneSystemDirectoryEnabled();
-    }
     // The status bar's, the profile commands' and closing's hosts.
     ServerAddresses_t &ServerAddresses() override { return m_Session->ServerAddresses(); }
     const ServerAddresses_t &ServerAddresses() const override { return m_Session->ServerAddresses(); }
@@ -409,25 +369,13 @@ private:
     HWND WindowHandle() const override { return Handle(); }
     bool FormShown() const override { return m_FormShown; }
     TCall *CurrentCall() const override { return m_Calls->GetCurrentCall(); }
-    void UpdateSystemTray() override { m_Closing->UpdateSystemTray(); }
     // The layout's, the park-slot panel's and the operator panel's hosts.
     double DpiScale() const override { return m_DpiScale; }
     TSkinForm &MainSkinForm() override { return SkinForm; }
-    bool AppMinimized() const override { return m_Closing->AppMinimized(); }
-    void BeginLayoutUpdate() override { m_Layout->BeginLayoutUpdate(); }
-    void EndLayoutUpdate() override { m_Layout->EndLayoutUpdate(); }
-    void RelayOut() override { m_Layout->RelayOut(); }
-    void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
-    void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
     // The language switch's host.
     THHComp *FormHelp() const override { return HHComp; }
     void ApplyFonts() override { m_Layout->ApplyFonts(); }
     void UpdateCallHistoryLanguage() override { m_History->UpdateLanguage(); }
-    // The call drag's slot, as the call frames fill it.
-    void SetDraggedCall(TCall *call) override {
-        if (m_DragDrop)
-            m_DragDrop->SetDraggedCall(call);
-    }
     // The directory view's host.
     bool TakeClearSearchOnChange() override;
     void FillMessagingInputs(TMessagingInputs &in) const override { m_Messaging->FillMessagingInputs(in); }
@@ -463,7 +411,7 @@ private:
     std::array<std::unique_ptr<TStringList>, 2> m_ViewLists;
     std::unique_ptr<TStringList> m_ConfigLists;
     std::unique_ptr<TStringList> m_LastStringList;
-    // The busy-lamp field and its view of the window.
+    // The busy-lamp field and its neighbours.
     std::unique_ptr<TBLFHost> m_BLFHost;
     TBLFManager *m_BLFManager = nullptr;
 
