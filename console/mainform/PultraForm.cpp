@@ -186,27 +186,37 @@ void TPultraForm::BuildForm() {
     CreateComponents();
     m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this), *m_Session);
-    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this));
-    m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this));
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
-    m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this));
     m_DirectorySources =
         std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
-    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this), *m_Session,
-                                                         *m_Profile, *m_Commands);
-    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this), *m_Session,
-                                                     *m_Profile, *m_Calls, *m_Commands, *m_History);
+    m_Closing =
+        std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this), *m_Session, *m_Profile);
+    m_StatusBar =
+        std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this), *m_Session, *m_Profile);
+    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this), *m_Session,
+                                               *m_DirectorySources, *m_Closing);
+    m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this),
+                                                         *m_Calls, *m_Session, *m_StatusBar);
+    m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this), *m_Session,
+                                                 *m_Calls, *m_History);
+    m_Closing->SetCallAreas(*m_Calls, *m_Commands, *m_History);
+    m_StatusBar->SetCommands(*m_Commands);
     CreateTimers();
     ConnectHandlers();
-    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this));
-    m_OperatorPanel =
-        std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), Timer1Second, LedTimer);
-    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this));
+    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this), *m_Calls);
+    m_OperatorPanel = std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), *m_Calls,
+                                                       *m_History, *m_Closing, *m_StatusBar, Timer1Second);
+    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this), *m_Session, *m_Closing,
+                                                   *m_DataFiles, *m_Calls, *m_ParkSlots, *m_OperatorPanel);
+    m_ParkSlots->SetLayout(*m_Layout);
+    m_OperatorPanel->SetLayout(*m_Layout);
     m_Language = std::make_unique<TLanguageController>(
         static_cast<TLanguageHost &>(*this),
         TLanguageNeighbours{*m_Session, *m_Profile, *m_Calls, *m_ParkSlots, *m_OperatorPanel, *m_StatusBar,
                             *m_Layout, *m_History});
-    m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), AutoScrollTimer);
+    m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this),
+                                                       *m_DirectorySources, *m_Calls, *m_ParkSlots);
+    m_Calls->SetNeighbours({*m_Commands, *m_History, *m_Layout, *m_ParkSlots, *m_OperatorPanel, *m_DragDrop});
     m_Upgrade =
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
@@ -313,7 +323,7 @@ void TPultraForm::ResetSessionAreas() {
     m_Commands->ResetNewMessages();
     m_Profile->UpdateCaption();
     Timer1Second->stop();
-    LedTimer->stop();
+    m_OperatorPanel->RunLedTimer(false);
     m_Layout->ForgetMonitoring();
     m_Calls->ClearCallState();
     SearchResultsModel->Clear();
@@ -406,8 +416,6 @@ void TPultraForm::CreateComponents() {
 
 void TPultraForm::CreateTimers() {
     Timer1Second = MakeTimer(this, "Timer1Second", 1000);
-    LedTimer = MakeTimer(this, "LedTimer", 50);
-    AutoScrollTimer = MakeTimer(this, "AutoScrollTimer", 90);
     UserPropertiesTimer = MakeTimer(this, "UserPropertiesTimer", 250);
     RefreshStatusTimer = MakeTimer(this, "RefreshStatusTimer", 1000);
     RefreshConfListViewTimer = MakeTimer(this, "RefreshConfListViewTimer", 5000);
@@ -467,9 +475,14 @@ void TPultraForm::CreateSharedObjects() {
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
     m_DragDrop->BindCallInfoViews();
-    m_BLFHost = std::make_unique<TBLFHost>(*this);
+    m_BLFHost = std::make_unique<TBLFHost>(
+        *m_Calls, *m_DragDrop, *m_Layout, [&router = *m_DataFiles] { router.RefreshBLFStatus(); }, m_OnCall,
+        bsChildSkinData);
     m_BLFManager = new TBLFManager(BLFPanel, *m_BLFHost);
     BLFPanel->layout()->addWidget(m_BLFManager);
+    m_BLFHost->SetManager(m_BLFManager);
+    m_Commands->SetBLFManager(m_BLFManager);
+    m_Layout->SetBLFManager(m_BLFManager);
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -579,7 +592,7 @@ void TPultraForm::FormDestroy() {
     m_Terminating = true;
     setEnabled(false);
     Timer1Second->stop();
-    LedTimer->stop();
+    m_OperatorPanel->RunLedTimer(false);
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();
     m_Conferences->FormDestroy();
@@ -728,7 +741,7 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
         return;
     }
     QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, HeldCallsPopupMenu(), BLFPopupMenu()};
-    if (DirectoryViewMode() == 1) {
+    if (m_DirectorySources->DirectoryViewMode() == 1) {
         switch (m_DirectoryView->SelectedSearchItemKind()) {
         case TEntryKind::User:
             menus[2] = UserEntryPopupMenu;

@@ -109,8 +109,6 @@ class TPultraForm : public QMainWindow,
                     private TConferenceViewHost,
                     private TInstantMessagingHost {
     Q_OBJECT
-    // The busy-lamp field's view of the window reaches the areas it forwards to.
-    friend class TBLFHost;
 
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
@@ -124,7 +122,7 @@ public:
     const TSessionController &Session() const { return *m_Session; }
     TProfileController &Profile() { return *m_Profile; }
     const TProfileController &Profile() const { return *m_Profile; }
-    TCallPresenter &Calls() override { return *m_Calls; }
+    TCallPresenter &Calls() { return *m_Calls; }
     const TCallPresenter &Calls() const { return *m_Calls; }
     TCallCommands &Commands() { return *m_Commands; }
     const TCallCommands &Commands() const { return *m_Commands; }
@@ -134,8 +132,8 @@ public:
     TStatusBarController &StatusBarArea() { return *m_StatusBar; }
     TClosingController &Closing() { return *m_Closing; }
     TLayoutController &Layout() { return *m_Layout; }
-    TParkSlotPanel &ParkSlots() override { return *m_ParkSlots; }
-    TOperatorPanel &OperatorPanel() override { return *m_OperatorPanel; }
+    TParkSlotPanel &ParkSlots() { return *m_ParkSlots; }
+    TOperatorPanel &OperatorPanel() { return *m_OperatorPanel; }
     TLanguageController &Languages() { return *m_Language; }
     TDragDropController &DragDrop() { return *m_DragDrop; }
     TUpgradeController &Upgrade() { return *m_Upgrade; }
@@ -160,8 +158,6 @@ public:
 
     // Timers, all off until their handlers' areas start them.
     QTimer *Timer1Second = nullptr;
-    QTimer *LedTimer = nullptr;
-    QTimer *AutoScrollTimer = nullptr;
     QTimer *UserPropertiesTimer = nullptr;
     QTimer *RefreshStatusTimer = nullptr;
     QTimer *RefreshConfListViewTimer = nullptr;
@@ -183,10 +179,7 @@ public:
     bool TerminateRequested() const { return m_TerminateRequested; }
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
-    // The status bar's message panel.
-    void ShowStatusMessage(const QString &text) override { m_StatusBar->ShowStatusMessage(text); }
     // The restore with the window brought to the front.
-    void RestoreApplication() override { m_Closing->RestoreApplication(); }
 
     // Help.
     void HelpContentsActionExecute();
@@ -226,17 +219,11 @@ public:
     const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
 
     // ---- The call areas' steps into the directory view, the lamps and the room window ----
-    int DirectoryViewMode() const override { return m_DirectorySources->DirectoryViewMode(); }
     QMenu *BLFPopupMenu() const;
     void RefreshSearchView() override;
     void RefreshDirectoryView() override;
     void RefreshUserPanel() override;
-    void RemoveUserFromPhoneSystemDirectory(const QString &extension) override {
-        m_DirectorySources->RemoveUser(extension);
-    }
-    // Neighbours of the layout and of the operator panel.
-    int BLFGroupCount() const override;
-    void RefreshBLFStatus() override { m_DataFiles->RefreshBLFStatus(); }
+    // Neighbours of the layout.
     void ResetConferenceRoom(int room) override;
     void ApplyConferenceRoomSkin(const TSkinData *skin) override;
     void ApplyDirectorySettings() override;
@@ -260,17 +247,10 @@ public:
     bool IsMobileNumberItem(const QModelIndex &row) const override;
     QString EntryPanelMobileNumber() const override;
 
-    // The layout, the park-slot panel and the operator panel, as the other areas reach them.
+    // The held calls' pop-up for the short cuts, and the layout and queue rows as the other areas reach them.
     QMenu *HeldCallsPopupMenu() const;
     // The layout and the lamps' font (the profile's host).
     void ApplyLayoutSettings() override;
-    void UpdateAppSize() override { m_Layout->UpdateAppSize(); }
-    void ThrottledRepaint() override { m_Layout->ThrottledRepaint(); }
-    void ArrangeHeldCallsBLFPanel() override { m_Layout->ArrangeHeldCallsBLFPanel(); }
-    void UpdateParkSlotButton(int index) override { m_ParkSlots->UpdateParkSlotButton(index); }
-    void UpdateQueueStatus(int index) override { m_OperatorPanel->UpdateQueueStatus(index); }
-    void PlayQueueMediaFile(int index) override { m_OperatorPanel->PlayQueueMediaFile(index); }
-    void NotifyQueueAlarm() override { m_OperatorPanel->NotifyQueueAlarm(); }
 
 protected:
     bool TraceOn() const override;
@@ -314,62 +294,22 @@ private:
     void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;
     void ShowMainWindow() override;
     // The profile's, the call presenter's and the call commands' hosts.
-    bool AdminMode() const override { return m_Session->AdminMode(); }
-    bool TemplateProfile() const override { return m_Session->TemplateProfile(); }
-    const TSystemInfo &SystemInfo() const override { return m_Session->SystemInfo(); }
-    QString LoginUserName() const override { return m_Session->LoginInfo().UserName; }
     TComponent *WindowComponent() const override { return FormComponent; }
     TLanguage *FormLanguage() const override { return MainFormLang; }
     TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
-    void TransferCallWithDialPad(TCall *call) override { m_Commands->TransferCallWithDialPad(call); }
-    void CloseCodePromptOf(TCall *call) override { m_Commands->CloseCodePromptOf(call); }
     void PostToWindow(unsigned message) override;
     // The history's host, and the other areas' steps into the history.
-    QString GetProfileDirPath() override { return m_Session->GetProfileDirPath(); }
-    TCallFrameHost &CallFrameHost() override { return *m_Calls; }
-    void AddCallToHistoryList(THistoryList list, TCall *call) override {
-        m_History->AddCallToHistoryList(list, call);
-    }
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override {
-        m_History->RemoveCallFromHistoryList(list, call);
-    }
-    void ShowCallHistoryFrame(bool shown) override { m_History->ShowFrame(shown); }
-    void UpdateCallTag(TCall *call) override { m_History->UpdateCallTag(call); }
     // The data-file router's host.
     bool OnCallOption() const override { return m_OnCall; }
-    // The directory's parts the call presenter reaches.
-    void AddDirectoryNameSearches(TDisplayNameSources &sources) const override {
-        m_DirectorySources->AddNameSearches(sources);
-    }
-    void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber, QString &scriptFile,
-                           QString &mediaFile) const override {
-        m_DirectorySources->IncomingCallFiles(callingNumber, calledNumber, scriptFile, mediaFile);
-    }
-    bool PhoneSystemDirectoryEnabled() const override {
-        return m_DirectorySources->PhoneSystemDirectoryEnabled();
-    }
     // Closing's and the layout's hosts.
-    TLoginForm *LoginDialog() const override { return m_Session->LoginForm(); }
     TTrayIcon *TrayIcon() const override { return bsTrayIcon; }
     HWND WindowHandle() const override { return Handle(); }
     bool FormShown() const override { return m_FormShown; }
-    void UpdateSystemTray() override { m_Closing->UpdateSystemTray(); }
     // The layout's, the park-slot panel's and the operator panel's hosts.
     double DpiScale() const override { return m_DpiScale; }
     TSkinForm &MainSkinForm() override { return SkinForm; }
-    bool AppMinimized() const override { return m_Closing->AppMinimized(); }
-    void BeginLayoutUpdate() override { m_Layout->BeginLayoutUpdate(); }
-    void EndLayoutUpdate() override { m_Layout->EndLayoutUpdate(); }
-    void RelayOut() override { m_Layout->RelayOut(); }
-    void GrowClientHeight(int d) override { m_Layout->GrowClientHeight(d); }
-    void ShowMissedCallCount() override { m_History->ShowMissedCallCount(); }
     // The language switch's host.
     THHComp *FormHelp() const override { return HHComp; }
-    // The call drag's slot, as the call frames fill it.
-    void SetDraggedCall(TCall *call) override {
-        if (m_DragDrop)
-            m_DragDrop->SetDraggedCall(call);
-    }
     // The call commands' steps into the directory view.
     void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
     void ClearSearch() override { m_DirectoryView->ClearSearch(); }
@@ -389,7 +329,7 @@ private:
     // Shared objects; null while their area is not built.
     TDemoEngine *m_DemoEngine = nullptr;
     THuntList *TmpHuntList = nullptr;
-    // The busy-lamp field and its view of the window.
+    // The busy-lamp field and its neighbours.
     std::unique_ptr<TBLFHost> m_BLFHost;
     TBLFManager *m_BLFManager = nullptr;
 

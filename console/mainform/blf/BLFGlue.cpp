@@ -20,10 +20,6 @@ QMenu *TPultraForm::BLFPopupMenu() const {
     return m_BLFManager ? m_BLFManager->BLFPopupMenu : nullptr;
 }
 
-int TPultraForm::BLFGroupCount() const {
-    return m_BLFManager ? m_BLFManager->GetBLFGroupCount() : 0;
-}
-
 void TPultraForm::ApplyLayoutSettings() {
     m_Layout->ApplyLayoutSettings();
     if (m_BLFManager)

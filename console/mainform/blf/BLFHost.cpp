@@ -1,126 +1,122 @@
 #include "console/mainform/blf/BLFHost.h"
 
-#include "console/calls/CallFrameHost.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/dragdrop/CallDrag.h"
+#include "console/mainform/layout/LayoutController.h"
 #include "platform/ScreenCursors.h"
 
 #include <QAbstractItemView>
 
-namespace {
+TBLFHost::TBLFHost(TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
+                   std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin)
+    : m_Calls(calls), m_Drag(drag), m_Layout(layout), m_RefreshStatus(std::move(refreshStatus)),
+      m_OnCall(onCall), m_ChildSkin(childSkin) {}
 
-TCallFrameHost &Frames(TCallPresenter &calls) {
-    return calls;
+void TBLFHost::SetManager(TBLFManager *manager) {
+    m_Manager = manager;
 }
 
-} // namespace
+// The presenter as every call frame sees it.
+TCallFrameHost &TBLFHost::Frames() const {
+    return m_Calls;
+}
 
 TTelephonyEngine *TBLFHost::GetTelephonyEngine() const {
-    return Frames(*m_Form.m_Calls).GetTelephonyEngine();
+    return Frames().GetTelephonyEngine();
 }
 
 TCall *TBLFHost::GetCurrentCall() const {
-    return m_Form.m_Calls->GetCurrentCall();
+    return m_Calls.GetCurrentCall();
 }
 
 bool TBLFHost::IsMainFormActive() const {
-    return m_Form.IsMainFormActive();
+    return Frames().IsMainFormActive();
 }
 
 void TBLFHost::UpdateControls() {
-    Frames(*m_Form.m_Calls).UpdateControls();
+    Frames().UpdateControls();
 }
 
 void TBLFHost::ShowCallInfoPanel(bool showFrame) {
-    Frames(*m_Form.m_Calls).ShowCallInfoPanel(showFrame);
+    Frames().ShowCallInfoPanel(showFrame);
 }
 
 bool TBLFHost::IsWaitListShown() const {
-    return m_Form.m_Calls->IsWaitListShown();
+    return m_Calls.IsWaitListShown();
 }
 
 QString TBLFHost::LookupDisplayName(const QString &name, const QString &number) const {
-    return Frames(*m_Form.m_Calls).LookupDisplayName(name, number);
+    return Frames().LookupDisplayName(name, number);
 }
 
 void TBLFHost::ShowIncomingCallScript(TCall *call) {
-    Frames(*m_Form.m_Calls).ShowIncomingCallScript(call);
+    Frames().ShowIncomingCallScript(call);
 }
 
 void TBLFHost::TransferCallWithDialPad(TCall *call) {
-    m_Form.m_Commands->TransferCallWithDialPad(call);
+    Frames().TransferCallWithDialPad(call);
 }
 
 int TBLFHost::ClearWaitListHighlight() {
-    return Frames(*m_Form.m_Calls).ClearWaitListHighlight();
+    return Frames().ClearWaitListHighlight();
 }
 
 QTreeWidget *TBLFHost::GetCallInfoListView() const {
-    return Frames(*m_Form.m_Calls).GetCallInfoListView();
+    return Frames().GetCallInfoListView();
 }
 
 void TBLFHost::SetDraggedCall(TCall *call) {
-    if (m_Form.m_DragDrop)
-        m_Form.m_DragDrop->SetDraggedCall(call);
+    m_Drag.SetDraggedCall(call);
 }
 
 void TBLFHost::WriteTrace(const std::string &text) const {
-    Frames(*m_Form.m_Calls).Trace("%s", text.c_str());
+    Frames().Trace("%s", text.c_str());
 }
 
 bool TBLFHost::DraggingWaitingCall() const {
     // While the wait list shows, the call dragged is a waiting one.
-    return DraggedCall() && m_Form.m_Calls->IsWaitListShown();
+    return DraggedCall() && m_Calls.IsWaitListShown();
 }
 
 TCall *TBLFHost::DraggedCall() const {
-    return m_Form.m_DragDrop ? m_Form.m_DragDrop->DraggedCall() : nullptr;
+    return m_Drag.DraggedCall();
 }
 
 void TBLFHost::DragAutoScroll(QWidget *view, const QPoint &position) {
-    if (auto *list = qobject_cast<QAbstractItemView *>(view); list && m_Form.m_DragDrop)
-        m_Form.m_DragDrop->DragAutoScroll(list, position.y(), TDragState::Move);
+    if (auto *list = qobject_cast<QAbstractItemView *>(view))
+        m_Drag.DragAutoScroll(list, position.y(), TDragState::Move);
 }
 
 void TBLFHost::DragLeft(QWidget *view) {
-    if (auto *list = qobject_cast<QAbstractItemView *>(view); list && m_Form.m_DragDrop)
-        m_Form.m_DragDrop->DragAutoScroll(list, 0, TDragState::Leave);
+    if (auto *list = qobject_cast<QAbstractItemView *>(view))
+        m_Drag.DragAutoScroll(list, 0, TDragState::Leave);
 }
 
 void TBLFHost::SetDragCursor(bool multiple) {
-    if (m_Form.m_DragDrop)
-        m_Form.m_DragDrop->SetDragCursor(multiple ? crMultiDrag : crDrag);
+    m_Drag.SetDragCursor(multiple ? crMultiDrag : crDrag);
 }
 
 void TBLFHost::RestoreDragCursor() {
-    if (m_Form.m_DragDrop)
-        m_Form.m_DragDrop->RestoreDragCursor();
+    m_Drag.RestoreDragCursor();
 }
 
 TOnHold *TBLFHost::GetHeldCallsFrame() const {
-    return m_Form.m_Calls->GetHeldCallsFrame();
+    return m_Calls.GetHeldCallsFrame();
 }
 
 void TBLFHost::ArrangeHeldCallsBLFPanel() {
-    m_Form.m_Layout->ArrangeHeldCallsBLFPanel();
+    m_Layout.ArrangeHeldCallsBLFPanel();
 }
 
 void TBLFHost::UpdateCallHistoryPanel() {
-    m_Form.m_Calls->UpdateCallHistoryPanel();
+    m_Calls.UpdateCallHistoryPanel();
 }
 
 void TBLFHost::RefreshBLFStatus() {
-    m_Form.m_DataFiles->RefreshBLFStatus();
+    m_RefreshStatus();
 }
 
 void TBLFHost::SortBLFGroups(int sortType) {
-    if (m_Form.m_BLFManager)
-        m_Form.m_BLFManager->SetSortType(sortType);
-}
-
-bool TBLFHost::OnCallSwitch() const {
-    return m_Form.m_OnCall;
-}
-
-TSkinData &TBLFHost::ChildSkinData() {
-    return m_Form.bsChildSkinData;
+    if (m_Manager)
+        m_Manager->SetSortType(sortType);
 }

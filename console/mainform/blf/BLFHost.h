@@ -1,13 +1,24 @@
 #pragma once
-// The busy-lamp field's view of the main window: the call frames' share through the call presenter,
-// the call drag through the drag-and-drop area, and the window's own few parts.
+// The busy-lamp field's neighbours: the call frames' share through the call presenter, the call drag,
+// the layout, the lamp states' refresh, and the window's "-oncall" switch and dialog skin.
 #include "console/people/BLFMgrFrame.h"
 
-class TPultraForm;
+#include <QPointer>
+
+#include <functional>
+
+class TCallDrag;
+class TCallPresenter;
+class TLayoutSteps;
 
 class TBLFHost final : public TBLFManagerHost {
 public:
-    explicit TBLFHost(TPultraForm &form) : m_Form(form) {}
+    // refreshStatus: every user's stored state into the lamps again.
+    TBLFHost(TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
+             std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin);
+
+    // The field this host serves; its header clicks sort it.
+    void SetManager(TBLFManager *manager);
 
     TTelephonyEngine *GetTelephonyEngine() const override;
     TCall *GetCurrentCall() const override;
@@ -33,9 +44,17 @@ public:
     void UpdateCallHistoryPanel() override;
     void RefreshBLFStatus() override;
     void SortBLFGroups(int sortType) override;
-    bool OnCallSwitch() const override;
-    TSkinData &ChildSkinData() override;
+    bool OnCallSwitch() const override { return m_OnCall; }
+    TSkinData &ChildSkinData() override { return m_ChildSkin; }
 
 private:
-    TPultraForm &m_Form;
+    TCallFrameHost &Frames() const;
+
+    TCallPresenter &m_Calls;
+    TCallDrag &m_Drag;
+    TLayoutSteps &m_Layout;
+    std::function<void()> m_RefreshStatus;
+    bool m_OnCall;
+    TSkinData &m_ChildSkin;
+    QPointer<TBLFManager> m_Manager;
 };

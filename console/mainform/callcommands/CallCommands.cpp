@@ -16,7 +16,9 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/session/SessionController.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
@@ -83,8 +85,8 @@ TSelectedEntry SelectedEntry(const TCallCommandsHost &host) {
 // event: the key also reaches the focused control.
 class TCallCommandFilter : public QObject {
 public:
-    TCallCommandFilter(TCallCommandsHost &host, TCallCommands &commands)
-        : QObject(host.Window()), m_Host(host), m_Commands(commands) {}
+    TCallCommandFilter(TCallCommandsHost &host, TCallCommands &commands, const TCallPresenter &calls)
+        : QObject(host.Window()), m_Host(host), m_Commands(commands), m_Calls(calls) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
@@ -110,8 +112,7 @@ public:
 
 private:
     bool IsCallInfoList(QObject *watched) const {
-        for (TCallInfoFrame *frame :
-             {m_Host.Calls().AsideCallInfoFrame(), m_Host.Calls().BsideCallInfoFrame()})
+        for (TCallInfoFrame *frame : {m_Calls.AsideCallInfoFrame(), m_Calls.BsideCallInfoFrame()})
             if (frame && watched == frame->CallInfoListView->viewport())
                 return true;
         return false;
@@ -119,6 +120,7 @@ private:
 
     TCallCommandsHost &m_Host;
     TCallCommands &m_Commands;
+    const TCallPresenter &m_Calls;
 };
 
 } // namespace
@@ -172,10 +174,10 @@ void TCallCommands::ConnectCallCommands() {
     QObject::connect(park, &QMenu::triggered, park, [this](QAction *item) { ParkMenuItemClick(item); });
     QObject::connect(unpark, &QMenu::triggered, unpark, [this](QAction *item) { UnparkMenuItemClick(item); });
 
-    auto *filter = new TCallCommandFilter(m_Host, *this);
+    auto *filter = new TCallCommandFilter(m_Host, *this, m_Calls);
     m_Filter = filter;
     m_Host.Controls().VMStatusPanel->installEventFilter(filter);
-    for (TCallInfoFrame *frame : {m_Host.Calls().AsideCallInfoFrame(), m_Host.Calls().BsideCallInfoFrame()})
+    for (TCallInfoFrame *frame : {m_Calls.AsideCallInfoFrame(), m_Calls.BsideCallInfoFrame()})
         if (frame)
             frame->CallInfoListView->viewport()->installEventFilter(filter);
     qApp->installEventFilter(filter);
@@ -188,22 +190,28 @@ void TCallCommands::ConnectCallCommands() {
     };
 }
 
-TCallCommands::TCallCommands(TCallCommandsHost &host) : m_Host(host) {}
+TCallCommands::TCallCommands(TCallCommandsHost &host, const TSessionController &session,
+                             TCallPresenter &calls, TCallHistorySteps &history)
+    : m_Host(host), m_Session(session), m_Calls(calls), m_History(history) {}
 
 TCallCommands::~TCallCommands() {
     delete m_Filter;
 }
 
+void TCallCommands::SetBLFManager(TBLFManager *lamps) {
+    m_Lamps = lamps;
+}
+
 TCall *TCallCommands::CurrentCall() const {
-    return m_Host.Calls().GetCurrentCall();
+    return m_Calls.GetCurrentCall();
 }
 
 void TCallCommands::MakeCallMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
     const auto holdCurrent = [this] {
-        if (CurrentCall() && m_Host.Calls().GetHeldCallsFrame())
-            m_Host.Calls().GetHeldCallsFrame()->AddHeldCall(CurrentCall());
+        if (CurrentCall() && m_Calls.GetHeldCallsFrame())
+            m_Calls.GetHeldCallsFrame()->AddHeldCall(CurrentCall());
     };
     QString number = SelectedEntry(m_Host).Number;
     if (!number.isEmpty()) {
@@ -253,13 +261,11 @@ void TCallCommands::TransferCallMenuItemClick() {
     m_Host.Trace("TransferCallMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
     if (!m_Host.IsMainFormActive())
         return;
-    TCall *held = m_Host.Calls().GetHeldCallsFrame()
-                      ? m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall()
-                      : nullptr;
+    TCall *held = m_Calls.GetHeldCallsFrame() ? m_Calls.GetHeldCallsFrame()->GetSelectedHeldCall() : nullptr;
     if (!CurrentCall() && !(held && CallCauses::IsHeldForTransfer(held->Cause())))
         return;
     if (!CurrentCall())
-        m_Host.Calls().SetCurrentCall(held);
+        m_Calls.SetCurrentCall(held);
     // Marked transferred so that the history counts it neither missed nor unanswered; kept alive
     // through the dial pad, which may outlast the current call.
     TCall::THold call(CurrentCall());
@@ -276,8 +282,8 @@ void TCallCommands::TransferCallMenuItemClick() {
         } else {
             TransferCallWithDialPad(call.get());
         }
-        if (m_Host.Calls().CallWaitList() && CurrentCall())
-            m_Host.Calls().CallWaitList()->UDisplay(CurrentCall());
+        if (m_Calls.CallWaitList() && CurrentCall())
+            m_Calls.CallWaitList()->UDisplay(CurrentCall());
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::TransferCallMenuItemClick: Exception: %s", e.what());
     } catch (...) {
@@ -330,9 +336,9 @@ void TCallCommands::VMTransferMenuItemClick() {
 }
 
 void TCallCommands::AlternateCallsMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || !m_Host.Calls().GetHeldCallsFrame())
+    if (!m_Host.IsMainFormActive() || !m_Calls.GetHeldCallsFrame())
         return;
-    if (TCall *held = m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall())
+    if (TCall *held = m_Calls.GetHeldCallsFrame()->GetSelectedHeldCall())
         held->Recall();
 }
 
@@ -386,8 +392,8 @@ void TCallCommands::HangupMenuItemClick() {
     // A failure while recording the history still hangs up.
     try {
         if (call.get()->Direction() == OUTGOING_CALL) {
-            m_Host.AddCallToHistoryList(THistoryList::Out, call.get());
-            m_Host.AddCallToHistoryList(THistoryList::All, call.get());
+            m_History.AddCallToHistoryList(THistoryList::Out, call.get());
+            m_History.AddCallToHistoryList(THistoryList::All, call.get());
         }
         call.get()->ReleaseCall();
     } catch (const std::exception &e) {
@@ -400,11 +406,11 @@ void TCallCommands::HangupMenuItemClick() {
 }
 
 void TCallCommands::TransferCompleteMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || !CurrentCall() || !m_Host.Calls().GetHeldCallsFrame())
+    if (!m_Host.IsMainFormActive() || !CurrentCall() || !m_Calls.GetHeldCallsFrame())
         return;
-    TCall *held = m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall();
-    if (!held && m_Host.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 1)
-        held = m_Host.Calls().GetHeldCallsFrame()->GetHeldCall(0);
+    TCall *held = m_Calls.GetHeldCallsFrame()->GetSelectedHeldCall();
+    if (!held && m_Calls.GetHeldCallsFrame()->GetHeldCallCount() == 1)
+        held = m_Calls.GetHeldCallsFrame()->GetHeldCall(0);
     if (held)
         CurrentCall()->TransferComplete(held->Id());
 }
@@ -430,12 +436,12 @@ void TCallCommands::HoldAutoAnswerMenuItemClick() {
     if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
     CurrentCall()->Hold();
-    m_Host.Calls().ArmHoldAutoAnswer();
+    m_Calls.ArmHoldAutoAnswer();
     // A call already waiting is taken at once.
     if (TCall *incoming = gp_CallList ? gp_CallList->FindIncomingCall() : nullptr) {
         if (incoming->MsgType() == MSG_CMMSG || incoming->MsgType() == MSG_COPYCALL)
             incoming->Recall();
-        m_Host.Calls().DisarmHoldAutoAnswer();
+        m_Calls.DisarmHoldAutoAnswer();
     }
 }
 
@@ -446,8 +452,8 @@ void TCallCommands::HoldAgainstMenuItemClick() {
     if (entry.Type != 5 || !entry.BusyUser)
         return;
     CurrentCall()->HoldAgainst(entry.Extension);
-    if (m_Host.Calls().CallWaitList() && CurrentCall())
-        m_Host.Calls().CallWaitList()->UDisplay(CurrentCall());
+    if (m_Calls.CallWaitList() && CurrentCall())
+        m_Calls.CallWaitList()->UDisplay(CurrentCall());
 }
 
 void TCallCommands::IntrudeMenuItemClick() {
@@ -506,8 +512,8 @@ void TCallCommands::SendMessageMenuItemClick() {
 }
 
 void TCallCommands::ConferenceCallMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || !m_Host.Calls().GetHeldCallsFrame() ||
-        m_Host.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0)
+    if (!m_Host.IsMainFormActive() || !m_Calls.GetHeldCallsFrame() ||
+        m_Calls.GetHeldCallsFrame()->GetHeldCallCount() == 0)
         return;
     Engine()->Conference();
 }
@@ -521,7 +527,7 @@ void TCallCommands::AnnotateCallMenuItemClick() {
     info.CaretAtEnd = false;
     if (RunAnnotation(info) == DialogOK && CurrentCall()) {
         CurrentCall()->SetTag(FromText8(info.Notes));
-        m_Host.UpdateCallTag(CurrentCall());
+        m_History.UpdateCallTag(CurrentCall());
     }
 }
 
@@ -536,8 +542,8 @@ void TCallCommands::DialPadMenuItemClick() {
     const QString number = FromText8(info.Number);
     const QString notes = FromText8(info.Notes);
     if (CurrentCall()) {
-        if (m_Host.Calls().GetHeldCallsFrame())
-            m_Host.Calls().GetHeldCallsFrame()->AddHeldCall(CurrentCall());
+        if (m_Calls.GetHeldCallsFrame())
+            m_Calls.GetHeldCallsFrame()->AddHeldCall(CurrentCall());
         CurrentCall()->SetXferedCall(true);
         Engine()->MakeCall(number, notes, FlagWhileHeld);
     } else {
@@ -563,7 +569,7 @@ void TCallCommands::ReleaseDoor(int door) {
 
 bool TCallCommands::RecordingPossible() const {
     const TCall *call = CurrentCall();
-    return m_Host.SystemInfo().VoicemailRecord && m_Host.SystemInfo().MailvexSupport && call &&
+    return m_Session.SystemInfo().VoicemailRecord && m_Session.SystemInfo().MailvexSupport && call &&
            !call->PagingCall() && call->ConnectionState() == CSConnected;
 }
 
@@ -572,20 +578,20 @@ void TCallCommands::RecordCallMenuItemClick() {
         return;
     // The item has checked itself already.
     const bool checked = m_Host.Controls().RecordCallMenuItem->isChecked();
-    if (checked != m_Host.Calls().Recording()) {
-        m_Host.Calls().SetRecording(checked);
+    if (checked != m_Calls.Recording()) {
+        m_Calls.SetRecording(checked);
         CurrentCall()->Record();
     }
-    m_Host.Calls().UpdateCallControls();
+    m_Calls.UpdateCallControls();
 }
 
 void TCallCommands::RecordCallButtonClick() {
     if (!RecordingPossible())
         return;
-    m_Host.Calls().SetRecording(!m_Host.Calls().Recording());
+    m_Calls.SetRecording(!m_Calls.Recording());
     CurrentCall()->Record();
-    m_Host.Controls().RecordCallButton->setChecked(m_Host.Calls().Recording());
-    m_Host.Calls().UpdateCallControls();
+    m_Host.Controls().RecordCallButton->setChecked(m_Calls.Recording());
+    m_Calls.UpdateCallControls();
 }
 
 void TCallCommands::CallVoiceMailMenuItemClick() {
@@ -609,7 +615,7 @@ void TCallCommands::FormKeyPress(QChar key) {
     const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Host.Controls().SearchEditBox;
     // Into the search box: it takes the focus, drops what it held, and gets the character.
     const auto typeIntoSearch = [&] {
-        if (m_Host.Calls().BsidePanelMode() != 0 || searchFocused)
+        if (m_Calls.BsidePanelMode() != 0 || searchFocused)
             return;
         m_Host.Controls().SearchEditBox->setFocus();
         if (!m_Host.Controls().SearchEditBox->text().isEmpty())

@@ -7,6 +7,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -15,10 +16,12 @@
 #include <vector>
 
 class TBLFManager;
+class TCallHistorySteps;
 class QChar;
 class QObject;
 class TCall;
 class TCallPresenter;
+class TSessionController;
 class TDirectoryEntry;
 class THuntList;
 class TMakeCallForm;
@@ -31,17 +34,8 @@ struct TSystemInfo;
 class TCallCommandsHost : public virtual TAreaHost {
 public:
     virtual bool IsMainFormActive() const = 0;
-    virtual TCallPresenter &Calls() = 0;
-    virtual const TSystemInfo &SystemInfo() const = 0;
-    // The user name of the login in use.
-    virtual QString LoginUserName() const = 0;
     // Posted to the window's message map, handled once the current event has returned.
     virtual void PostToWindow(unsigned message) = 0;
-    // The busy-lamp field, which shows a hunt group's voicemail count; null while there is none.
-    virtual TBLFManager *BLFManager() const { return nullptr; }
-    virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
-    // The call's new note into its history rows.
-    virtual void UpdateCallTag(TCall *call) = 0;
     // The directory view's selection; null and empty without one.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
@@ -57,10 +51,20 @@ public:
     virtual bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const = 0;
 };
 
-class TCallCommands {
+// What the call frames ask of the call commands.
+class TCallPromptSteps {
 public:
-    explicit TCallCommands(TCallCommandsHost &host);
-    ~TCallCommands();
+    virtual ~TCallPromptSteps() = default;
+    virtual void TransferCallWithDialPad(TCall *call) = 0;
+    virtual void CloseCodePromptOf(TCall *call) = 0;
+};
+
+class TCallCommands : public TCallPromptSteps {
+public:
+    // session: the login in use and the phone system's abilities.
+    TCallCommands(TCallCommandsHost &host, const TSessionController &session, TCallPresenter &calls,
+                  TCallHistorySteps &history);
+    ~TCallCommands() override;
     TCallCommands(const TCallCommands &) = delete;
     TCallCommands &operator=(const TCallCommands &) = delete;
 
@@ -75,6 +79,8 @@ public:
     void CreateCodeDialPad();
     // The kept code dial pad goes when the window closes; a later prompt finds its slot empty.
     void FreeCodeDialPad();
+    // The busy-lamp field, which shows a hunt group's voicemail count; it is made after the commands.
+    void SetBLFManager(TBLFManager *lamps);
     // The make-call dialog while it is shown, so that user-information replies reach it.
     TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
     // What the call dialogs reach of the window; null before the dialog slots are filled.
@@ -82,7 +88,7 @@ public:
 
     void MakeCallMenuItemClick();
     void TransferCallMenuItemClick();
-    void TransferCallWithDialPad(TCall *call);
+    void TransferCallWithDialPad(TCall *call) override;
     void VMTransferMenuItemClick();
     void AlternateCallsMenuItemClick();
     void AnswerCallMenuItemClick();
@@ -137,7 +143,7 @@ public:
     bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
     // Ends a showing code dial pad; its number and notes are emptied.
     void CloseCodeDialPadPrompt();
-    void CloseCodePromptOf(TCall *call);
+    void CloseCodePromptOf(TCall *call) override;
     // What the code dial pad holds while it shows; emptied when it ends.
     const DialPadInfo_t &CodeDialPadData() const { return m_CodeDialPadData; }
     // The call whose set-up asked for a code.
@@ -151,6 +157,11 @@ private:
     TCall *CurrentCall() const;
 
     TCallCommandsHost &m_Host;
+    const TSessionController &m_Session;
+    TCallPresenter &m_Calls;
+    TCallHistorySteps &m_History;
+    // Null while there is no lamp field.
+    QPointer<TBLFManager> m_Lamps;
     bool m_ClearSearchOnChange = false;
     QStringList m_VoicemailBoxes;
     int m_NewMessages = 0;

@@ -19,10 +19,11 @@ namespace {
 
 class TCallDialogLink : public TCallDialogHost {
 public:
-    explicit TCallDialogLink(TCallCommandsHost &host) : m_Host(host) {}
+    TCallDialogLink(TCallCommandsHost &host, const TSessionController &session, TCallPresenter &calls)
+        : m_Host(host), m_Session(session), m_Calls(calls) {}
     TTelephonyEngine *Engine() const override { return m_Host.Engine(); }
-    TCall *CurrentCall() const override { return m_Host.Calls().GetCurrentCall(); }
-    bool VoicemailSupport() const override { return m_Host.SystemInfo().VoicemailSupport; }
+    TCall *CurrentCall() const override { return m_Calls.GetCurrentCall(); }
+    bool VoicemailSupport() const override { return m_Session.SystemInfo().VoicemailSupport; }
     TUserList *Users() const override { return gp_UserList; }
     THuntList *HuntGroups() const override { return m_Host.GetTmpHuntList(); }
     THuntList *GlobalHuntGroups() const override { return gp_HuntList; }
@@ -33,6 +34,8 @@ public:
 
 private:
     TCallCommandsHost &m_Host;
+    const TSessionController &m_Session;
+    TCallPresenter &m_Calls;
 };
 
 // Clears the make-call pointer however the dialog ends.
@@ -50,7 +53,7 @@ private:
 } // namespace
 
 void TCallCommands::FillCallDialogs() {
-    m_DialogHost = std::make_unique<TCallDialogLink>(m_Host);
+    m_DialogHost = std::make_unique<TCallDialogLink>(m_Host, m_Session, m_Calls);
     TCallDialogs &dialogs = CallDialogs();
     dialogs.DialPad = [this](DialPadInfo_t &record, const QString &caption) {
         TDialPadForm form(m_Host.Window(), &m_Host.ChildSkinData(), &record, *m_DialogHost, caption);

@@ -50,7 +50,7 @@ void TCallCommands::TelephonyEngineVoicemailStatus(const QString &mailbox, int c
         RunMailboxList(m_VoicemailBoxes, true);
     UpdateVoicemailStatus();
     if (const THuntListEntry *group = gp_HuntList ? gp_HuntList->FindByName(mailbox) : nullptr) {
-        if (TBLFManager *lamps = m_Host.BLFManager()) {
+        if (TBLFManager *lamps = m_Lamps.data()) {
             lamps->UpdateVoicemailStatus(group->Number(), mailbox, count, QString(), QString(), QString());
             lamps->RefreshActiveBLFListView();
         }
@@ -83,9 +83,9 @@ bool TCallCommands::ShowVoicemailBoxes() {
     m_OtherMailboxHasMessages = false;
     QString ownName;
     if (gp_UserList) {
-        const TUserListEntry *own = gp_UserList->FindByName(m_Host.LoginUserName());
+        const TUserListEntry *own = gp_UserList->FindByName(m_Session.LoginInfo().UserName);
         if (!own)
-            own = gp_UserList->FindByExtension(m_Host.LoginUserName());
+            own = gp_UserList->FindByExtension(m_Session.LoginInfo().UserName);
         if (own)
             ownName = own->GetDisplayName();
     }

@@ -4,6 +4,8 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/calls/Calllist.h"
@@ -33,8 +35,8 @@
 TCallControlInputs TCallPresenter::CallControlInputs() const {
     TCallControlInputs in;
     in.Connected = Engine() && Engine()->Connected();
-    in.AdminMode = m_Host.AdminMode();
-    in.TemplateProfile = m_Host.TemplateProfile();
+    in.AdminMode = m_Session.AdminMode();
+    in.TemplateProfile = m_Session.TemplateProfile();
     if (TCall *call = m_CurrentCall) {
         in.HasCurrentCall = true;
         in.State = call->ConnectionState();
@@ -84,11 +86,11 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
         for (int q = 0; q < queues->Count(); ++q)
             in.CallsInQueue.push_back(queues->GetCallsInQueue(q));
     in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
-    in.DirectoryViewMode = m_Host.DirectoryViewMode();
-    in.PhoneSystemDirectoryEnabled = m_Host.PhoneSystemDirectoryEnabled();
-    in.VoicemailSupport = m_Host.SystemInfo().VoicemailSupport;
-    in.MailvexSupport = m_Host.SystemInfo().MailvexSupport;
-    in.VoicemailRecord = m_Host.SystemInfo().VoicemailRecord;
+    in.DirectoryViewMode = m_Sources.DirectoryViewMode();
+    in.PhoneSystemDirectoryEnabled = m_Sources.PhoneSystemDirectoryEnabled();
+    in.VoicemailSupport = m_Session.SystemInfo().VoicemailSupport;
+    in.MailvexSupport = m_Session.SystemInfo().MailvexSupport;
+    in.VoicemailRecord = m_Session.SystemInfo().VoicemailRecord;
     in.CanIntrude = Engine() && Engine()->CanIntrude();
     in.EngineVoicemail = Engine() && Engine()->Voicemail();
     in.Recording = m_Recording;

@@ -4,6 +4,14 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/dragdrop/CallDrag.h"
+#include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Listviewutil.h"
@@ -66,8 +74,8 @@ void TCallPresenter::UpdateCallDisplay() {
         {"UpdateCurrentCallDisplay", [this] { UpdateCurrentCallDisplay(); }},
         {"UpdateCallControls", [this] { UpdateCallControls(); }},
         {"UpdateCallWaitListDisplay", [this] { UpdateCallWaitListDisplay(); }},
-        {"UpdateSystemTray", [this] { m_Host.UpdateSystemTray(); }},
-        {"UpdateAppSize", [this] { m_Host.UpdateAppSize(); }},
+        {"UpdateSystemTray", [this] { m_Closing.UpdateSystemTray(); }},
+        {"UpdateAppSize", [this] { m_Next->Layout.UpdateAppSize(); }},
     };
     // Each step in a guard of its own, so that a failing one does not stop the later ones.
     for (const auto &[name, step] : steps) {
@@ -79,7 +87,7 @@ void TCallPresenter::UpdateCallDisplay() {
             m_Host.Trace("TPultraForm::UpdateCallDisplay - %s: Exception", name);
         }
     }
-    m_Host.ThrottledRepaint();
+    m_Next->Layout.ThrottledRepaint();
 }
 
 void TCallPresenter::StopCallSound() {
@@ -134,7 +142,8 @@ void TCallPresenter::ShowIncomingCallScript(TCall *call) {
     TCallListItem *item = gp_CallList->FindCallItem(call, false);
     if (!item)
         return;
-    m_Host.IncomingCallFiles(call->CallingNumber(), call->CalledNumber(), item->ScriptFile, item->MediaFile);
+    m_Sources.IncomingCallFiles(call->CallingNumber(), call->CalledNumber(), item->ScriptFile,
+                                item->MediaFile);
     if (!item->ScriptFile.isEmpty())
         ShowScriptFile(item->ScriptFile, call->Id());
     else
@@ -261,9 +270,9 @@ void TCallPresenter::ApplyHistoryChange(const THistoryChange &change, TCall *cal
         return;
     try {
         for (THistoryList list : change.Remove)
-            m_Host.RemoveCallFromHistoryList(list, call);
+            m_Next->History.RemoveCallFromHistoryList(list, call);
         for (THistoryList list : change.Add)
-            m_Host.AddCallToHistoryList(list, call);
+            m_Next->History.AddCallToHistoryList(list, call);
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::UpdateCallHistory: Exception: %s", e.what());
     } catch (...) {
@@ -285,8 +294,8 @@ void TCallPresenter::UpdateCallHistoryPanel() {
         gp_TemplateSettings->ShowCallHistory = m_ShowCallHistory;
     // Made whether History is checked or not, so that the lists record calls while hidden.
     if (!m_ShowCallHistory) {
-        m_Host.ShowCallHistoryFrame(false);
-        m_Host.ArrangeHeldCallsBLFPanel();
+        m_Next->History.ShowFrame(false);
+        m_Next->Layout.ArrangeHeldCallsBLFPanel();
         return;
     }
     m_Host.Controls().BLFPanel->hide();
@@ -296,11 +305,11 @@ void TCallPresenter::UpdateCallHistoryPanel() {
     m_Host.Controls().Splitter2->show();
     m_Host.Controls().HeldCallsBLFSplitter->move(m_Host.Window()->width(),
                                                  m_Host.Controls().HeldCallsBLFSplitter->y());
-    m_Host.ShowCallHistoryFrame(true);
+    m_Next->History.ShowFrame(true);
 }
 
 void TCallPresenter::ViewHistoryClick() {
-    if (m_Host.AdminMode()) {
+    if (m_Session.AdminMode()) {
         m_Host.Controls().ViewBLF->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
         m_Host.Controls().ViewHeldCalls->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
     }

@@ -8,6 +8,14 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/dragdrop/CallDrag.h"
+#include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/mainform/session/SessionController.h"
 #include "engine/TelephonyEngine.h"
 
@@ -44,7 +52,8 @@ void TCallPresenter::UpdateFramesLanguage() {
 
 void TCallPresenter::FreeCallFrames() {
     // Before the lists they read; each frame releases the calls its rows hold, the drag its own.
-    m_Host.SetDraggedCall(nullptr);
+    if (m_Next)
+        m_Next->Drag.SetDraggedCall(nullptr);
     delete m_CallWaitList;
     m_CallWaitList = nullptr;
     delete m_HeldCallsFrame;
@@ -85,7 +94,7 @@ QString TCallPresenter::LookupDisplayName(const QString &name, const QString &nu
     TDisplayNameSources sources;
     sources.Users = gp_UserList;
     sources.Hunts = gp_HuntList;
-    m_Host.AddDirectoryNameSearches(sources);
+    m_Sources.AddNameSearches(sources);
     return ::LookupDisplayName(sources, name, number);
 }
 
@@ -98,7 +107,11 @@ QTreeWidget *TCallPresenter::GetCallInfoListView() const {
 }
 
 void TCallPresenter::SetDraggedCall(TCall *call) {
-    m_Host.SetDraggedCall(call);
+    m_Next->Drag.SetDraggedCall(call);
+}
+
+void TCallPresenter::TransferCallWithDialPad(TCall *call) {
+    m_Next->Commands.TransferCallWithDialPad(call);
 }
 
 void TCallPresenter::WriteTrace(const std::string &text) const {

@@ -3,6 +3,14 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/dragdrop/CallDrag.h"
+#include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"
@@ -39,7 +47,9 @@ QString IdOf(const TCall *call) {
 
 // ---- Binding and the common frame ----
 
-TCallPresenter::TCallPresenter(TCallPresenterHost &host) : m_Host(host) {
+TCallPresenter::TCallPresenter(TCallPresenterHost &host, const TSessionController &session,
+                               TDirectorySources &sources, TClosingController &closing)
+    : m_Host(host), m_Session(session), m_Sources(sources), m_Closing(closing) {
     m_AutoAnswerTimer = new QTimer();
     m_AutoAnswerTimer->setObjectName(QStringLiteral("AutoAnswerTimer"));
     m_AutoAnswerTimer->setInterval(1000);
@@ -350,7 +360,7 @@ void TCallPresenter::TelephonyEngineCallReleaseComp(TCall *call) {
     if (!Enter("TelephonyEngineCallReleaseComp", call))
         return;
     EngineGuarded("TelephonyEngineCallReleaseComp", [&] {
-        m_Host.CloseCodePromptOf(call);
+        m_Next->Commands.CloseCodePromptOf(call);
         if (SameAsCurrent(m_CurrentCall, call)) {
             ClearCurrentCall();
             m_CallWaitList->RemoveCallById(call->Id());
@@ -460,7 +470,7 @@ void TCallPresenter::TelephonyEngineMonitorUserChanged(const QString &user, int 
         return;
     // The user stays in the list: the busy-lamp broadcast addresses users by their position in it,
     // and the next user list settles it.
-    m_Host.RemoveUserFromPhoneSystemDirectory(entry->Extension());
+    m_Sources.RemoveUser(entry->Extension());
     m_Host.RefreshDirectoryView();
 }
 
@@ -489,11 +499,11 @@ void TCallPresenter::TelephonyEngineMonitorQueueChangedEx2(const QString &queueN
                                   Utf8(queueName));
     }
     const bool alarm = queues->CheckAlarm(q);
-    m_Host.UpdateQueueStatus(q);
+    m_Next->Queues.UpdateQueueStatus(q);
     UpdateCallControls();
     if (alarm) {
-        m_Host.PlayQueueMediaFile(q);
-        m_Host.NotifyQueueAlarm();
+        m_Next->Queues.PlayQueueMediaFile(q);
+        m_Next->Queues.NotifyQueueAlarm();
     }
 }
 
@@ -507,7 +517,7 @@ void TCallPresenter::TelephonyEngineParkSlotParked(const QString &slotId, const 
     if (index < 0)
         return;
     gp_ParkSlot->SetParked(index, tag, caller);
-    m_Host.UpdateParkSlotButton(index);
+    m_Next->ParkSlots.UpdateParkSlotButton(index);
     UpdateCallControls();
 }
 
@@ -519,6 +529,6 @@ void TCallPresenter::TelephonyEngineParkSlotUnParked(const QString &slotId) {
     if (index < 0)
         return;
     gp_ParkSlot->SetUnParked(slotId);
-    m_Host.UpdateParkSlotButton(index);
+    m_Next->ParkSlots.UpdateParkSlotButton(index);
     UpdateCallControls();
 }

@@ -13,9 +13,19 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QTimer;
+class TCallDrag;
+class TClosingController;
+class TDirectorySources;
+class TSessionController;
+class TCallHistorySteps;
+class TCallPromptSteps;
+class TLayoutSteps;
+class TParkSlotPanel;
+class TQueueSteps;
 class TCallInfoFrame;
 class TCallListItem;
 class TCallWaitList;
@@ -37,46 +47,34 @@ public:
     // The window's platform player, for the per-call sound.
     virtual TMediaPlayer *FormMediaPlayer() const = 0;
     virtual bool IsMainFormActive() const = 0;
-    virtual bool AdminMode() const = 0;
     // The conference view's selected rows, and whether the one selected can take a call.
     virtual int ConferencesSelected() const = 0;
     virtual bool SelectedConferenceCanAddCall() const = 0;
-    virtual bool TemplateProfile() const = 0;
-    virtual const TSystemInfo &SystemInfo() const = 0;
-    // The call commands' part the frames reach.
-    virtual void TransferCallWithDialPad(TCall *call) = 0;
-    virtual void CloseCodePromptOf(TCall *call) = 0;
-    // Other areas' parts of the call display.
-    virtual void UpdateSystemTray() = 0;
-    virtual void UpdateAppSize() = 0;
-    virtual void ThrottledRepaint() = 0;
-    virtual void UpdateParkSlotButton(int index) = 0;
-    virtual void UpdateQueueStatus(int index) = 0;
-    virtual void PlayQueueMediaFile(int index) = 0;
-    virtual void NotifyQueueAlarm() = 0;
+    // The directory view's part of the call display.
     virtual void RefreshDirectoryView() = 0;
-    virtual void RemoveUserFromPhoneSystemDirectory(const QString &extension) = 0;
-    // The directory's part: a caller's name, an incoming call's script and sound, the view mode.
-    virtual void AddDirectoryNameSearches(TDisplayNameSources &sources) const = 0;
-    virtual void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber,
-                                   QString &scriptFile, QString &mediaFile) const = 0;
-    virtual int DirectoryViewMode() const = 0;
     // The directory view's selected entry (null for none) and its dialable number.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
-    virtual bool PhoneSystemDirectoryEnabled() const = 0;
-    virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
-    virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
-    // Makes the history frame when it does not exist yet, then shows or hides it.
-    virtual void ShowCallHistoryFrame(bool shown) = 0;
-    virtual void ArrangeHeldCallsBLFPanel() = 0;
-    // The call drag's dragged-call slot, which the frames fill.
-    virtual void SetDraggedCall(TCall *call) = 0;
+};
+
+// The areas the call display steps into. They are made after the presenter, and they call it too.
+struct TCallPresenterNeighbours {
+    TCallPromptSteps &Commands;
+    TCallHistorySteps &History;
+    TLayoutSteps &Layout;
+    TParkSlotPanel &ParkSlots;
+    TQueueSteps &Queues;
+    TCallDrag &Drag;
 };
 
 class TCallPresenter : public TCallFrameHost {
 public:
-    explicit TCallPresenter(TCallPresenterHost &host);
+    // session: the login's mode and the phone system's abilities; sources: a caller's name, an
+    // incoming call's script and sound, the view mode; closing: the tray icon.
+    TCallPresenter(TCallPresenterHost &host, const TSessionController &session, TDirectorySources &sources,
+                   TClosingController &closing);
+    // Once, right after the neighbours are made; the presenter is not called before.
+    void SetNeighbours(const TCallPresenterNeighbours &neighbours) { m_Next.emplace(neighbours); }
     ~TCallPresenter() override;
     TCallPresenter(const TCallPresenter &) = delete;
     TCallPresenter &operator=(const TCallPresenter &) = delete;
@@ -181,7 +179,6 @@ public:
         std::function<void()> OnNotify;
     };
     void SetCallSoundPlayer(std::unique_ptr<TCallSoundPlayer> player);
-    TCallSoundPlayer *CallSoundPlayer() const { return m_CallSound.get(); }
 
     // The frames' host.
     TTelephonyEngine *GetTelephonyEngine() const override { return m_Host.Engine(); }
@@ -192,7 +189,7 @@ public:
     bool IsWaitListShown() const override { return m_bCallWaitlistViewFlag; }
     QString LookupDisplayName(const QString &name, const QString &number) const override;
     void ShowIncomingCallScript(TCall *call) override;
-    void TransferCallWithDialPad(TCall *call) override { m_Host.TransferCallWithDialPad(call); }
+    void TransferCallWithDialPad(TCall *call) override;
     int ClearWaitListHighlight() override;
     QTreeWidget *GetCallInfoListView() const override;
     void SetDraggedCall(TCall *call) override;
@@ -208,6 +205,10 @@ private:
     TTelephonyEngine *Engine() const { return m_Host.Engine(); }
 
     TCallPresenterHost &m_Host;
+    const TSessionController &m_Session;
+    TDirectorySources &m_Sources;
+    TClosingController &m_Closing;
+    std::optional<TCallPresenterNeighbours> m_Next;
     TCall *m_CurrentCall = nullptr;
     ConnState m_ShownCallState = CSNone;
     bool m_HoldAutoAnswerArmed = false;

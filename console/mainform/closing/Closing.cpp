@@ -54,10 +54,15 @@ TTemplateSettings *Settings() {
 } // namespace
 
 TClosingController::TClosingController(TClosingHost &host, TSessionController &session,
-                                       TProfileController &profile, TCallPresenter &calls,
-                                       TCallCommands &commands, TCallHistoryController &history)
-    : m_Host(host), m_Session(session), m_Profile(profile), m_Calls(calls), m_Commands(commands),
-      m_History(history) {}
+                                       TProfileController &profile)
+    : m_Host(host), m_Session(session), m_Profile(profile) {}
+
+void TClosingController::SetCallAreas(TCallPresenter &calls, TCallCommands &commands,
+                                      TCallHistoryController &history) {
+    m_Calls = &calls;
+    m_Commands = &commands;
+    m_History = &history;
+}
 
 void TClosingController::SetUpTray() {
     TTrayIcon *tray = m_Host.TrayIcon();
@@ -85,7 +90,7 @@ void TClosingController::FormCloseQuery(bool &canClose) {
     inputs.AdminMode = m_Session.AdminMode();
     inputs.TemplateProfile = m_Session.TemplateProfile();
     inputs.ProfileName = QFileInfo(profile.CurrentProfilePath()).completeBaseName();
-    const bool saveHistory = !inputs.AdminMode && (m_History.Frame() != nullptr);
+    const bool saveHistory = !inputs.AdminMode && (m_History->Frame() != nullptr);
 
     const auto saveProfile = [&] {
         profile.SetProfileSaveFailed(false);
@@ -97,14 +102,14 @@ void TClosingController::FormCloseQuery(bool &canClose) {
             return;
         saveProfile();
         if (saveHistory)
-            m_History.SaveCallHistory();
+            m_History->SaveCallHistory();
         return;
     }
 
     profile.SaveWindowGeometry();
     profile.SaveSettingsObjects();
     if (saveHistory)
-        m_History.SaveCallHistory();
+        m_History->SaveCallHistory();
     {
         // The file as it is, in lists of its own that go when the comparison is made.
         TProfileSections sections;
@@ -191,7 +196,7 @@ void TClosingController::FormClose(TCloseAction &action) {
     }
     m_Messaging->FreeChatForm();
     m_Messaging->DeInitIMAdaptor(true);
-    m_Commands.FreeCodeDialPad();
+    m_Commands->FreeCodeDialPad();
 }
 
 void TClosingController::AppMinimize() {
@@ -217,7 +222,7 @@ void TClosingController::UpdateSystemTray() {
     TCall *incoming = gp_CallList ? gp_CallList->FindIncomingCall() : nullptr;
     if (!incoming)
         tray->SetTrayIconIdle();
-    else if (incoming == m_Calls.GetCurrentCall() && !tray->Alerting())
+    else if (incoming == m_Calls->GetCurrentCall() && !tray->Alerting())
         tray->SetTrayIconAlerting();
 }
 

@@ -31,8 +31,9 @@ public:
 
 class TClosingController {
 public:
-    TClosingController(TClosingHost &host, TSessionController &session, TProfileController &profile,
-                       TCallPresenter &calls, TCallCommands &commands, TCallHistoryController &history);
+    TClosingController(TClosingHost &host, TSessionController &session, TProfileController &profile);
+    // The call areas are made after this one, since the call presenter asks it about the tray.
+    void SetCallAreas(TCallPresenter &calls, TCallCommands &commands, TCallHistoryController &history);
     // Messaging is made after closing; the window links it once both exist.
     void SetMessaging(TInstantMessaging &messaging) { m_Messaging = &messaging; }
     TClosingController(const TClosingController &) = delete;
@@ -66,9 +67,9 @@ private:
     TClosingHost &m_Host;
     TSessionController &m_Session;
     TProfileController &m_Profile;
-    TCallPresenter &m_Calls;
-    TCallCommands &m_Commands;
-    TCallHistoryController &m_History;
+    TCallPresenter *m_Calls = nullptr;
+    TCallCommands *m_Commands = nullptr;
+    TCallHistoryController *m_History = nullptr;
     TInstantMessaging *m_Messaging = nullptr;
     bool m_AppMinimized = false;
 };

@@ -19,7 +19,7 @@ void TPultraForm::RefreshUserPanel() {
 // The view's toggles and panel first, then the sources, which the next search reads.
 void TPultraForm::ApplyDirectorySettings() {
     m_DirectoryView->ApplyDirectorySettings();
-    if (DirectoryViewMode() == 0 && m_Conferences)
+    if (m_DirectorySources->DirectoryViewMode() == 0 && m_Conferences)
         m_Conferences->ShowConferenceListPanel();
     m_DirectorySources->ApplyDirectorySettings();
 }

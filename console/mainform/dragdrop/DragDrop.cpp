@@ -10,6 +10,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/dragdrop/DragRules.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/people/Directory.h"
@@ -202,16 +203,19 @@ int LineHeight(const QAbstractItemView *list) {
 
 } // namespace
 
-TDragDropController::TDragDropController(TDragDropHost &host, QTimer *autoScrollTimer)
-    : m_Host(host), m_AutoScrollTimer(autoScrollTimer) {
+TDragDropController::TDragDropController(TDragDropHost &host, const TDirectorySources &sources,
+                                         TCallPresenter &calls, TParkSlotPanel &parkSlots)
+    : m_Host(host), m_Sources(sources), m_Calls(calls), m_ParkSlots(parkSlots) {
     TScreenCursors &screen = ScreenCursors();
     m_SavedNoDropCursor = screen.Cursor(crNoDrop);
     m_StandardDragCursor = screen.Cursor(crDrag);
     m_ProgramDragCursor = MakeProgramDragCursor();
     screen.SetCursor(crDrag, m_ProgramDragCursor);
 
-    m_TimerConnection =
-        QObject::connect(m_AutoScrollTimer, &QTimer::timeout, [this] { AutoScrollTimerTimer(); });
+    m_AutoScrollTimer.setObjectName(QStringLiteral("AutoScrollTimer"));
+    m_AutoScrollTimer.setInterval(90);
+    QObject::connect(&m_AutoScrollTimer, &QTimer::timeout, &m_AutoScrollTimer,
+                     [this] { AutoScrollTimerTimer(); });
     TPultraFormControls &c = m_Host.Controls();
     const auto takes = [this](QObject *source) { return SearchListTakes(source); };
     m_Filters.emplace_back(new TDropEvents(
@@ -231,7 +235,6 @@ TDragDropController::TDragDropController(TDragDropHost &host, QTimer *autoScroll
 }
 
 TDragDropController::~TDragDropController() {
-    QObject::disconnect(m_TimerConnection);
     for (const QPointer<QObject> &filter : m_Filters)
         delete filter.data();
     SetDraggedCall(nullptr);
@@ -240,7 +243,7 @@ TDragDropController::~TDragDropController() {
 }
 
 void TDragDropController::BindCallInfoViews() {
-    TCallPresenter &calls = m_Host.Calls();
+    TCallPresenter &calls = m_Calls;
     for (TCallInfoFrame *frame : {calls.AsideCallInfoFrame(), calls.BsideCallInfoFrame()})
         if (frame)
             BindCallInfoView(frame->CallInfoListView);
@@ -260,7 +263,7 @@ void TDragDropController::BindCallInfoView(TCallListView *list) {
 }
 
 TCall *TDragDropController::CurrentCall() const {
-    return m_Host.Calls().GetCurrentCall();
+    return m_Calls.GetCurrentCall();
 }
 
 void TDragDropController::CallInfoListViewMouseDown(TCallListView *sender, Qt::MouseButton button,
@@ -309,7 +312,7 @@ void TDragDropController::CallInfoListViewEndDrag(TCallListView *sender, QObject
     // The park-slot button that took the drop is the park target, not a drop target.
     const bool onTarget = target && !IsParkSlotButton(target);
     if (gp_ParkSlot &&
-        ParkByDrop(onTarget, slot, m_Host.ParkSlots().SlotCount(), connected, gp_ParkSlot->IsSlotFree(slot)))
+        ParkByDrop(onTarget, slot, m_ParkSlots.SlotCount(), connected, gp_ParkSlot->IsSlotFree(slot)))
         current->Park(gp_ParkSlot->GetSlotID(slot));
     m_DragParkSlot = -1;
     ScreenCursors().SetCursor(crNoDrop, m_SavedNoDropCursor);
@@ -318,7 +321,7 @@ void TDragDropController::CallInfoListViewEndDrag(TCallListView *sender, QObject
 }
 
 bool TDragDropController::CallInfoListViewDragOver(QObject *source) const {
-    const TOnHold *held = m_Host.Calls().GetHeldCallsFrame();
+    const TOnHold *held = m_Calls.GetHeldCallsFrame();
     return held && source && source == held->HeldCallsListView && held->GetSelectedHeldCall() &&
            !CurrentCall();
 }
@@ -326,7 +329,7 @@ bool TDragDropController::CallInfoListViewDragOver(QObject *source) const {
 void TDragDropController::CallInfoListViewDragDrop(QObject *source) {
     if (!CallInfoListViewDragOver(source))
         return;
-    m_Host.Calls().GetHeldCallsFrame()->GetSelectedHeldCall()->Recall();
+    m_Calls.GetHeldCallsFrame()->GetSelectedHeldCall()->Recall();
 }
 
 void TDragDropController::ParkSlotButtonMouseEnter(QPushButton *sender) {
@@ -363,7 +366,7 @@ void TDragDropController::ParkSlotButtonMouseExit(QPushButton *) {
 }
 
 bool TDragDropController::SearchListTakes(QObject *source) const {
-    const TCallPresenter &calls = m_Host.Calls();
+    const TCallPresenter &calls = m_Calls;
     const bool fromFrame = source && source == calls.GetCallInfoListView();
     if (!fromFrame && !calls.IsWaitListShown())
         return false;
@@ -371,7 +374,7 @@ bool TDragDropController::SearchListTakes(QObject *source) const {
 }
 
 bool TDragDropController::TransfersDraggedCall() const {
-    return m_Host.Calls().IsWaitListShown() && m_DraggedCall;
+    return m_Calls.IsWaitListShown() && m_DraggedCall;
 }
 
 bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPoint &pos, TDragState state) {
@@ -450,7 +453,7 @@ bool TDragDropController::SearchResultsListViewDragOver(QObject *source, const Q
 }
 
 void TDragDropController::SearchResultsListViewDragDrop(QObject *source, const QPoint &pos) {
-    if (m_Host.DirectoryViewMode() != 1 || !SearchListTakes(source))
+    if (m_Sources.DirectoryViewMode() != 1 || !SearchListTakes(source))
         return;
     const TDirectoryEntry *entry = m_Host.GetSelectedEntry();
     if (!entry)
@@ -512,19 +515,19 @@ void TDragDropController::StartAutoScroll(QAbstractItemView *list, bool down) {
     m_AutoScrollList = list;
     m_AutoScrollDown = down;
     // Every drag move asks again: a running timer keeps its beat.
-    if (!m_AutoScrollTimer->isActive())
-        m_AutoScrollTimer->start();
+    if (!m_AutoScrollTimer.isActive())
+        m_AutoScrollTimer.start();
 }
 
 void TDragDropController::StopAutoScroll() {
-    m_AutoScrollTimer->stop();
+    m_AutoScrollTimer.stop();
     m_AutoScrollList = nullptr;
 }
 
 void TDragDropController::AutoScrollTimerTimer() {
     QAbstractItemView *list = m_AutoScrollList.data();
     if (!list) {
-        m_AutoScrollTimer->stop();
+        m_AutoScrollTimer.stop();
         return;
     }
     list->verticalScrollBar()->triggerAction(m_AutoScrollDown ? QAbstractSlider::SliderSingleStepAdd

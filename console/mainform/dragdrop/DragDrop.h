@@ -12,27 +12,24 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <vector>
 
 class QObject;
 class QPoint;
 class QPushButton;
-class QTimer;
 class QTreeWidgetItem;
 class TCall;
 class TCallListView;
 class TCallPresenter;
 class TDirectoryEntry;
+class TDirectorySources;
 class TParkSlotPanel;
 
 // What the drag needs of the window and of the other areas.
 class TDragDropHost : public virtual TAreaHost {
 public:
-    virtual TCallPresenter &Calls() = 0;
-    virtual TParkSlotPanel &ParkSlots() = 0;
-    // The directory setting "Directory View Mode".
-    virtual int DirectoryViewMode() const = 0;
     // The directory view's parts: its selection, the entry of a search-list row and that row's
     // drawing, what the directory panel shows, and the group and entry detail panels.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
@@ -48,7 +45,9 @@ public:
 class TDragDropController : public TCallDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
-    TDragDropController(TDragDropHost &host, QTimer *autoScrollTimer);
+    // sources: the directory setting "Directory View Mode".
+    TDragDropController(TDragDropHost &host, const TDirectorySources &sources, TCallPresenter &calls,
+                        TParkSlotPanel &parkSlots);
     // The screen's cursors go back to how it found them.
     ~TDragDropController() override;
     TDragDropController(const TDragDropController &) = delete;
@@ -83,6 +82,7 @@ public:
     void StopAutoScroll();
     // One line of the list that auto-scrolls.
     void AutoScrollTimerTimer();
+    const QTimer &AutoScrollTimer() const { return m_AutoScrollTimer; }
 
     // What other areas use of the drag.
     TCall *DraggedCall() const override { return m_DraggedCall; }
@@ -113,7 +113,10 @@ private:
     bool TransfersDraggedCall() const;
 
     TDragDropHost &m_Host;
-    QTimer *m_AutoScrollTimer;
+    const TDirectorySources &m_Sources;
+    TCallPresenter &m_Calls;
+    TParkSlotPanel &m_ParkSlots;
+    QTimer m_AutoScrollTimer;
     bool m_DragInProgress = false;
     TCall *m_DraggedCall = nullptr;
     int m_DragParkSlot = -1;
@@ -124,7 +127,6 @@ private:
     QPixmap m_SavedNoDropCursor;
     QPixmap m_StandardDragCursor;
     QPixmap m_ProgramDragCursor;
-    // The event filters and the timer's connection the controller put on the window's controls.
+    // The event filters the controller put on the window's controls.
     std::vector<QPointer<QObject>> m_Filters;
-    QMetaObject::Connection m_TimerConnection;
 };

@@ -2,6 +2,8 @@
 
 #include "console/calls/CallHistoryListModel.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/session/SessionController.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
 
@@ -30,7 +32,17 @@ private:
 
 } // namespace
 
-TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host) : m_Host(host) {}
+TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host, TCallFrameHost &frames,
+                                               TSessionController &session, TStatusBarController &statusBar)
+    : m_Host(host), m_Frames(frames), m_Session(session), m_StatusBar(statusBar) {}
+
+void TCallHistoryController::ShowStatusMessage(const QString &text) {
+    m_StatusBar.ShowStatusMessage(text);
+}
+
+QString TCallHistoryController::GetProfileDirPath() {
+    return m_Session.GetProfileDirPath();
+}
 
 TCallHistoryController::~TCallHistoryController() {
     FreeFrame();
@@ -40,7 +52,7 @@ void TCallHistoryController::MakeFrame() {
     if (m_CallHistory)
         return;
     QWidget *panel = m_Host.Controls().HeldCallsPanel;
-    m_CallHistory = new TCallHistory(m_Host.WindowComponent(), panel, m_Host.CallFrameHost(), m_Host);
+    m_CallHistory = new TCallHistory(m_Host.WindowComponent(), panel, m_Frames, *this);
     // Opaque, so that none of the held calls shows through beside the tabs.
     m_CallHistory->setAutoFillBackground(true);
     new TCoverPanel(panel, m_CallHistory);
@@ -68,7 +80,7 @@ void TCallHistoryController::LoadCallHistory() {
     if (gp_TemplateSettings)
         m_CallHistory->SetRetentionDays(gp_TemplateSettings->RetentionPeriod);
     // After a lost link the lists hold the calls since the last save, which the files do not.
-    const QString folder = m_Host.GetProfileDirPath();
+    const QString folder = GetProfileDirPath();
     if (m_LoadedFolder == folder)
         return;
     m_CallHistory->LoadHistory();
@@ -80,7 +92,7 @@ void TCallHistoryController::FollowProfileFolder() {
         return;
     const TCallHistoryListModel *all = m_CallHistory->Model(TCallHistory::AllList);
     if (all && all->Count() > 0) {
-        m_LoadedFolder = m_Host.GetProfileDirPath();
+        m_LoadedFolder = GetProfileDirPath();
         return;
     }
     LoadCallHistory();

@@ -16,20 +16,36 @@ class QTreeView;
 class TCall;
 class TCallFrameHost;
 class TComponent;
+class TSessionController;
+class TStatusBarController;
 
-// What the history needs of the window and of the other areas.
-class TCallHistoryControllerHost : public virtual TAreaHost, public TCallHistoryFrameHost {
+// What the history needs of the window.
+class TCallHistoryControllerHost : public virtual TAreaHost {
 public:
     // The window's component, owner of the frame's components.
     virtual TComponent *WindowComponent() const = 0;
-    // What every call frame uses of the window.
-    virtual TCallFrameHost &CallFrameHost() = 0;
 };
 
-class TCallHistoryController {
+// What the call display, the call commands and the operator panel record in the history.
+class TCallHistorySteps {
 public:
-    explicit TCallHistoryController(TCallHistoryControllerHost &host);
-    ~TCallHistoryController();
+    virtual ~TCallHistorySteps() = default;
+    virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
+    virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
+    // Makes the frame when missing, then shows or hides it.
+    virtual void ShowFrame(bool shown) = 0;
+    // The call's new note into its history rows.
+    virtual void UpdateCallTag(TCall *call) = 0;
+    virtual void ShowMissedCallCount() = 0;
+};
+
+class TCallHistoryController : public TCallHistorySteps, private TCallHistoryFrameHost {
+public:
+    // frames: the call presenter, which the history frame serves as every call frame does; session:
+    // the profile folder; statusBar: the missed calls' message.
+    TCallHistoryController(TCallHistoryControllerHost &host, TCallFrameHost &frames,
+                           TSessionController &session, TStatusBarController &statusBar);
+    ~TCallHistoryController() override;
     TCallHistoryController(const TCallHistoryController &) = delete;
     TCallHistoryController &operator=(const TCallHistoryController &) = delete;
 
@@ -37,8 +53,7 @@ public:
     TCallHistory *Frame() const { return m_CallHistory; }
     // Makes the frame when it does not exist yet; it starts hidden.
     void MakeFrame();
-    // Makes the frame when missing, then shows or hides it.
-    void ShowFrame(bool shown);
+    void ShowFrame(bool shown) override;
     void FreeFrame();
 
     // The session's start: the retention period from the template settings, then the stored lists
@@ -48,16 +63,22 @@ public:
     // recorded no call yet; otherwise the calls shown stay and go to the new folder at the next save.
     void FollowProfileFolder();
     void SaveCallHistory();
-    void AddCallToHistoryList(THistoryList list, TCall *call);
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call);
-    void UpdateCallTag(TCall *call);
+    void AddCallToHistoryList(THistoryList list, TCall *call) override;
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override;
+    void UpdateCallTag(TCall *call) override;
     void UpdateLanguage();
-    void ShowMissedCallCount();
+    void ShowMissedCallCount() override;
 
 private:
     QTreeView *ListView(THistoryList list) const;
+    // The frame's host.
+    void ShowStatusMessage(const QString &text) override;
+    QString GetProfileDirPath() override;
 
     TCallHistoryControllerHost &m_Host;
+    TCallFrameHost &m_Frames;
+    TSessionController &m_Session;
+    TStatusBarController &m_StatusBar;
     QPointer<TCallHistory> m_CallHistory;
     // The folder whose files the lists hold; a new session on the same folder keeps the lists.
     // The profile folder whose lists were read; none before the first read.

@@ -11,9 +11,12 @@
 #include "console/collab/Conferencing.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
+#include "console/mainform/session/SessionController.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
@@ -121,7 +124,12 @@ TShortCut HotKey(int index) {
 
 } // namespace
 
-TLayoutController::TLayoutController(TLayoutHost &host) : m_Host(host) {
+TLayoutController::TLayoutController(TLayoutHost &host, const TSessionController &session,
+                                     TClosingController &closing, TDataFileRouter &dataFiles,
+                                     TCallPresenter &calls, TParkSlotPanel &parkSlots,
+                                     TOperatorPanel &operatorPanel)
+    : m_Host(host), m_Session(session), m_Closing(closing), m_DataFiles(dataFiles), m_Calls(calls),
+      m_ParkSlots(parkSlots), m_OperatorPanel(operatorPanel) {
     TPultraFormControls &c = m_Host.Controls();
     // The bands are placed by LayoutPanels, not by a layout.
     delete c.BorderPanel->layout();
@@ -171,6 +179,14 @@ TLayoutController::TLayoutController(TLayoutHost &host) : m_Host(host) {
 }
 
 TLayoutController::~TLayoutController() = default;
+
+void TLayoutController::SetBLFManager(TBLFManager *lamps) {
+    m_Lamps = lamps;
+}
+
+int TLayoutController::BLFGroupCount() const {
+    return m_Lamps ? m_Lamps->GetBLFGroupCount() : 0;
+}
 
 void TLayoutController::BindHandlers() {
     TPultraFormControls &c = m_Host.Controls();
@@ -232,10 +248,10 @@ TBandInput TLayoutController::BandInput(int clientHeight) const {
     in.Splitter2Visible = Shown(c.Splitter2);
     in.SplitterHeight = c.Splitter1->height();
     in.OperatorPanelVisible = Shown(c.SystemModePanel);
-    in.OperatorPanelHeight = m_Host.OperatorPanel().PanelHeight();
+    in.OperatorPanelHeight = m_OperatorPanel.PanelHeight();
     in.HeldCallsBLFVisible = Shown(c.HeldCallsBLFPanel);
     in.HeldCallsBLFHeight = gp_TemplateSettings ? gp_TemplateSettings->HeldCallsBLFPanelHeight : 0;
-    const TParkSlotPanel &parkSlots = m_Host.ParkSlots();
+    const TParkSlotPanel &parkSlots = m_ParkSlots;
     in.ParkSlotPanelShown = Shown(c.ParkSlotButtonPanel) && parkSlots.SlotCount() > 0;
     in.ParkSlotPanelHeight = parkSlots.PanelHeight();
     return in;
@@ -248,8 +264,8 @@ void TLayoutController::SetBandGeometry(QWidget *band, int top, int width, int h
 }
 
 void TLayoutController::LayoutPanels(int clientHeight, int clientWidth) {
-    m_Host.ParkSlots().ComputeParkSlotGrid(clientWidth);
-    m_Host.OperatorPanel().ComputeModeGrid();
+    m_ParkSlots.ComputeParkSlotGrid(clientWidth);
+    m_OperatorPanel.ComputeModeGrid();
     if (m_LayoutUpdateCount > 0) {
         m_LayoutPending = true;
         return;
@@ -397,7 +413,7 @@ void TLayoutController::ArrangeHeldCallsBLFPanel() {
     const bool wasShown = Shown(c.HeldCallsBLFPanel);
     const bool normal = NormalView();
     const bool held = gp_TemplateSettings->HeldCalls && normal;
-    const bool lamps = gp_TemplateSettings->BusyLampFields && m_Host.BLFGroupCount() > 0 && normal;
+    const bool lamps = gp_TemplateSettings->BusyLampFields && BLFGroupCount() > 0 && normal;
     c.HeldCallsPanel->setVisible(held);
     c.BLFPanel->setVisible(lamps);
     c.HeldCallsBLFSplitter->setVisible(held && lamps);
@@ -429,7 +445,7 @@ void TLayoutController::ViewHeldCallsClick() {
 }
 
 void TLayoutController::ViewParkSlotsClick() {
-    m_Host.ParkSlots().ViewParkSlotsClick(m_Host.Controls().ViewParkSlots->isChecked());
+    m_ParkSlots.ViewParkSlotsClick(m_Host.Controls().ViewParkSlots->isChecked());
 }
 
 void TLayoutController::ViewToolBarClick() {
@@ -449,7 +465,7 @@ void TLayoutController::ViewNoviceModeClick() {
 
 void TLayoutController::SetViewMenus(bool compact) {
     TPultraFormControls &c = m_Host.Controls();
-    const bool admin = m_Host.AdminMode();
+    const bool admin = m_Session.AdminMode();
     const TShortCut switchKey = HotKey(1);
     SetMenuShortCut(compact ? c.NormalViewMenuItem : c.CompactViewMenuItem, switchKey);
     SetMenuShortCut(compact ? c.CompactViewMenuItem : c.NormalViewMenuItem, 0);
@@ -478,15 +494,15 @@ void TLayoutController::ShowNormalView() {
     TTemplateSettings &s = *gp_TemplateSettings;
     BeginLayoutUpdate();
     m_TrackResize = false;
-    c.SystemModePanel->setVisible(m_Host.OperatorPanel().ComputeModeGrid() > 0);
-    c.HeldCallsBLFPanel->setVisible(s.HeldCalls || (s.BusyLampFields && m_Host.BLFGroupCount() > 0));
-    c.ParkSlotButtonPanel->setVisible(s.ParkSlots && m_Host.ParkSlots().SlotCount() > 0);
+    c.SystemModePanel->setVisible(m_OperatorPanel.ComputeModeGrid() > 0);
+    c.HeldCallsBLFPanel->setVisible(s.HeldCalls || (s.BusyLampFields && BLFGroupCount() > 0));
+    c.ParkSlotButtonPanel->setVisible(s.ParkSlots && m_ParkSlots.SlotCount() > 0);
     s.MainFormHeight = s.NormalMainFormHeight;
     s.CallDetailsPanelHeight = s.NormalCallDetailsPanelHeight;
     m_TrackResize = true;
     m_Host.Window()->resize(m_Host.Window()->width(), s.MainFormHeight);
     SetViewMenus(false);
-    if (TOnHold *held = m_Host.Calls().GetHeldCallsFrame())
+    if (TOnHold *held = m_Calls.GetHeldCallsFrame())
         FitListViewLastColumn(held->HeldCallsListView);
     EndLayoutUpdate();
 }
@@ -539,7 +555,7 @@ void TLayoutController::CompactViewButtonClick() {
 }
 
 void TLayoutController::ApplicationHotKeyKeyDown() {
-    m_Host.RestoreApplication();
+    m_Closing.RestoreApplication();
 }
 
 // ---- Skin and fonts ----
@@ -576,7 +592,7 @@ void TLayoutController::ApplySkin() {
     settings->ApplySkin(m_Host.Window(), &m_Host.MainSkinForm(), &m_Host.MainSkinData());
     // The two windows that outlive their showing follow the change either way.
     const bool custom = settings->IsCustomSkinUsable();
-    if (TLoginForm *login = m_Host.LoginDialog()) {
+    if (TLoginForm *login = m_Session.LoginForm()) {
         if (custom)
             login->ApplyCustomSkin(&m_Host.ChildSkinData());
         else
@@ -623,7 +639,7 @@ void TLayoutController::ApplyColours() {
         c.QueueStatusBar[i]->setPalette(bar);
     }
     // The figures' colours are made to read on these backgrounds.
-    m_Host.OperatorPanel().UpdateAllQueueColours();
+    m_OperatorPanel.UpdateAllQueueColours();
 }
 
 // ---- Applying a profile ----
@@ -634,7 +650,7 @@ void TLayoutController::ApplyLayoutSettings() {
         return;
     m_ApplyingSettings = true;
     TPultraFormControls &c = m_Host.Controls();
-    const bool admin = m_Host.AdminMode();
+    const bool admin = m_Session.AdminMode();
     QWidget *window = m_Host.Window();
     // 1.
     for (QAction *item :
@@ -645,7 +661,7 @@ void TLayoutController::ApplyLayoutSettings() {
                        settings->MainFormHeight);
     if (window->geometry() != bounds)
         window->setGeometry(bounds);
-    m_Host.ParkSlots().TakeSavedGrid();
+    m_ParkSlots.TakeSavedGrid();
     // 3.
     ApplySkin();
     ApplyFonts();
@@ -653,9 +669,9 @@ void TLayoutController::ApplyLayoutSettings() {
     ApplyColours();
     // 5.
     (settings->Mode == 2 ? c.QueueModeMenuItem : c.KeyModeMenuItem)->setChecked(true);
-    m_Host.OperatorPanel().CreateLineControls();
-    m_Host.OperatorPanel().ArrangeOperatorPanel();
-    m_Host.OperatorPanel().RunLedTimer(settings->Mode == 1);
+    m_OperatorPanel.CreateLineControls();
+    m_OperatorPanel.ArrangeOperatorPanel();
+    m_OperatorPanel.RunLedTimer(settings->Mode == 1);
     // 6.
     c.ViewToolBar->setChecked(settings->Toolbar);
     c.MainToolBar->setVisible(settings->Toolbar);
@@ -675,8 +691,8 @@ void TLayoutController::ApplyLayoutSettings() {
     // 7.
     if (settings->ViewMode == 1) {
         ArrangeHeldCallsBLFPanel();
-        m_Host.RefreshBLFStatus();
-        m_Host.Calls().UpdateCallHistoryPanel();
+        m_DataFiles.RefreshBLFStatus();
+        m_Calls.UpdateCallHistoryPanel();
     }
     // 8 to 10.
     RebuildPickupQueueMenu();
@@ -691,7 +707,7 @@ void TLayoutController::ApplyLayoutSettings() {
     MonitorConferences(!admin);
     // 12.
     RebuildParkMenus(!admin);
-    m_Host.ParkSlots().ArrangeParkSlotButtons();
+    m_ParkSlots.ArrangeParkSlotButtons();
     // 13.
     m_Host.ApplyDirectorySettings();
     // 14.
@@ -700,9 +716,9 @@ void TLayoutController::ApplyLayoutSettings() {
     c.SearchEditBox->clear();
     m_Host.RefreshSearchView();
     m_Host.ReapplyLanguage();
-    if (QTreeWidget *list = m_Host.Calls().GetCallInfoListView())
+    if (QTreeWidget *list = m_Calls.GetCallInfoListView())
         FitListViewLastColumn(list);
-    m_Host.Calls().UpdateCallDisplay();
+    m_Calls.UpdateCallDisplay();
     m_Host.RefreshUserPanel();
     if (Shown(c.DirectoryViewPanel))
         c.SearchEditBox->setFocus();
@@ -789,7 +805,7 @@ void TLayoutController::RebuildParkMenus(bool monitor) {
     TPultraFormControls &c = m_Host.Controls();
     TTelephonyEngine *engine = m_Host.Engine();
     TParkSlot *parkSlots = gp_ParkSlot;
-    const int count = m_Host.ParkSlots().SlotCount();
+    const int count = m_ParkSlots.SlotCount();
     c.ParkMenuItem->clear();
     c.UnparkMenuItem->clear();
     c.ParkMenuItem->menuAction()->setEnabled(parkSlots && parkSlots->GetFreeSlotCount() > 0);
@@ -887,7 +903,7 @@ void TLayoutController::ApplyShortCuts() {
     };
     for (const auto &[item, action] : items)
         SetMenuShortCut(item, ActionShortCut(QString::fromLatin1(action)));
-    if (TOnHold *held = m_Host.Calls().GetHeldCallsFrame()) {
+    if (TOnHold *held = m_Calls.GetHeldCallsFrame()) {
         const std::pair<QAction *, const char *> heldItems[] = {
             {held->ConferenceHeldCallsMenuItem, "Conference with Held Calls"},
             {held->AnswerHeldCallMenuItem, "Answer Held Call"},
@@ -897,7 +913,7 @@ void TLayoutController::ApplyShortCuts() {
         for (const auto &[item, action] : heldItems)
             SetMenuShortCut(item, ActionShortCut(QString::fromLatin1(action)));
     }
-    if (TBLFManager *lamps = m_Host.BLFManager()) {
+    if (TBLFManager *lamps = m_Lamps.data()) {
         const std::pair<QAction *, const char *> lampItems[] = {
             {lamps->BLFCallMenuItem, "Call Selected BLF Group Member"},
             {lamps->BLFLargeIconViewMenuItem, "BLF Large Icon View"},
@@ -938,11 +954,11 @@ void TLayoutController::UpdateAppSize() {
     if (!gp_TemplateSettings || !gp_TemplateSettings->PopPultra || !gp_CallList)
         return;
     TCall *incoming = gp_CallList->FindIncomingCall();
-    if (!incoming || incoming != m_Host.Calls().GetCurrentCall())
+    if (!incoming || incoming != m_Calls.GetCurrentCall())
         return;
     QWidget *window = m_Host.Window();
     window->show();
-    m_Host.RestoreApplication();
+    m_Closing.RestoreApplication();
     window->raise();
     window->activateWindow();
 }

@@ -8,11 +8,15 @@
 #include "console/mainform/layout/LayoutRules.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QStringList>
 
 class QObject;
 class TBLFManager;
 class TCallPresenter;
+class TClosingController;
+class TDataFileRouter;
+class TSessionController;
 class TOperatorPanel;
 class TParkSlotPanel;
 class TLoginForm;
@@ -22,24 +26,12 @@ class TSkinForm;
 // What the layout needs of the window and of the other areas.
 class TLayoutHost : public virtual TAreaHost {
 public:
-    virtual TCallPresenter &Calls() = 0;
-    virtual TParkSlotPanel &ParkSlots() = 0;
-    virtual TOperatorPanel &OperatorPanel() = 0;
-    virtual bool AdminMode() const = 0;
     virtual bool IsMainFormActive() const = 0;
     virtual double DpiScale() const = 0;
     virtual TSkinForm &MainSkinForm() = 0;
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
-    virtual void RestoreApplication() = 0;
-    // The login dialog once the first login made it; null before.
-    virtual TLoginForm *LoginDialog() const = 0;
-    // Neighbours: the busy-lamp field, the conference-room window, the directory and search view,
-    // and the language.
-    virtual int BLFGroupCount() const = 0;
-    // Its pop-up's items take the lamp keys; null until the field exists.
-    virtual TBLFManager *BLFManager() const = 0;
-    virtual void RefreshBLFStatus() = 0;
+    // Neighbours: the conference-room window, the directory and search view, and the language.
     virtual void ResetConferenceRoom(int room) = 0;
     // The conference-room window in that skin; null: in its own look.
     virtual void ApplyConferenceRoomSkin(const TSkinData *skin) = 0;
@@ -49,20 +41,40 @@ public:
     virtual void ReapplyLanguage() = 0;
 };
 
-class TLayoutController {
+// What the call display, the panels and the lamp field ask of the layout.
+class TLayoutSteps {
 public:
-    explicit TLayoutController(TLayoutHost &host);
-    ~TLayoutController();
+    virtual ~TLayoutSteps() = default;
+    // A bracket of changes laid out once at its end.
+    virtual void BeginLayoutUpdate() = 0;
+    virtual void EndLayoutUpdate() = 0;
+    // The bands for the window's current size.
+    virtual void RelayOut() = 0;
+    // The client height changes by d pixels.
+    virtual void GrowClientHeight(int d) = 0;
+    virtual void ArrangeHeldCallsBLFPanel() = 0;
+    // The call display's throttled repaint and the incoming call's pop to the front.
+    virtual void ThrottledRepaint() = 0;
+    virtual void UpdateAppSize() = 0;
+};
+
+class TLayoutController : public TLayoutSteps {
+public:
+    // session: the login's mode and dialog; dataFiles: the busy-lamp states' refresh.
+    TLayoutController(TLayoutHost &host, const TSessionController &session, TClosingController &closing,
+                      TDataFileRouter &dataFiles, TCallPresenter &calls, TParkSlotPanel &parkSlots,
+                      TOperatorPanel &operatorPanel);
+    ~TLayoutController() override;
+    // The busy-lamp field, made after the layout: its pop-up's items take the lamp keys.
+    void SetBLFManager(TBLFManager *lamps);
     TLayoutController(const TLayoutController &) = delete;
     TLayoutController &operator=(const TLayoutController &) = delete;
 
-    void BeginLayoutUpdate();
-    void EndLayoutUpdate();
-    bool InLayoutUpdate() const { return m_LayoutUpdateCount > 0; }
+    void BeginLayoutUpdate() override;
+    void EndLayoutUpdate() override;
     void LayoutPanels(int clientHeight, int clientWidth);
-    // LayoutPanels for the window's current size.
-    void RelayOut();
-    void GrowClientHeight(int d);
+    void RelayOut() override;
+    void GrowClientHeight(int d) override;
     void FormCanResize(int newWidth, int newHeight);
 
     // Splitters: the drags' verdicts (true when the drag is taken).
@@ -76,7 +88,7 @@ public:
     void DragCallDetailsSplitter(int dx);
     void DragHeldCallsBLFSplitter(int dx);
 
-    void ArrangeHeldCallsBLFPanel();
+    void ArrangeHeldCallsBLFPanel() override;
     void ShowNormalView();
     void ShowCompactView();
     void ApplySkin();
@@ -94,9 +106,8 @@ public:
     void CompactViewButtonClick();
     void ApplicationHotKeyKeyDown();
 
-    // The call display's throttled repaint and the incoming call's pop to the front.
-    void ThrottledRepaint();
-    void UpdateAppSize();
+    void ThrottledRepaint() override;
+    void UpdateAppSize() override;
 
     // The lower limits the splitters keep.
     static constexpr int CallDetailsMinHeight = 60;
@@ -106,8 +117,6 @@ public:
     static constexpr int MinimumWindowHeight = 480;
 
     const QStringList &MonitoredQueues() const { return m_MonitoredQueues; }
-    const QStringList &MonitoredParkSlots() const { return m_MonitoredParkSlots; }
-    const QStringList &MonitoredConferences() const { return m_MonitoredConferences; }
     // Without a connection nothing is monitored any more.
     void ForgetMonitoring();
     bool TrackResize() const { return m_TrackResize; }
@@ -126,7 +135,17 @@ private:
     void ApplyShortCuts();
     void BindHandlers();
 
+    // The lamp groups there are; none without the field.
+    int BLFGroupCount() const;
+
     TLayoutHost &m_Host;
+    const TSessionController &m_Session;
+    TClosingController &m_Closing;
+    TDataFileRouter &m_DataFiles;
+    TCallPresenter &m_Calls;
+    TParkSlotPanel &m_ParkSlots;
+    TOperatorPanel &m_OperatorPanel;
+    QPointer<TBLFManager> m_Lamps;
     int m_LayoutUpdateCount = 0;
     bool m_LayoutPending = false;
     bool m_InLayout = false;

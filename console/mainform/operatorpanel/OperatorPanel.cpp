@@ -8,6 +8,10 @@
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
@@ -80,8 +84,12 @@ void SetTextColour(QWidget *widget, const QColor &colour) {
 
 } // namespace
 
-TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QTimer *ledTimer)
-    : m_Host(host), m_LedTimer(ledTimer) {
+TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, TCallPresenter &calls, TCallHistorySteps &history,
+                               TClosingController &closing, TStatusBarController &statusBar,
+                               QTimer *secondTimer)
+    : m_Host(host), m_Calls(calls), m_History(history), m_Closing(closing), m_StatusBar(statusBar) {
+    m_LedTimer.setObjectName(QStringLiteral("LedTimer"));
+    m_LedTimer.setInterval(50);
     for (int i = 0; i < kMaxRows; ++i)
         m_QueueMediaPlayers[i] =
             new TMediaPlayer(m_Host.Window(), QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
@@ -117,7 +125,7 @@ TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QT
                      [this] { ClickOperatorMode(1); });
     // After the call presenter's part of the tick.
     QObject::connect(secondTimer, &QTimer::timeout, secondTimer, [this] { Timer1SecondTimer(); });
-    QObject::connect(ledTimer, &QTimer::timeout, ledTimer, [this] { LedTimerTimer(); });
+    QObject::connect(&m_LedTimer, &QTimer::timeout, &m_LedTimer, [this] { LedTimerTimer(); });
     new TModePanelWatch(c.SystemModePanel, *this);
 }
 
@@ -125,7 +133,7 @@ TOperatorPanel::~TOperatorPanel() = default;
 
 void TOperatorPanel::CreateLineControls() {
     TPultraFormControls &c = m_Host.Controls();
-    std::array<TLineControl *, 8> &lines = m_Host.Calls().LineControl();
+    std::array<TLineControl *, 8> &lines = m_Calls.LineControl();
     for (int i = 0; i < kMaxRows; ++i) {
         if (lines[i])
             continue;
@@ -166,10 +174,10 @@ void TOperatorPanel::ArrangeOperatorPanel() {
     if (count == 0) {
         c.SystemModePanel->hide();
         // The bands close up over the hidden panel.
-        m_Host.RelayOut();
+        m_Layout->RelayOut();
         return;
     }
-    m_Host.BeginLayoutUpdate();
+    m_Layout->BeginLayoutUpdate();
     const int height = PanelHeight();
     c.SystemModePanel->resize(c.SystemModePanel->width(), height);
     const bool queues = QueueMode();
@@ -198,7 +206,7 @@ void TOperatorPanel::ArrangeOperatorPanel() {
     c.RightKeyModePanel->setVisible(!queues && count > 4);
     c.SystemModePanel->show();
     SystemModePanelCanResize();
-    m_Host.EndLayoutUpdate();
+    m_Layout->EndLayoutUpdate();
 }
 
 void TOperatorPanel::SystemModePanelCanResize() {
@@ -313,11 +321,6 @@ void TOperatorPanel::UpdateLongestWaitTime(int index) {
         LongestWaitText(gp_QueueMode->GetLongestWaitTime(index)));
 }
 
-void TOperatorPanel::UpdateAllQueueStatusHints() {
-    for (int i = 0; i < kMaxRows; ++i)
-        UpdateQueueStatusHint(i);
-}
-
 void TOperatorPanel::UpdateQueueLanguage() {
     if (!gp_QueueMode)
         return;
@@ -378,14 +381,14 @@ void TOperatorPanel::HideQueueRow(int index) {
 void TOperatorPanel::ShowLineControl(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
-    if (TLineControl *line = m_Host.Calls().LineControl()[index])
+    if (TLineControl *line = m_Calls.LineControl()[index])
         line->show();
 }
 
 void TOperatorPanel::HideLineControl(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
-    if (TLineControl *line = m_Host.Calls().LineControl()[index])
+    if (TLineControl *line = m_Calls.LineControl()[index])
         line->hide();
 }
 
@@ -445,11 +448,11 @@ void TOperatorPanel::Timer1SecondTimer() {
     }
     const TStringList *names = gp_QueueMode->GetAlarmedQueueNames();
     if (names && names->Count() > 0)
-        m_Host.ShowStatusMessage(TranslateMessage(QStringLiteral("The following queues are alarmed:")) +
-                                 QStringLiteral("  ") +
-                                 names->CommaText().replace(QLatin1Char(','), QStringLiteral(", ")));
+        m_StatusBar.ShowStatusMessage(TranslateMessage(QStringLiteral("The following queues are alarmed:")) +
+                                      QStringLiteral("  ") +
+                                      names->CommaText().replace(QLatin1Char(','), QStringLiteral(", ")));
     else
-        m_Host.ShowMissedCallCount();
+        m_History.ShowMissedCallCount();
     if (alarmed > 0)
         NotifyQueueAlarm();
 }
@@ -461,7 +464,7 @@ void TOperatorPanel::LedTimerTimer() {
     TLampPhases phases;
     if (!AdvanceLamps(style, m_Lamps, phases))
         return;
-    for (TLineControl *line : m_Host.Calls().LineControl()) {
+    for (TLineControl *line : m_Calls.LineControl()) {
         if (!line)
             continue;
         if (style == 1)
@@ -473,9 +476,9 @@ void TOperatorPanel::LedTimerTimer() {
 
 void TOperatorPanel::RunLedTimer(bool on) {
     if (on)
-        m_LedTimer->start();
+        m_LedTimer.start();
     else
-        m_LedTimer->stop();
+        m_LedTimer.stop();
 }
 
 void TOperatorPanel::NotifyQueueAlarm() {
@@ -483,10 +486,10 @@ void TOperatorPanel::NotifyQueueAlarm() {
     if (handling == 3)
         return;
     if (handling != 2) {
-        m_Host.RestoreApplication();
+        m_Closing.RestoreApplication();
         return;
     }
-    if (!m_Host.AppMinimized())
+    if (!m_Closing.AppMinimized())
         return;
     MessageBoxInfo_t info;
     info.Owner = m_Host.Window();
@@ -496,5 +499,5 @@ void TOperatorPanel::NotifyQueueAlarm() {
                                         "Hollex Pultra?"));
     info.Flags = MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND;
     if (ShowMessageBox(info) == IDYES)
-        m_Host.RestoreApplication();
+        m_Closing.RestoreApplication();
 }

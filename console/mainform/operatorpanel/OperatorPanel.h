@@ -8,37 +8,46 @@
 
 #include <QColor>
 #include <QString>
+#include <QTimer>
 
 #include <array>
 #include <memory>
 
 class QObject;
-class QTimer;
+class TCallHistorySteps;
 class TCallPresenter;
+class TClosingController;
 class TComponent;
+class TStatusBarController;
+class TLayoutSteps;
 class TMediaPlayer;
 
-// What the operator panel needs of the window and of the other areas.
+// What the operator panel needs of the window.
 class TOperatorPanelHost : public virtual TAreaHost {
 public:
-    virtual TCallPresenter &Calls() = 0;
     virtual TComponent *WindowComponent() const = 0;
     virtual double DpiScale() const = 0;
     virtual bool IsMainFormActive() const = 0;
-    virtual bool AppMinimized() const = 0;
-    // The layout's bracket and its run for the current size.
-    virtual void BeginLayoutUpdate() = 0;
-    virtual void EndLayoutUpdate() = 0;
-    virtual void RelayOut() = 0;
-    virtual void ShowStatusMessage(const QString &text) = 0;
-    virtual void ShowMissedCallCount() = 0;
-    virtual void RestoreApplication() = 0;
 };
 
-class TOperatorPanel {
+// What the call display asks of the queue rows.
+class TQueueSteps {
 public:
-    TOperatorPanel(TOperatorPanelHost &host, QTimer *secondTimer, QTimer *ledTimer);
-    ~TOperatorPanel();
+    virtual ~TQueueSteps() = default;
+    virtual void UpdateQueueStatus(int index) = 0;
+    virtual void PlayQueueMediaFile(int index) = 0;
+    virtual void NotifyQueueAlarm() = 0;
+};
+
+class TOperatorPanel : public TQueueSteps {
+public:
+    // closing: the minimised application and its restore, for the queue alarms. secondTimer: the
+    // window's one-second tick, whose queue part the panel runs.
+    TOperatorPanel(TOperatorPanelHost &host, TCallPresenter &calls, TCallHistorySteps &history,
+                   TClosingController &closing, TStatusBarController &statusBar, QTimer *secondTimer);
+    ~TOperatorPanel() override;
+    // The layout, made after the panel: its bracket and its run for the current size.
+    void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
     TOperatorPanel(const TOperatorPanel &) = delete;
     TOperatorPanel &operator=(const TOperatorPanel &) = delete;
 
@@ -58,11 +67,10 @@ public:
     // Queue rows; an index outside the configured queues does nothing.
     void UpdateQueuePanel(int index);
     void UpdateQueueButton(int index);
-    void UpdateQueueStatus(int index);
+    void UpdateQueueStatus(int index) override;
     void UpdateQueueStatusHint(int index);
     void UpdateQueueColours(int index);
     void UpdateLongestWaitTime(int index);
-    void UpdateAllQueueStatusHints();
     void UpdateAllQueueColours();
     void ShowQueueRow(int index);
     void HideQueueRow(int index);
@@ -82,7 +90,7 @@ public:
         virtual bool Play(int queue, const QString &fileName) = 0;
     };
     void SetQueueSoundPlayer(std::unique_ptr<TQueueSoundPlayer> player);
-    void PlayQueueMediaFile(int index);
+    void PlayQueueMediaFile(int index) override;
 
     void QueueButtonClick(int index);
     void PickupQueueMenuItemClick(QObject *sender);
@@ -92,13 +100,19 @@ public:
     void LedTimerTimer();
     // The lamp timer runs in key mode only.
     void RunLedTimer(bool on);
-    void NotifyQueueAlarm();
+    const QTimer &LedTimer() const { return m_LedTimer; }
+    void NotifyQueueAlarm() override;
 
 private:
     bool QueueIndexValid(int index) const;
 
     TOperatorPanelHost &m_Host;
-    QTimer *m_LedTimer;
+    TCallPresenter &m_Calls;
+    TCallHistorySteps &m_History;
+    TClosingController &m_Closing;
+    TStatusBarController &m_StatusBar;
+    TLayoutSteps *m_Layout = nullptr;
+    QTimer m_LedTimer;
     int m_ModeRows = 0;
     int m_ModeColumns = 0;
     TLampCounters m_Lamps;

@@ -5,6 +5,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/layout/LayoutController.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
@@ -42,7 +43,8 @@ QString SlotCaption(const QString &id) {
 
 } // namespace
 
-TParkSlotPanel::TParkSlotPanel(TParkSlotPanelHost &host) : m_Host(host) {
+TParkSlotPanel::TParkSlotPanel(TParkSlotPanelHost &host, TCallPresenter &calls)
+    : m_Host(host), m_Calls(calls) {
     TPultraFormControls &c = m_Host.Controls();
     // The buttons are placed by the grid, not by a layout.
     delete c.ParkSlotButtonPanel->layout();
@@ -93,11 +95,11 @@ void TParkSlotPanel::ViewParkSlotsClick(bool on) {
     if (on) {
         panel->show();
         m_ShownHeight = height;
-        m_Host.GrowClientHeight(height);
+        m_Layout->GrowClientHeight(height);
     } else {
         panel->hide();
         m_ShownHeight = 0;
-        m_Host.GrowClientHeight(-height);
+        m_Layout->GrowClientHeight(-height);
     }
 }
 
@@ -131,7 +133,7 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
         const int d = panelHeight - m_ShownHeight;
         m_ShownHeight = panelHeight;
         if (d != 0)
-            m_Host.GrowClientHeight(d);
+            m_Layout->GrowClientHeight(d);
     } else {
         c.ParkSlotButtonPanel->hide();
     }
@@ -158,7 +160,7 @@ void TParkSlotPanel::UpdateParkSlotButton(int index) {
     } else {
         const QString tag = gp_ParkSlot->GetParkedTag(index);
         const QString caller = gp_ParkSlot->GetParkedCaller(index);
-        QString name = caller.isEmpty() ? QString() : m_Host.Calls().LookupDisplayName(QString(), caller);
+        QString name = caller.isEmpty() ? QString() : m_Calls.LookupDisplayName(QString(), caller);
         if (name.isEmpty())
             name = caller;
         if (!tag.isEmpty()) {
@@ -206,10 +208,10 @@ void TParkSlotPanel::ParkSlotButtonClick(int index) {
             engine->UnPark(id);
         return;
     }
-    TCall *call = m_Host.Calls().GetCurrentCall();
+    TCall *call = m_Calls.GetCurrentCall();
     if (!call)
         return;
     call->Park(id);
-    if (TCallWaitList *waiting = m_Host.Calls().CallWaitList())
+    if (TCallWaitList *waiting = m_Calls.CallWaitList())
         waiting->RemoveCallById(call->Id());
 }

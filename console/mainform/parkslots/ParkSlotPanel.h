@@ -6,25 +6,21 @@
 #include "console/mainform/layout/LayoutRules.h"
 
 class TCallPresenter;
+class TLayoutSteps;
 
-// What the panel needs of the window and of the other areas.
-class TParkSlotPanelHost : public virtual TAreaHost {
-public:
-    virtual TCallPresenter &Calls() = 0;
-    // The client height changes by d pixels (the layout lays the bands out again).
-    virtual void GrowClientHeight(int d) = 0;
-};
+// What the panel needs of the window.
+class TParkSlotPanelHost : public virtual TAreaHost {};
 
 class TParkSlotPanel {
 public:
-    explicit TParkSlotPanel(TParkSlotPanelHost &host);
+    TParkSlotPanel(TParkSlotPanelHost &host, TCallPresenter &calls);
+    // The layout, made after the panel, which it asks to grow the client height.
+    void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
     TParkSlotPanel(const TParkSlotPanel &) = delete;
     TParkSlotPanel &operator=(const TParkSlotPanel &) = delete;
 
     // The grid for a client width; kept as the panel's rows and columns.
     TGrid ComputeParkSlotGrid(int clientWidth);
-    int ParkSlotRows() const { return m_ParkSlotRows; }
-    int ParkSlotColumns() const { return m_ParkSlotColumns; }
     int PanelHeight() const;
     int ButtonHeight() const;
     // Configured slots, at most sixteen.
@@ -45,6 +41,8 @@ public:
 
 private:
     TParkSlotPanelHost &m_Host;
+    TCallPresenter &m_Calls;
+    TLayoutSteps *m_Layout = nullptr;
     int m_ParkSlotRows = 0;
     int m_ParkSlotColumns = 0;
     int m_ShownHeight = 0;

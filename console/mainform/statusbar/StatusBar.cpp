@@ -31,9 +31,8 @@ public:
 } // namespace
 
 TStatusBarController::TStatusBarController(TStatusBarHost &host, TSessionController &session,
-                                           TProfileController &profile, TCallCommands &commands)
-    : m_Host(host), m_Session(session), m_Profile(profile), m_Commands(commands),
-      m_LoginHistoryTimer(std::make_unique<QTimer>()) {
+                                           TProfileController &profile)
+    : m_Host(host), m_Session(session), m_Profile(profile), m_LoginHistoryTimer(std::make_unique<QTimer>()) {
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
@@ -127,7 +126,7 @@ void TStatusBarController::UpdateLoginHistoryLabels() {
 void TStatusBarController::UpdateLanguage() {
     m_Session.UpdateConnectionStatus();
     m_Profile.ShowProfileStatus();
-    m_Commands.UpdateVoicemailStatus();
+    m_Commands->UpdateVoicemailStatus();
     UpdateLoginHistoryLabels();
     // The labels show only for their two minutes after a login; the new texts wait for the next.
     if (!m_LoginHistoryTimer->isActive()) {

@@ -24,8 +24,9 @@ class TStatusBarController {
 public:
     // The session holds the server-address record the reconnect reads; the session, the profile and
     // the call commands write their own texts on the bar.
-    TStatusBarController(TStatusBarHost &host, TSessionController &session, TProfileController &profile,
-                         TCallCommands &commands);
+    TStatusBarController(TStatusBarHost &host, TSessionController &session, TProfileController &profile);
+    // The call commands are made after this one, since the call history reports through it.
+    void SetCommands(TCallCommands &commands) { m_Commands = &commands; }
     // Messaging (its status, its start, its portal adaptor) is made after the status bar; the window
     // links it once both exist.
     void SetMessaging(TInstantMessaging &messaging) { m_Messaging = &messaging; }
@@ -60,7 +61,7 @@ private:
     TStatusBarHost &m_Host;
     TSessionController &m_Session;
     TProfileController &m_Profile;
-    TCallCommands &m_Commands;
+    TCallCommands *m_Commands = nullptr;
     TInstantMessaging *m_Messaging = nullptr;
     std::unique_ptr<QTimer> m_LoginHistoryTimer;
     // Only the first reply of the process fills the record and the file.

@@ -130,7 +130,7 @@ protected:
 TEST_F(ConferenceViewTest, TheConferenceViewAsksEveryFiveSecondsAndTheDirectoryViewStops) {
     ShowConferences();
     EXPECT_TRUE(form->ConferenceListPanel->isVisible());
-    EXPECT_EQ(form->DirectoryViewMode(), 0);
+    EXPECT_EQ(form->DirectorySources().DirectoryViewMode(), 0);
     EXPECT_TRUE(Requested("nasystemw/simple_conf_list"));
     EXPECT_TRUE(Requested("nasystemw/enh_conf_list"));
     EXPECT_TRUE(form->RefreshConfListViewTimer->isActive());
@@ -141,7 +141,7 @@ TEST_F(ConferenceViewTest, TheConferenceViewAsksEveryFiveSecondsAndTheDirectoryV
     EXPECT_TRUE(Requested("nasystemw/enh_conf_list"));
 
     form->DirectoryViewButton->click();
-    EXPECT_EQ(form->DirectoryViewMode(), 1);
+    EXPECT_EQ(form->DirectorySources().DirectoryViewMode(), 1);
     EXPECT_FALSE(form->RefreshConfListViewTimer->isActive());
     EXPECT_FALSE(form->ConferenceListPanel->isVisible());
     EXPECT_FALSE(form->ConferenceViewButton->isChecked());

@@ -442,7 +442,7 @@ TEST_F(DragDropTest, ThePointerOverTheLastLineScrollsOneLineEachStepUntilItMoves
     // Two pixels above the list's bottom edge: over the last line, or over the scroll bar below it.
     const int bottom = list->height() - 2 - list->viewport()->y();
     Drag().SearchItemsListViewDragOver(InfoList(), QPoint(5, bottom), TDragState::Move);
-    EXPECT_TRUE(Form().AutoScrollTimer->isActive());
+    EXPECT_TRUE(Form().DragDrop().AutoScrollTimer().isActive());
     EXPECT_EQ(Drag().AutoScrollList(), list);
     EXPECT_TRUE(Drag().AutoScrollDown());
     QScrollBar *bar = list->verticalScrollBar();
@@ -454,7 +454,7 @@ TEST_F(DragDropTest, ThePointerOverTheLastLineScrollsOneLineEachStepUntilItMoves
     // Up to the middle: the scroll stops.
     Drag().SearchItemsListViewDragOver(InfoList(), QPoint(5, list->viewport()->height() / 2),
                                        TDragState::Move);
-    EXPECT_FALSE(Form().AutoScrollTimer->isActive());
+    EXPECT_FALSE(Form().DragDrop().AutoScrollTimer().isActive());
     EXPECT_EQ(Drag().AutoScrollList(), nullptr);
     const int stopped = bar->value();
     Drag().AutoScrollTimerTimer();
@@ -486,7 +486,7 @@ TEST_F(DragDropTest, ADragHeldStillOverTheLastLineKeepsScrolling) {
     const int start = bar->value();
     EXPECT_TRUE(PumpEventsUntil([&] { return bar->value() >= start + 3 * bar->singleStep(); }, kWaitMs));
     drag.MoveTo(viewport, QPoint(5, viewport->height() / 2));
-    EXPECT_FALSE(Form().AutoScrollTimer->isActive());
+    EXPECT_FALSE(Form().DragDrop().AutoScrollTimer().isActive());
     drag.Release();
     Drag().CallInfoListViewEndDrag(InfoList(), nullptr);
 }

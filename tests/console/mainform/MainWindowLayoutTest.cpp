@@ -249,7 +249,7 @@ TEST(MainWindowLayout, FiveQueuesTakeTwoColumnsAndKeyModeShowsItsLineKeys) {
         EXPECT_EQ(form.QueueButton[4]->text(), Q("Q5"));
         EXPECT_TRUE(form.QueueButton[5]->isHidden());
         EXPECT_TRUE(form.LeftKeyModePanel->isHidden());
-        EXPECT_FALSE(form.LedTimer->isActive());
+        EXPECT_FALSE(form.OperatorPanel().LedTimer().isActive());
         EXPECT_EQ(form.PickupQueueMenuItem->actions().size(), 5);
     }
     LoggedInMainWindow window;
@@ -263,7 +263,7 @@ TEST(MainWindowLayout, FiveQueuesTakeTwoColumnsAndKeyModeShowsItsLineKeys) {
     ASSERT_NE(form.Calls().LineControl()[1], nullptr);
     EXPECT_FALSE(form.Calls().LineControl()[1]->isHidden());
     EXPECT_TRUE(form.Calls().LineControl()[2]->isHidden());
-    EXPECT_TRUE(form.LedTimer->isActive());
+    EXPECT_TRUE(form.OperatorPanel().LedTimer().isActive());
     EXPECT_FALSE(form.PickupQueueMenuItem->menuAction()->isVisible());
     EXPECT_EQ(form.PickupLineMenuItem->actions().size(), 2);
     EXPECT_EQ(form.PickupLineMenuItem->actions().at(1)->text(), Q("Line 2"));

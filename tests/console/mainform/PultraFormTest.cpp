@@ -133,8 +133,9 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));
-    for (QTimer *timer : {form->Timer1Second, form->LedTimer, form->Session().ShowLoginFormTimer(),
-                          form->StatusBarArea().LoginHistoryTimer()})
+    for (const QTimer *timer : std::initializer_list<const QTimer *>{
+             form->Timer1Second, &form->OperatorPanel().LedTimer(), form->Session().ShowLoginFormTimer(),
+             form->StatusBarArea().LoginHistoryTimer()})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
     EXPECT_EQ(form->Session().ShowLoginFormTimer()->interval(), 3000);
     EXPECT_EQ(form->StatusBarArea().LoginHistoryTimer()->interval(), 120000);
