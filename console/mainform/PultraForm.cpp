@@ -241,12 +241,16 @@ void TPultraForm::BuildForm() {
 void TPultraForm::LinkLaterAreas() {
     m_Session->LinkLaterAreas(
         {m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Calls.get(), m_Messaging.get()});
-    m_Profile->LinkLaterAreas(
-        {m_Calls.get(), m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(), m_Messaging.get()});
+    m_Profile->LinkLaterAreas({m_Calls.get(), m_History.get(), m_DirectorySources.get(),
+                               m_DirectoryView.get(), m_Messaging.get(), m_Layout.get()});
     m_DirectorySources->SetSearchView(*m_DirectoryView);
     m_StatusBar->SetMessaging(*m_Messaging);
     m_Closing->SetMessaging(*m_Messaging);
     m_DirectoryView->LinkLaterAreas(*m_Conferences, *m_Messaging);
+    m_Calls->SetViews(*m_DirectoryView, *m_Conferences);
+    m_Commands->SetSearchView(*m_DirectoryView);
+    m_DragDrop->SetSearchView(*m_DirectoryView);
+    m_Layout->LinkLaterAreas(*m_DirectoryView, *m_Language);
     TDataFileRouterAreas replies;
     replies.Session = m_Session.get();
     replies.Profile = m_Profile.get();
@@ -350,20 +354,16 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
         gp_UserList->Clear();
     if (gp_HuntList)
         gp_HuntList->Clear();
-    StartDirectorySources();
+    // The list replies the sources' Load asks for reach the router even during the first login.
+    m_DataFiles->BindKorvoEvents();
+    m_DirectorySources->StartDirectorySources();
     m_History->LoadCallHistory();
-    ApplyLayoutSettings();
+    m_Layout->ApplyLayoutSettings();
     m_Profile->WriteLanguageToRegistry();
     m_Profile->ShowProfileStatus();
     m_Layout->EndLayoutUpdate();
     if (!adminMode)
         Timer1Second->start();
-}
-
-void TPultraForm::StartDirectorySources() {
-    // The list replies the sources' Load asks for reach the router even during the first login.
-    m_DataFiles->BindKorvoEvents();
-    m_DirectorySources->StartDirectorySources();
 }
 
 void TPultraForm::ShowMainWindow() {
@@ -433,7 +433,7 @@ void TPultraForm::ConnectHandlers() {
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
     connect(HelpVideoTutorials, &QAction::triggered, this, [this] { HelpVideoTutorialsClick(); });
-    connect(ViewPreferences, &QAction::triggered, this, [this] { ViewPreferencesClick(); });
+    connect(ViewPreferences, &QAction::triggered, this, [this] { m_Profile->ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
     connect(ChangePasswordMenuItem, &QAction::triggered, this,
@@ -726,12 +726,6 @@ bool TPultraForm::MenuTakesShortCut(QWidget *menu, QKeyEvent *key, const std::fu
     return walk(menu->actions());
 }
 
-// The held-calls frame's pop-up menu, for the short-cut routing; null without the frame.
-QMenu *TPultraForm::HeldCallsPopupMenu() const {
-    TOnHold *held = m_Calls->GetHeldCallsFrame();
-    return held ? held->OnHoldPopupMenu : nullptr;
-}
-
 void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
     handled = false;
     if (m_Calls->ScriptPanelShown() && KeyFocusWidget(this) == CloseScriptPanelButton &&
@@ -740,7 +734,10 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
         handled = true;
         return;
     }
-    QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, HeldCallsPopupMenu(), BLFPopupMenu()};
+    TOnHold *held = m_Calls->GetHeldCallsFrame();
+    QMenu *lampMenu = m_BLFManager ? m_BLFManager->BLFPopupMenu : nullptr;
+    QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, held ? held->OnHoldPopupMenu : nullptr,
+                        lampMenu};
     if (m_DirectorySources->DirectoryViewMode() == 1) {
         switch (m_DirectoryView->SelectedSearchItemKind()) {
         case TEntryKind::User:
@@ -762,23 +759,23 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
             m_BLFManager->BLFPopupMenuPopup();
     };
     for (QWidget *menu : menus) {
-        if (MenuTakesShortCut(menu, key,
-                              menu && menu == BLFPopupMenu() ? lampItems : std::function<void()>())) {
+        if (MenuTakesShortCut(menu, key, menu && menu == lampMenu ? lampItems : std::function<void()>())) {
             handled = true;
             return;
         }
     }
 }
 
-// Each handler named once: its address for the call, its name for Dispatch's record.
-#define PULTRA_MESSAGE(number, handler)                                                                      \
-    {                                                                                                        \
-        number, [](TPultraForm &form, TMessage &msg) { form.handler(msg); }, #handler                        \
-    }
-// A message that an area owns goes straight to its controller.
+// Each message goes straight to the area that owns it; the handler is named once, for the call and for
+// Dispatch's record.
 #define PULTRA_AREA_MESSAGE(number, area, handler)                                                           \
     {                                                                                                        \
         number, [](TPultraForm &form, TMessage &) { form.area->handler(); }, #handler                        \
+    }
+// The same for a handler that reads the message.
+#define PULTRA_AREA_MESSAGE_WITH(number, area, handler)                                                      \
+    {                                                                                                        \
+        number, [](TPultraForm &form, TMessage &msg) { form.area->handler(msg); }, #handler                  \
     }
 
 const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
@@ -788,21 +785,21 @@ const std::vector<TPultraForm::TMessageMapEntry> &TPultraForm::MessageMap() {
         PULTRA_AREA_MESSAGE(WM_IM_LOGGED_IN, m_Messaging, OnLoggedInSuccess),
         PULTRA_AREA_MESSAGE(WM_IM_LOGGED_OUT, m_Messaging, OnLoggedOutSuccess),
         PULTRA_AREA_MESSAGE(WM_IM_LOGIN_FAILED, m_Messaging, OnIMLoginFailed),
-        PULTRA_MESSAGE(WM_ENGINE_CONNECTION_LOST, OnEngineConnectionLost),
+        PULTRA_AREA_MESSAGE(WM_ENGINE_CONNECTION_LOST, m_Session, OnEngineConnectionLost),
         PULTRA_AREA_MESSAGE(WM_SHOW_USER_FORWARDING, m_DataFiles, OnShowUserForwarding),
         PULTRA_AREA_MESSAGE(WM_IM_RELOAD_SERVERS, m_Messaging, OnIMReloadServers),
         PULTRA_AREA_MESSAGE(WM_IM_PRESENCE_REFRESH, m_Messaging, OnIMPresenceRefresh),
-        PULTRA_MESSAGE(WM_ENTER_AUTH_CODE, OnEnterAuthCode),
-        PULTRA_MESSAGE(WM_ENTER_ACCOUNT_CODE, OnEnterAccountCode),
-        PULTRA_MESSAGE(WM_CLOSE_CODE_PROMPT, OnCloseCodePrompt),
-        PULTRA_MESSAGE(WM_UPDATE_AVAILABLE, OnUpdateAvailable),
-        PULTRA_MESSAGE(WM_TRAY_NOTIFY, OnTrayNotify),
+        PULTRA_AREA_MESSAGE(WM_ENTER_AUTH_CODE, m_Commands, OnEnterAuthCode),
+        PULTRA_AREA_MESSAGE(WM_ENTER_ACCOUNT_CODE, m_Commands, OnEnterAccountCode),
+        PULTRA_AREA_MESSAGE(WM_CLOSE_CODE_PROMPT, m_Commands, OnCloseCodePrompt),
+        PULTRA_AREA_MESSAGE(WM_UPDATE_AVAILABLE, m_Upgrade, OnUpdateAvailable),
+        PULTRA_AREA_MESSAGE_WITH(WM_TRAY_NOTIFY, m_Closing, OnTrayNotify),
     };
     return map;
 }
 
-#undef PULTRA_MESSAGE
 #undef PULTRA_AREA_MESSAGE
+#undef PULTRA_AREA_MESSAGE_WITH
 
 void TPultraForm::Dispatch(TMessage &msg) {
     for (const TMessageMapEntry &entry : MessageMap()) {
@@ -816,32 +813,8 @@ void TPultraForm::Dispatch(TMessage &msg) {
     msg.Result = 0;
 }
 
-void TPultraForm::OnEnterAuthCode(TMessage &) {
-    m_Commands->OnEnterAuthCode();
-}
-
-void TPultraForm::OnEnterAccountCode(TMessage &) {
-    m_Commands->OnEnterAccountCode();
-}
-
-void TPultraForm::OnCloseCodePrompt(TMessage &) {
-    m_Commands->OnCloseCodePrompt();
-}
-
-void TPultraForm::OnUpdateAvailable(TMessage &) {
-    m_Upgrade->OnUpdateAvailable();
-}
-
-void TPultraForm::OnTrayNotify(TMessage &msg) {
-    m_Closing->OnTrayNotify(msg);
-}
-
 void TPultraForm::PostToWindow(unsigned message) {
     PostMessage(Handle(), message, 0, 0);
-}
-
-void TPultraForm::OnEngineConnectionLost(TMessage &) {
-    m_Session->OnEngineConnectionLost();
 }
 
 bool TPultraForm::IsMainFormActive() const {
@@ -866,17 +839,4 @@ void TPultraForm::HelpAboutActionExecute() {
 
 TDirectoryList *TPultraForm::GetDirectoryList() const {
     return gp_DirectoryList;
-}
-
-bool TPultraForm::GetDirectoryEntries(std::vector<TDialogEntry> &entries) const {
-    const TDirectoryList *list = gp_DirectoryList;
-    if (!list)
-        return false;
-    entries.clear();
-    entries.reserve(static_cast<std::size_t>(list->Count()));
-    for (int i = 0; i < list->Count(); ++i) {
-        const TDirectoryListEntry *entry = list->GetEntry(i);
-        entries.push_back({entry->Name, entry->Number});
-    }
-    return true;
 }

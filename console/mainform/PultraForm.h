@@ -5,9 +5,7 @@
 // sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check),
 // gives each the neighbours it calls (LinkLaterAreas for those made after it), wires the engine's
 // events to them and serves each as its host, runs the start-up from Start() and dispatches the
-// program's window messages. The call areas' steps into the directory view are in DirectoryGlue.cpp,
-// into the busy-lamp field in BLFGlue.cpp and into the conference-room window in
-// ConferenceRoomWindow.cpp.
+// program's window messages.
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/blf/BLFHost.h"
@@ -179,16 +177,12 @@ public:
     bool TerminateRequested() const { return m_TerminateRequested; }
     bool Terminating() const override { return m_Terminating; }
     bool IsMainFormActive() const override;
-    // The restore with the window brought to the front.
 
     // Help.
     void HelpContentsActionExecute();
     void HelpIndexActionExecute();
     void HelpAboutActionExecute();
     void HelpVideoTutorialsClick() {}
-    void ViewPreferencesClick() { m_Profile->ViewPreferencesClick(); }
-    // The directory's sources at the session's start.
-    void StartDirectorySources();
 
     // The shared lists, as the dialogs reach them.
     TDirectoryList *GetDirectoryList() const;
@@ -199,15 +193,7 @@ public:
     bool DemoMode() const override { return m_DemoMode; }
     TDemoEngine *DemoEngine() const { return m_DemoEngine; }
 
-    // Message handlers.
-    void OnEngineConnectionLost(TMessage &msg);
-    void OnEnterAuthCode(TMessage &msg);
-    void OnEnterAccountCode(TMessage &msg);
-    void OnCloseCodePrompt(TMessage &msg);
-    void OnUpdateAvailable(TMessage &msg);
-    void OnTrayNotify(TMessage &msg);
-    // The message handler table, each handler with its name.
-    // The window's own handlers and those of the areas that own a message alike.
+    // The message handler table: each message's handler in the area that owns it, with its name.
     using TMessageHandler = void (*)(TPultraForm &form, TMessage &msg);
     struct TMessageMapEntry {
         UINT Number;
@@ -217,40 +203,6 @@ public:
     static const std::vector<TMessageMapEntry> &MessageMap();
     // The name of the handler Dispatch called last; empty before the first (for tests).
     const char *LastDispatchedHandler() const { return m_LastDispatchedHandler; }
-
-    // ---- The call areas' steps into the directory view, the lamps and the room window ----
-    QMenu *BLFPopupMenu() const;
-    void RefreshSearchView() override;
-    void RefreshDirectoryView() override;
-    void RefreshUserPanel() override;
-    // Neighbours of the layout.
-    void ResetConferenceRoom(int room) override;
-    void ApplyConferenceRoomSkin(const TSkinData *skin) override;
-    void ApplyDirectorySettings() override;
-    void ReapplyLanguage() override { m_Language->ReapplyLanguage(); }
-    // The directory view's selection; null and empty until the directory view exists.
-    TDirectoryEntry *GetSelectedEntry() const override;
-    QString GetSelectedEntryNumber() const override;
-    QString GetSelectedEntryKeyName() const override;
-    // The busy-lamp field's steps as the tests drive them.
-    void BLFApplyBroadcastAt(int position, int status);
-    void BLFApplyBroadcastChangeAt(int position, int status);
-    void RefreshActiveBLFListView();
-    // The directory list's entries for the dialogs; false until the directory list exists.
-    bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const override;
-    // The directory view's parts the call drops read.
-    TDirectoryEntry *SearchItemEntry(int row) const override;
-    void RepaintSearchItem(int row) override;
-    int DirectoryPanel() const override;
-    int GroupMemberIndex(const QModelIndex &row) const override;
-    QString GroupMemberNumber(int index) const override;
-    bool IsMobileNumberItem(const QModelIndex &row) const override;
-    QString EntryPanelMobileNumber() const override;
-
-    // The held calls' pop-up for the short cuts, and the layout and queue rows as the other areas reach them.
-    QMenu *HeldCallsPopupMenu() const;
-    // The layout and the lamps' font (the profile's host).
-    void ApplyLayoutSettings() override;
 
 protected:
     bool TraceOn() const override;
@@ -310,14 +262,6 @@ private:
     TSkinForm &MainSkinForm() override { return SkinForm; }
     // The language switch's host.
     THHComp *FormHelp() const override { return HHComp; }
-    // The call commands' steps into the directory view.
-    void ShowSelectedItemDetails() override { m_DirectoryView->SearchItemsListViewDblClick(); }
-    void ClearSearch() override { m_DirectoryView->ClearSearch(); }
-    // The conference view's host, and the call controls' share of its selection.
-    int ConferencesSelected() const override { return m_Conferences->ConferencesSelected(); }
-    bool SelectedConferenceCanAddCall() const override {
-        return m_Conferences->SelectedConferenceCanAddCall();
-    }
     // The command line's choices.
     int m_TraceLevel = 0;
     bool m_DemoMode = false;

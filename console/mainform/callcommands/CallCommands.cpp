@@ -16,6 +16,7 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/BLFMgrFrame.h"
@@ -67,12 +68,12 @@ struct TSelectedEntry {
     QString Extension;
 };
 
-TSelectedEntry SelectedEntry(const TCallCommandsHost &host) {
+TSelectedEntry SelectedEntry(const TSearchViewSteps &view) {
     TSelectedEntry entry;
-    if (const TDirectoryEntry *selected = host.GetSelectedEntry()) {
+    if (const TDirectoryEntry *selected = view.GetSelectedEntry()) {
         entry.Type = selected->Type();
-        entry.Number = host.GetSelectedEntryNumber();
-        entry.KeyName = host.GetSelectedEntryKeyName();
+        entry.Number = view.GetSelectedEntryNumber();
+        entry.KeyName = view.GetSelectedEntryKeyName();
         entry.Extension = selected->Extension();
         if (entry.Type == UserEntryType && gp_UserList)
             if (const TUserListEntry *user = gp_UserList->FindByName(entry.KeyName))
@@ -213,11 +214,11 @@ void TCallCommands::MakeCallMenuItemClick() {
         if (CurrentCall() && m_Calls.GetHeldCallsFrame())
             m_Calls.GetHeldCallsFrame()->AddHeldCall(CurrentCall());
     };
-    QString number = SelectedEntry(m_Host).Number;
+    QString number = SelectedEntry(*m_SearchView).Number;
     if (!number.isEmpty()) {
         holdCurrent();
         Engine()->MakeCall(number);
-        m_Host.ClearSearch();
+        m_SearchView->ClearSearch();
         return;
     }
     if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
@@ -271,10 +272,10 @@ void TCallCommands::TransferCallMenuItemClick() {
     TCall::THold call(CurrentCall());
     call.get()->SetXferedCall(true);
     try {
-        const QString number = SelectedEntry(m_Host).Number;
+        const QString number = SelectedEntry(*m_SearchView).Number;
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
-            m_Host.ClearSearch();
+            m_SearchView->ClearSearch();
         } else if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
             // As typed: the phone system may take more than digits here.
             call.get()->Transfer(m_Host.Controls().SearchEditBox->text(), QString());
@@ -306,11 +307,11 @@ void TCallCommands::VMTransferMenuItemClick() {
     m_Host.Trace("VMTransferMenuItemClick - File: %s, Line Number=%d", SourceModule, __LINE__);
     if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    const TSelectedEntry entry = SelectedEntry(m_Host);
+    const TSelectedEntry entry = SelectedEntry(*m_SearchView);
     if ((entry.Type == 5 || entry.Type == 9) && !entry.KeyName.isEmpty()) {
         try {
             CurrentCall()->TransferToVM(entry.KeyName);
-            m_Host.ClearSearch();
+            m_SearchView->ClearSearch();
         } catch (...) {
             m_Host.Trace("VMTransferMenuItemClick() - dirEntry - Exception");
         }
@@ -448,7 +449,7 @@ void TCallCommands::HoldAutoAnswerMenuItemClick() {
 void TCallCommands::HoldAgainstMenuItemClick() {
     if (!m_Host.IsMainFormActive() || !CurrentCall())
         return;
-    const TSelectedEntry entry = SelectedEntry(m_Host);
+    const TSelectedEntry entry = SelectedEntry(*m_SearchView);
     if (entry.Type != 5 || !entry.BusyUser)
         return;
     CurrentCall()->HoldAgainst(entry.Extension);
@@ -459,7 +460,7 @@ void TCallCommands::HoldAgainstMenuItemClick() {
 void TCallCommands::IntrudeMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(m_Host);
+    const TSelectedEntry entry = SelectedEntry(*m_SearchView);
     if (entry.Type == 5 && entry.BusyUser)
         Engine()->CallIntrude(entry.Extension);
 }
@@ -467,7 +468,7 @@ void TCallCommands::IntrudeMenuItemClick() {
 void TCallCommands::PageMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(m_Host);
+    const TSelectedEntry entry = SelectedEntry(*m_SearchView);
     if (entry.Type == 9) {
         Engine()->Page(entry.KeyName);
         return;
@@ -502,7 +503,7 @@ void TCallCommands::UnparkMenuItemClick(QObject *sender) {
 void TCallCommands::SendMessageMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    const TSelectedEntry entry = SelectedEntry(m_Host);
+    const TSelectedEntry entry = SelectedEntry(*m_SearchView);
     SendMessageInfo_t info;
     if (entry.Type == 5)
         info.User = Text8(entry.KeyName);
@@ -605,7 +606,7 @@ void TCallCommands::VMStatusPanelDblClick() {
 }
 
 void TCallCommands::ItemDetailsMenuItemClick() {
-    m_Host.ShowSelectedItemDetails();
+    m_SearchView->SearchItemsListViewDblClick();
 }
 
 void TCallCommands::FormKeyPress(QChar key) {

@@ -22,6 +22,7 @@ class QObject;
 class TCall;
 class TCallPresenter;
 class TSessionController;
+class TSearchViewSteps;
 class TDirectoryEntry;
 class THuntList;
 class TMakeCallForm;
@@ -36,19 +37,9 @@ public:
     virtual bool IsMainFormActive() const = 0;
     // Posted to the window's message map, handled once the current event has returned.
     virtual void PostToWindow(unsigned message) = 0;
-    // The directory view's selection; null and empty without one.
-    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
-    virtual QString GetSelectedEntryNumber() const = 0;
-    virtual QString GetSelectedEntryKeyName() const = 0;
-    // The directory view's details of the selected search item (its double click).
-    virtual void ShowSelectedItemDetails() = 0;
-    // The directory view after its entry was used: the search box empty and no row selected.
-    virtual void ClearSearch() = 0;
-    // What the dialogs show: the child-dialog skin, the second hunt-group list and the directory's
-    // entries (false while there is no directory list).
+    // What the dialogs show: the child-dialog skin and the second hunt-group list.
     virtual TSkinData &ChildSkinData() = 0;
     virtual THuntList *GetTmpHuntList() const = 0;
-    virtual bool GetDirectoryEntries(std::vector<TDialogEntry> &entries) const = 0;
 };
 
 // What the call frames ask of the call commands.
@@ -81,6 +72,9 @@ public:
     void FreeCodeDialPad();
     // The busy-lamp field, which shows a hunt group's voicemail count; it is made after the commands.
     void SetBLFManager(TBLFManager *lamps);
+    // The search view, made after the commands: the selected entry they call or transfer to, and
+    // the search cleared once that entry is used.
+    void SetSearchView(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
     // The make-call dialog while it is shown, so that user-information replies reach it.
     TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
     // What the call dialogs reach of the window; null before the dialog slots are filled.
@@ -157,6 +151,7 @@ private:
     TCall *CurrentCall() const;
 
     TCallCommandsHost &m_Host;
+    TSearchViewSteps *m_SearchView = nullptr;
     const TSessionController &m_Session;
     TCallPresenter &m_Calls;
     TCallHistorySteps &m_History;

@@ -13,6 +13,7 @@
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/session/SessionController.h"
+#include "console/people/Directory.h"
 #include "engine/Korvo.h"
 
 namespace {
@@ -27,8 +28,18 @@ public:
     TUserList *Users() const override { return gp_UserList; }
     THuntList *HuntGroups() const override { return m_Host.GetTmpHuntList(); }
     THuntList *GlobalHuntGroups() const override { return gp_HuntList; }
+    // The shared directory list's names and numbers; false while there is none.
     bool DirectoryEntries(std::vector<TDialogEntry> &entries) const override {
-        return m_Host.GetDirectoryEntries(entries);
+        const TDirectoryList *list = gp_DirectoryList;
+        if (!list)
+            return false;
+        entries.clear();
+        entries.reserve(static_cast<std::size_t>(list->Count()));
+        for (int i = 0; i < list->Count(); ++i) {
+            const TDirectoryListEntry *entry = list->GetEntry(i);
+            entries.push_back({entry->Name, entry->Number});
+        }
+        return true;
     }
     TKorvo *Korvo() const override { return gp_Korvo; }
 

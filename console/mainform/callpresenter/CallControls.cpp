@@ -5,7 +5,9 @@
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/calls/Calllist.h"
@@ -53,9 +55,9 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
                         in.TransferTargetBusy = user->IsBusy();
             }
     }
-    if (const TDirectoryEntry *entry = m_Host.GetSelectedEntry()) {
+    if (const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry()) {
         in.EntrySelected = true;
-        in.SelectedEntryNumber = m_Host.GetSelectedEntryNumber();
+        in.SelectedEntryNumber = m_SearchView->GetSelectedEntryNumber();
         if (entry->Type() == UserEntryType && gp_UserList)
             if (const TUserListEntry *user = gp_UserList->FindByName(entry->KeyName())) {
                 in.SelectedUserFound = true;
@@ -98,8 +100,8 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
         in.DoorName[door] = GetDoorEntry()->GetName(door);
         in.DoorEntryCode[door] = GetDoorEntry()->GetEntryCode(door);
     }
-    in.ConferencesSelected = m_Host.ConferencesSelected();
-    in.SelectedConferenceCanAddCall = m_Host.SelectedConferenceCanAddCall();
+    in.ConferencesSelected = m_ConferenceSelection->ConferencesSelected();
+    in.SelectedConferenceCanAddCall = m_ConferenceSelection->SelectedConferenceCanAddCall();
     if (const TConferencing *rooms = ConferencingSettings())
         for (int r = 0; r < 2; ++r)
             in.RoomName[r] = rooms->GetRoomName(r);

@@ -6,6 +6,7 @@
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/dragdrop/CallDrag.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/layout/LayoutController.h"
@@ -471,7 +472,7 @@ void TCallPresenter::TelephonyEngineMonitorUserChanged(const QString &user, int 
     // The user stays in the list: the busy-lamp broadcast addresses users by their position in it,
     // and the next user list settles it.
     m_Sources.RemoveUser(entry->Extension());
-    m_Host.RefreshDirectoryView();
+    m_SearchView->RefreshSearchView();
 }
 
 void TCallPresenter::TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,

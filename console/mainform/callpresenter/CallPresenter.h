@@ -18,6 +18,8 @@
 class QMenu;
 class QTimer;
 class TCallDrag;
+class TConferenceSelection;
+class TSearchViewSteps;
 class TClosingController;
 class TDirectorySources;
 class TSessionController;
@@ -47,14 +49,6 @@ public:
     // The window's platform player, for the per-call sound.
     virtual TMediaPlayer *FormMediaPlayer() const = 0;
     virtual bool IsMainFormActive() const = 0;
-    // The conference view's selected rows, and whether the one selected can take a call.
-    virtual int ConferencesSelected() const = 0;
-    virtual bool SelectedConferenceCanAddCall() const = 0;
-    // The directory view's part of the call display.
-    virtual void RefreshDirectoryView() = 0;
-    // The directory view's selected entry (null for none) and its dialable number.
-    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
-    virtual QString GetSelectedEntryNumber() const = 0;
 };
 
 // The areas the call display steps into. They are made after the presenter, and they call it too.
@@ -75,6 +69,11 @@ public:
                    TClosingController &closing);
     // Once, right after the neighbours are made; the presenter is not called before.
     void SetNeighbours(const TCallPresenterNeighbours &neighbours) { m_Next.emplace(neighbours); }
+    // The views whose selection the call controls read, made after the presenter.
+    void SetViews(TSearchViewSteps &searchView, TConferenceSelection &conferences) {
+        m_SearchView = &searchView;
+        m_ConferenceSelection = &conferences;
+    }
     ~TCallPresenter() override;
     TCallPresenter(const TCallPresenter &) = delete;
     TCallPresenter &operator=(const TCallPresenter &) = delete;
@@ -209,6 +208,8 @@ private:
     TDirectorySources &m_Sources;
     TClosingController &m_Closing;
     std::optional<TCallPresenterNeighbours> m_Next;
+    TSearchViewSteps *m_SearchView = nullptr;
+    TConferenceSelection *m_ConferenceSelection = nullptr;
     TCall *m_CurrentCall = nullptr;
     ConnState m_ShownCallState = CSNone;
     bool m_HoldAutoAnswerArmed = false;

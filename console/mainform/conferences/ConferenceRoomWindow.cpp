@@ -101,12 +101,3 @@ void ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
     if (ConferenceRoomForm)
         ConferenceRoomForm->ProcessMemberList(room, text, len);
 }
-
-// The layout's steps into the room window.
-void TPultraForm::ResetConferenceRoom(int room) {
-    ::ResetConferenceRoom(room);
-}
-
-void TPultraForm::ApplyConferenceRoomSkin(const TSkinData *skin) {
-    ::ApplyConferenceRoomSkin(skin);
-}

@@ -28,14 +28,22 @@ public:
     virtual TSkinData &ChildSkinData() = 0;
 };
 
-class TConferenceView {
+// What the call controls read of the conference list's selection.
+class TConferenceSelection {
+public:
+    virtual ~TConferenceSelection() = default;
+    virtual int ConferencesSelected() const = 0;
+    virtual bool SelectedConferenceCanAddCall() const = 0;
+};
+
+class TConferenceView final : public TConferenceSelection {
 public:
     // The two views share the directory view's place: it switches its own panels and mode; the
     // sources hold the "Directory View Mode" (1 directory view, 0 conference view). The commands move
     // the call presenter's current call.
     TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
                     const TDirectorySources &sources, TCallPresenter &calls, QTimer *refreshTimer);
-    ~TConferenceView();
+    ~TConferenceView() override;
     TConferenceView(const TConferenceView &) = delete;
     TConferenceView &operator=(const TConferenceView &) = delete;
 
@@ -72,8 +80,8 @@ public:
     void TelephonyEngineMonitorConfChangedEvent(const QString &confId, int reason, const QString &extension);
 
     // The selection's share of the command enabling.
-    int ConferencesSelected() const;
-    bool SelectedConferenceCanAddCall() const;
+    int ConferencesSelected() const override;
+    bool SelectedConferenceCanAddCall() const override;
     // The entry a row stands for; null for a row without one.
     TConfListEntry *EntryOfRow(const QTreeWidgetItem *row) const;
 

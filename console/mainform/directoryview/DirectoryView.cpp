@@ -847,6 +847,13 @@ void TDirectoryViewController::ShowDirectoryEntriesMenuItemClick() {
 }
 
 void TDirectoryViewController::ApplyDirectorySettings() {
+    ApplyViewToggles();
+    if (m_Areas.DirectorySources.DirectoryViewMode() == 0 && m_Conferences)
+        m_Conferences->ShowConferenceListPanel();
+    m_Areas.DirectorySources.ApplyDirectorySettings();
+}
+
+void TDirectoryViewController::ApplyViewToggles() {
     const TDirectory *directory = gp_Directory;
     if (!directory)
         return;

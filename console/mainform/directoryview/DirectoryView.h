@@ -57,7 +57,33 @@ struct TDirectoryViewNeighbours {
 using TOpenUrlHook = std::function<bool(const QUrl &url)>;
 void SetOpenUrlHook(TOpenUrlHook hook);
 
-class TDirectoryViewController {
+// What the call areas and the layout ask of the search view: its selection, its refresh, the
+// directory settings and the parts a call dropped on the list reads.
+class TSearchViewSteps {
+public:
+    virtual ~TSearchViewSteps() = default;
+    // The selection; null and empty without one.
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual QString GetSelectedEntryNumber() const = 0;
+    virtual QString GetSelectedEntryKeyName() const = 0;
+    virtual void RefreshSearchView() = 0;
+    // The search box empty and no row selected.
+    virtual void ClearSearch() = 0;
+    // The selected item's details, as its double click shows them.
+    virtual void SearchItemsListViewDblClick() = 0;
+    virtual void RefreshUserPanel() = 0;
+    // The view's toggles and panel, then the sources, which the next search reads.
+    virtual void ApplyDirectorySettings() = 0;
+    virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
+    virtual void RepaintSearchItem(int row) = 0;
+    virtual int DirectoryPanel() const = 0;
+    virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
+    virtual QString GroupMemberNumber(int index) const = 0;
+    virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
+    virtual QString EntryPanelMobileNumber() const = 0;
+};
+
+class TDirectoryViewController final : public TSearchViewSteps {
 public:
     TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewNeighbours &areas,
                              QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
@@ -69,7 +95,7 @@ public:
         m_Messaging = &messaging;
     }
     // Frees the panels it made.
-    ~TDirectoryViewController();
+    ~TDirectoryViewController() override;
     TDirectoryViewController(const TDirectoryViewController &) = delete;
     TDirectoryViewController &operator=(const TDirectoryViewController &) = delete;
 
@@ -84,9 +110,9 @@ public:
     // Presence or entries changed: the rows drawn again.
     void RedrawSearchList();
     // The directory settings onto the toggles, the view buttons and the panel shown.
-    void ApplyDirectorySettings();
+    void ApplyDirectorySettings() override;
     // The user panel's rows built again for the display settings, when there is a user panel.
-    void RefreshUserPanel();
+    void RefreshUserPanel() override;
     // Around the options dialog, whose settings may read the local file again: the caption of the
     // selected local-file entry (empty for any other), with the selection cleared; afterwards the
     // local-file entry of exactly that caption selected again, when there still is one.
@@ -94,7 +120,7 @@ public:
     void SelectLocalFileItem(const QString &caption);
 
     // Operations of the window.
-    void RefreshSearchView();
+    void RefreshSearchView() override;
     void RefreshDirectorySearch();
     void ApplyDirectorySources();
     int SetDisplayFlags() const;
@@ -105,15 +131,15 @@ public:
     // The conference view's switch: the directory's view mode, and both lists out of its way.
     void SetDirectoryViewMode(int mode);
     void HideListPanels();
-    void ClearSearch();
+    void ClearSearch() override;
     // Both lists' columns are this wide until the list is too narrow for them.
     static constexpr int kListColumnWidth = 175;
     static void FitListViewColumns(QTreeView *view);
-    TDirectoryEntry *GetSelectedEntry() const;
-    QString GetSelectedEntryNumber() const;
-    QString GetSelectedEntryKeyName() const;
+    TDirectoryEntry *GetSelectedEntry() const override;
+    QString GetSelectedEntryNumber() const override;
+    QString GetSelectedEntryKeyName() const override;
     TEntryKind SelectedSearchItemKind() const;
-    int DirectoryPanel() const { return m_DirectoryPanel; }
+    int DirectoryPanel() const override { return m_DirectoryPanel; }
     TEntrySerial PickedEntry() const { return m_PickedEntry; }
     int SearchResultCount() const;
     // The selected item's user name when it is a user; empty otherwise.
@@ -124,19 +150,19 @@ public:
     void StopRefreshStatusTimer();
 
     // The call drops' parts.
-    TDirectoryEntry *SearchItemEntry(int row) const;
-    void RepaintSearchItem(int row);
-    int GroupMemberIndex(const QModelIndex &row) const;
-    QString GroupMemberNumber(int index) const;
-    bool IsMobileNumberItem(const QModelIndex &row) const;
-    QString EntryPanelMobileNumber() const;
+    TDirectoryEntry *SearchItemEntry(int row) const override;
+    void RepaintSearchItem(int row) override;
+    int GroupMemberIndex(const QModelIndex &row) const override;
+    QString GroupMemberNumber(int index) const override;
+    bool IsMobileNumberItem(const QModelIndex &row) const override;
+    QString EntryPanelMobileNumber() const override;
     void SelectSearchItem(int row);
 
     // Handlers.
     void SearchEditBoxChange();
     void SearchEditBoxDblClick();
     void SearchItemsListViewColumnClick(int column);
-    void SearchItemsListViewDblClick();
+    void SearchItemsListViewDblClick() override;
     void SearchItemsListViewSelectItem();
     void SearchResultsListViewDblClick();
     void DirectoryCallMenuItemClick();
@@ -164,6 +190,8 @@ public:
     void RefreshTimerTimer();
 
 private:
+    // The toggles, the view buttons and the panel shown for the directory settings.
+    void ApplyViewToggles();
     void FreeGroupPanel();
     bool IsLocalFileEntry(const TDirectoryEntry *entry) const;
     void ShowDetailList(QMenu *menu);

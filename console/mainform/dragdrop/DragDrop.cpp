@@ -11,6 +11,7 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/dragdrop/DragRules.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/people/Directory.h"
@@ -381,20 +382,20 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
     m_DragOverSearchList = state != TDragState::Leave;
     if (!SearchListTakes(source)) {
         if (m_DropHighlightRow >= 0)
-            m_Host.RepaintSearchItem(m_DropHighlightRow);
+            m_SearchView->RepaintSearchItem(m_DropHighlightRow);
         return false;
     }
     QTreeView *list = m_Host.Controls().SearchItemsListView;
     bool accept = false;
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
-    const TDirectoryEntry *entry = row >= 0 ? m_Host.SearchItemEntry(row) : nullptr;
+    const TDirectoryEntry *entry = row >= 0 ? m_SearchView->SearchItemEntry(row) : nullptr;
     if (entry && !StripDialString(entry->GetDisplayNumber()).isEmpty()) {
         accept = true;
         if (m_DropHighlightRow >= 0)
-            m_Host.RepaintSearchItem(m_DropHighlightRow);
+            m_SearchView->RepaintSearchItem(m_DropHighlightRow);
         m_DropHighlightRow = row;
-        m_Host.RepaintSearchItem(row);
+        m_SearchView->RepaintSearchItem(row);
     }
     DragAutoScroll(list, pos.y(), state);
     return accept;
@@ -406,7 +407,7 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     QTreeView *list = m_Host.Controls().SearchItemsListView;
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
-    const TDirectoryEntry *entry = row >= 0 ? m_Host.SearchItemEntry(row) : nullptr;
+    const TDirectoryEntry *entry = row >= 0 ? m_SearchView->SearchItemEntry(row) : nullptr;
     const QString number = entry ? StripDialString(entry->GetDisplayNumber()) : QString();
     if (number.isEmpty())
         return;
@@ -438,7 +439,7 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     list->selectionModel()->clearSelection();
     list->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     m_DropHighlightRow = row;
-    m_Host.RepaintSearchItem(row);
+    m_SearchView->RepaintSearchItem(row);
     m_Host.Trace("SearchItemsListViewDragDrop CAll transferred!");
 }
 
@@ -446,7 +447,7 @@ bool TDragDropController::SearchResultsListViewDragOver(QObject *source, const Q
                                                         TDragState state) {
     if (!SearchListTakes(source))
         return false;
-    const TDirectoryEntry *entry = m_Host.GetSelectedEntry();
+    const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry();
     const bool accept = entry && !StripDialString(entry->GetDisplayNumber()).isEmpty();
     DragAutoScroll(m_Host.Controls().SearchResultsListView, pos.y(), state);
     return accept;
@@ -455,20 +456,20 @@ bool TDragDropController::SearchResultsListViewDragOver(QObject *source, const Q
 void TDragDropController::SearchResultsListViewDragDrop(QObject *source, const QPoint &pos) {
     if (m_Sources.DirectoryViewMode() != 1 || !SearchListTakes(source))
         return;
-    const TDirectoryEntry *entry = m_Host.GetSelectedEntry();
+    const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry();
     if (!entry)
         return;
     const QModelIndex row = m_Host.Controls().SearchResultsListView->indexAt(pos);
-    const int panel = m_Host.DirectoryPanel();
-    const int member = panel == 2 && row.isValid() ? m_Host.GroupMemberIndex(row) : -1;
+    const int panel = m_SearchView->DirectoryPanel();
+    const int member = panel == 2 && row.isValid() ? m_SearchView->GroupMemberIndex(row) : -1;
     QString number;
     if (member != -1) {
-        number = m_Host.GroupMemberNumber(member);
+        number = m_SearchView->GroupMemberNumber(member);
     } else {
         QString mobile;
         if (panel == 3 && (entry->FieldMask() & FieldMobileNumber) && row.isValid() &&
-            m_Host.IsMobileNumberItem(row))
-            mobile = StripDialString(m_Host.EntryPanelMobileNumber());
+            m_SearchView->IsMobileNumberItem(row))
+            mobile = StripDialString(m_SearchView->EntryPanelMobileNumber());
         number = !mobile.isEmpty() ? mobile : StripDialString(entry->GetDisplayNumber());
     }
     if (number.isEmpty())

@@ -26,21 +26,11 @@ class TCallPresenter;
 class TDirectoryEntry;
 class TDirectorySources;
 class TParkSlotPanel;
+class TSearchViewSteps;
 
 // What the drag needs of the window and of the other areas.
-class TDragDropHost : public virtual TAreaHost {
-public:
-    // The directory view's parts: its selection, the entry of a search-list row and that row's
-    // drawing, what the directory panel shows, and the group and entry detail panels.
-    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
-    virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
-    virtual void RepaintSearchItem(int row) = 0;
-    virtual int DirectoryPanel() const = 0;
-    virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
-    virtual QString GroupMemberNumber(int index) const = 0;
-    virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
-    virtual QString EntryPanelMobileNumber() const = 0;
-};
+// The drag needs only what every area sees of the window.
+class TDragDropHost : public virtual TAreaHost {};
 
 class TDragDropController : public TCallDrag {
 public:
@@ -55,6 +45,9 @@ public:
 
     // Binds the call-information lists of both frames; once the call frames exist.
     void BindCallInfoViews();
+    // The search view, made after the drag: its selection, the entry of a row a call is dropped on
+    // and that row's drawing, and what its detail panels show.
+    void SetSearchView(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
 
     // The current call's information list.
     void CallInfoListViewMouseDown(TCallListView *sender, Qt::MouseButton button, const QPoint &pos);
@@ -113,6 +106,7 @@ private:
     bool TransfersDraggedCall() const;
 
     TDragDropHost &m_Host;
+    TSearchViewSteps *m_SearchView = nullptr;
     const TDirectorySources &m_Sources;
     TCallPresenter &m_Calls;
     TParkSlotPanel &m_ParkSlots;

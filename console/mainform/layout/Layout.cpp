@@ -12,7 +12,10 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
@@ -598,7 +601,7 @@ void TLayoutController::ApplySkin() {
         else
             login->ApplyDefaultSkin();
     }
-    m_Host.ApplyConferenceRoomSkin(custom ? &m_Host.ChildSkinData() : nullptr);
+    ApplyConferenceRoomSkin(custom ? &m_Host.ChildSkinData() : nullptr);
 }
 
 void TLayoutController::ApplyFonts() {
@@ -645,6 +648,12 @@ void TLayoutController::ApplyColours() {
 // ---- Applying a profile ----
 
 void TLayoutController::ApplyLayoutSettings() {
+    ApplyWindowSettings();
+    if (TBLFManager *lamps = m_Lamps.data())
+        lamps->SetBLFFont(m_Host.Window()->font());
+}
+
+void TLayoutController::ApplyWindowSettings() {
     TTemplateSettings *settings = gp_TemplateSettings;
     if (!settings)
         return;
@@ -709,17 +718,17 @@ void TLayoutController::ApplyLayoutSettings() {
     RebuildParkMenus(!admin);
     m_ParkSlots.ArrangeParkSlotButtons();
     // 13.
-    m_Host.ApplyDirectorySettings();
+    m_SearchView->ApplyDirectorySettings();
     // 14.
     ApplyShortCuts();
     // 15.
     c.SearchEditBox->clear();
-    m_Host.RefreshSearchView();
-    m_Host.ReapplyLanguage();
+    m_SearchView->RefreshSearchView();
+    m_Language->ReapplyLanguage();
     if (QTreeWidget *list = m_Calls.GetCallInfoListView())
         FitListViewLastColumn(list);
     m_Calls.UpdateCallDisplay();
-    m_Host.RefreshUserPanel();
+    m_SearchView->RefreshUserPanel();
     if (Shown(c.DirectoryViewPanel))
         c.SearchEditBox->setFocus();
     m_ApplyingSettings = false;
@@ -778,7 +787,7 @@ void TLayoutController::MonitorConferences(bool monitor) {
     for (int room = 0; room < TConferencing::RoomCount; ++room) {
         const QString name = rooms->GetRoomName(room);
         if (name.isEmpty()) {
-            m_Host.ResetConferenceRoom(room);
+            ResetConferenceRoom(room);
             continue;
         }
         if (!monitor || !engine || !engine->Connected() || m_MonitoredConferences.contains(name))
@@ -786,7 +795,7 @@ void TLayoutController::MonitorConferences(bool monitor) {
         if (!engine->MonitorConference(name, true))
             continue;
         m_MonitoredConferences.append(name);
-        m_Host.ResetConferenceRoom(room);
+        ResetConferenceRoom(room);
         if (TKorvo *korvo = gp_Korvo)
             korvo->TFTPUserDefine("ConfMemberList:" + std::to_string(room), "nasystemw/conf_member_list",
                                   Utf8(name));

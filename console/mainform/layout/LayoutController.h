@@ -19,7 +19,9 @@ class TDataFileRouter;
 class TSessionController;
 class TOperatorPanel;
 class TParkSlotPanel;
+class TLanguageController;
 class TLoginForm;
+class TSearchViewSteps;
 class TSkinData;
 class TSkinForm;
 
@@ -31,14 +33,6 @@ public:
     virtual TSkinForm &MainSkinForm() = 0;
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
-    // Neighbours: the conference-room window, the directory and search view, and the language.
-    virtual void ResetConferenceRoom(int room) = 0;
-    // The conference-room window in that skin; null: in its own look.
-    virtual void ApplyConferenceRoomSkin(const TSkinData *skin) = 0;
-    virtual void ApplyDirectorySettings() = 0;
-    virtual void RefreshSearchView() = 0;
-    virtual void RefreshUserPanel() = 0;
-    virtual void ReapplyLanguage() = 0;
 };
 
 // What the call display, the panels and the lamp field ask of the layout.
@@ -67,6 +61,11 @@ public:
     ~TLayoutController() override;
     // The busy-lamp field, made after the layout: its pop-up's items take the lamp keys.
     void SetBLFManager(TBLFManager *lamps);
+    // The search view and the language, made after the layout: a profile's settings reach them.
+    void LinkLaterAreas(TSearchViewSteps &searchView, TLanguageController &language) {
+        m_SearchView = &searchView;
+        m_Language = &language;
+    }
     TLayoutController(const TLayoutController &) = delete;
     TLayoutController &operator=(const TLayoutController &) = delete;
 
@@ -93,6 +92,7 @@ public:
     void ShowCompactView();
     void ApplySkin();
     void ApplyFonts();
+    // A profile's settings onto the whole window, the lamps' font with it.
     void ApplyLayoutSettings();
 
     // The View menu.
@@ -122,6 +122,7 @@ public:
     bool TrackResize() const { return m_TrackResize; }
 
 private:
+    void ApplyWindowSettings();
     bool NormalView() const;
     TBandInput BandInput(int clientHeight) const;
     void SetBandGeometry(QWidget *band, int top, int width, int height, int offset);
@@ -146,6 +147,8 @@ private:
     TParkSlotPanel &m_ParkSlots;
     TOperatorPanel &m_OperatorPanel;
     QPointer<TBLFManager> m_Lamps;
+    TSearchViewSteps *m_SearchView = nullptr;
+    TLanguageController *m_Language = nullptr;
     int m_LayoutUpdateCount = 0;
     bool m_LayoutPending = false;
     bool m_InLayout = false;

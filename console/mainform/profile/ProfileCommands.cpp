@@ -2,6 +2,7 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/layout/LayoutController.h"
 #include "console/mainform/messaging/InstantMessaging.h"
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
@@ -35,7 +36,7 @@ void TProfileController::ShowOptionsDialog(int page) {
     int retention = settings ? settings->RetentionPeriod : 0;
     if (RunOptionsDialog(page, retention) == OkResult) {
         SaveWindowGeometry();
-        m_Host.ApplyLayoutSettings();
+        m_Areas.Layout->ApplyLayoutSettings();
         if (settings) {
             settings->RetentionPeriod = retention;
             const ServerAddresses_t &addresses = m_Session.ServerAddresses();

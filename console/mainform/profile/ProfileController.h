@@ -19,6 +19,7 @@ class TCallPresenter;
 class TDirectorySources;
 class TDirectoryViewController;
 class TInstantMessaging;
+class TLayoutController;
 class TSessionController;
 class TSkinData;
 class TStringList;
@@ -42,8 +43,6 @@ struct TSettingsObject {
 // What the profile needs of the window.
 class TProfileHost : public virtual TAreaHost {
 public:
-    // The layout (and the lamps' font) after the options dialog.
-    virtual void ApplyLayoutSettings() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     // The busy-lamp field, whose groups are a settings object; null while there is none.
     virtual TBLFManager *BLFManager() const { return nullptr; }
@@ -51,14 +50,15 @@ public:
 
 // The areas made after the profile that it calls: the call controls, the call history's own save,
 // the directory's sources (the contacts store, the local file read again) and its search view (the
-// local-file item kept selected across the options dialog), and messaging (restarted for the new
-// options). The window links them once all exist.
+// local-file item kept selected across the options dialog), messaging (restarted for the new
+// options) and the layout (the options applied to the window). The window links them once all exist.
 struct TProfileLaterAreas {
     TCallPresenter *Calls = nullptr;
     TCallHistoryController *History = nullptr;
     TDirectorySources *DirectorySources = nullptr;
     TDirectoryViewController *DirectoryView = nullptr;
     TInstantMessaging *Messaging = nullptr;
+    TLayoutController *Layout = nullptr;
 };
 
 class TProfileController : public TLoginProfileHost {

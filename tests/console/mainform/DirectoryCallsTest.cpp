@@ -45,8 +45,8 @@ protected:
     // The entry whose display name it is, selected in the list of every entry.
     void Select(const char *name) {
         Form().SearchEditBox->setText(Q(name));
-        ASSERT_NE(Form().GetSelectedEntry(), nullptr) << name;
-        ASSERT_EQ(Form().GetSelectedEntry()->GetDisplayName(), Q(name));
+        ASSERT_NE(Form().DirectoryView().GetSelectedEntry(), nullptr) << name;
+        ASSERT_EQ(Form().DirectoryView().GetSelectedEntry()->GetDisplayName(), Q(name));
     }
     ::testing::AssertionResult ConnectedCall(std::int8_t id) {
         auto call = window.Call({70, 1, id});
@@ -80,7 +80,7 @@ protected:
 TEST_F(DirectoryCalls, TheSearchBoxsDigitsAreDialled) {
     window.Phone().CallControl().ClearRecords();
     Form().SearchEditBox->setText(Q("0(1)2-3 4x"));
-    ASSERT_EQ(Form().GetSelectedEntry(), nullptr);
+    ASSERT_EQ(Form().DirectoryView().GetSelectedEntry(), nullptr);
     Form().DirectoryView().DirectoryCallMenuItemClick();
     const std::vector<CMRequestSummary> dialled = window.Requests(CMInformation);
     ASSERT_TRUE(window.WaitForRequests(CMInformation, 1));
@@ -180,8 +180,8 @@ TEST_P(UsedDirectoryRow, F12AfterwardsOpensTheMakeCallDialog) {
                               Qt::NoModifier);
             QApplication::sendEvent(viewport, &click);
         }
-        ASSERT_NE(Form().GetSelectedEntry(), nullptr);
-        ASSERT_EQ(Form().GetSelectedEntry()->GetDisplayName(), Q("Eva Frost"));
+        ASSERT_NE(Form().DirectoryView().GetSelectedEntry(), nullptr);
+        ASSERT_EQ(Form().DirectoryView().GetSelectedEntry()->GetDisplayName(), Q("Eva Frost"));
         ASSERT_TRUE(Form().TransferButton->isEnabled());
         Form().TransferButton->click();
     } else {
@@ -196,7 +196,7 @@ TEST_P(UsedDirectoryRow, F12AfterwardsOpensTheMakeCallDialog) {
     }
     ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
     EXPECT_EQ(window.Requests(CMTransfer).back().Text, Q("204"));
-    EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
+    EXPECT_EQ(Form().DirectoryView().GetSelectedEntry(), nullptr);
 
     int dialogs = 0;
     CallDialogs().MakeCall = [&](MakeCallInfo_t &) {

@@ -88,7 +88,7 @@ protected:
         for (const EntryAttributes_t &entry : entries)
             source.Add(entry);
         Form().SearchEditBox->clear();
-        Form().RefreshSearchView();
+        Form().DirectoryView().RefreshSearchView();
     }
 
     LoggedInMainWindow window;
@@ -105,14 +105,14 @@ TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAga
     EXPECT_TRUE(Form().SearchResultsPanel->isVisibleTo(Form().DirectoryViewPanel));
     EXPECT_FALSE(Form().SearchItemsPanel->isVisibleTo(Form().DirectoryViewPanel));
     EXPECT_EQ(Details(), QStringList{Q("Loading")});
-    EXPECT_EQ(Form().GetSelectedEntryKeyName(), Q("Extn202"));
+    EXPECT_EQ(Form().DirectoryView().GetSelectedEntryKeyName(), Q("Extn202"));
     ASSERT_TRUE(PumpEventsUntil([&] { return Requests("nasystemw/user_info3/202") == 1; }, kWaitMs));
     // The panel shown with the directory: its refresh timer runs, the status timer does not.
     EXPECT_TRUE(Form().DirectoryViewTimer->isActive());
     EXPECT_FALSE(Form().RefreshStatusTimer->isActive());
 
     const TUserProperties *shown = gp_UserProperties;
-    Form().RefreshSearchView();
+    Form().DirectoryView().RefreshSearchView();
     EXPECT_EQ(gp_UserProperties, shown);
     EXPECT_EQ(View().DirectoryPanel(), 1);
     PumpEventsFor(200);
@@ -167,8 +167,8 @@ TEST_F(DirectoryView, ADoubleClickShowsTheClickedOneOfEqualNames) {
     QTreeView *list = Form().SearchItemsListView;
     list->selectionModel()->setCurrentIndex(Form().SearchItemsModel->index(1, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    const TEntrySerial clicked = Form().GetSelectedEntry()->Serial();
-    EXPECT_EQ(Form().GetSelectedEntryNumber(), Q("200"));
+    const TEntrySerial clicked = Form().DirectoryView().GetSelectedEntry()->Serial();
+    EXPECT_EQ(Form().DirectoryView().GetSelectedEntryNumber(), Q("200"));
     View().SearchItemsListViewDblClick();
     EXPECT_EQ(Form().SearchEditBox->text(), Q("Sam"));
     EXPECT_EQ(View().DirectoryPanel(), 3);
@@ -178,7 +178,7 @@ TEST_F(DirectoryView, ADoubleClickShowsTheClickedOneOfEqualNames) {
     // The Directory menu's details item does the same.
     list->selectionModel()->setCurrentIndex(Form().SearchItemsModel->index(0, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    const TEntrySerial first = Form().GetSelectedEntry()->Serial();
+    const TEntrySerial first = Form().DirectoryView().GetSelectedEntry()->Serial();
     Form().ItemDetailsMenuItem->trigger();
     EXPECT_EQ(gp_DirectoryProperties->EntrySerial(), first);
 }
@@ -365,7 +365,7 @@ TEST_F(DirectoryView, EntriesFreedUnderTheShownListAndPanelAreNeverRead) {
         [&] { return MainWindowSandbox::TraceText().count(Q("KorvoTFTPUser8List():End")) > before; },
         kWaitMs));
     View().DirectoryPropertiesClick();
-    Form().RefreshSearchView();
+    Form().DirectoryView().RefreshSearchView();
     Type("a");
     ASSERT_GE(Rows().size(), 2);
     Form().SearchItemsListView->selectionModel()->setCurrentIndex(Form().SearchItemsModel->index(0, 0),
@@ -377,8 +377,8 @@ TEST_F(DirectoryView, EntriesFreedUnderTheShownListAndPanelAreNeverRead) {
         [&] { return MainWindowSandbox::TraceText().count(Q("KorvoTFTPUser8List():End")) > again; },
         kWaitMs));
     Form().SearchItemsListView->repaint();
-    Form().GetSelectedEntryNumber();
-    Form().RefreshSearchView();
+    Form().DirectoryView().GetSelectedEntryNumber();
+    Form().DirectoryView().RefreshSearchView();
     EXPECT_TRUE(Rows().contains(Q("Anna Berg")));
 
     // Entries of another source freed under the list: it follows at once.
@@ -391,7 +391,7 @@ TEST_F(DirectoryView, EntriesFreedUnderTheShownListAndPanelAreNeverRead) {
     Form().SearchItemsListView->repaint();
     source.RemoveAll();
     EXPECT_EQ(Form().SearchItemsModel->rowCount(), 0);
-    EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
+    EXPECT_EQ(Form().DirectoryView().GetSelectedEntry(), nullptr);
     Form().SearchItemsListView->repaint();
 }
 

@@ -295,7 +295,7 @@ TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTake
     EXPECT_FALSE(Drag().DragOverSearchList());
     EXPECT_EQ(Form().SearchItemsListView->currentIndex().row(), 1);
     // The row is focused, not selected: the next call command does not take it.
-    EXPECT_EQ(Form().GetSelectedEntry(), nullptr);
+    EXPECT_EQ(Form().DirectoryView().GetSelectedEntry(), nullptr);
     Drag().CallInfoListViewEndDrag(InfoList(), Form().SearchItemsListView);
 }
 
@@ -379,7 +379,7 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
     TPropertyListModel *rows = Form().SearchResultsModel;
     int firstMember = -1;
     for (int row = 0; row < rows->Count() && firstMember < 0; ++row)
-        if (Form().GroupMemberIndex(rows->index(row, 0)) == 0)
+        if (Form().DirectoryView().GroupMemberIndex(rows->index(row, 0)) == 0)
             firstMember = row;
     ASSERT_GE(firstMember, 0);
 
@@ -398,7 +398,7 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
     ASSERT_EQ(Form().DirectoryView().DirectoryPanel(), 3);
     int mobile = -1;
     for (int row = 0; row < rows->Count() && mobile < 0; ++row)
-        if (Form().IsMobileNumberItem(rows->index(row, 0)))
+        if (Form().DirectoryView().IsMobileNumberItem(rows->index(row, 0)))
             mobile = row;
     ASSERT_GE(mobile, 0);
     dropOn(mobile);

@@ -80,11 +80,11 @@ protected:
     void Broadcast(const std::vector<std::uint8_t> &bytes, bool first) {
         for (int i = 0; i < static_cast<int>(bytes.size()); ++i) {
             if (first)
-                form->BLFApplyBroadcastAt(i, bytes[static_cast<size_t>(i)]);
+                manager->ApplyBLFBroadcastAt(i, bytes[static_cast<size_t>(i)]);
             else
-                form->BLFApplyBroadcastChangeAt(i, bytes[static_cast<size_t>(i)]);
+                manager->ApplyBLFBroadcastChangeAt(i, bytes[static_cast<size_t>(i)]);
         }
-        form->RefreshActiveBLFListView();
+        manager->RefreshActiveBLFListView();
     }
 
     int Row(const char *number) {
@@ -251,11 +251,11 @@ TEST_F(MainWindowBLF, AfterTheGroupDialogCallDialsTheSelectedEntry) {
     ASSERT_EQ(form->SearchItemsModel->rowCount(), 10);
     int row = -1;
     for (int i = 0; i < form->SearchItemsModel->rowCount(); ++i)
-        if (form->SearchItemEntry(i)->GetDisplayName() == Q("Extension 205"))
+        if (form->DirectoryView().SearchItemEntry(i)->GetDisplayName() == Q("Extension 205"))
             row = i;
     ASSERT_GE(row, 0);
     list->setCurrentIndex(form->SearchItemsModel->index(row, 0));
-    ASSERT_EQ(form->GetSelectedEntryNumber(), Q("205"));
+    ASSERT_EQ(form->DirectoryView().GetSelectedEntryNumber(), Q("205"));
 
     int setups = window.RequestCount(CMSetup);
     for (const int result : {2, 1}) {
@@ -272,8 +272,8 @@ TEST_F(MainWindowBLF, AfterTheGroupDialogCallDialsTheSelectedEntry) {
         manager->NewBLFGroupMenuItem->trigger();
         SetModalRunner(nullptr);
         EXPECT_EQ(form->SearchItemsModel->rowCount(), 10);
-        EXPECT_EQ(form->SearchItemEntry(row)->GetDisplayName(), Q("Extension 205"));
-        EXPECT_EQ(form->GetSelectedEntryNumber(), Q("205"));
+        EXPECT_EQ(form->DirectoryView().SearchItemEntry(row)->GetDisplayName(), Q("Extension 205"));
+        EXPECT_EQ(form->DirectoryView().GetSelectedEntryNumber(), Q("205"));
     }
     ASSERT_EQ(manager->GetBLFGroupCount(), 2);
 

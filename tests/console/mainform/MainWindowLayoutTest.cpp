@@ -191,7 +191,7 @@ TEST(MainWindowLayout, QueuesButTheRecallQueueAndEveryParkSlotAreMonitored) {
     section.Add(Q("Queue 1 Name=Recall"));
     section.Add(Q("Recall Queue Index=0"));
     gp_QueueMode->Load(&section);
-    form.ApplyLayoutSettings();
+    form.Layout().ApplyLayoutSettings();
     ASSERT_TRUE(
         PumpEventsUntil([&] { return window.ShortCodeTexts(kMonitorOff).contains(Q("Main")); }, kWaitMs));
     EXPECT_EQ(window.ShortCodeTexts(kMonitorOff).count(Q("Main")), 1);

@@ -336,7 +336,7 @@ protected:
     // The search list's row of that caption selected, as a click leaves it.
     void SelectRow(const QString &caption) {
         Form().SearchEditBox->clear();
-        Form().RefreshSearchView();
+        Form().DirectoryView().RefreshSearchView();
         for (int row = 0; row < Form().SearchItemsModel->rowCount(); ++row)
             if (Form().SearchItemsModel->index(row, 0).data().toString() == caption) {
                 Form().SearchItemsListView->selectionModel()->setCurrentIndex(
@@ -344,7 +344,7 @@ protected:
                     QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
                 break;
             }
-        ASSERT_NE(Form().GetSelectedEntry(), nullptr) << caption.toStdString();
+        ASSERT_NE(Form().DirectoryView().GetSelectedEntry(), nullptr) << caption.toStdString();
     }
 
     LoggedInMainWindow window;
@@ -484,11 +484,11 @@ TEST_F(OptionsApplyTest, TheDialogKeepsTheSelectedLocalEntrySelected) {
         ASSERT_NO_FATAL_FAILURE(SelectRow(Q(c.selected))) << c.what;
         bool clearedMeanwhile = false;
         AnswerDialogs([&](TOptionsForm *form) {
-            clearedMeanwhile = Form().GetSelectedEntry() == nullptr;
+            clearedMeanwhile = Form().DirectoryView().GetSelectedEntry() == nullptr;
             c.close(form);
         });
         Form().IncomingCallsOptionsMenuItem->trigger();
-        const TDirectoryEntry *entry = Form().GetSelectedEntry();
+        const TDirectoryEntry *entry = Form().DirectoryView().GetSelectedEntry();
         if (c.afterwards) {
             EXPECT_TRUE(clearedMeanwhile) << c.what;
             ASSERT_NE(entry, nullptr) << c.what;
