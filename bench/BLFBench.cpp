@@ -2,6 +2,7 @@
 // position index: 5,000 and 50,000 users spread over 10 groups. Then the same broadcast again,
 // which changes nothing and must mark no row.
 #include "bench/BenchSupport.h"
+#include "console/calls/CallFrameHost.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/UserList.h"
@@ -16,7 +17,7 @@ namespace {
 constexpr int kGroups = 10;
 
 // No window: the field reaches nothing but its own groups.
-class TBenchHost : public TBLFManagerHost {
+class TBenchHost : public TCallFrameHost, public TBLFManagerHost {
 public:
     TTelephonyEngine *GetTelephonyEngine() const override { return nullptr; }
     TCall *GetCurrentCall() const override { return nullptr; }
@@ -50,7 +51,7 @@ private:
 };
 
 struct TField {
-    explicit TField(int users) : manager(nullptr, host) {
+    explicit TField(int users) : manager(nullptr, host, host) {
         for (int i = 0; i < users; ++i)
             list.AddUser(QStringLiteral("user") + QString::number(i), QString::number(10000 + i), QString(),
                          QString(), QString(), QString(), false);

@@ -180,78 +180,61 @@ void TMakeCallForm::LookupOtherField() {
 }
 
 void TMakeCallForm::NumberEditChange() {
-    if (m_EditGuard == 1)
+    EditChanged(false);
+}
+
+void TMakeCallForm::NameEditChange() {
+    EditChanged(true);
+}
+
+void TMakeCallForm::EditChanged(bool nameTyped) {
+    // While one edit's handling runs, the other's returns at once.
+    const int own = nameTyped ? 1 : 0;
+    if (m_EditGuard == 1 - own)
         return;
-    m_EditGuard = 0;
-    if (NumberEdit->text().isEmpty())
-        SetEditText(NameEdit, QString());
-    {
+    m_EditGuard = own;
+    QLineEdit *typed = nameTyped ? NameEdit : NumberEdit;
+    QLineEdit *other = nameTyped ? NumberEdit : NameEdit;
+    if (typed->text().isEmpty())
+        SetEditText(other, QString());
+    const int caret = nameTyped ? NameEdit->cursorPosition() : 0;
+    if (!nameTyped) {
         // The undone text is this run's to handle.
         const QSignalBlocker blocker(NumberEdit);
         CheckEditAllowedChars(NumberEdit, DialCharacters);
     }
     const bool lists = AnyListShown();
-    if (lists) {
+    if (lists && nameTyped) {
+        FillListByName();
+    } else if (lists) {
         FillListByNumber();
     } else if (m_ClearOtherNext) {
         // The first change after opening only empties the other edit; the buttons follow the text,
         // so that a pasted number can be called at once.
         m_ClearOtherNext = false;
-        SetEditText(NameEdit, QString());
+        SetEditText(other, QString());
         UpdateButtons();
         m_EditGuard = 2;
         return;
     } else {
-        // The name shows what the typed number designates, and only that.
-        SetEditText(NameEdit, QString());
+        // The other edit shows what the typed text designates, and only that.
+        SetEditText(other, QString());
         LookupOtherField();
     }
     UpdateButtons();
     if (lists) {
         if (m_ExactMatch) {
-            SetEditText(NameEdit, FindNameByNumber(NumberEdit->text(), Display));
+            SetEditText(other, nameTyped ? FindNumberByName(NameEdit->text())
+                                         : FindNameByNumber(NumberEdit->text(), Display));
             const std::uint8_t kind = m_EntryKind;
             RequestStatus(FindNameByNumber(NumberEdit->text(), Key), kind);
             m_ExactMatch = false;
-        } else if (!NameEdit->text().isEmpty()) {
-            SetEditText(NameEdit, QString());
+        } else if (!other->text().isEmpty()) {
+            SetEditText(other, QString());
         }
     }
-    m_EditGuard = 2;
-}
-
-void TMakeCallForm::NameEditChange() {
-    if (m_EditGuard == 0)
-        return;
-    m_EditGuard = 1;
-    if (NameEdit->text().isEmpty())
-        SetEditText(NumberEdit, QString());
-    const int caret = NameEdit->cursorPosition();
-    const bool lists = AnyListShown();
-    if (lists) {
-        FillListByName();
-    } else if (m_ClearOtherNext) {
-        m_ClearOtherNext = false;
-        SetEditText(NumberEdit, QString());
-        UpdateButtons();
-        m_EditGuard = 2;
-        return;
-    } else {
-        SetEditText(NumberEdit, QString());
-        LookupOtherField();
-    }
-    UpdateButtons();
-    if (lists) {
-        if (m_ExactMatch) {
-            SetEditText(NumberEdit, FindNumberByName(NameEdit->text()));
-            const std::uint8_t kind = m_EntryKind;
-            RequestStatus(FindNameByNumber(NumberEdit->text(), Key), kind);
-            m_ExactMatch = false;
-        } else if (!NumberEdit->text().isEmpty()) {
-            SetEditText(NumberEdit, QString());
-        }
-    }
-    NameEdit->setCursorPosition(caret);
+    if (nameTyped)
+        NameEdit->setCursorPosition(caret);
     m_EditGuard = 2;
 }
 

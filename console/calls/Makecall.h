@@ -60,6 +60,8 @@ private:
     void FillList(bool byName);
     void FillListByName() { FillList(true); }
     void FillListByNumber() { FillList(false); }
+    // The change handling of the number edit (false) or the name edit (true): the typed edit leads.
+    void EditChanged(bool nameTyped);
     void LookupOtherField();
     QString FindNameByNumber(const QString &number, TLookupMode mode);
     QString FindNumberByName(const QString &name);

@@ -64,29 +64,25 @@ void TNameNumberCompletion::NumberChanged() const {
         const QSignalBlocker blocker(NumberEdit);
         CheckEditAllowedChars(NumberEdit, DialCharacters);
     }
-    const QString number = NumberEdit->text();
-    Refill();
-    UpdateButtons();
-    const int rows = List->topLevelItemCount();
-    if (rows == 1 && SameText(List->topLevelItem(0)->text(1), number) && NameEdit->text().isEmpty())
-        SetEditText(NameEdit, List->topLevelItem(0)->text(0));
-    if (number.isEmpty())
-        SetEditText(NameEdit, QString());
-    else if (rows == 0)
-        SetEditText(NameEdit, FindName(number));
+    Changed(NumberEdit, 1, NameEdit, FindName);
 }
 
 void TNameNumberCompletion::NameChanged() const {
-    const QString name = NameEdit->text();
+    Changed(NameEdit, 0, NumberEdit, FindNumber);
+}
+
+void TNameNumberCompletion::Changed(QLineEdit *typed, int column, QLineEdit *other,
+                                    const std::function<QString(const QString &)> &find) const {
+    const QString text = typed->text();
     Refill();
     UpdateButtons();
     const int rows = List->topLevelItemCount();
-    if (rows == 1 && SameText(List->topLevelItem(0)->text(0), name) && NumberEdit->text().isEmpty())
-        SetEditText(NumberEdit, List->topLevelItem(0)->text(1));
-    if (name.isEmpty())
-        SetEditText(NumberEdit, QString());
+    if (rows == 1 && SameText(List->topLevelItem(0)->text(column), text) && other->text().isEmpty())
+        SetEditText(other, List->topLevelItem(0)->text(1 - column));
+    if (text.isEmpty())
+        SetEditText(other, QString());
     else if (rows == 0)
-        SetEditText(NumberEdit, FindNumber(name));
+        SetEditText(other, find(text));
 }
 
 bool TNameNumberCompletion::RowSelected(std::string &name, std::string &number) const {
@@ -207,37 +203,37 @@ void TNumberPickerForm::FillByPrefix(const THuntList *groups, TUserNaming naming
 
 TDesignated TNumberPickerForm::FindByNumber(const QString &number, const THuntList *groups,
                                             bool directory) const {
-    TDesignated found;
-    if (const TUserList *users = m_Host.Users())
-        if ((found.User = users->FindByExtension(number)))
-            return found;
-    if (groups)
-        if ((found.Group = groups->FindByNumber(number)))
-            return found;
-    std::vector<TDialogEntry> entries;
-    if (directory && m_Host.DirectoryEntries(entries))
-        for (const TDialogEntry &entry : entries)
-            if (entry.Number == number) {
-                found.Entry = entry;
-                break;
-            }
-    return found;
+    return Designate([&](const TUserList &users) { return users.FindByExtension(number); },
+                     [&](const THuntList &list) { return list.FindByNumber(number); },
+                     [&](const TDialogEntry &entry) { return entry.Number == number; }, groups, directory);
 }
 
 TDesignated TNumberPickerForm::FindByName(const QString &name, TUserNaming naming, const THuntList *groups,
                                           bool directory) const {
+    return Designate(
+        [&](const TUserList &users) {
+            return naming == TUserNaming::Display ? users.FindByDisplayName(name) : users.FindByName(name);
+        },
+        [&](const THuntList &list) { return list.FindByName(name); },
+        [&](const TDialogEntry &entry) { return SameText(entry.Name, name); }, groups, directory);
+}
+
+TDesignated
+TNumberPickerForm::Designate(const std::function<const TUserListEntry *(const TUserList &)> &findUser,
+                             const std::function<const THuntListEntry *(const THuntList &)> &findGroup,
+                             const std::function<bool(const TDialogEntry &)> &isEntry,
+                             const THuntList *groups, bool directory) const {
     TDesignated found;
     if (const TUserList *users = m_Host.Users())
-        if ((found.User =
-                 naming == TUserNaming::Display ? users->FindByDisplayName(name) : users->FindByName(name)))
+        if ((found.User = findUser(*users)))
             return found;
     if (groups)
-        if ((found.Group = groups->FindByName(name)))
+        if ((found.Group = findGroup(*groups)))
             return found;
     std::vector<TDialogEntry> entries;
     if (directory && m_Host.DirectoryEntries(entries))
         for (const TDialogEntry &entry : entries)
-            if (SameText(entry.Name, name)) {
+            if (isEntry(entry)) {
                 found.Entry = entry;
                 break;
             }

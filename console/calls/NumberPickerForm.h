@@ -22,6 +22,7 @@ class QTreeWidget;
 class QWidget;
 class THuntList;
 class THuntListEntry;
+class TUserList;
 class TUserListEntry;
 
 // Report style, columns "Name" and "Number" of 105 pixels, whole rows, read-only.
@@ -53,6 +54,11 @@ struct TNameNumberCompletion {
     void NameChanged() const;
     // The selected row into both edits; false without one.
     bool RowSelected(std::string &name, std::string &number) const;
+
+private:
+    // The typed edit's text, shown in the list's column, completes the other edit.
+    void Changed(QLineEdit *typed, int column, QLineEdit *other,
+                 const std::function<QString(const QString &)> &find) const;
 };
 
 // A user is listed and looked up by its display name (the full name, else the user name) or by its
@@ -122,4 +128,11 @@ protected:
     QLineEdit *m_NumberEdit;
     QLineEdit *m_NameEdit;
     TNameNumberCompletion m_Completion;
+
+private:
+    // The first user, else hunt group, else directory entry that the look-ups find.
+    TDesignated Designate(const std::function<const TUserListEntry *(const TUserList &)> &findUser,
+                          const std::function<const THuntListEntry *(const THuntList &)> &findGroup,
+                          const std::function<bool(const TDialogEntry &)> &isEntry, const THuntList *groups,
+                          bool directory) const;
 };

@@ -478,7 +478,7 @@ void TPultraForm::CreateSharedObjects() {
     m_BLFHost = std::make_unique<TBLFHost>(
         *m_Calls, *m_DragDrop, *m_Layout, [&router = *m_DataFiles] { router.RefreshBLFStatus(); }, m_OnCall,
         bsChildSkinData);
-    m_BLFManager = new TBLFManager(BLFPanel, *m_BLFHost);
+    m_BLFManager = new TBLFManager(BLFPanel, *m_Calls, *m_BLFHost);
     BLFPanel->layout()->addWidget(m_BLFManager);
     m_BLFHost->SetManager(m_BLFManager);
     m_Commands->SetBLFManager(m_BLFManager);

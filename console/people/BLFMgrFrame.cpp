@@ -5,6 +5,7 @@
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
+#include "console/calls/CallFrameHost.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Speeddial.h"
 #include "console/people/BLF.h"
@@ -59,9 +60,10 @@ TBLF *MemberOf(const TBLFGroupModel *model, int row) {
 
 // ---- TBLFGroupFrame ----
 
-TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TBLFManagerHost &host)
+TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TCallFrameHost &calls,
+                               TBLFManagerHost &host)
     : QWidget(parent), BLFGroupListView(new TFourStyleView(this, {120, 75, 75, 100})), m_Group(group),
-      m_Host(host), m_Model(new TBLFGroupModel(group, this)) {
+      m_Calls(calls), m_Host(host), m_Model(new TBLFGroupModel(group, this)) {
     setObjectName(QStringLiteral("BLFGroupFrame") + QString::number(g_FrameCounter++));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -119,11 +121,11 @@ void TBLFGroupFrame::BLFGroupListViewEndDrag() {
 }
 
 bool TBLFGroupFrame::CallMayGo(QObject *source) const {
-    QObject *callInfo = m_Host.GetCallInfoListView();
+    QObject *callInfo = m_Calls.GetCallInfoListView();
     const bool fromCallInfo = callInfo && (source == callInfo || (source && source->parent() == callInfo));
     if (!fromCallInfo && !m_Host.DraggingWaitingCall())
         return false;
-    const TCall *call = m_Host.GetCurrentCall();
+    const TCall *call = m_Calls.GetCurrentCall();
     return call && (call->ConnectionState() == CSIncoming || call->ConnectionState() == CSConnected);
 }
 
@@ -141,26 +143,26 @@ void TBLFGroupFrame::BLFGroupListViewDragDrop(QObject *source, const QPoint &poi
     if (member && !member->Number().isEmpty()) {
         const QString number = member->Number();
         const auto transfer = [this](TCall *call, const QString &to, const QString &text) {
-            m_Host.Trace("%s", call->Transfer(to, text) ? "Call tranferred after DnD"
-                                                        : "Call transfer after DnD failed");
+            m_Calls.Trace("%s", call->Transfer(to, text) ? "Call tranferred after DnD"
+                                                         : "Call transfer after DnD failed");
         };
         TCall *waiting = m_Host.DraggingWaitingCall() ? m_Host.DraggedCall() : nullptr;
         if (waiting) {
             const QString calling = waiting->CallingNumber();
             if (calling != QLatin1String("0") && !calling.isEmpty()) {
-                m_Host.Trace("Call from WaitList %s - tranferring to Extn - %s", qUtf8Printable(calling),
-                             qUtf8Printable(number));
+                m_Calls.Trace("Call from WaitList %s - tranferring to Extn - %s", qUtf8Printable(calling),
+                              qUtf8Printable(number));
                 transfer(waiting, number, waiting->Tag());
             }
-        } else if (TCall *call = m_Host.GetCurrentCall()) {
+        } else if (TCall *call = m_Calls.GetCurrentCall()) {
             const QString calling = call->CallingNumber();
-            m_Host.Trace("Call from CallInfo %s - tranferring to Extn - %s", qUtf8Printable(calling),
-                         qUtf8Printable(number));
+            m_Calls.Trace("Call from CallInfo %s - tranferring to Extn - %s", qUtf8Printable(calling),
+                          qUtf8Printable(number));
             if (calling != QLatin1String("0") && !calling.isEmpty())
                 transfer(call, number, QString());
         }
     }
-    m_Host.Trace("Exit: BLFGroupListViewDragDrop");
+    m_Calls.Trace("Exit: BLFGroupListViewDragDrop");
 }
 
 QString TBLFGroupFrame::BLFGroupListViewInfoTip(const TBLF &member) const {
@@ -169,7 +171,7 @@ QString TBLFGroupFrame::BLFGroupListViewInfoTip(const TBLF &member) const {
                                         gp_UserList->FindByName(member.Number()));
     context.OnCall = m_Host.OnCallSwitch();
     context.DisplayName = [this](const QString &number) {
-        return m_Host.LookupDisplayName(QString(), number);
+        return m_Calls.LookupDisplayName(QString(), number);
     };
     return BLFInfoTip(member, context);
 }
@@ -224,9 +226,10 @@ struct TLampState {
     bool operator==(const TLampState &) const = default;
 };
 
-TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
+TBLFManager::TBLFManager(QWidget *parent, TCallFrameHost &calls, TBLFManagerHost &host)
     : QWidget(parent), BLFPageControl(new QTabWidget(this)), BLFPopupMenu(new QMenu(this)),
-      ResizeTimer(new QTimer(this)), m_Host(host), m_Monitor(std::make_unique<TBLFMonitor>()) {
+      ResizeTimer(new QTimer(this)), m_Calls(calls), m_Host(host),
+      m_Monitor(std::make_unique<TBLFMonitor>()) {
     setObjectName(QStringLiteral("BLFManager"));
     auto *component = new TComponent(TComponent::Application(), QStringLiteral("BLFManager"), this);
     BLFMgrLang = new TLanguage(component, QStringLiteral("BLFMgrLang"));
@@ -253,7 +256,7 @@ TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
     };
     const auto checked = [this](auto handler) {
         return [this, handler] {
-            if (m_Host.IsMainFormActive())
+            if (m_Calls.IsMainFormActive())
                 handler();
         };
     };
@@ -312,7 +315,7 @@ TBLFManager::TBLFManager(QWidget *parent, TBLFManagerHost &host)
     ResizeTimer->setSingleShot(false);
     connect(ResizeTimer, &QTimer::timeout, this, [this] { ResizeTimerTimer(); });
     m_Monitor->MonitorQueue = [this](const QString &number, bool on) {
-        TTelephonyEngine *engine = m_Host.GetTelephonyEngine();
+        TTelephonyEngine *engine = m_Calls.GetTelephonyEngine();
         return engine && engine->MonitorQueue(number, on);
     };
     BLFMgrLang->SetLanguageFile(g_LanguageFile);
@@ -344,7 +347,7 @@ void TBLFManager::AddGroupTab(TBLFGroup *group) {
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new TBLFGroupFrame(tab, m_ViewStyle, group, m_Host);
+    auto *frame = new TBLFGroupFrame(tab, m_ViewStyle, group, m_Calls, m_Host);
     layout->addWidget(frame);
     TFourStyleView *view = frame->BLFGroupListView;
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(view->IconView()),
@@ -459,9 +462,9 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
         if (rearrange)
             ArrangeIcons(view);
     } catch (const std::exception &e) {
-        m_Host.Trace("TBLFManager::RefreshBLFListView: Exception: %s", e.what());
+        m_Calls.Trace("TBLFManager::RefreshBLFListView: Exception: %s", e.what());
     } catch (...) {
-        m_Host.Trace("TBLFManager::RefreshBLFListView: Exception");
+        m_Calls.Trace("TBLFManager::RefreshBLFListView: Exception");
     }
 }
 
@@ -469,9 +472,9 @@ bool TBLFManager::RefreshBLFListItem(TBLFGroupFrame *frame, int row) {
     try {
         return frame && frame->Model()->RefreshRow(row);
     } catch (const std::exception &e) {
-        m_Host.Trace("TBLFManager::RefreshBLFListItem: Exception: %s", e.what());
+        m_Calls.Trace("TBLFManager::RefreshBLFListItem: Exception: %s", e.what());
     } catch (...) {
-        m_Host.Trace("TBLFManager::RefreshBLFListItem: Exception");
+        m_Calls.Trace("TBLFManager::RefreshBLFListItem: Exception");
     }
     return false;
 }
@@ -676,7 +679,7 @@ void TBLFManager::ApplyLanguage() {
 void TBLFManager::BLFPopupMenuPopup() {
     TFourStyleView *view = GetActiveListView();
     const int selected = view ? view->SelectedCount() : 0;
-    TTelephonyEngine *engine = m_Host.GetTelephonyEngine();
+    TTelephonyEngine *engine = m_Calls.GetTelephonyEngine();
     BLFCallMenuItem->setEnabled(engine && engine->Connected() && selected == 1);
     DeleteMenuItem->setText(TranslateMessage(selected == 0   ? QStringLiteral("&Delete BLF Group")
                                              : selected == 1 ? QStringLiteral("&Delete BLF Group Member")
@@ -715,17 +718,17 @@ void TBLFManager::BLFVerticalIconsMenuItemClick() {
 }
 
 void TBLFManager::BLFCallMenuItemClick() {
-    if (!m_Host.IsMainFormActive())
+    if (!m_Calls.IsMainFormActive())
         return;
     TBLFGroupFrame *frame = ActiveFrame();
     if (!frame || frame->BLFGroupListView->SelectedCount() != 1)
         return;
     const std::vector<TBLF *> members = frame->SelectedMembers();
-    TTelephonyEngine *engine = m_Host.GetTelephonyEngine();
+    TTelephonyEngine *engine = m_Calls.GetTelephonyEngine();
     if (members.empty() || !engine)
         return;
     const QString number = members.front()->Number();
-    if (TCall *call = m_Host.GetCurrentCall()) {
+    if (TCall *call = m_Calls.GetCurrentCall()) {
         if (TOnHold *held = m_Host.GetHeldCallsFrame())
             held->AddHeldCall(call);
         call->SetXferedCall(true);
@@ -750,7 +753,7 @@ bool TBLFManager::RunSpeedDialDialog(bool isNew, SpeedDialInfo_t *info) {
 }
 
 void TBLFManager::NewBLFGroupMenuItemClick() {
-    if (!m_Host.IsMainFormActive())
+    if (!m_Calls.IsMainFormActive())
         return;
     TBLFGroupSettingsListEntry entry(QString(), nullptr, nullptr);
     if (!RunGroupDialog(true, &entry, -1))
@@ -762,7 +765,7 @@ void TBLFManager::NewBLFGroupMenuItemClick() {
 }
 
 void TBLFManager::NewSpeedDialMenuItemClick() {
-    if (!m_Host.IsMainFormActive() || GetBLFGroupCount() == 0)
+    if (!m_Calls.IsMainFormActive() || GetBLFGroupCount() == 0)
         return;
     SpeedDialInfo_t info;
     if (!RunSpeedDialDialog(true, &info))
@@ -777,7 +780,7 @@ void TBLFManager::NewSpeedDialMenuItemClick() {
 }
 
 void TBLFManager::BLFPropertiesMenuItemClick() {
-    if (!m_Host.IsMainFormActive())
+    if (!m_Calls.IsMainFormActive())
         return;
     TBLFGroupFrame *frame = ActiveFrame();
     if (!frame)
@@ -843,7 +846,7 @@ void TBLFManager::BLFGroupListViewDblClick(int row) {
 }
 
 void TBLFManager::DeleteMenuItemClick() {
-    if (!m_Host.IsMainFormActive())
+    if (!m_Calls.IsMainFormActive())
         return;
     TBLFGroupFrame *frame = ActiveFrame();
     if (!frame)

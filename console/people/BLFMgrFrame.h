@@ -3,7 +3,6 @@
 // kept current from the phone system's events that the main window hands on; the operator's
 // commands on members and groups; dropping the current or a waiting call on a member transfers it;
 // the "BLF Groups" profile section.
-#include "console/calls/CallFrameHost.h"
 #include "console/people/BLFPositionIndex.h"
 
 #include <QFont>
@@ -24,6 +23,7 @@ class TBLFGroup;
 class TBLFGroupModel;
 class TBLFGroupSettingsList;
 class TBLFGroupSettingsListEntry;
+class TCallFrameHost;
 class TBLFMonitor;
 class TCall;
 class TFourStyleView;
@@ -34,9 +34,11 @@ class TStringList;
 class TUserList;
 struct SpeedDialInfo_t;
 
-// What the busy-lamp field uses of the main window besides the call frames' share.
-class TBLFManagerHost : public virtual TCallFrameHost {
+// What the busy-lamp field uses of the main window besides the call frames' share, which it gets
+// from the call presenter.
+class TBLFManagerHost {
 public:
+    virtual ~TBLFManagerHost() = default;
     // The dragged-call slot: a waiting call is being dragged out of the wait list, and which.
     virtual bool DraggingWaitingCall() const = 0;
     virtual TCall *DraggedCall() const = 0;
@@ -63,7 +65,8 @@ public:
 class TBLFGroupFrame : public QWidget {
     Q_OBJECT
 public:
-    TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TBLFManagerHost &host);
+    TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TCallFrameHost &calls,
+                   TBLFManagerHost &host);
     ~TBLFGroupFrame() override;
 
     TBLFGroup *Group() const { return m_Group; }
@@ -95,6 +98,7 @@ private:
     bool CallMayGo(QObject *source) const;
 
     TBLFGroup *m_Group;
+    TCallFrameHost &m_Calls;
     TBLFManagerHost &m_Host;
     TBLFGroupModel *m_Model;
     bool m_DoubleClick = false;
@@ -104,7 +108,7 @@ private:
 class TBLFManager : public QWidget {
     Q_OBJECT
 public:
-    TBLFManager(QWidget *parent, TBLFManagerHost &host);
+    TBLFManager(QWidget *parent, TCallFrameHost &calls, TBLFManagerHost &host);
     ~TBLFManager() override;
 
     QTabWidget *BLFPageControl;
@@ -216,6 +220,7 @@ private:
     const TUserList *Users() const;
     void GroupsChanged() { m_Index.Invalidate(); }
 
+    TCallFrameHost &m_Calls;
     TBLFManagerHost &m_Host;
     std::unique_ptr<TBLFMonitor> m_Monitor;
     std::vector<TBLFGroup *> m_Groups;

@@ -1,5 +1,6 @@
 #include "console/settings/Options.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/settings/Keymapping.h"
@@ -11,7 +12,6 @@
 
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTabBar>
@@ -109,19 +109,13 @@ void TOptionsForm::BuildPages(TBLFManager *blfManager) {
 }
 
 void TOptionsForm::BuildButtonRow() {
-    OKButton = new QPushButton(QStringLiteral("OK"), this);
-    AddControl(QStringLiteral("OKButton"), OKButton);
-    CancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    AddControl(QStringLiteral("CancelButton"), CancelButton);
-    HelpButton = new QPushButton(QStringLiteral("&Help"), this);
-    AddControl(QStringLiteral("HelpButton"), HelpButton);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *button : {OKButton, CancelButton, HelpButton})
-        buttons->addWidget(button);
+    AddDialogButtons(this, m_Component,
+                     {{&OKButton, "OKButton", "OK"},
+                      {&CancelButton, "CancelButton", "Cancel"},
+                      {&HelpButton, "HelpButton", "&Help"}});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(OptionsPageControl);
-    layout->addLayout(buttons);
+    layout->addLayout(DialogButtonRow({OKButton, CancelButton, HelpButton}));
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButtonClick(); });
@@ -158,10 +152,6 @@ void TOptionsForm::TakeOffMessagingPage() {
 void TOptionsForm::SetDefaultButtons() {
     OKButton->setDefault(true);
     OKButton->setAutoDefault(true);
-    for (QPushButton *button : {CancelButton, HelpButton}) {
-        button->setDefault(false);
-        button->setAutoDefault(false);
-    }
 }
 
 void TOptionsForm::ApplySkin(const TSkinData *skinData) {

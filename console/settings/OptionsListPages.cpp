@@ -58,53 +58,45 @@ void SelectFirstRow(QTreeWidget *view) {
         view->setCurrentItem(view->topLevelItem(0));
 }
 
-void TranslateColumns(QTreeView *view, std::initializer_list<const char *> captions) {
-    int column = 0;
-    for (const char *caption : captions)
-        TranslateListViewColumn(view, column++, QString::fromLatin1(caption));
-}
-
-// What tells one list page's sheet from another's.
-struct TListSheetSpec {
+// What tells one list page's sheet from another's: its columns and popup items, its controls' names
+// with the page's members they go into, and the page's handlers.
+template <class Page> struct TListSheetSpec {
     std::vector<std::pair<const char *, int>> Columns;
     std::array<const char *, 3> Items;
-    const char *MenuName;
-    const char *ViewName;
-    std::array<const char *, 5> ButtonNames;
-    std::array<std::function<void()>, 5> Handlers;
-    std::function<void()> SelectItem;
-    std::function<void()> DblClick;
+    std::pair<const char *, QMenu * Page::*> Menu;
+    std::pair<const char *, QTreeWidget * Page::*> View;
+    TOptionsListPage *Page::*List;
+    std::array<std::pair<const char *, void (Page::*)()>, TOptionsListPage::CommandCount> Buttons;
+    void (Page::*SelectItem)();
+    void (Page::*DblClick)();
 };
 
-struct TListSheet {
-    QWidget *Sheet;
-    QVBoxLayout *Layout;
-    QMenu *Menu;
-    QTreeWidget *View;
-    TOptionsListPage *List;
-};
-
-// The report view with its buttons beside it and its popup menu.
-TListSheet BuildListSheet(TOptionsPage &owner, TOptionsPageHost &host, const TListSheetSpec &spec) {
-    TListSheet made{};
-    made.Sheet = new QWidget;
+// The report view with its buttons beside it and its popup menu, as the page's sheet; the layout
+// below the list, for what else the page shows.
+template <class Page>
+QVBoxLayout *BuildListSheet(Page &page, TOptionsPageHost &host, QWidget *&sheet,
+                            const TListSheetSpec<Page> &spec) {
+    sheet = new QWidget;
     QStringList captions;
     std::vector<int> widths;
-    made.Menu = new QMenu(host.Dialog());
-    host.AddControl(QString::fromLatin1(spec.MenuName), made.Menu);
+    QMenu *menu = new QMenu(host.Dialog());
+    page.*spec.Menu.second = menu;
+    host.AddControl(QString::fromLatin1(spec.Menu.first), menu);
     for (const auto &[caption, width] : spec.Columns) {
         captions << QString::fromLatin1(caption);
         widths.push_back(width);
     }
-    QTreeWidget *view = ReportView(made.Sheet, captions);
-    made.View = view;
+    QTreeWidget *view = ReportView(sheet, captions);
+    page.*spec.View.second = view;
     for (std::size_t i = 0; i < widths.size(); ++i)
         if (widths[i] > 0)
             view->setColumnWidth(static_cast<int>(i), widths[i]);
     host.SetDesignWidths(view, widths);
-    host.AddControl(QString::fromLatin1(spec.ViewName), view);
+    host.AddControl(QString::fromLatin1(spec.View.first), view);
 
-    made.List = new TOptionsListPage(&owner, view, made.Menu);
+    auto *list = new TOptionsListPage(&page, view, menu);
+    page.*spec.List = list;
+    page.SetList(list, captions);
     const std::array<std::pair<const char *, QKeySequence>, 5> menuItems{{
         {spec.Items[0], QKeySequence(Qt::Key_Insert)},
         {spec.Items[1], QKeySequence(Qt::Key_Return)},
@@ -116,27 +108,29 @@ TListSheet BuildListSheet(TOptionsPage &owner, TOptionsPageHost &host, const TLi
     int item = 0;
     for (const char *caption : {"&New...", "&Edit...", "&Delete", "Move &Up", "Move Do&wn"}) {
         if (item == 3)
-            made.Menu->addSeparator();
+            menu->addSeparator();
         const auto index = static_cast<std::size_t>(item);
-        QAction *action = made.Menu->addAction(QString::fromUtf8(menuItems[index].first));
+        QAction *action = menu->addAction(QString::fromUtf8(menuItems[index].first));
         action->setShortcut(menuItems[index].second);
-        auto *button = new QPushButton(QString::fromUtf8(caption), made.Sheet);
-        host.AddControl(QString::fromLatin1(spec.ButtonNames[index]), button);
+        auto *button = new QPushButton(QString::fromUtf8(caption), sheet);
+        host.AddControl(QString::fromLatin1(spec.Buttons[index].first), button);
         button->setAutoDefault(false);
-        made.List->AddCommand(static_cast<TOptionsListPage::Command>(item), button, action,
-                              spec.Handlers[index]);
+        list->AddCommand(static_cast<TOptionsListPage::Command>(item), button, action,
+                         [&page, handler = spec.Buttons[index].second] { (page.*handler)(); });
         buttons->addWidget(button);
         ++item;
     }
-    QObject::connect(view, &QTreeView::doubleClicked, &owner, spec.DblClick);
-    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &owner, spec.SelectItem);
+    QObject::connect(view, &QTreeView::doubleClicked, &page,
+                     [&page, handler = spec.DblClick] { (page.*handler)(); });
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, &page,
+                     [&page, handler = spec.SelectItem] { (page.*handler)(); });
     buttons->addStretch();
     auto *row = new QHBoxLayout;
     row->addWidget(view);
     row->addLayout(buttons);
-    made.Layout = new QVBoxLayout(made.Sheet);
-    made.Layout->addLayout(row);
-    return made;
+    auto *layout = new QVBoxLayout(sheet);
+    layout->addLayout(row);
+    return layout;
 }
 
 // Deletes the selected row of the page below the limit, after removeEntry took its entry from the
@@ -170,40 +164,121 @@ int MoveSelectedRow(TOptionsListPage *page, int step, int limit,
     return position;
 }
 
-// The list focused when a row is selected, then New active while it is enabled.
-void FocusAfterNew(TOptionsListPage *page, bool added) {
+// Queues and park slots keep the key mapping's shortcut of their position: a deleted entry's
+// shortcut goes last as the later entries move up, a moved entry's moves with it.
+int DeleteShortCutRow(TOptionsListPage *page, int limit, int category,
+                      const std::function<void(int)> &removeEntry) {
+    const int position = DeleteSelectedRow(page, limit, removeEntry);
+    if (position >= 0)
+        GetKeyMapping()->MoveShortCutToEnd(category, position);
+    return position;
+}
+
+void MoveShortCutRow(TOptionsListPage *page, int step, int limit, int category,
+                     const std::function<void(int, int)> &moveEntry) {
+    const int position = MoveSelectedRow(page, step, limit, moveEntry);
+    if (position >= 0)
+        GetKeyMapping()->SwapShortCuts(category, position, position + step);
+}
+
+// The Keyboard Mapping page may have changed an entry's shortcut: the entry and its row follow.
+template <class Entries>
+void FollowShortCuts(Entries &entries, TShortCut (TKeyMapping::*current)(int) const,
+                     const std::function<void(int)> &writeRow) {
+    const TKeyMapping *keys = GetKeyMapping();
+    for (int i = 0; i < entries.Count(); ++i) {
+        auto *entry = entries.GetItem(i);
+        if (entry->ShortCut != (keys->*current)(i)) {
+            entry->ShortCut = (keys->*current)(i);
+            writeRow(i);
+        }
+    }
+}
+
+// After a new entry's dialog: the confirmed entry's row (position -1 for none) written and
+// selected; then the tab stop and the buttons follow, the list is focused when a row is selected,
+// and New stays active while it is enabled.
+void ShowNewRow(TOptionsListPage *page, int position, const std::function<void(int)> &writeRow,
+                const std::function<void()> &updateButtons) {
+    if (position >= 0) {
+        new QTreeWidgetItem(TreeOf(page));
+        writeRow(position);
+        page->Select(position);
+    }
+    page->UpdateTabStop();
+    updateButtons();
     if (page->Selected() >= 0)
         page->View()->setFocus();
     QPushButton *newButton = page->Button(TOptionsListPage::NewCommand);
-    if (added && newButton->isEnabled())
+    if (position >= 0 && newButton->isEnabled())
         newButton->setFocus();
 }
 
+const TListSheetSpec<TQueueModePage> QueueSheet{
+    {{"Name", 125}, {"Number", 0}, {"Alarm Thresholds", 225}, {"Short Cut", 125}},
+    {"&New Queue...", "&Edit Queue Properties...", "&Delete Queue"},
+    {"QueuePopupMenu", &TQueueModePage::QueuePopupMenu},
+    {"QueueListView", &TQueueModePage::QueueListView},
+    &TQueueModePage::QueueListPage,
+    {{{"NewQueueEntryButton", &TQueueModePage::NewQueueEntryButtonClick},
+      {"EditQueueEntryButton", &TQueueModePage::EditQueueEntryButtonClick},
+      {"DeleteQueueEntryButton", &TQueueModePage::DeleteQueueEntryButtonClick},
+      {"MoveQueueUpButton", &TQueueModePage::MoveQueueUpButtonClick},
+      {"MoveQueueDownButton", &TQueueModePage::MoveQueueDownButtonClick}}},
+    &TQueueModePage::QueueListViewSelectItem,
+    &TQueueModePage::QueueListViewDblClick};
+
+const TListSheetSpec<TParkSlotsPage> ParkSlotSheet{
+    {{"Park Slot ID", 125}, {"Short Cut", 125}},
+    {"&New Park Slot...", "&Edit Park Slot Properties...", "&Delete Park Slot"},
+    {"ParkSlotPopupMenu", &TParkSlotsPage::ParkSlotPopupMenu},
+    {"ParkSlotListView", &TParkSlotsPage::ParkSlotListView},
+    &TParkSlotsPage::ParkSlotListPage,
+    {{{"NewParkSlotEntryButton", &TParkSlotsPage::NewParkSlotEntryButtonClick},
+      {"EditParkSlotEntryButton", &TParkSlotsPage::EditParkSlotEntryButtonClick},
+      {"DeleteParkSlotEntryButton", &TParkSlotsPage::DeleteParkSlotEntryButtonClick},
+      {"MoveParkSlotUpButton", &TParkSlotsPage::MoveParkSlotUpButtonClick},
+      {"MoveParkSlotDownButton", &TParkSlotsPage::MoveParkSlotDownButtonClick}}},
+    &TParkSlotsPage::ParkSlotListViewSelectItem,
+    &TParkSlotsPage::ParkSlotListViewDblClick};
+
+const TListSheetSpec<TBLFGroupsPage> BLFGroupSheet{
+    {{"Group Name", 150}, {"Group Members", 475}},
+    {"&New BLF Group...", "&Edit BLF Group Properties...", "&Delete BLF Group"},
+    {"BLFGroupPopupMenu", &TBLFGroupsPage::BLFGroupPopupMenu},
+    {"BLFGroupListView", &TBLFGroupsPage::BLFGroupListView},
+    &TBLFGroupsPage::BLFGroupListPage,
+    {{{"NewBLFGroupButton", &TBLFGroupsPage::NewBLFGroupButtonClick},
+      {"EditBLFGroupButton", &TBLFGroupsPage::EditBLFGroupButtonClick},
+      {"DeleteBLFGroupButton", &TBLFGroupsPage::DeleteBLFGroupButtonClick},
+      {"MoveBLFGroupUpButton", &TBLFGroupsPage::MoveBLFGroupUpButtonClick},
+      {"MoveBLFGroupDownButton", &TBLFGroupsPage::MoveBLFGroupDownButtonClick}}},
+    &TBLFGroupsPage::BLFGroupListViewSelectItem,
+    &TBLFGroupsPage::BLFGroupListViewDblClick};
+
 } // namespace
+
+void TOptionsListSheetPage::AfterTranslation() {
+    for (int column = 0; column < m_Captions.size(); ++column)
+        TranslateListViewColumn(m_List->View(), column, m_Captions[column]);
+}
+
+void TOptionsListSheetPage::SkinnedButtons(std::vector<QPushButton *> &buttons) const {
+    SkinnedListButtons(*m_List, buttons);
+}
+
+void TOptionsListSheetPage::SetList(TOptionsListPage *list, const QStringList &captions) {
+    m_List = list;
+    m_Captions = captions;
+}
 
 // Queue Mode.
 
 TQueueModePage::TQueueModePage(TOptionsPageHost &host)
-    : TOptionsPage(host), m_QueueList(std::make_unique<TQueueSettingsList>()),
+    : TOptionsListSheetPage(host), m_QueueList(std::make_unique<TQueueSettingsList>()),
       m_QueueNames(std::make_unique<TStringList>()) {
     m_QueueNames->SetCaseSensitive(true);
-    const TListSheet sheet =
-        BuildListSheet(*this, host,
-                       {{{"Name", 125}, {"Number", 0}, {"Alarm Thresholds", 225}, {"Short Cut", 125}},
-                        {"&New Queue...", "&Edit Queue Properties...", "&Delete Queue"},
-                        "QueuePopupMenu",
-                        "QueueListView",
-                        {"NewQueueEntryButton", "EditQueueEntryButton", "DeleteQueueEntryButton",
-                         "MoveQueueUpButton", "MoveQueueDownButton"},
-                        {[this] { NewQueueEntryButtonClick(); }, [this] { EditQueueEntryButtonClick(); },
-                         [this] { DeleteQueueEntryButtonClick(); }, [this] { MoveQueueUpButtonClick(); },
-                         [this] { MoveQueueDownButtonClick(); }},
-                        [this] { QueueListViewSelectItem(); },
-                        [this] { QueueListViewDblClick(); }});
-    m_Sheet = sheet.Sheet;
-    QueuePopupMenu = sheet.Menu;
-    QueueListView = sheet.View;
-    QueueListPage = sheet.List;
+    QVBoxLayout *below = BuildListSheet(*this, host, m_Sheet, QueueSheet);
 
     auto *colors = new QGroupBox(QStringLiteral("Color Preferences"), m_Sheet);
     m_Host.AddControl(QStringLiteral("ColorPreferencesGroupBox"), colors);
@@ -235,7 +310,7 @@ TQueueModePage::TQueueModePage(TOptionsPageHost &host)
     auto *groups = new QHBoxLayout;
     groups->addWidget(colors);
     groups->addWidget(alarm);
-    sheet.Layout->addLayout(groups);
+    below->addLayout(groups);
 }
 
 TQueueModePage::~TQueueModePage() = default;
@@ -310,14 +385,6 @@ void TQueueModePage::Shown() {
     QueueModeTabSheetShow();
 }
 
-void TQueueModePage::AfterTranslation() {
-    TranslateColumns(QueueListView, {"Name", "Number", "Alarm Thresholds", "Short Cut"});
-}
-
-void TQueueModePage::SkinnedButtons(std::vector<QPushButton *> &buttons) const {
-    SkinnedListButtons(*QueueListPage, buttons);
-}
-
 void TQueueModePage::WriteQueueRow(int row) {
     const TQueueSettingsListEntry *entry = m_QueueList->GetItem(row);
     if (!entry)
@@ -338,15 +405,7 @@ void TQueueModePage::UpdateQueueButtons() {
 void TQueueModePage::QueueModeTabSheetShow() {
     QueueListPage->Show();
     UpdateQueueButtons();
-    // The Keyboard Mapping page may have changed a queue's shortcut.
-    const TKeyMapping *keys = GetKeyMapping();
-    for (int i = 0; i < m_QueueList->Count(); ++i) {
-        TQueueSettingsListEntry *entry = m_QueueList->GetItem(i);
-        if (entry->ShortCut != keys->GetQueueShortCut(i)) {
-            entry->ShortCut = keys->GetQueueShortCut(i);
-            WriteQueueRow(i);
-        }
-    }
+    FollowShortCuts(*m_QueueList, &TKeyMapping::GetQueueShortCut, [this](int row) { WriteQueueRow(row); });
 }
 
 void TQueueModePage::QueueListViewSelectItem() {
@@ -371,17 +430,13 @@ void TQueueModePage::NewQueueEntryButtonClick() {
         added = ShowModalNoShortCut(&form) == TQueueSettingsForm::OkResult;
     }
     if (added) {
-        const TShortCut shortCut = entry->ShortCut;
+        keys->SetQueueShortCut(position, entry->ShortCut);
         m_QueueList->Add(entry.release());
-        new QTreeWidgetItem(QueueListView);
-        WriteQueueRow(position);
-        QueueListPage->Select(position);
-        keys->SetQueueShortCut(position, shortCut);
         FillSelectableQueueNames();
     }
-    QueueListPage->UpdateTabStop();
-    UpdateQueueButtons();
-    FocusAfterNew(QueueListPage, added);
+    ShowNewRow(
+        QueueListPage, added ? position : -1, [this](int row) { WriteQueueRow(row); },
+        [this] { UpdateQueueButtons(); });
 }
 
 void TQueueModePage::EditQueueEntryButtonClick() {
@@ -407,53 +462,31 @@ void TQueueModePage::EditQueueEntryButtonClick() {
 }
 
 void TQueueModePage::DeleteQueueEntryButtonClick() {
-    const int position =
-        DeleteSelectedRow(QueueListPage, MaxQueueEntries, [this](int row) { m_QueueList->Delete(row); });
-    if (position >= 0) {
-        // The later queues' shortcuts move up with them; the deleted one's goes last.
-        GetKeyMapping()->MoveShortCutToEnd(TKeyMapping::QueueMode, position);
+    if (DeleteShortCutRow(QueueListPage, MaxQueueEntries, TKeyMapping::QueueMode,
+                          [this](int row) { m_QueueList->Delete(row); }) >= 0)
         FillSelectableQueueNames();
-    }
     UpdateQueueButtons();
 }
 
 void TQueueModePage::MoveQueueUpButtonClick() {
-    const int position = MoveSelectedRow(QueueListPage, -1, MaxQueueEntries,
-                                         [this](int from, int to) { m_QueueList->Move(from, to); });
-    if (position >= 0)
-        GetKeyMapping()->SwapShortCuts(TKeyMapping::QueueMode, position, position - 1);
-    UpdateQueueButtons();
+    MoveQueue(-1);
 }
 
 void TQueueModePage::MoveQueueDownButtonClick() {
-    const int position = MoveSelectedRow(QueueListPage, 1, MaxQueueEntries,
-                                         [this](int from, int to) { m_QueueList->Move(from, to); });
-    if (position >= 0)
-        GetKeyMapping()->SwapShortCuts(TKeyMapping::QueueMode, position, position + 1);
+    MoveQueue(1);
+}
+
+void TQueueModePage::MoveQueue(int step) {
+    MoveShortCutRow(QueueListPage, step, MaxQueueEntries, TKeyMapping::QueueMode,
+                    [this](int from, int to) { m_QueueList->Move(from, to); });
     UpdateQueueButtons();
 }
 
 // Park Slots.
 
 TParkSlotsPage::TParkSlotsPage(TOptionsPageHost &host)
-    : TOptionsPage(host), m_ParkSlotList(std::make_unique<TParkSlotSettingsList>()) {
-    const TListSheet sheet = BuildListSheet(
-        *this, host,
-        {{{"Park Slot ID", 125}, {"Short Cut", 125}},
-         {"&New Park Slot...", "&Edit Park Slot Properties...", "&Delete Park Slot"},
-         "ParkSlotPopupMenu",
-         "ParkSlotListView",
-         {"NewParkSlotEntryButton", "EditParkSlotEntryButton", "DeleteParkSlotEntryButton",
-          "MoveParkSlotUpButton", "MoveParkSlotDownButton"},
-         {[this] { NewParkSlotEntryButtonClick(); }, [this] { EditParkSlotEntryButtonClick(); },
-          [this] { DeleteParkSlotEntryButtonClick(); }, [this] { MoveParkSlotUpButtonClick(); },
-          [this] { MoveParkSlotDownButtonClick(); }},
-         [this] { ParkSlotListViewSelectItem(); },
-         [this] { ParkSlotListViewDblClick(); }});
-    m_Sheet = sheet.Sheet;
-    ParkSlotPopupMenu = sheet.Menu;
-    ParkSlotListView = sheet.View;
-    ParkSlotListPage = sheet.List;
+    : TOptionsListSheetPage(host), m_ParkSlotList(std::make_unique<TParkSlotSettingsList>()) {
+    BuildListSheet(*this, host, m_Sheet, ParkSlotSheet);
 }
 
 TParkSlotsPage::~TParkSlotsPage() = default;
@@ -480,14 +513,6 @@ void TParkSlotsPage::Shown() {
     ParkSlotsTabSheetShow();
 }
 
-void TParkSlotsPage::AfterTranslation() {
-    TranslateColumns(ParkSlotListView, {"Park Slot ID", "Short Cut"});
-}
-
-void TParkSlotsPage::SkinnedButtons(std::vector<QPushButton *> &buttons) const {
-    SkinnedListButtons(*ParkSlotListPage, buttons);
-}
-
 void TParkSlotsPage::WriteParkSlotRow(int row) {
     if (const TParkSlotSettingsListEntry *entry = m_ParkSlotList->GetItem(row))
         SetRowTexts(ParkSlotListView, row, {entry->SlotID, TKeyMapping::ShortCutToText(entry->ShortCut)});
@@ -502,14 +527,8 @@ void TParkSlotsPage::UpdateParkSlotButtons() {
 void TParkSlotsPage::ParkSlotsTabSheetShow() {
     ParkSlotListPage->Show();
     UpdateParkSlotButtons();
-    const TKeyMapping *keys = GetKeyMapping();
-    for (int i = 0; i < m_ParkSlotList->Count(); ++i) {
-        TParkSlotSettingsListEntry *entry = m_ParkSlotList->GetItem(i);
-        if (entry->ShortCut != keys->GetParkSlotShortCut(i)) {
-            entry->ShortCut = keys->GetParkSlotShortCut(i);
-            WriteParkSlotRow(i);
-        }
-    }
+    FollowShortCuts(*m_ParkSlotList, &TKeyMapping::GetParkSlotShortCut,
+                    [this](int row) { WriteParkSlotRow(row); });
 }
 
 void TParkSlotsPage::ParkSlotListViewSelectItem() {
@@ -532,16 +551,12 @@ void TParkSlotsPage::NewParkSlotEntryButtonClick() {
         added = ShowModalNoShortCut(&form) == TParkSlotSettingsForm::OkResult;
     }
     if (added) {
-        const TShortCut shortCut = entry->ShortCut;
+        keys->SetParkSlotShortCut(position, entry->ShortCut);
         m_ParkSlotList->Add(entry.release());
-        new QTreeWidgetItem(ParkSlotListView);
-        WriteParkSlotRow(position);
-        ParkSlotListPage->Select(position);
-        keys->SetParkSlotShortCut(position, shortCut);
     }
-    ParkSlotListPage->UpdateTabStop();
-    UpdateParkSlotButtons();
-    FocusAfterNew(ParkSlotListPage, added);
+    ShowNewRow(
+        ParkSlotListPage, added ? position : -1, [this](int row) { WriteParkSlotRow(row); },
+        [this] { UpdateParkSlotButtons(); });
 }
 
 void TParkSlotsPage::EditParkSlotEntryButtonClick() {
@@ -563,51 +578,31 @@ void TParkSlotsPage::EditParkSlotEntryButtonClick() {
 }
 
 void TParkSlotsPage::DeleteParkSlotEntryButtonClick() {
-    const int position = DeleteSelectedRow(ParkSlotListPage, MaxParkSlotEntries,
-                                           [this](int row) { m_ParkSlotList->Delete(row); });
-    if (position >= 0)
-        GetKeyMapping()->MoveShortCutToEnd(TKeyMapping::ParkSlot, position);
+    DeleteShortCutRow(ParkSlotListPage, MaxParkSlotEntries, TKeyMapping::ParkSlot,
+                      [this](int row) { m_ParkSlotList->Delete(row); });
     UpdateParkSlotButtons();
 }
 
 void TParkSlotsPage::MoveParkSlotUpButtonClick() {
-    const int position = MoveSelectedRow(ParkSlotListPage, -1, MaxParkSlotEntries,
-                                         [this](int from, int to) { m_ParkSlotList->Move(from, to); });
-    if (position >= 0)
-        GetKeyMapping()->SwapShortCuts(TKeyMapping::ParkSlot, position, position - 1);
-    UpdateParkSlotButtons();
+    MoveParkSlot(-1);
 }
 
 void TParkSlotsPage::MoveParkSlotDownButtonClick() {
-    const int position = MoveSelectedRow(ParkSlotListPage, 1, MaxParkSlotEntries,
-                                         [this](int from, int to) { m_ParkSlotList->Move(from, to); });
-    if (position >= 0)
-        GetKeyMapping()->SwapShortCuts(TKeyMapping::ParkSlot, position, position + 1);
+    MoveParkSlot(1);
+}
+
+void TParkSlotsPage::MoveParkSlot(int step) {
+    MoveShortCutRow(ParkSlotListPage, step, MaxParkSlotEntries, TKeyMapping::ParkSlot,
+                    [this](int from, int to) { m_ParkSlotList->Move(from, to); });
     UpdateParkSlotButtons();
 }
 
 // BLF Groups.
 
 TBLFGroupsPage::TBLFGroupsPage(TOptionsPageHost &host, TBLFManager *blfManager)
-    : TOptionsPage(host), m_BLFManager(blfManager),
+    : TOptionsListSheetPage(host), m_BLFManager(blfManager),
       m_BLFGroupList(std::make_unique<TBLFGroupSettingsList>()) {
-    const TListSheet sheet =
-        BuildListSheet(*this, host,
-                       {{{"Group Name", 150}, {"Group Members", 475}},
-                        {"&New BLF Group...", "&Edit BLF Group Properties...", "&Delete BLF Group"},
-                        "BLFGroupPopupMenu",
-                        "BLFGroupListView",
-                        {"NewBLFGroupButton", "EditBLFGroupButton", "DeleteBLFGroupButton",
-                         "MoveBLFGroupUpButton", "MoveBLFGroupDownButton"},
-                        {[this] { NewBLFGroupButtonClick(); }, [this] { EditBLFGroupButtonClick(); },
-                         [this] { DeleteBLFGroupButtonClick(); }, [this] { MoveBLFGroupUpButtonClick(); },
-                         [this] { MoveBLFGroupDownButtonClick(); }},
-                        [this] { BLFGroupListViewSelectItem(); },
-                        [this] { BLFGroupListViewDblClick(); }});
-    m_Sheet = sheet.Sheet;
-    BLFGroupPopupMenu = sheet.Menu;
-    BLFGroupListView = sheet.View;
-    BLFGroupListPage = sheet.List;
+    BuildListSheet(*this, host, m_Sheet, BLFGroupSheet);
 }
 
 TBLFGroupsPage::~TBLFGroupsPage() = default;
@@ -637,14 +632,6 @@ void TBLFGroupsPage::Apply() {
 
 void TBLFGroupsPage::Shown() {
     BLFGroupsTabSheetShow();
-}
-
-void TBLFGroupsPage::AfterTranslation() {
-    TranslateColumns(BLFGroupListView, {"Group Name", "Group Members"});
-}
-
-void TBLFGroupsPage::SkinnedButtons(std::vector<QPushButton *> &buttons) const {
-    SkinnedListButtons(*BLFGroupListPage, buttons);
 }
 
 void TBLFGroupsPage::WriteBLFGroupRow(int row) {
@@ -691,15 +678,9 @@ void TBLFGroupsPage::NewBLFGroupButtonClick() {
                            OtherGroupNames(*m_BLFGroupList, -1));
         added = ShowModalNoShortCut(&form) == OptionsEntryOk;
     }
-    if (added) {
-        const int position = m_BLFGroupList->AddEntry(entry.release());
-        new QTreeWidgetItem(BLFGroupListView);
-        WriteBLFGroupRow(position);
-        BLFGroupListPage->Select(position);
-    }
-    BLFGroupListPage->UpdateTabStop();
-    UpdateBLFGroupButtons();
-    FocusAfterNew(BLFGroupListPage, added);
+    ShowNewRow(
+        BLFGroupListPage, added ? m_BLFGroupList->AddEntry(entry.release()) : -1,
+        [this](int row) { WriteBLFGroupRow(row); }, [this] { UpdateBLFGroupButtons(); });
 }
 
 void TBLFGroupsPage::EditBLFGroupButtonClick() {
@@ -726,13 +707,15 @@ void TBLFGroupsPage::DeleteBLFGroupButtonClick() {
 }
 
 void TBLFGroupsPage::MoveBLFGroupUpButtonClick() {
-    MoveSelectedRow(BLFGroupListPage, -1, m_BLFGroupList->Count(),
-                    [this](int from, int to) { m_BLFGroupList->MoveEntry(from, to); });
-    UpdateBLFGroupButtons();
+    MoveBLFGroup(-1);
 }
 
 void TBLFGroupsPage::MoveBLFGroupDownButtonClick() {
-    MoveSelectedRow(BLFGroupListPage, 1, m_BLFGroupList->Count(),
+    MoveBLFGroup(1);
+}
+
+void TBLFGroupsPage::MoveBLFGroup(int step) {
+    MoveSelectedRow(BLFGroupListPage, step, m_BLFGroupList->Count(),
                     [this](int from, int to) { m_BLFGroupList->MoveEntry(from, to); });
     UpdateBLFGroupButtons();
 }

@@ -17,7 +17,23 @@ class TParkSlotSettingsList;
 class TQueueSettingsList;
 class TStringList;
 
-class TQueueModePage : public TOptionsPage {
+// A page whose sheet is one list: the list's buttons wear the skin and its columns' captions are
+// translated.
+class TOptionsListSheetPage : public TOptionsPage {
+public:
+    using TOptionsPage::TOptionsPage;
+
+    void AfterTranslation() override;
+    void SkinnedButtons(std::vector<QPushButton *> &buttons) const override;
+    // Told by the builder of the sheet.
+    void SetList(TOptionsListPage *list, const QStringList &captions);
+
+private:
+    TOptionsListPage *m_List = nullptr;
+    QStringList m_Captions;
+};
+
+class TQueueModePage : public TOptionsListSheetPage {
 public:
     explicit TQueueModePage(TOptionsPageHost &host);
     ~TQueueModePage() override;
@@ -25,8 +41,6 @@ public:
     void Fill() override;
     void Apply() override;
     void Shown() override;
-    void AfterTranslation() override;
-    void SkinnedButtons(std::vector<QPushButton *> &buttons) const override;
 
     void QueueModeTabSheetShow();
     void QueueListViewSelectItem();
@@ -52,6 +66,8 @@ private:
     void FillAlarmHandling();
     void FillSelectableQueueNames();
     void UpdateQueueButtons();
+    // Moves the selected queue and its shortcut by the step.
+    void MoveQueue(int step);
     // The row, written from its entry.
     void WriteQueueRow(int row);
 
@@ -60,7 +76,7 @@ private:
     QString m_RecallQueueText;
 };
 
-class TParkSlotsPage : public TOptionsPage {
+class TParkSlotsPage : public TOptionsListSheetPage {
 public:
     explicit TParkSlotsPage(TOptionsPageHost &host);
     ~TParkSlotsPage() override;
@@ -68,8 +84,6 @@ public:
     void Fill() override;
     void Apply() override;
     void Shown() override;
-    void AfterTranslation() override;
-    void SkinnedButtons(std::vector<QPushButton *> &buttons) const override;
 
     void ParkSlotsTabSheetShow();
     void ParkSlotListViewSelectItem();
@@ -86,13 +100,14 @@ public:
 
 private:
     void UpdateParkSlotButtons();
+    void MoveParkSlot(int step);
     void WriteParkSlotRow(int row);
 
     std::unique_ptr<TParkSlotSettingsList> m_ParkSlotList;
 };
 
 // The BLF manager may be null: the page then lists nothing and OK leaves the groups alone.
-class TBLFGroupsPage : public TOptionsPage {
+class TBLFGroupsPage : public TOptionsListSheetPage {
 public:
     TBLFGroupsPage(TOptionsPageHost &host, TBLFManager *blfManager);
     ~TBLFGroupsPage() override;
@@ -100,8 +115,6 @@ public:
     void Fill() override;
     void Apply() override;
     void Shown() override;
-    void AfterTranslation() override;
-    void SkinnedButtons(std::vector<QPushButton *> &buttons) const override;
 
     void BLFGroupsTabSheetShow();
     void BLFGroupListViewSelectItem();
@@ -118,6 +131,7 @@ public:
 
 private:
     void UpdateBLFGroupButtons();
+    void MoveBLFGroup(int step);
     void WriteBLFGroupRow(int row);
 
     TBLFManager *m_BLFManager;

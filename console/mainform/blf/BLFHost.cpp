@@ -16,63 +16,6 @@ void TBLFHost::SetManager(TBLFManager *manager) {
     m_Manager = manager;
 }
 
-// The presenter as every call frame sees it.
-TCallFrameHost &TBLFHost::Frames() const {
-    return m_Calls;
-}
-
-TTelephonyEngine *TBLFHost::GetTelephonyEngine() const {
-    return Frames().GetTelephonyEngine();
-}
-
-TCall *TBLFHost::GetCurrentCall() const {
-    return m_Calls.GetCurrentCall();
-}
-
-bool TBLFHost::IsMainFormActive() const {
-    return Frames().IsMainFormActive();
-}
-
-void TBLFHost::UpdateControls() {
-    Frames().UpdateControls();
-}
-
-void TBLFHost::ShowCallInfoPanel(bool showFrame) {
-    Frames().ShowCallInfoPanel(showFrame);
-}
-
-bool TBLFHost::IsWaitListShown() const {
-    return m_Calls.IsWaitListShown();
-}
-
-QString TBLFHost::LookupDisplayName(const QString &name, const QString &number) const {
-    return Frames().LookupDisplayName(name, number);
-}
-
-void TBLFHost::ShowIncomingCallScript(TCall *call) {
-    Frames().ShowIncomingCallScript(call);
-}
-
-void TBLFHost::TransferCallWithDialPad(TCall *call) {
-    Frames().TransferCallWithDialPad(call);
-}
-
-int TBLFHost::ClearWaitListHighlight() {
-    return Frames().ClearWaitListHighlight();
-}
-
-QTreeWidget *TBLFHost::GetCallInfoListView() const {
-    return Frames().GetCallInfoListView();
-}
-
-void TBLFHost::SetDraggedCall(TCall *call) {
-    m_Drag.SetDraggedCall(call);
-}
-
-void TBLFHost::WriteTrace(const std::string &text) const {
-    Frames().Trace("%s", text.c_str());
-}
-
 bool TBLFHost::DraggingWaitingCall() const {
     // While the wait list shows, the call dragged is a waiting one.
     return DraggedCall() && m_Calls.IsWaitListShown();

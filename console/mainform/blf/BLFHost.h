@@ -1,6 +1,7 @@
 #pragma once
-// The busy-lamp field's neighbours: the call frames' share through the call presenter, the call drag,
-// the layout, the lamp states' refresh, and the window's "-oncall" switch and dialog skin.
+// The busy-lamp field's neighbours besides the call presenter, which it has as its frame host: the
+// call drag, the held calls and history panel, the layout, the lamp states' refresh, and the window's
+// "-oncall" switch and dialog skin.
 #include "console/people/BLFMgrFrame.h"
 
 #include <QPointer>
@@ -20,19 +21,6 @@ public:
     // The field this host serves; its header clicks sort it.
     void SetManager(TBLFManager *manager);
 
-    TTelephonyEngine *GetTelephonyEngine() const override;
-    TCall *GetCurrentCall() const override;
-    bool IsMainFormActive() const override;
-    void UpdateControls() override;
-    void ShowCallInfoPanel(bool showFrame) override;
-    bool IsWaitListShown() const override;
-    QString LookupDisplayName(const QString &name, const QString &number) const override;
-    void ShowIncomingCallScript(TCall *call) override;
-    void TransferCallWithDialPad(TCall *call) override;
-    int ClearWaitListHighlight() override;
-    QTreeWidget *GetCallInfoListView() const override;
-    void SetDraggedCall(TCall *call) override;
-    void WriteTrace(const std::string &text) const override;
     bool DraggingWaitingCall() const override;
     TCall *DraggedCall() const override;
     void DragAutoScroll(QWidget *view, const QPoint &position) override;
@@ -48,8 +36,6 @@ public:
     TSkinData &ChildSkinData() override { return m_ChildSkin; }
 
 private:
-    TCallFrameHost &Frames() const;
-
     TCallPresenter &m_Calls;
     TCallDrag &m_Drag;
     TLayoutSteps &m_Layout;

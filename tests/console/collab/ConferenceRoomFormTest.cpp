@@ -95,7 +95,7 @@ protected:
     }
     TFourStyleView *LampView() { return lamps->GetActiveListView(); }
     void MakeLamps() {
-        lamps = std::make_unique<TBLFManager>(nullptr, lampHost);
+        lamps = std::make_unique<TBLFManager>(nullptr, lampHost, lampHost);
         lampHost.Manager = lamps.get();
         lamps->Monitor().MonitorQueue = [](const QString &, bool) { return true; };
         TBLFGroupSettingsList settings;

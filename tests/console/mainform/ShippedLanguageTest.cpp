@@ -351,7 +351,9 @@ TEST_F(ShippedLanguage, EveryFormKeepsTheCaptionAndTextsItIsBuiltWith) {
              return std::make_unique<TCallHistory>(nullptr, nullptr, test.frameHost, test.frameHost);
          }},
         {"busy lamps", "",
-         [](ShippedLanguage &test) { return std::make_unique<TBLFManager>(nullptr, test.lampHost); }},
+         [](ShippedLanguage &test) {
+             return std::make_unique<TBLFManager>(nullptr, test.lampHost, test.lampHost);
+         }},
     };
     const QString shipped = g_LanguageFile;
     for (const TFormCase &c : forms) {

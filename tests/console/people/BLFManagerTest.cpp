@@ -49,7 +49,7 @@ protected:
         gp_UserList = &users;
         users.AddUser(Q("Extn202"), Q("202"), Q("Anna Berg"), QString(), QString(), QString(), false);
         users.AddUser(Q("Extn203"), Q("203"), Q("Carl Dahl"), QString(), QString(), QString(), false);
-        manager = std::make_unique<TBLFManager>(nullptr, host);
+        manager = std::make_unique<TBLFManager>(nullptr, host, host);
         host.Manager = manager.get();
         manager->Monitor().MonitorQueue = [this](const QString &number, bool on) {
             monitored.push_back(number + (on ? Q("+") : Q("-")));

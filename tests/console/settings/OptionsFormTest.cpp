@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -193,6 +194,29 @@ TEST_F(OptionsFormTest, PagesInIndexOrderWithTheirHelpContexts) {
          {"OptionsPageControl", "OKButton", "CancelButton", "HelpButton", "KeyMappingEditor",
           "ShortCutConflictLabel", "KeyMappingCategoryComboBox", "UpDown1"})
         EXPECT_NE(form->findChild<QObject *>(Q(name)), nullptr) << name;
+}
+
+TEST_F(OptionsFormTest, ButtonRowIsOkCancelHelpAtTheRightInTabOrder) {
+    auto form = Make();
+    form->layout()->activate();
+    const std::vector<QPushButton *> row{form->OKButton, form->CancelButton, form->HelpButton};
+    const char *names[] = {"OKButton", "CancelButton", "HelpButton"};
+    const char *texts[] = {"OK", "Cancel", "&Help"};
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        EXPECT_EQ(row[i]->objectName(), Q(names[i]));
+        EXPECT_EQ(row[i]->text(), Q(texts[i]));
+        EXPECT_EQ(row[i]->parentWidget(), form.get());
+        if (i > 0) {
+            EXPECT_LT(row[i - 1]->geometry().right(), row[i]->geometry().left());
+            EXPECT_EQ(row[i - 1]->nextInFocusChain(), row[i]);
+        }
+    }
+    // Right-aligned under the pages.
+    EXPECT_GT(form->OKButton->geometry().left(), form->width() / 2);
+    EXPECT_GT(form->OKButton->geometry().top(), form->OptionsPageControl->geometry().bottom());
+    EXPECT_TRUE(form->OKButton->autoDefault());
+    EXPECT_FALSE(form->CancelButton->autoDefault());
+    EXPECT_FALSE(form->HelpButton->autoDefault());
 }
 
 TEST_F(OptionsFormTest, OkOnTheUntouchedDialogLeavesEverySettingAsItWas) {

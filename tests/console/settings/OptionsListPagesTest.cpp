@@ -333,7 +333,7 @@ TEST_F(OptionsListPagesTest, TheNumberOfAQueueComesFromTheGroupOfThatNameInAnyCa
 
 TEST_F(OptionsListPagesTest, BusyLampGroupsAreListedMovedAndHandedBackInTheirNewOrder) {
     FakeBLFManagerHost host;
-    TBLFManager manager(nullptr, host);
+    TBLFManager manager(nullptr, host, host);
     host.Manager = &manager;
     manager.Monitor().MonitorQueue = [](const QString &, bool) { return true; };
     TBLFGroupSettingsList groups;
