@@ -3,7 +3,6 @@
 // no requests).
 #include "bench/BenchSupport.h"
 #include "console/SharedLists.h"
-#include "console/mainform/PultraFormControls.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserList.h"
 #include "platform/SkinData.h"
@@ -18,8 +17,6 @@ constexpr int kUsers = 5000;
 // The window's side, doing nothing.
 class BenchHost : public TDataFileRouterHost {
 public:
-    TPultraFormControls &Controls() override { return m_Controls; }
-    const TPultraFormControls &Controls() const override { return m_Controls; }
     QWidget *Window() override { return nullptr; }
     TTelephonyEngine *Engine() const override { return nullptr; }
     bool Terminating() const override { return false; }
@@ -34,7 +31,6 @@ protected:
     void WriteTrace(const std::string &) const override {}
 
 private:
-    TPultraFormControls m_Controls;
     TSkinData m_Skin;
 };
 
@@ -48,7 +44,7 @@ void BM_BroadcastEveryByteChanged(benchmark::State &state) {
     users->SetReady(true);
     gp_UserList = users.get();
     BenchHost host;
-    TDataFileRouter router(host);
+    TDataFileRouter router(host, TDataFileRouterControls{});
     // Busy, then do not disturb: every byte differs from the one before and asks for no details.
     const std::vector<std::uint8_t> busy(kUsers, 0x01);
     const std::vector<std::uint8_t> dnd(kUsers, 0x02);

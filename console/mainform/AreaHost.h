@@ -1,21 +1,18 @@
 #pragma once
-// What every area controller of the main window sees of the window: its widget tree, the window as
-// the owner of dialogs and boxes, the engine, the trace, and whether the program is ending. Each
-// area's own host interface adds the few steps of other areas it calls.
+// What every area controller of the main window sees of the window: the window as the owner of
+// dialogs and boxes, the engine, the trace, and whether the program is ending. Each area's own host
+// interface adds the few steps of other areas it calls; its controls it gets as a struct of its own.
 #include "engine/TraceLog.h"
 
 #include <string>
 
 class QWidget;
 class TTelephonyEngine;
-struct TPultraFormControls;
 
 class TAreaHost : public TTraced {
 public:
     virtual ~TAreaHost() = default;
 
-    virtual TPultraFormControls &Controls() = 0;
-    virtual const TPultraFormControls &Controls() const = 0;
     // The main window, as the owner of the dialogs and message boxes an area shows.
     virtual QWidget *Window() = 0;
     // Null once the window has freed it.

@@ -124,13 +124,6 @@ TDisplayCaps PrimaryDisplay() {
     return caps;
 }
 
-QTimer *MakeTimer(QObject *owner, const char *name, int interval) {
-    auto *timer = new QTimer(owner);
-    timer->setObjectName(QString::fromLatin1(name));
-    timer->setInterval(interval);
-    return timer;
-}
-
 } // namespace
 
 TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
@@ -184,55 +177,62 @@ void TPultraForm::BuildForm() {
     setFont(font);
     BuildControls(this, FormComponent);
     CreateComponents();
-    m_Session = std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this));
-    m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this), *m_Session);
-    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
+    m_Session =
+        std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this), TSessionControls(*this));
+    m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this),
+                                                     TProfileControls(*this), *m_Session);
+    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this),
+                                                    TDataFileRouterControls(*this));
     m_DirectorySources =
         std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
-    m_Closing =
-        std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this), *m_Session, *m_Profile);
-    m_StatusBar =
-        std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this), *m_Session, *m_Profile);
-    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this), *m_Session,
-                                               *m_DirectorySources, *m_Closing);
+    m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this),
+                                                     TClosingControls(*this), *m_Session, *m_Profile);
+    m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this),
+                                                         TStatusBarControls(*this), *m_Session, *m_Profile);
+    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this),
+                                               TCallPresenterControls(*this), *m_Session, *m_DirectorySources,
+                                               *m_Closing);
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this),
-                                                         *m_Calls, *m_Session, *m_StatusBar);
-    m_Commands = std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this), *m_Session,
-                                                 *m_Calls, *m_History);
+                                                         TCallHistoryControls(*this), *m_Calls, *m_Session,
+                                                         *m_StatusBar);
+    m_Commands =
+        std::make_unique<TCallCommands>(static_cast<TCallCommandsHost &>(*this), TCallCommandControls(*this),
+                                        *m_Session, *m_Calls, *m_History);
     m_Closing->SetCallAreas(*m_Calls, *m_Commands, *m_History);
     m_StatusBar->SetCommands(*m_Commands);
-    CreateTimers();
     ConnectHandlers();
-    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this), *m_Calls);
-    m_OperatorPanel = std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this), *m_Calls,
-                                                       *m_History, *m_Closing, *m_StatusBar, Timer1Second);
-    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this), *m_Session, *m_Closing,
-                                                   *m_DataFiles, *m_Calls, *m_ParkSlots, *m_OperatorPanel);
+    m_ParkSlots = std::make_unique<TParkSlotPanel>(static_cast<TParkSlotPanelHost &>(*this),
+                                                   TParkSlotControls(*this), *m_Calls);
+    m_OperatorPanel = std::make_unique<TOperatorPanel>(static_cast<TOperatorPanelHost &>(*this),
+                                                       TOperatorPanelControls(*this), *m_Calls, *m_History,
+                                                       *m_Closing, *m_StatusBar);
+    m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this), TLayoutControls(*this),
+                                                   *m_Session, *m_Closing, *m_DataFiles, *m_Calls,
+                                                   *m_ParkSlots, *m_OperatorPanel);
     m_ParkSlots->SetLayout(*m_Layout);
     m_OperatorPanel->SetLayout(*m_Layout);
     m_Language = std::make_unique<TLanguageController>(
-        static_cast<TLanguageHost &>(*this),
+        static_cast<TLanguageHost &>(*this), TLanguageControls(*this),
         TLanguageNeighbours{*m_Session, *m_Profile, *m_Calls, *m_ParkSlots, *m_OperatorPanel, *m_StatusBar,
                             *m_Layout, *m_History});
-    m_DragDrop = std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this),
-                                                       *m_DirectorySources, *m_Calls, *m_ParkSlots);
+    m_DragDrop =
+        std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), TDragDropControls(*this),
+                                              *m_DirectorySources, *m_Calls, *m_ParkSlots);
     m_Calls->SetNeighbours({*m_Commands, *m_History, *m_Layout, *m_ParkSlots, *m_OperatorPanel, *m_DragDrop});
     m_Upgrade =
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
-        static_cast<TDirectoryViewHost &>(*this),
+        static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
         TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_Commands, *m_DragDrop,
-                                 *m_DataFiles},
-        UserPropertiesTimer, RefreshStatusTimer, DirectoryViewTimer, RefreshTimer);
+                                 *m_DataFiles});
     m_DirectoryView->Bind();
-    m_Conferences =
-        std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this), *m_DirectoryView,
-                                          *m_DirectorySources, *m_Calls, RefreshConfListViewTimer);
+    m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
+                                                      TConferenceViewControls(*this), *m_DirectoryView,
+                                                      *m_DirectorySources, *m_Calls);
     m_Conferences->ConnectControls();
     m_Messaging = std::make_unique<TInstantMessaging>(
-        static_cast<TInstantMessagingHost &>(*this),
-        TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView},
-        IMReconnectTimer, KassoInitTimer);
+        static_cast<TInstantMessagingHost &>(*this), TMessagingControls(*this),
+        TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
     m_Messaging->Bind();
     LinkLaterAreas();
 }
@@ -326,7 +326,7 @@ void TPultraForm::FinishStartUp() {
 void TPultraForm::ResetSessionAreas() {
     m_Commands->ResetNewMessages();
     m_Profile->UpdateCaption();
-    Timer1Second->stop();
+    m_Calls->Timer1Second().stop();
     m_OperatorPanel->RunLedTimer(false);
     m_Layout->ForgetMonitoring();
     m_Calls->ClearCallState();
@@ -363,7 +363,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     m_Profile->ShowProfileStatus();
     m_Layout->EndLayoutUpdate();
     if (!adminMode)
-        Timer1Second->start();
+        m_Calls->Timer1Second().start();
 }
 
 void TPultraForm::ShowMainWindow() {
@@ -414,17 +414,6 @@ void TPultraForm::CreateComponents() {
     MediaPlayer = new TMediaPlayer(this, QStringLiteral("MediaPlayer"));
 }
 
-void TPultraForm::CreateTimers() {
-    Timer1Second = MakeTimer(this, "Timer1Second", 1000);
-    UserPropertiesTimer = MakeTimer(this, "UserPropertiesTimer", 250);
-    RefreshStatusTimer = MakeTimer(this, "RefreshStatusTimer", 1000);
-    RefreshConfListViewTimer = MakeTimer(this, "RefreshConfListViewTimer", 5000);
-    DirectoryViewTimer = MakeTimer(this, "DirectoryViewTimer", 2000);
-    IMReconnectTimer = MakeTimer(this, "IMReconnectTimer", 1000);
-    RefreshTimer = MakeTimer(this, "RefreshTimer", 1000);
-    KassoInitTimer = MakeTimer(this, "KassoInitTimer", 1000);
-}
-
 void TPultraForm::ConnectHandlers() {
     connect(FileSaveProfile, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileClick(); });
     connect(SaveProfileButton, &QToolButton::clicked, this, [this] { m_Profile->FileSaveProfileClick(); });
@@ -449,7 +438,7 @@ void TPultraForm::ConnectHandlers() {
     m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
     m_DataFiles->BindEngineEvents();
-    m_Calls->BindCallEvents(Timer1Second);
+    m_Calls->BindCallEvents();
     connect(CloseScriptPanelButton, &QPushButton::clicked, this,
             [this] { m_Calls->CloseScriptPanelButtonClick(); });
 }
@@ -591,7 +580,7 @@ void TPultraForm::FormDestroy() {
     Trace("m_Terminating = true, location 3");
     m_Terminating = true;
     setEnabled(false);
-    Timer1Second->stop();
+    m_Calls->Timer1Second().stop();
     m_OperatorPanel->RunLedTimer(false);
     // No data-file reply reaches the lists freed below or a freed window.
     m_DataFiles->UnbindKorvoEvents();

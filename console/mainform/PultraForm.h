@@ -154,16 +154,6 @@ public:
     TSkinData SkinData;
     TSkinData bsChildSkinData;
 
-    // Timers, all off until their handlers' areas start them.
-    QTimer *Timer1Second = nullptr;
-    QTimer *UserPropertiesTimer = nullptr;
-    QTimer *RefreshStatusTimer = nullptr;
-    QTimer *RefreshConfListViewTimer = nullptr;
-    QTimer *DirectoryViewTimer = nullptr;
-    QTimer *IMReconnectTimer = nullptr;
-    QTimer *RefreshTimer = nullptr;
-    QTimer *KassoInitTimer = nullptr;
-
     // Start-up and life.
     void ParseCommandLine();
     bool CheckDisplaySize();
@@ -225,7 +215,6 @@ private:
     void ShowBrowseDialog();
     void FinishStartUp();
     void CreateComponents();
-    void CreateTimers();
     void ConnectHandlers();
     void CreateSharedObjects();
     // Runs the enabled item that has the key; refresh sets the items' states first.
@@ -233,8 +222,6 @@ private:
     void InstallShortCutFilter();
 
     // What every area sees of the window.
-    TPultraFormControls &Controls() override { return *this; }
-    const TPultraFormControls &Controls() const override { return *this; }
     QWidget *Window() override { return this; }
     TTelephonyEngine *Engine() const override { return TelephonyEngine; }
     // The session's host.

@@ -506,7 +506,7 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     OfflineMenuItem = b.Item(IMStatusChangePopupMenu, "OfflineMenuItem", "Offline");
 
     // Each id's control is the member of the same name.
-#define PULTRA_CONTROL_ENTRY(name) m_Controls[static_cast<std::size_t>(TControlId::name)] = name;
+#define PULTRA_CONTROL_ENTRY(name) ControlTable[static_cast<std::size_t>(TControlId::name)] = name;
     PULTRA_CONTROL_IDS(PULTRA_CONTROL_ENTRY)
 #undef PULTRA_CONTROL_ENTRY
 }

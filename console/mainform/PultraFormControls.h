@@ -34,7 +34,9 @@ struct TPultraFormControls {
     // Builds every control on the form and registers it with the form's component.
     void BuildControls(QMainWindow *form, TComponent *owner);
     // The control of an id; null before BuildControls.
-    QObject *Control(TControlId id) const { return m_Controls[static_cast<std::size_t>(id)]; }
+    QObject *Control(TControlId id) const { return ControlTable[static_cast<std::size_t>(id)]; }
+    // The controls that have an id, in the order of the ids.
+    std::array<QObject *, ControlIdCount> ControlTable{};
 
     // Main menu.
     QMenuBar *MainMenuBar = nullptr;
@@ -235,9 +237,6 @@ struct TPultraFormControls {
     QAction *AwayMenuItem = nullptr;
     QAction *BusyMenuItem = nullptr;
     QAction *OfflineMenuItem = nullptr;
-
-private:
-    std::array<QObject *, ControlIdCount> m_Controls{};
 };
 
 // A menu item's short cut: shown in the menu, fired only by the main window's short-cut routing

@@ -86,12 +86,14 @@ TSelectedEntry SelectedEntry(const TSearchViewSteps &view) {
 // event: the key also reaches the focused control.
 class TCallCommandFilter : public QObject {
 public:
-    TCallCommandFilter(TCallCommandsHost &host, TCallCommands &commands, const TCallPresenter &calls)
-        : QObject(host.Window()), m_Host(host), m_Commands(commands), m_Calls(calls) {}
+    TCallCommandFilter(TCallCommandsHost &host, const QObject *vmStatusPanel, TCallCommands &commands,
+                       const TCallPresenter &calls)
+        : QObject(host.Window()), m_Host(host), m_VMStatusPanel(vmStatusPanel), m_Commands(commands),
+          m_Calls(calls) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::MouseButtonDblClick) {
-            if (watched == m_Host.Controls().VMStatusPanel)
+            if (watched == m_VMStatusPanel)
                 m_Commands.VMStatusPanelDblClick();
             else if (IsCallInfoList(watched))
                 m_Commands.CallInfoListViewDblClick();
@@ -120,6 +122,7 @@ private:
     }
 
     TCallCommandsHost &m_Host;
+    const QObject *m_VMStatusPanel;
     TCallCommands &m_Commands;
     const TCallPresenter &m_Calls;
 };
@@ -133,51 +136,51 @@ void TCallCommands::ConnectCallCommands() {
     const auto bindButton = [this](QToolButton *button, void (TCallCommands::*handler)()) {
         QObject::connect(button, &QToolButton::clicked, button, [this, handler] { (this->*handler)(); });
     };
-    bind(m_Host.Controls().MakeCallMenuItem, &TCallCommands::MakeCallMenuItemClick);
-    bindButton(m_Host.Controls().MakeCallButton, &TCallCommands::MakeCallMenuItemClick);
-    bind(m_Host.Controls().TransferCallMenuItem, &TCallCommands::TransferCallMenuItemClick);
-    bindButton(m_Host.Controls().TransferButton, &TCallCommands::TransferCallMenuItemClick);
-    bind(m_Host.Controls().VMTransferMenuItem, &TCallCommands::VMTransferMenuItemClick);
-    bind(m_Host.Controls().AlternateCallsMenuItem, &TCallCommands::AlternateCallsMenuItemClick);
-    bind(m_Host.Controls().AnswerCallMenuItem, &TCallCommands::AnswerCallMenuItemClick);
-    bindButton(m_Host.Controls().AnswerCallButton, &TCallCommands::AnswerCallMenuItemClick);
-    bind(m_Host.Controls().HangupMenuItem, &TCallCommands::HangupMenuItemClick);
-    bindButton(m_Host.Controls().HangupButton, &TCallCommands::HangupMenuItemClick);
-    bind(m_Host.Controls().TransferCompleteMenuItem, &TCallCommands::TransferCompleteMenuItemClick);
-    bindButton(m_Host.Controls().TransferCompleteButton, &TCallCommands::TransferCompleteMenuItemClick);
-    bind(m_Host.Controls().ReattemptTransferMenuItem, &TCallCommands::ReattemptTransferMenuItemClick);
-    bindButton(m_Host.Controls().ReattemptTransferButton, &TCallCommands::ReattemptTransferMenuItemClick);
-    bind(m_Host.Controls().HoldCallMenuItem, &TCallCommands::HoldCallMenuItemClick);
-    bindButton(m_Host.Controls().HoldCallButton, &TCallCommands::HoldCallMenuItemClick);
-    bind(m_Host.Controls().HoldAutoAnswerMenuItem, &TCallCommands::HoldAutoAnswerMenuItemClick);
-    bind(m_Host.Controls().HoldAgainstMenuItem, &TCallCommands::HoldAgainstMenuItemClick);
-    bind(m_Host.Controls().IntrudeMenuItem, &TCallCommands::IntrudeMenuItemClick);
-    bind(m_Host.Controls().PageMenuItem, &TCallCommands::PageMenuItemClick);
-    bindButton(m_Host.Controls().PageButton, &TCallCommands::PageMenuItemClick);
-    bind(m_Host.Controls().ReclaimCallMenuItem, &TCallCommands::ReclaimCallMenuItemClick);
-    bind(m_Host.Controls().SendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
-    bind(m_Host.Controls().DirectorySendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
-    bind(m_Host.Controls().UserSendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
-    bind(m_Host.Controls().ConferenceCallMenuItem, &TCallCommands::ConferenceCallMenuItemClick);
-    bindButton(m_Host.Controls().ConferenceButton, &TCallCommands::ConferenceCallMenuItemClick);
-    bind(m_Host.Controls().AnnotateCallMenuItem, &TCallCommands::AnnotateCallMenuItemClick);
-    bind(m_Host.Controls().DialPadMenuItem, &TCallCommands::DialPadMenuItemClick);
-    bindButton(m_Host.Controls().DialPadButton, &TCallCommands::DialPadMenuItemClick);
-    bind(m_Host.Controls().ToolsDoorRelease1, &TCallCommands::ToolsDoorRelease1Click);
-    bind(m_Host.Controls().ToolsDoorRelease2, &TCallCommands::ToolsDoorRelease2Click);
-    bind(m_Host.Controls().RecordCallMenuItem, &TCallCommands::RecordCallMenuItemClick);
-    bindButton(m_Host.Controls().RecordCallButton, &TCallCommands::RecordCallButtonClick);
-    bind(m_Host.Controls().CallVoiceMailMenuItem, &TCallCommands::CallVoiceMailMenuItemClick);
-    bind(m_Host.Controls().ItemDetailsMenuItem, &TCallCommands::ItemDetailsMenuItemClick);
+    bind(m_Ui.MakeCallMenuItem, &TCallCommands::MakeCallMenuItemClick);
+    bindButton(m_Ui.MakeCallButton, &TCallCommands::MakeCallMenuItemClick);
+    bind(m_Ui.TransferCallMenuItem, &TCallCommands::TransferCallMenuItemClick);
+    bindButton(m_Ui.TransferButton, &TCallCommands::TransferCallMenuItemClick);
+    bind(m_Ui.VMTransferMenuItem, &TCallCommands::VMTransferMenuItemClick);
+    bind(m_Ui.AlternateCallsMenuItem, &TCallCommands::AlternateCallsMenuItemClick);
+    bind(m_Ui.AnswerCallMenuItem, &TCallCommands::AnswerCallMenuItemClick);
+    bindButton(m_Ui.AnswerCallButton, &TCallCommands::AnswerCallMenuItemClick);
+    bind(m_Ui.HangupMenuItem, &TCallCommands::HangupMenuItemClick);
+    bindButton(m_Ui.HangupButton, &TCallCommands::HangupMenuItemClick);
+    bind(m_Ui.TransferCompleteMenuItem, &TCallCommands::TransferCompleteMenuItemClick);
+    bindButton(m_Ui.TransferCompleteButton, &TCallCommands::TransferCompleteMenuItemClick);
+    bind(m_Ui.ReattemptTransferMenuItem, &TCallCommands::ReattemptTransferMenuItemClick);
+    bindButton(m_Ui.ReattemptTransferButton, &TCallCommands::ReattemptTransferMenuItemClick);
+    bind(m_Ui.HoldCallMenuItem, &TCallCommands::HoldCallMenuItemClick);
+    bindButton(m_Ui.HoldCallButton, &TCallCommands::HoldCallMenuItemClick);
+    bind(m_Ui.HoldAutoAnswerMenuItem, &TCallCommands::HoldAutoAnswerMenuItemClick);
+    bind(m_Ui.HoldAgainstMenuItem, &TCallCommands::HoldAgainstMenuItemClick);
+    bind(m_Ui.IntrudeMenuItem, &TCallCommands::IntrudeMenuItemClick);
+    bind(m_Ui.PageMenuItem, &TCallCommands::PageMenuItemClick);
+    bindButton(m_Ui.PageButton, &TCallCommands::PageMenuItemClick);
+    bind(m_Ui.ReclaimCallMenuItem, &TCallCommands::ReclaimCallMenuItemClick);
+    bind(m_Ui.SendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Ui.DirectorySendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Ui.UserSendMessageMenuItem, &TCallCommands::SendMessageMenuItemClick);
+    bind(m_Ui.ConferenceCallMenuItem, &TCallCommands::ConferenceCallMenuItemClick);
+    bindButton(m_Ui.ConferenceButton, &TCallCommands::ConferenceCallMenuItemClick);
+    bind(m_Ui.AnnotateCallMenuItem, &TCallCommands::AnnotateCallMenuItemClick);
+    bind(m_Ui.DialPadMenuItem, &TCallCommands::DialPadMenuItemClick);
+    bindButton(m_Ui.DialPadButton, &TCallCommands::DialPadMenuItemClick);
+    bind(m_Ui.ToolsDoorRelease1, &TCallCommands::ToolsDoorRelease1Click);
+    bind(m_Ui.ToolsDoorRelease2, &TCallCommands::ToolsDoorRelease2Click);
+    bind(m_Ui.RecordCallMenuItem, &TCallCommands::RecordCallMenuItemClick);
+    bindButton(m_Ui.RecordCallButton, &TCallCommands::RecordCallButtonClick);
+    bind(m_Ui.CallVoiceMailMenuItem, &TCallCommands::CallVoiceMailMenuItemClick);
+    bind(m_Ui.ItemDetailsMenuItem, &TCallCommands::ItemDetailsMenuItemClick);
     // The Park and Unpark sub-items are made per park slot by the layout.
-    QMenu *park = m_Host.Controls().ParkMenuItem;
-    QMenu *unpark = m_Host.Controls().UnparkMenuItem;
+    QMenu *park = m_Ui.ParkMenuItem;
+    QMenu *unpark = m_Ui.UnparkMenuItem;
     QObject::connect(park, &QMenu::triggered, park, [this](QAction *item) { ParkMenuItemClick(item); });
     QObject::connect(unpark, &QMenu::triggered, unpark, [this](QAction *item) { UnparkMenuItemClick(item); });
 
-    auto *filter = new TCallCommandFilter(m_Host, *this, m_Calls);
+    auto *filter = new TCallCommandFilter(m_Host, m_Ui.VMStatusPanel, *this, m_Calls);
     m_Filter = filter;
-    m_Host.Controls().VMStatusPanel->installEventFilter(filter);
+    m_Ui.VMStatusPanel->installEventFilter(filter);
     for (TCallInfoFrame *frame : {m_Calls.AsideCallInfoFrame(), m_Calls.BsideCallInfoFrame()})
         if (frame)
             frame->CallInfoListView->viewport()->installEventFilter(filter);
@@ -191,9 +194,10 @@ void TCallCommands::ConnectCallCommands() {
     };
 }
 
-TCallCommands::TCallCommands(TCallCommandsHost &host, const TSessionController &session,
-                             TCallPresenter &calls, TCallHistorySteps &history)
-    : m_Host(host), m_Session(session), m_Calls(calls), m_History(history) {}
+TCallCommands::TCallCommands(TCallCommandsHost &host, const TCallCommandControls &ui,
+                             const TSessionController &session, TCallPresenter &calls,
+                             TCallHistorySteps &history)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Calls(calls), m_History(history) {}
 
 TCallCommands::~TCallCommands() {
     delete m_Filter;
@@ -221,12 +225,12 @@ void TCallCommands::MakeCallMenuItemClick() {
         m_SearchView->ClearSearch();
         return;
     }
-    if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
-        number = StripDialString(m_Host.Controls().SearchEditBox->text());
+    if (!m_Ui.SearchEditBox->text().isEmpty()) {
+        number = StripDialString(m_Ui.SearchEditBox->text());
         if (!number.isEmpty()) {
             holdCurrent();
             Engine()->MakeCall(number);
-            m_Host.Controls().SearchEditBox->clear();
+            m_Ui.SearchEditBox->clear();
             return;
         }
     }
@@ -276,10 +280,10 @@ void TCallCommands::TransferCallMenuItemClick() {
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
             m_SearchView->ClearSearch();
-        } else if (!m_Host.Controls().SearchEditBox->text().isEmpty()) {
+        } else if (!m_Ui.SearchEditBox->text().isEmpty()) {
             // As typed: the phone system may take more than digits here.
-            call.get()->Transfer(m_Host.Controls().SearchEditBox->text(), QString());
-            m_Host.Controls().SearchEditBox->clear();
+            call.get()->Transfer(m_Ui.SearchEditBox->text(), QString());
+            m_Ui.SearchEditBox->clear();
         } else {
             TransferCallWithDialPad(call.get());
         }
@@ -578,7 +582,7 @@ void TCallCommands::RecordCallMenuItemClick() {
     if (!m_Host.IsMainFormActive() || !RecordingPossible())
         return;
     // The item has checked itself already.
-    const bool checked = m_Host.Controls().RecordCallMenuItem->isChecked();
+    const bool checked = m_Ui.RecordCallMenuItem->isChecked();
     if (checked != m_Calls.Recording()) {
         m_Calls.SetRecording(checked);
         CurrentCall()->Record();
@@ -591,7 +595,7 @@ void TCallCommands::RecordCallButtonClick() {
         return;
     m_Calls.SetRecording(!m_Calls.Recording());
     CurrentCall()->Record();
-    m_Host.Controls().RecordCallButton->setChecked(m_Calls.Recording());
+    m_Ui.RecordCallButton->setChecked(m_Calls.Recording());
     m_Calls.UpdateCallControls();
 }
 
@@ -613,18 +617,18 @@ void TCallCommands::FormKeyPress(QChar key) {
     m_ClearSearchOnChange = false;
     const int actionAlpha = gp_TemplateSettings ? gp_TemplateSettings->AlphabeticKeyAction : 2;
     const int actionNumeric = gp_TemplateSettings ? gp_TemplateSettings->NumericKeyAction : 2;
-    const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Host.Controls().SearchEditBox;
+    const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox;
     // Into the search box: it takes the focus, drops what it held, and gets the character.
     const auto typeIntoSearch = [&] {
         if (m_Calls.BsidePanelMode() != 0 || searchFocused)
             return;
-        m_Host.Controls().SearchEditBox->setFocus();
-        if (!m_Host.Controls().SearchEditBox->text().isEmpty())
-            m_Host.Controls().SearchEditBox->clear();
-        m_Host.Controls().SearchEditBox->insert(QString(key));
+        m_Ui.SearchEditBox->setFocus();
+        if (!m_Ui.SearchEditBox->text().isEmpty())
+            m_Ui.SearchEditBox->clear();
+        m_Ui.SearchEditBox->insert(QString(key));
     };
     const auto afterDialog = [&] {
-        if (KeyFocusWidget(m_Host.Window()) == m_Host.Controls().SearchEditBox)
+        if (KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox)
             m_ClearSearchOnChange = true;
     };
     const unsigned char low = static_cast<unsigned char>(key.unicode() & 0xFF);

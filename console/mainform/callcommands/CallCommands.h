@@ -4,6 +4,7 @@
 // the call presenter's calls; the dialogs they open go through CallDialogs.
 #include "console/calls/CallDialogHost.h"
 #include "console/calls/Dialpad.h"
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
@@ -50,11 +51,26 @@ public:
     virtual void CloseCodePromptOf(TCall *call) = 0;
 };
 
+// The main-window controls the call commands uses, each under its name in the widget tree.
+struct TCallCommandControls {
+    PULTRA_AREA_CONTROLS(TCallCommandControls, MakeCallMenuItem, AnswerCallMenuItem, HangupMenuItem,
+                         HoldCallMenuItem, HoldAutoAnswerMenuItem, HoldAgainstMenuItem,
+                         AlternateCallsMenuItem, TransferCallMenuItem, TransferCompleteMenuItem,
+                         ReattemptTransferMenuItem, VMTransferMenuItem, ConferenceCallMenuItem,
+                         IntrudeMenuItem, PageMenuItem, ReclaimCallMenuItem, RecordCallMenuItem,
+                         AnnotateCallMenuItem, SendMessageMenuItem, CallVoiceMailMenuItem, ParkMenuItem,
+                         UnparkMenuItem, ItemDetailsMenuItem, DirectorySendMessageMenuItem, DialPadMenuItem,
+                         ToolsDoorRelease1, ToolsDoorRelease2, MakeCallButton, AnswerCallButton, HangupButton,
+                         HoldCallButton, TransferButton, TransferCompleteButton, ReattemptTransferButton,
+                         ConferenceButton, PageButton, RecordCallButton, DialPadButton, SearchEditBox,
+                         VMStatusPanel, UserSendMessageMenuItem)
+};
+
 class TCallCommands : public TCallPromptSteps {
 public:
     // session: the login in use and the phone system's abilities.
-    TCallCommands(TCallCommandsHost &host, const TSessionController &session, TCallPresenter &calls,
-                  TCallHistorySteps &history);
+    TCallCommands(TCallCommandsHost &host, const TCallCommandControls &ui, const TSessionController &session,
+                  TCallPresenter &calls, TCallHistorySteps &history);
     ~TCallCommands() override;
     TCallCommands(const TCallCommands &) = delete;
     TCallCommands &operator=(const TCallCommands &) = delete;
@@ -152,6 +168,7 @@ private:
 
     TCallCommandsHost &m_Host;
     TSearchViewSteps *m_SearchView = nullptr;
+    const TCallCommandControls m_Ui;
     const TSessionController &m_Session;
     TCallPresenter &m_Calls;
     TCallHistorySteps &m_History;

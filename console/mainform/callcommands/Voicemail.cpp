@@ -62,18 +62,18 @@ void TCallCommands::UpdateVoicemailStatus() {
         return;
     if (Engine()->Connected() && Engine()->Voicemail()) {
         if (m_NewMessages != 0) {
-            m_Host.Controls().VMStatusPanel->setEnabled(true);
-            m_Host.Controls().VMStatusPanel->setText(QStringLiteral(" ") +
-                                                     TranslateMessage(QStringLiteral("New Messages:")) +
-                                                     QStringLiteral(" ") + QString::number(m_NewMessages));
+            m_Ui.VMStatusPanel->setEnabled(true);
+            m_Ui.VMStatusPanel->setText(QStringLiteral(" ") +
+                                        TranslateMessage(QStringLiteral("New Messages:")) +
+                                        QStringLiteral(" ") + QString::number(m_NewMessages));
         } else {
-            m_Host.Controls().VMStatusPanel->setEnabled(false);
-            m_Host.Controls().VMStatusPanel->setText(QStringLiteral(" ") +
-                                                     TranslateMessage(QStringLiteral("No New Messages")));
+            m_Ui.VMStatusPanel->setEnabled(false);
+            m_Ui.VMStatusPanel->setText(QStringLiteral(" ") +
+                                        TranslateMessage(QStringLiteral("No New Messages")));
         }
     } else {
-        m_Host.Controls().VMStatusPanel->setEnabled(false);
-        m_Host.Controls().VMStatusPanel->setText(QString());
+        m_Ui.VMStatusPanel->setEnabled(false);
+        m_Ui.VMStatusPanel->setText(QString());
     }
 }
 

@@ -66,7 +66,7 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
                 in.SelectedUserDoNotDisturb = (user->Status() & UserStatusDoNotDisturb) != 0;
             }
     }
-    in.SearchTextPresent = !m_Host.Controls().SearchEditBox->text().isEmpty();
+    in.SearchTextPresent = !m_Ui.SearchEditBox->text().isEmpty();
     if (m_HeldCallsFrame) {
         in.HeldCount = m_HeldCallsFrame->GetHeldCallCount();
         if (TCall *held = m_HeldCallsFrame->GetSelectedHeldCall()) {
@@ -190,7 +190,7 @@ void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
     for (const auto &[id, state] : decision.Controls) {
         if (state.Unchanged())
             continue;
-        Apply(m_Host.FormLanguage(), m_Host.WindowComponent(), m_Host.Controls().Control(id), state);
+        Apply(m_Host.FormLanguage(), m_Host.WindowComponent(), m_Ui.Control(id), state);
         if (id == TControlId::ParkMenuItem && m_CurrentCall && state.Enabled)
             m_Host.Trace("UpdateCallControls::ParkMenuItem  "
                          "HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
@@ -199,16 +199,16 @@ void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
                          gp_ParkSlot ? gp_ParkSlot->Count() : 0,
                          static_cast<int>(m_CurrentCall->ConnectionState()), *state.Enabled ? 1 : 0);
     }
-    ApplyEach(m_Host.FormLanguage(), decision.ParkItems, SubItems(m_Host.Controls().ParkMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.UnparkItems, SubItems(m_Host.Controls().UnparkMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.ParkSlotButtons, m_Host.Controls().ParkSlotButton);
-    ApplyEach(m_Host.FormLanguage(), decision.QueueItems, SubItems(m_Host.Controls().PickupQueueMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.QueueButtons, m_Host.Controls().QueueButton);
-    ApplyEach(m_Host.FormLanguage(), decision.LineItems, SubItems(m_Host.Controls().PickupLineMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.ParkItems, SubItems(m_Ui.ParkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.UnparkItems, SubItems(m_Ui.UnparkMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.ParkSlotButtons, m_Ui.ParkSlotButton);
+    ApplyEach(m_Host.FormLanguage(), decision.QueueItems, SubItems(m_Ui.PickupQueueMenuItem));
+    ApplyEach(m_Host.FormLanguage(), decision.QueueButtons, m_Ui.QueueButton);
+    ApplyEach(m_Host.FormLanguage(), decision.LineItems, SubItems(m_Ui.PickupLineMenuItem));
     ApplyEach(m_Host.FormLanguage(), decision.LineControls, m_LineControl);
     if (m_HeldCallsFrame)
         m_HeldCallsFrame->UpdateButtons();
-    m_Host.Controls().MainMenuBar->update();
+    m_Ui.MainMenuBar->update();
 }
 
 void TCallPresenter::UpdateCallControls() {

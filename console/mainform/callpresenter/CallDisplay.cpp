@@ -166,7 +166,7 @@ void TCallPresenter::ShowScriptFile(const QString &fileName, const QString &call
     if (!ReadTextFile(fileName, text))
         return;
     // Plain text, never markup.
-    m_Host.Controls().ScriptMemo->setPlainText(text);
+    m_Ui.ScriptMemo->setPlainText(text);
     m_ScriptCallId = callId;
     SetBsidePanelMode(1);
 }
@@ -212,25 +212,25 @@ void TCallPresenter::MediaPlayerNotify() {
 void TCallPresenter::SetBsidePanelMode(int mode) {
     m_BsidePanelMode = mode;
     if (mode == 1) {
-        m_Host.Controls().DirectoryViewPanel->hide();
+        m_Ui.DirectoryViewPanel->hide();
         if (m_BsideCallInfoFrame)
             m_BsideCallInfoFrame->hide();
-        m_Host.Controls().ScriptFilePanel->show();
-        m_Host.Controls().CloseScriptPanelButton->setFocus();
+        m_Ui.ScriptFilePanel->show();
+        m_Ui.CloseScriptPanelButton->setFocus();
     } else if (mode == 2) {
-        m_Host.Controls().DirectoryViewPanel->hide();
-        m_Host.Controls().ScriptFilePanel->hide();
+        m_Ui.DirectoryViewPanel->hide();
+        m_Ui.ScriptFilePanel->hide();
         if (m_BsideCallInfoFrame) {
             m_BsideCallInfoFrame->show();
             FitListViewLastColumn(m_BsideCallInfoFrame->CallInfoListView);
             m_BsideCallInfoFrame->setFocus();
         }
     } else {
-        m_Host.Controls().ScriptFilePanel->hide();
+        m_Ui.ScriptFilePanel->hide();
         if (m_BsideCallInfoFrame)
             m_BsideCallInfoFrame->hide();
-        m_Host.Controls().DirectoryViewPanel->show();
-        m_Host.Controls().SearchEditBox->setFocus();
+        m_Ui.DirectoryViewPanel->show();
+        m_Ui.SearchEditBox->setFocus();
     }
 }
 
@@ -289,7 +289,7 @@ void TCallPresenter::UpdateCallHistory(TCall *call) {
 }
 
 void TCallPresenter::UpdateCallHistoryPanel() {
-    m_ShowCallHistory = m_Host.Controls().ViewHistory->isChecked();
+    m_ShowCallHistory = m_Ui.ViewHistory->isChecked();
     if (gp_TemplateSettings)
         gp_TemplateSettings->ShowCallHistory = m_ShowCallHistory;
     // Made whether History is checked or not, so that the lists record calls while hidden.
@@ -298,20 +298,19 @@ void TCallPresenter::UpdateCallHistoryPanel() {
         m_Next->Layout.ArrangeHeldCallsBLFPanel();
         return;
     }
-    m_Host.Controls().BLFPanel->hide();
-    m_Host.Controls().HeldCallsBLFSplitter->hide();
-    m_Host.Controls().HeldCallsBLFPanel->show();
-    m_Host.Controls().HeldCallsPanel->show();
-    m_Host.Controls().Splitter2->show();
-    m_Host.Controls().HeldCallsBLFSplitter->move(m_Host.Window()->width(),
-                                                 m_Host.Controls().HeldCallsBLFSplitter->y());
+    m_Ui.BLFPanel->hide();
+    m_Ui.HeldCallsBLFSplitter->hide();
+    m_Ui.HeldCallsBLFPanel->show();
+    m_Ui.HeldCallsPanel->show();
+    m_Ui.Splitter2->show();
+    m_Ui.HeldCallsBLFSplitter->move(m_Host.Window()->width(), m_Ui.HeldCallsBLFSplitter->y());
     m_Next->History.ShowFrame(true);
 }
 
 void TCallPresenter::ViewHistoryClick() {
     if (m_Session.AdminMode()) {
-        m_Host.Controls().ViewBLF->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
-        m_Host.Controls().ViewHeldCalls->setEnabled(!m_Host.Controls().ViewHistory->isChecked());
+        m_Ui.ViewBLF->setEnabled(!m_Ui.ViewHistory->isChecked());
+        m_Ui.ViewHeldCalls->setEnabled(!m_Ui.ViewHistory->isChecked());
     }
     UpdateCallHistoryPanel();
 }

@@ -23,23 +23,22 @@
 #include <QTreeWidget>
 
 void TCallPresenter::CreateCallFrames() {
-    m_HeldCallsFrame = new TOnHold(m_Host.WindowComponent(), m_Host.Controls().HeldCallsPanel, *this);
-    m_Host.Controls().HeldCallsPanel->layout()->addWidget(m_HeldCallsFrame);
+    m_HeldCallsFrame = new TOnHold(m_Host.WindowComponent(), m_Ui.HeldCallsPanel, *this);
+    m_Ui.HeldCallsPanel->layout()->addWidget(m_HeldCallsFrame);
     m_AsideCallInfoFrame =
-        new TCallInfoFrame(m_Host.Controls().AsidePanel, m_Host.WindowComponent(),
-                           QStringLiteral("AsideCallInfoFrame"), *this, gp_CallList, gp_UserList);
-    m_Host.Controls().AsidePanel->layout()->addWidget(m_AsideCallInfoFrame);
+        new TCallInfoFrame(m_Ui.AsidePanel, m_Host.WindowComponent(), QStringLiteral("AsideCallInfoFrame"),
+                           *this, gp_CallList, gp_UserList);
+    m_Ui.AsidePanel->layout()->addWidget(m_AsideCallInfoFrame);
     // The wait list alternates with the current call's frame on the A-side panel.
-    m_CallWaitList =
-        new TCallWaitList(m_Host.WindowComponent(), m_Host.Controls().AsidePanel, *this, gp_CallList);
-    m_Host.Controls().AsidePanel->layout()->addWidget(m_CallWaitList);
+    m_CallWaitList = new TCallWaitList(m_Host.WindowComponent(), m_Ui.AsidePanel, *this, gp_CallList);
+    m_Ui.AsidePanel->layout()->addWidget(m_CallWaitList);
     m_CallWaitList->hide();
     m_bCallWaitlistViewFlag = false;
     // Shown only in one of the right-hand panel modes, never given a call.
     m_BsideCallInfoFrame =
-        new TCallInfoFrame(m_Host.Controls().BsidePanel, m_Host.WindowComponent(),
-                           QStringLiteral("BsideCallInfoFrame"), *this, gp_CallList, gp_UserList);
-    m_Host.Controls().BsidePanel->layout()->addWidget(m_BsideCallInfoFrame);
+        new TCallInfoFrame(m_Ui.BsidePanel, m_Host.WindowComponent(), QStringLiteral("BsideCallInfoFrame"),
+                           *this, gp_CallList, gp_UserList);
+    m_Ui.BsidePanel->layout()->addWidget(m_BsideCallInfoFrame);
     m_BsideCallInfoFrame->hide();
 }
 
@@ -82,7 +81,7 @@ void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
         shown = m_AsideCallInfoFrame->CallInfoListView;
     } else {
         m_AsideCallInfoFrame->hide();
-        m_CallWaitList->setGeometry(m_Host.Controls().AsidePanel->rect());
+        m_CallWaitList->setGeometry(m_Ui.AsidePanel->rect());
         m_CallWaitList->show();
         m_bCallWaitlistViewFlag = true;
         shown = m_CallWaitList->CallsWaitListView;

@@ -48,9 +48,10 @@ QString IdOf(const TCall *call) {
 
 // ---- Binding and the common frame ----
 
-TCallPresenter::TCallPresenter(TCallPresenterHost &host, const TSessionController &session,
-                               TDirectorySources &sources, TClosingController &closing)
-    : m_Host(host), m_Session(session), m_Sources(sources), m_Closing(closing) {
+TCallPresenter::TCallPresenter(TCallPresenterHost &host, const TCallPresenterControls &ui,
+                               const TSessionController &session, TDirectorySources &sources,
+                               TClosingController &closing)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Sources(sources), m_Closing(closing) {
     m_AutoAnswerTimer = new QTimer();
     m_AutoAnswerTimer->setObjectName(QStringLiteral("AutoAnswerTimer"));
     m_AutoAnswerTimer->setInterval(1000);
@@ -69,7 +70,7 @@ TCallPresenter::~TCallPresenter() {
     delete m_AutoAnswerTimer;
 }
 
-void TCallPresenter::BindCallEvents(QTimer *secondTimer) {
+void TCallPresenter::BindCallEvents() {
     TTelephonyEngine *e = Engine();
     e->OnCallSetup = [this](QObject *, TCall *c) { TelephonyEngineCallSetup(c); };
     e->OnCallSetupAck = [this](QObject *, TCall *c) { TelephonyEngineCallSetupAck(c); };
@@ -106,9 +107,9 @@ void TCallPresenter::BindCallEvents(QTimer *secondTimer) {
     };
     e->OnParkSlotUnParked = [this](QObject *, const QString &slot) { TelephonyEngineParkSlotUnParked(slot); };
     SetCallSoundPlayer(nullptr);
-    QAction *viewHistory = m_Host.Controls().ViewHistory;
+    QAction *viewHistory = m_Ui.ViewHistory;
     QObject::connect(viewHistory, &QAction::triggered, viewHistory, [this] { ViewHistoryClick(); });
-    QObject::connect(secondTimer, &QTimer::timeout, secondTimer, [this] { Timer1SecondTimer(); });
+    QObject::connect(&m_Timer1Second, &QTimer::timeout, &m_Timer1Second, [this] { Timer1SecondTimer(); });
 }
 
 bool TCallPresenter::Enter(const char *handler, const TCall *call) {
@@ -349,9 +350,9 @@ void TCallPresenter::TelephonyEngineCallConnected(TCall *call) {
             ResetCallDuration();
         gp_CallList->AddCallItem(call);
         if (m_BsidePanelMode == 0)
-            m_Host.Controls().SearchEditBox->setFocus();
+            m_Ui.SearchEditBox->setFocus();
         else if (m_BsidePanelMode == 1)
-            m_Host.Controls().CloseScriptPanelButton->setFocus();
+            m_Ui.CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();
         ApplyHistoryChange(CallHistoryChange(THistoryEvent::Connected, THistoryCall::Of(*call)), call);
     });
@@ -373,9 +374,9 @@ void TCallPresenter::TelephonyEngineCallReleaseComp(TCall *call) {
             gp_CallList->RemoveCallItem(call);
         }
         if (m_BsidePanelMode == 0)
-            m_Host.Controls().SearchEditBox->setFocus();
+            m_Ui.SearchEditBox->setFocus();
         else if (m_BsidePanelMode == 1)
-            m_Host.Controls().CloseScriptPanelButton->setFocus();
+            m_Ui.CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();
         ApplyHistoryChange(CallHistoryChange(THistoryEvent::ReleaseComplete, THistoryCall::Of(*call)), call);
     });

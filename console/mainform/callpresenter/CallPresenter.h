@@ -3,7 +3,9 @@
 // frames (current call, B side, held calls, wait list) and the call display with its enabling of the
 // call commands. It serves the frames as their host and sees the window through its own host.
 #include "console/calls/CallFrameHost.h"
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/AreaTimer.h"
 #include "console/mainform/callpresenter/CallControlRules.h"
 #include "console/mainform/history/CallHistoryRules.h"
 #include "engine/Call.h"
@@ -16,7 +18,6 @@
 #include <optional>
 
 class QMenu;
-class QTimer;
 class TCallDrag;
 class TConferenceSelection;
 class TSearchViewSteps;
@@ -61,11 +62,23 @@ struct TCallPresenterNeighbours {
     TCallDrag &Drag;
 };
 
+// The main-window controls the call presenter uses, each under its name in the widget tree.
+struct TCallPresenterControls {
+    PULTRA_AREA_CONTROLS(TCallPresenterControls, MainMenuBar, ViewBLF, ViewHeldCalls, ViewHistory,
+                         ParkMenuItem, UnparkMenuItem, PickupQueueMenuItem, PickupLineMenuItem, AsidePanel,
+                         BsidePanel, DirectoryViewPanel, SearchEditBox, ScriptFilePanel, ScriptMemo,
+                         CloseScriptPanelButton, QueueButton, Splitter2, HeldCallsBLFPanel, HeldCallsPanel,
+                         HeldCallsBLFSplitter, BLFPanel, ParkSlotButton, ControlTable)
+    // The call controls, by the ids the decisions name them with.
+    QObject *Control(TControlId id) const { return ControlTable[static_cast<std::size_t>(id)]; }
+};
+
 class TCallPresenter : public TCallFrameHost {
 public:
     // session: the login's mode and the phone system's abilities; sources: a caller's name, an
     // incoming call's script and sound, the view mode; closing: the tray icon.
-    TCallPresenter(TCallPresenterHost &host, const TSessionController &session, TDirectorySources &sources,
+    TCallPresenter(TCallPresenterHost &host, const TCallPresenterControls &ui,
+                   const TSessionController &session, TDirectorySources &sources,
                    TClosingController &closing);
     // Once, right after the neighbours are made; the presenter is not called before.
     void SetNeighbours(const TCallPresenterNeighbours &neighbours) { m_Next.emplace(neighbours); }
@@ -81,8 +94,10 @@ public:
     // The frames on their panels; once the shared lists exist. Freed before the lists they read.
     void CreateCallFrames();
     void FreeCallFrames();
-    // Binds the engine's call events; once, after the engine is made. secondTimer drives the durations.
-    void BindCallEvents(QTimer *secondTimer);
+    // Binds the engine's call events and the second's tick; once, after the engine is made.
+    void BindCallEvents();
+    // The second's tick: the call durations, then the operator panel's share. Runs while a session does.
+    QTimer &Timer1Second() { return m_Timer1Second; }
 
     // The engine's call events.
     void TelephonyEngineCallSetup(TCall *call);
@@ -204,6 +219,7 @@ private:
     TTelephonyEngine *Engine() const { return m_Host.Engine(); }
 
     TCallPresenterHost &m_Host;
+    const TCallPresenterControls m_Ui;
     const TSessionController &m_Session;
     TDirectorySources &m_Sources;
     TClosingController &m_Closing;
@@ -227,4 +243,5 @@ private:
     std::array<TLineControl *, 8> m_LineControl{};
     std::unique_ptr<TCallSoundPlayer> m_CallSound;
     QTimer *m_AutoAnswerTimer = nullptr;
+    TAreaTimer m_Timer1Second{"Timer1Second", 1000};
 };

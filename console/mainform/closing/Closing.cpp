@@ -53,9 +53,9 @@ TTemplateSettings *Settings() {
 
 } // namespace
 
-TClosingController::TClosingController(TClosingHost &host, TSessionController &session,
-                                       TProfileController &profile)
-    : m_Host(host), m_Session(session), m_Profile(profile) {}
+TClosingController::TClosingController(TClosingHost &host, const TClosingControls &ui,
+                                       TSessionController &session, TProfileController &profile)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Profile(profile) {}
 
 void TClosingController::SetCallAreas(TCallPresenter &calls, TCallCommands &commands,
                                       TCallHistoryController &history) {
@@ -71,15 +71,14 @@ void TClosingController::SetUpTray() {
                              TrayImage(QColor(0xff, 0xd2, 0x3c), QColor(0x7a, 0x5a, 0x0a))});
     tray->SetTrayIconIdle();
     tray->SetMinimizeToTray(false);
-    tray->SetPopupMenu(m_Host.Controls().TrayIconPopupMenu);
+    tray->SetPopupMenu(m_Ui.TrayIconPopupMenu);
     tray->SetNotifyWindow(m_Host.WindowHandle());
     tray->OnDblClick = [this](QObject *) { bsTrayIconDblClick(); };
-    QObject::connect(m_Host.Controls().TrayIconCancelMenuItem, &QAction::triggered, m_Host.Window(),
+    QObject::connect(m_Ui.TrayIconCancelMenuItem, &QAction::triggered, m_Host.Window(),
                      [this] { TrayIconCancelMenuItemClick(); });
-    QObject::connect(m_Host.Controls().TrayIconExitMenuItem, &QAction::triggered, m_Host.Window(),
+    QObject::connect(m_Ui.TrayIconExitMenuItem, &QAction::triggered, m_Host.Window(),
                      [this] { TrayIconExitMenuItemClick(); });
-    QObject::connect(m_Host.Controls().FileExit, &QAction::triggered, m_Host.Window(),
-                     [this] { FileExitClick(); });
+    QObject::connect(m_Ui.FileExit, &QAction::triggered, m_Host.Window(), [this] { FileExitClick(); });
 }
 
 void TClosingController::FormCloseQuery(bool &canClose) {
@@ -236,7 +235,7 @@ void TClosingController::OnTrayNotify(const TMessage &msg) {
         PostMessage(handle, TTrayIcon::kClickMessage, 0, 0);
         break;
     case kRightButtonDown:
-        m_Host.Controls().TrayIconPopupMenu->popup(QCursor::pos());
+        m_Ui.TrayIconPopupMenu->popup(QCursor::pos());
         break;
     default:
         break;

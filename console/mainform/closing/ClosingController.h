@@ -3,6 +3,7 @@
 // asks about the profile, File > Exit and the tray's Exit, the window's close (or its hiding in the
 // tray with "Hide on Close"), the application's minimise and restore, and the tray icon that blinks
 // while an incoming call is the current call.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "platform/Messages.h"
 
@@ -29,9 +30,16 @@ public:
     virtual void RequestTerminate(const char *location) = 0;
 };
 
+// The main-window controls the closing and tray uses, each under its name in the widget tree.
+struct TClosingControls {
+    PULTRA_AREA_CONTROLS(TClosingControls, FileExit, TrayIconPopupMenu, TrayIconCancelMenuItem,
+                         TrayIconExitMenuItem)
+};
+
 class TClosingController {
 public:
-    TClosingController(TClosingHost &host, TSessionController &session, TProfileController &profile);
+    TClosingController(TClosingHost &host, const TClosingControls &ui, TSessionController &session,
+                       TProfileController &profile);
     // The call areas are made after this one, since the call presenter asks it about the tray.
     void SetCallAreas(TCallPresenter &calls, TCallCommands &commands, TCallHistoryController &history);
     // Messaging is made after closing; the window links it once both exist.
@@ -65,6 +73,7 @@ public:
 
 private:
     TClosingHost &m_Host;
+    const TClosingControls m_Ui;
     TSessionController &m_Session;
     TProfileController &m_Profile;
     TCallPresenter *m_Calls = nullptr;

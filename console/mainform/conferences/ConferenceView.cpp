@@ -49,11 +49,10 @@ int RoomTag(QObject *sender) {
 
 } // namespace
 
-TConferenceView::TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
-                                 const TDirectorySources &sources, TCallPresenter &calls,
-                                 QTimer *refreshTimer)
-    : m_Host(host), m_Directory(directory), m_Sources(sources), m_Calls(calls), m_RefreshTimer(refreshTimer) {
-}
+TConferenceView::TConferenceView(TConferenceViewHost &host, const TConferenceViewControls &ui,
+                                 TDirectoryViewController &directory, const TDirectorySources &sources,
+                                 TCallPresenter &calls)
+    : m_Host(host), m_Ui(ui), m_Directory(directory), m_Sources(sources), m_Calls(calls) {}
 
 int TConferenceView::DirectoryViewMode() const {
     return m_Sources.DirectoryViewMode();
@@ -62,38 +61,38 @@ int TConferenceView::DirectoryViewMode() const {
 TConferenceView::~TConferenceView() = default;
 
 QTreeWidget *TConferenceView::View() const {
-    return m_Host.Controls().ConferenceListView;
+    return m_Ui.ConferenceListView;
 }
 
 void TConferenceView::ConnectControls() {
-    TPultraFormControls &c = m_Host.Controls();
     QObject *window = m_Host.Window();
     // The rooms' items and buttons carry their index.
     for (QObject *object : std::initializer_list<QObject *>{
-             c.ConferenceRoom1MenuItem, c.ConferenceRoom1Button, c.AddToConfRoom1MenuItem})
+             m_Ui.ConferenceRoom1MenuItem, m_Ui.ConferenceRoom1Button, m_Ui.AddToConfRoom1MenuItem})
         object->setProperty("Tag", 0);
     for (QObject *object : std::initializer_list<QObject *>{
-             c.ConferenceRoom2MenuItem, c.ConferenceRoom2Button, c.AddToConfRoom2MenuItem})
+             m_Ui.ConferenceRoom2MenuItem, m_Ui.ConferenceRoom2Button, m_Ui.AddToConfRoom2MenuItem})
         object->setProperty("Tag", 1);
-    QObject::connect(c.DirectoryViewButton, &QToolButton::clicked, window,
+    QObject::connect(m_Ui.DirectoryViewButton, &QToolButton::clicked, window,
                      [this] { DirectoryViewButtonClick(); });
-    QObject::connect(c.ConferenceViewButton, &QToolButton::clicked, window,
+    QObject::connect(m_Ui.ConferenceViewButton, &QToolButton::clicked, window,
                      [this] { ConferenceViewButtonClick(); });
-    QObject::connect(c.DirectoryViewMenuItem, &QAction::triggered, window,
+    QObject::connect(m_Ui.DirectoryViewMenuItem, &QAction::triggered, window,
                      [this] { DirectoryViewMenuItemClick(); });
-    QObject::connect(c.ConferenceViewMenuItem, &QAction::triggered, window,
+    QObject::connect(m_Ui.ConferenceViewMenuItem, &QAction::triggered, window,
                      [this] { ConferenceViewMenuItemClick(); });
-    QObject::connect(c.AddToConfMenuItem, &QAction::triggered, window, [this] { AddToConfMenuItemClick(); });
-    for (QAction *item : {c.AddToConfRoom1MenuItem, c.AddToConfRoom2MenuItem})
+    QObject::connect(m_Ui.AddToConfMenuItem, &QAction::triggered, window,
+                     [this] { AddToConfMenuItemClick(); });
+    for (QAction *item : {m_Ui.AddToConfRoom1MenuItem, m_Ui.AddToConfRoom2MenuItem})
         QObject::connect(item, &QAction::triggered, window,
                          [this, item] { AddToConfRoomMenuItemClick(item); });
-    for (QAction *item : {c.ConferenceRoom1MenuItem, c.ConferenceRoom2MenuItem})
+    for (QAction *item : {m_Ui.ConferenceRoom1MenuItem, m_Ui.ConferenceRoom2MenuItem})
         QObject::connect(item, &QAction::triggered, window,
                          [this, item] { ConferenceRoomMenuItemClick(item); });
-    for (QToolButton *button : {c.ConferenceRoom1Button, c.ConferenceRoom2Button})
+    for (QToolButton *button : {m_Ui.ConferenceRoom1Button, m_Ui.ConferenceRoom2Button})
         QObject::connect(button, &QToolButton::clicked, window,
                          [this, button] { ConferenceRoomButtonClick(button); });
-    QObject::connect(m_RefreshTimer, &QTimer::timeout, window, [this] { RefreshConfListViewTimerTimer(); });
+    QObject::connect(&m_RefreshTimer, &QTimer::timeout, window, [this] { RefreshConfListViewTimerTimer(); });
     QTreeWidget *view = View();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -127,7 +126,7 @@ void TConferenceView::StartSession() {
 }
 
 void TConferenceView::FormDestroy() {
-    m_RefreshTimer->stop();
+    m_RefreshTimer.stop();
     if (TTelephonyEngine *engine = m_Host.Engine())
         engine->OnMonitorConfChangedEvent = nullptr;
     m_DravoInterface.reset();
@@ -137,20 +136,19 @@ void TConferenceView::FormDestroy() {
 // ---- The two views ----
 
 void TConferenceView::DirectoryViewButtonClick() {
-    TPultraFormControls &c = m_Host.Controls();
-    if (c.DirectoryViewButton->isChecked()) {
-        c.ConferenceViewButton->setChecked(false);
+    if (m_Ui.DirectoryViewButton->isChecked()) {
+        m_Ui.ConferenceViewButton->setChecked(false);
         m_Directory.SetDirectoryViewMode(1);
-        c.SearchEditBox->clear();
-        c.DirectoryViewMenuItem->setChecked(true);
-        c.ConferenceViewMenuItem->setChecked(false);
-        c.ConferenceListPanel->hide();
-        m_RefreshTimer->stop();
+        m_Ui.SearchEditBox->clear();
+        m_Ui.DirectoryViewMenuItem->setChecked(true);
+        m_Ui.ConferenceViewMenuItem->setChecked(false);
+        m_Ui.ConferenceListPanel->hide();
+        m_RefreshTimer.stop();
         // The search box has just been emptied: the search list, not a detail panel.
         m_Directory.ResetSearchView();
-    } else if (c.ConferenceViewButton->isChecked() == false) {
+    } else if (m_Ui.ConferenceViewButton->isChecked() == false) {
         // One of the two stays down.
-        c.DirectoryViewButton->setChecked(DirectoryViewMode() != 0);
+        m_Ui.DirectoryViewButton->setChecked(DirectoryViewMode() != 0);
     }
     m_Directory.RefreshSearchView();
     m_Calls.UpdateCallControls();
@@ -159,23 +157,21 @@ void TConferenceView::DirectoryViewButtonClick() {
 void TConferenceView::DirectoryViewMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    c.DirectoryViewButton->setChecked(true);
+    m_Ui.DirectoryViewButton->setChecked(true);
     DirectoryViewButtonClick();
 }
 
 void TConferenceView::ConferenceViewButtonClick() {
-    TPultraFormControls &c = m_Host.Controls();
-    if (c.ConferenceViewButton->isChecked()) {
-        c.DirectoryViewButton->setChecked(false);
+    if (m_Ui.ConferenceViewButton->isChecked()) {
+        m_Ui.DirectoryViewButton->setChecked(false);
         m_Directory.SetDirectoryViewMode(0);
-        c.SearchEditBox->clear();
-        c.ConferenceViewMenuItem->setChecked(true);
-        c.DirectoryViewMenuItem->setChecked(false);
+        m_Ui.SearchEditBox->clear();
+        m_Ui.ConferenceViewMenuItem->setChecked(true);
+        m_Ui.DirectoryViewMenuItem->setChecked(false);
         ShowConferenceListPanel();
         RequestConferenceLists(true);
-    } else if (c.DirectoryViewButton->isChecked() == false) {
-        c.ConferenceViewButton->setChecked(DirectoryViewMode() == 0);
+    } else if (m_Ui.DirectoryViewButton->isChecked() == false) {
+        m_Ui.ConferenceViewButton->setChecked(DirectoryViewMode() == 0);
     }
     m_Calls.UpdateCallControls();
 }
@@ -183,14 +179,14 @@ void TConferenceView::ConferenceViewButtonClick() {
 void TConferenceView::ConferenceViewMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    m_Host.Controls().ConferenceViewButton->setChecked(true);
+    m_Ui.ConferenceViewButton->setChecked(true);
     ConferenceViewButtonClick();
 }
 
 void TConferenceView::ShowConferenceListPanel() {
     m_Directory.HideListPanels();
-    m_Host.Controls().ConferenceListPanel->show();
-    m_RefreshTimer->start();
+    m_Ui.ConferenceListPanel->show();
+    m_RefreshTimer.start();
 }
 
 void TConferenceView::RequestConferenceLists(bool clearUnselected) {
@@ -204,7 +200,7 @@ void TConferenceView::RequestConferenceLists(bool clearUnselected) {
 
 void TConferenceView::RefreshConfListViewTimerTimer() {
     if (DirectoryViewMode() != 0) {
-        m_RefreshTimer->stop();
+        m_RefreshTimer.stop();
         return;
     }
     RequestConferenceLists(false);
@@ -326,7 +322,7 @@ QTreeWidgetItem *TConferenceView::FindConferenceListItem(const QString &text) co
 
 void TConferenceView::SelectConferenceBySearchText() {
     QTreeWidget *view = View();
-    QTreeWidgetItem *row = FindConferenceListItem(m_Host.Controls().SearchEditBox->text());
+    QTreeWidgetItem *row = FindConferenceListItem(m_Ui.SearchEditBox->text());
     view->clearSelection();
     if (!row && view->topLevelItemCount() > 0)
         row = view->topLevelItem(0);

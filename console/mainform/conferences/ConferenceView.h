@@ -3,7 +3,9 @@
 // its five-second refresh, the conferencing web-service client the phone system names, the commands
 // that move the current call into a listed conference or a room, the opening of the room window and
 // the engine's conference-monitor events.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/AreaTimer.h"
 
 #include <QString>
 
@@ -12,7 +14,6 @@
 
 class QAction;
 class QObject;
-class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TCallPresenter;
@@ -28,6 +29,15 @@ public:
     virtual TSkinData &ChildSkinData() = 0;
 };
 
+// The main-window controls the conference view uses, each under its name in the widget tree.
+struct TConferenceViewControls {
+    PULTRA_AREA_CONTROLS(TConferenceViewControls, DirectoryViewMenuItem, ConferenceViewMenuItem,
+                         AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem,
+                         ConferenceRoom1MenuItem, ConferenceRoom2MenuItem, ConferenceRoom1Button,
+                         ConferenceRoom2Button, DirectoryViewButton, ConferenceViewButton, SearchEditBox,
+                         ConferenceListPanel, ConferenceListView)
+};
+
 // What the call controls read of the conference list's selection.
 class TConferenceSelection {
 public:
@@ -41,8 +51,9 @@ public:
     // The two views share the directory view's place: it switches its own panels and mode; the
     // sources hold the "Directory View Mode" (1 directory view, 0 conference view). The commands move
     // the call presenter's current call.
-    TConferenceView(TConferenceViewHost &host, TDirectoryViewController &directory,
-                    const TDirectorySources &sources, TCallPresenter &calls, QTimer *refreshTimer);
+    TConferenceView(TConferenceViewHost &host, const TConferenceViewControls &ui,
+                    TDirectoryViewController &directory, const TDirectorySources &sources,
+                    TCallPresenter &calls);
     ~TConferenceView() override;
     TConferenceView(const TConferenceView &) = delete;
     TConferenceView &operator=(const TConferenceView &) = delete;
@@ -62,6 +73,7 @@ public:
     void ShowConferenceListPanel();
     void RequestConferenceLists(bool clearUnselected);
     void RefreshConfListViewTimerTimer();
+    QTimer &RefreshConfListViewTimer() { return m_RefreshTimer; }
     void KorvoSimpleConfList(const std::uint8_t *data, int len);
     void KorvoEnhancedConfList(const std::uint8_t *data, int len);
     void KorvoTFTPEnhancedConfURL(const std::uint8_t *data, int len);
@@ -95,10 +107,11 @@ private:
     int DirectoryViewMode() const;
 
     TConferenceViewHost &m_Host;
+    const TConferenceViewControls m_Ui;
     TDirectoryViewController &m_Directory;
     const TDirectorySources &m_Sources;
     TCallPresenter &m_Calls;
-    QTimer *m_RefreshTimer;
+    TAreaTimer m_RefreshTimer{"RefreshConfListViewTimer", 5000};
     int m_ConfListSortColumn = 0;
     QString m_EnhancedConfURL;
     std::unique_ptr<TDravoInterface> m_DravoInterface;

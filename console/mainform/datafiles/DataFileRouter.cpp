@@ -37,7 +37,8 @@ private:
 
 } // namespace
 
-TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
+TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui)
+    : m_Host(host), m_Ui(ui) {}
 
 bool TDataFileRouter::FirstBLFBroadcast() const {
     return m_Areas.Session && m_Areas.Session->FirstBLFBroadcast();
@@ -105,7 +106,7 @@ void TDataFileRouter::BindEngineEvents() {
     engine->OnGroupServiceStatusChanged = [this](QObject *, const QString &group, int reason) {
         TelephonyEngineGroupServiceStatusChanged(group, reason);
     };
-    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    QLineEdit *search = m_Ui.SearchEditBox;
     search->installEventFilter(new TClickFilter(search, [this] { SearchEditBoxClick(); }));
 }
 

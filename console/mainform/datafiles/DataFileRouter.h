@@ -3,6 +3,7 @@
 // phone system's lists, busy-lamp broadcasts and tagged replies into the shared lists, the busy-lamp
 // field, the detail panels and another user's forwarding (DataReplies.cpp, TaggedReplies.cpp); the
 // product addresses and the login history go to the status bar.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/people/Directory.h"
 #include "console/people/UserStatus.h"
@@ -107,9 +108,14 @@ struct TDataFileRouterAreas {
     TConferenceView *Conferences = nullptr;
 };
 
+// The main-window controls the data-file router uses, each under its name in the widget tree.
+struct TDataFileRouterControls {
+    PULTRA_AREA_CONTROLS(TDataFileRouterControls, SearchEditBox)
+};
+
 class TDataFileRouter {
 public:
-    explicit TDataFileRouter(TDataFileRouterHost &host);
+    TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
     void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
     // Unbinds what is still bound.
     ~TDataFileRouter();
@@ -193,6 +199,7 @@ private:
                         bool forwardAll);
 
     TDataFileRouterHost &m_Host;
+    const TDataFileRouterControls m_Ui;
     TDataFileRouterAreas m_Areas;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;

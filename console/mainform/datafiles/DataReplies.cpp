@@ -295,7 +295,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
 }
 
 bool TDataFileRouter::SearchDesignates(const QString &name, const QString &number) const {
-    const QString search = m_Host.Controls().SearchEditBox->text();
+    const QString search = m_Ui.SearchEditBox->text();
     return MatchesSearchName(search, name) || MatchesSearchNumber(search, number);
 }
 

@@ -92,13 +92,9 @@ void SetOpenUrlHook(TOpenUrlHook hook) {
     OpenUrlHook() = std::move(hook);
 }
 
-TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host,
-                                                   const TDirectoryViewNeighbours &areas,
-                                                   QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
-                                                   QTimer *directoryViewTimer, QTimer *refreshTimer)
-    : m_Host(host), m_Areas(areas), m_DataFiles(areas.DataFiles), m_UserPropertiesTimer(userPropertiesTimer),
-      m_RefreshStatusTimer(refreshStatusTimer), m_DirectoryViewTimer(directoryViewTimer),
-      m_RefreshTimer(refreshTimer) {}
+TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewControls &ui,
+                                                   const TDirectoryViewNeighbours &areas)
+    : m_Host(host), m_Ui(ui), m_Areas(areas), m_DataFiles(areas.DataFiles) {}
 
 TDirectoryViewController::~TDirectoryViewController() {
     FreePanels();
@@ -109,15 +105,15 @@ QString TDirectoryViewController::SelectedSearchUserName() const {
 }
 
 void TDirectoryViewController::StartRefreshTimer() {
-    m_RefreshTimer->start();
+    m_RefreshTimer.start();
 }
 
 void TDirectoryViewController::StartUserPropertiesTimer() {
-    m_UserPropertiesTimer->start();
+    m_UserPropertiesTimer.start();
 }
 
 void TDirectoryViewController::StopRefreshStatusTimer() {
-    m_RefreshStatusTimer->stop();
+    m_RefreshStatusTimer.stop();
 }
 
 int TDirectoryViewController::DirectoryViewMode() const {
@@ -125,37 +121,35 @@ int TDirectoryViewController::DirectoryViewMode() const {
 }
 
 void TDirectoryViewController::Bind() {
-    TPultraFormControls &c = m_Host.Controls();
-    m_Model = c.SearchItemsModel;
-    QObject *owner = c.SearchItemsListView;
+    m_Model = m_Ui.SearchItemsModel;
+    QObject *owner = m_Ui.SearchItemsListView;
     m_Model->SetOutlookSlot([this] { return m_Areas.DirectorySources.OutlookDirIndex(); });
-    c.SearchItemsListView->setItemDelegate(new TSearchListDelegate(
+    m_Ui.SearchItemsListView->setItemDelegate(new TSearchListDelegate(
         [this] {
             const TDragDropController &drag = m_Areas.DragDrop;
             return drag.DragOverSearchList() ? drag.DropHighlightRow() : -1;
         },
-        c.SearchItemsListView));
-    QObject::connect(c.SearchEditBox, &QLineEdit::textChanged, owner, [this] { SearchEditBoxChange(); });
-    QObject::connect(c.SearchItemsListView, &QTreeView::doubleClicked, owner,
+        m_Ui.SearchItemsListView));
+    QObject::connect(m_Ui.SearchEditBox, &QLineEdit::textChanged, owner, [this] { SearchEditBoxChange(); });
+    QObject::connect(m_Ui.SearchItemsListView, &QTreeView::doubleClicked, owner,
                      [this] { SearchItemsListViewDblClick(); });
-    QObject::connect(c.SearchItemsListView->header(), &QHeaderView::sectionClicked, owner,
+    QObject::connect(m_Ui.SearchItemsListView->header(), &QHeaderView::sectionClicked, owner,
                      [this](int column) { SearchItemsListViewColumnClick(column); });
-    QObject::connect(c.SearchItemsListView->selectionModel(), &QItemSelectionModel::selectionChanged, owner,
-                     [this] { SearchItemsListViewSelectItem(); });
-    c.SearchItemsListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(c.SearchItemsListView, &QWidget::customContextMenuRequested, owner,
+    QObject::connect(m_Ui.SearchItemsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     owner, [this] { SearchItemsListViewSelectItem(); });
+    m_Ui.SearchItemsListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_Ui.SearchItemsListView, &QWidget::customContextMenuRequested, owner,
                      [this](const QPoint &pos) {
-                         ShowMenuAt(m_Host.Controls().DirectoryPopupMenu,
-                                    m_Host.Controls().SearchItemsListView->viewport(), pos);
+                         ShowMenuAt(m_Ui.DirectoryPopupMenu, m_Ui.SearchItemsListView->viewport(), pos);
                      });
-    QObject::connect(c.SearchResultsListView, &QTreeView::doubleClicked, owner,
+    QObject::connect(m_Ui.SearchResultsListView, &QTreeView::doubleClicked, owner,
                      [this] { SearchResultsListViewDblClick(); });
-    QObject::connect(c.SearchResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged, owner,
-                     [this] { SearchItemsListViewSelectItem(); });
-    c.SearchResultsListView->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(c.SearchResultsListView, &QWidget::customContextMenuRequested, owner,
+    QObject::connect(m_Ui.SearchResultsListView->selectionModel(), &QItemSelectionModel::selectionChanged,
+                     owner, [this] { SearchItemsListViewSelectItem(); });
+    m_Ui.SearchResultsListView->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_Ui.SearchResultsListView, &QWidget::customContextMenuRequested, owner,
                      [this](const QPoint &pos) {
-                         ShowMenuAt(m_ResultsMenu, m_Host.Controls().SearchResultsListView->viewport(), pos);
+                         ShowMenuAt(m_ResultsMenu, m_Ui.SearchResultsListView->viewport(), pos);
                      });
 
     const auto bind = [owner, this](QAction *item, void (TDirectoryViewController::*handler)()) {
@@ -164,49 +158,50 @@ void TDirectoryViewController::Bind() {
     const auto bindButton = [owner, this](QToolButton *button, void (TDirectoryViewController::*handler)()) {
         QObject::connect(button, &QToolButton::clicked, owner, [this, handler] { (this->*handler)(); });
     };
-    bindButton(c.DirectoryCallButton, &TDirectoryViewController::DirectoryCallMenuItemClick);
-    for (QAction *item : {c.DirectoryCallMenuItem, c.UserCallMenuItem, c.DirEntryCallMenuItem})
+    bindButton(m_Ui.DirectoryCallButton, &TDirectoryViewController::DirectoryCallMenuItemClick);
+    for (QAction *item : {m_Ui.DirectoryCallMenuItem, m_Ui.UserCallMenuItem, m_Ui.DirEntryCallMenuItem})
         bind(item, &TDirectoryViewController::DirectoryCallMenuItemClick);
-    bindButton(c.PropertiesButton, &TDirectoryViewController::DirectoryPropertiesClick);
-    for (QAction *item : {c.DirectoryProperties, c.DirectoryPropertiesMenuItem, c.UserPropertiesMenuItem,
-                          c.GroupPropertiesMenuItem, c.DirEntryPropertiesMenuItem})
+    bindButton(m_Ui.PropertiesButton, &TDirectoryViewController::DirectoryPropertiesClick);
+    for (QAction *item :
+         {m_Ui.DirectoryProperties, m_Ui.DirectoryPropertiesMenuItem, m_Ui.UserPropertiesMenuItem,
+          m_Ui.GroupPropertiesMenuItem, m_Ui.DirEntryPropertiesMenuItem})
         bind(item, &TDirectoryViewController::DirectoryPropertiesClick);
-    for (QAction *item : {c.DirectorySearchMenuItem, c.UserNewSearchMenuItem, c.GroupNewSearchMenuItem,
-                          c.DirEntryNewSearchMenuItem})
+    for (QAction *item : {m_Ui.DirectorySearchMenuItem, m_Ui.UserNewSearchMenuItem,
+                          m_Ui.GroupNewSearchMenuItem, m_Ui.DirEntryNewSearchMenuItem})
         bind(item, &TDirectoryViewController::DirectorySearchMenuItemClick);
-    for (QAction *item : {c.ToolsSendMail, c.DirectorySendMailMenuItem, c.DirEntrySendMailMenuItem})
+    for (QAction *item : {m_Ui.ToolsSendMail, m_Ui.DirectorySendMailMenuItem, m_Ui.DirEntrySendMailMenuItem})
         bind(item, &TDirectoryViewController::ToolsSendMailClick);
-    bind(c.DirectoryExport, &TDirectoryViewController::DirectoryExportClick);
-    bindButton(c.ShowUsersButton, &TDirectoryViewController::ShowUsersButtonClick);
-    bindButton(c.ShowGroupsButton, &TDirectoryViewController::ShowGroupsButtonClick);
-    bindButton(c.ShowDirectoryEntriesButton, &TDirectoryViewController::ShowDirectoryEntriesButtonClick);
-    bind(c.ShowUsersMenuItem, &TDirectoryViewController::ShowUsersMenuItemClick);
-    bind(c.ShowGroupsMenuItem, &TDirectoryViewController::ShowGroupsMenuItemClick);
-    bind(c.ShowDirectoryEntriesMenuItem, &TDirectoryViewController::ShowDirectoryEntriesMenuItemClick);
-    bind(c.CallGroupMenuItem, &TDirectoryViewController::CallGroupMenuItemClick);
-    bind(c.CallGroupMemberMenuItem, &TDirectoryViewController::CallGroupMemberMenuItemClick);
-    bind(c.DirEntryCallMobileMenuItem, &TDirectoryViewController::DirEntryCallMobileMenuItemClick);
+    bind(m_Ui.DirectoryExport, &TDirectoryViewController::DirectoryExportClick);
+    bindButton(m_Ui.ShowUsersButton, &TDirectoryViewController::ShowUsersButtonClick);
+    bindButton(m_Ui.ShowGroupsButton, &TDirectoryViewController::ShowGroupsButtonClick);
+    bindButton(m_Ui.ShowDirectoryEntriesButton, &TDirectoryViewController::ShowDirectoryEntriesButtonClick);
+    bind(m_Ui.ShowUsersMenuItem, &TDirectoryViewController::ShowUsersMenuItemClick);
+    bind(m_Ui.ShowGroupsMenuItem, &TDirectoryViewController::ShowGroupsMenuItemClick);
+    bind(m_Ui.ShowDirectoryEntriesMenuItem, &TDirectoryViewController::ShowDirectoryEntriesMenuItemClick);
+    bind(m_Ui.CallGroupMenuItem, &TDirectoryViewController::CallGroupMenuItemClick);
+    bind(m_Ui.CallGroupMemberMenuItem, &TDirectoryViewController::CallGroupMemberMenuItemClick);
+    bind(m_Ui.DirEntryCallMobileMenuItem, &TDirectoryViewController::DirEntryCallMobileMenuItemClick);
     const auto bindPopup = [owner, this](QMenu *menu, void (TDirectoryViewController::*handler)()) {
         QObject::connect(menu, &QMenu::aboutToShow, owner, [this, handler] { (this->*handler)(); });
     };
-    bindPopup(c.DirectoryPopupMenu, &TDirectoryViewController::DirectoryPopupMenuPopup);
-    bindPopup(c.UserEntryPopupMenu, &TDirectoryViewController::UserEntryPopupMenuPopup);
-    bindPopup(c.GroupEntryPopupMenu, &TDirectoryViewController::GroupEntryPopupMenuPopup);
-    bindPopup(c.DirectoryEntryPopupMenu, &TDirectoryViewController::DirectoryEntryPopupMenuPopup);
+    bindPopup(m_Ui.DirectoryPopupMenu, &TDirectoryViewController::DirectoryPopupMenuPopup);
+    bindPopup(m_Ui.UserEntryPopupMenu, &TDirectoryViewController::UserEntryPopupMenuPopup);
+    bindPopup(m_Ui.GroupEntryPopupMenu, &TDirectoryViewController::GroupEntryPopupMenuPopup);
+    bindPopup(m_Ui.DirectoryEntryPopupMenu, &TDirectoryViewController::DirectoryEntryPopupMenuPopup);
     const auto bindTimer = [owner, this](QTimer *timer, void (TDirectoryViewController::*handler)()) {
         QObject::connect(timer, &QTimer::timeout, owner, [this, handler] { (this->*handler)(); });
     };
-    bindTimer(m_UserPropertiesTimer, &TDirectoryViewController::UserPropertiesTimerTimer);
-    bindTimer(m_RefreshStatusTimer, &TDirectoryViewController::RefreshStatusTimerTimer);
-    bindTimer(m_DirectoryViewTimer, &TDirectoryViewController::DirectoryViewTimerTimer);
-    bindTimer(m_RefreshTimer, &TDirectoryViewController::RefreshTimerTimer);
-    auto *filter = new TDirectoryViewFilter(owner, *this, c.SearchEditBox, c.DirectoryViewButton);
-    c.SearchEditBox->installEventFilter(filter);
-    c.DirectoryViewButton->installEventFilter(filter);
+    bindTimer(&m_UserPropertiesTimer, &TDirectoryViewController::UserPropertiesTimerTimer);
+    bindTimer(&m_RefreshStatusTimer, &TDirectoryViewController::RefreshStatusTimerTimer);
+    bindTimer(&m_DirectoryViewTimer, &TDirectoryViewController::DirectoryViewTimerTimer);
+    bindTimer(&m_RefreshTimer, &TDirectoryViewController::RefreshTimerTimer);
+    auto *filter = new TDirectoryViewFilter(owner, *this, m_Ui.SearchEditBox, m_Ui.DirectoryViewButton);
+    m_Ui.SearchEditBox->installEventFilter(filter);
+    m_Ui.DirectoryViewButton->installEventFilter(filter);
     // The lists are fitted again whenever their width changes: a fit made before the window's
     // layout would otherwise keep its narrow columns.
-    c.SearchItemsListView->installEventFilter(filter);
-    c.SearchResultsListView->installEventFilter(filter);
+    m_Ui.SearchItemsListView->installEventFilter(filter);
+    m_Ui.SearchResultsListView->installEventFilter(filter);
 }
 
 void TDirectoryViewController::ResetSession() {
@@ -249,46 +244,43 @@ void TDirectoryViewController::FitListViewColumns(QTreeView *view) {
 }
 
 void TDirectoryViewController::ShowDetailList(QMenu *menu) {
-    TPultraFormControls &c = m_Host.Controls();
     m_ResultsMenu = menu;
-    c.SearchResultsPanel->show();
-    FitListViewColumns(c.SearchResultsListView);
-    c.BorderPanel->show();
-    c.SearchItemsPanel->hide();
+    m_Ui.SearchResultsPanel->show();
+    FitListViewColumns(m_Ui.SearchResultsListView);
+    m_Ui.BorderPanel->show();
+    m_Ui.SearchItemsPanel->hide();
 }
 
 void TDirectoryViewController::ShowUserPanel(bool withMenu) {
-    TPultraFormControls &c = m_Host.Controls();
-    if (c.SearchEditBox->text().isEmpty())
+    if (m_Ui.SearchEditBox->text().isEmpty())
         return;
-    ShowDetailList(withMenu ? c.UserEntryPopupMenu : nullptr);
+    ShowDetailList(withMenu ? m_Ui.UserEntryPopupMenu : nullptr);
     m_DirectoryPanel = 1;
     if (m_Areas.Calls.BsidePanelMode() == 0)
-        m_DirectoryViewTimer->start();
-    else if (gp_UserProperties && !m_RefreshStatusTimer->isActive())
-        m_RefreshStatusTimer->start();
+        m_DirectoryViewTimer.start();
+    else if (gp_UserProperties && !m_RefreshStatusTimer.isActive())
+        m_RefreshStatusTimer.start();
 }
 
 void TDirectoryViewController::ShowGroupPanel(bool withMenu) {
-    m_RefreshStatusTimer->stop();
-    ShowDetailList(withMenu ? m_Host.Controls().GroupEntryPopupMenu : nullptr);
+    m_RefreshStatusTimer.stop();
+    ShowDetailList(withMenu ? m_Ui.GroupEntryPopupMenu : nullptr);
     m_DirectoryPanel = 2;
 }
 
 void TDirectoryViewController::ShowDirectoryEntryPanel() {
-    m_RefreshStatusTimer->stop();
-    ShowDetailList(m_Host.Controls().DirectoryEntryPopupMenu);
+    m_RefreshStatusTimer.stop();
+    ShowDetailList(m_Ui.DirectoryEntryPopupMenu);
     m_DirectoryPanel = 3;
 }
 
 void TDirectoryViewController::ResetSearchView() {
-    m_RefreshStatusTimer->stop();
-    m_DirectoryViewTimer->stop();
-    TPultraFormControls &c = m_Host.Controls();
-    c.SearchItemsPanel->show();
-    FitListViewColumns(c.SearchItemsListView);
-    c.BorderPanel->show();
-    c.SearchResultsPanel->hide();
+    m_RefreshStatusTimer.stop();
+    m_DirectoryViewTimer.stop();
+    m_Ui.SearchItemsPanel->show();
+    FitListViewColumns(m_Ui.SearchItemsListView);
+    m_Ui.BorderPanel->show();
+    m_Ui.SearchResultsPanel->hide();
     m_DirectoryPanel = 0;
 }
 
@@ -298,19 +290,17 @@ void TDirectoryViewController::SetDirectoryViewMode(int mode) {
 }
 
 void TDirectoryViewController::HideListPanels() {
-    TPultraFormControls &c = m_Host.Controls();
-    c.SearchItemsPanel->hide();
-    c.SearchResultsPanel->hide();
+    m_Ui.SearchItemsPanel->hide();
+    m_Ui.SearchResultsPanel->hide();
 }
 
 void TDirectoryViewController::ClearSearch() {
-    TPultraFormControls &c = m_Host.Controls();
     const int mode = DirectoryViewMode();
     if (mode == 1 && m_DirectoryPanel == 0) {
-        c.SearchEditBox->clear();
-        c.SearchItemsListView->selectionModel()->clear();
+        m_Ui.SearchEditBox->clear();
+        m_Ui.SearchItemsListView->selectionModel()->clear();
     } else if (mode == 1 || mode == 0) {
-        c.SearchEditBox->clear();
+        m_Ui.SearchEditBox->clear();
     }
 }
 
@@ -359,7 +349,7 @@ void TDirectoryViewController::RefreshDirectorySearch() {
     ApplyDirectorySources();
     const int flags = SetDisplayFlags();
     const TEntrySerial previous = directory->ResultCount() == 1 ? directory->Result(0)->Serial() : 0;
-    const QString text = m_Host.Controls().SearchEditBox->text();
+    const QString text = m_Ui.SearchEditBox->text();
     int found = directory->Search(text, flags, false);
     if (found == 0)
         found = directory->Search(text, flags, true);
@@ -399,13 +389,12 @@ void TDirectoryViewController::RefreshDirectorySearch() {
 }
 
 void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCount) {
-    TPultraFormControls &c = m_Host.Controls();
     SelectSearchItem(m_Model->RowOf(entry->Serial()));
     switch (entry->Type()) {
     case UserEntryType:
         FreeGroupPanel();
         delete gp_UserProperties;
-        gp_UserProperties = new TUserProperties(entry->KeyName(), c.SearchResultsModel, gp_Directory,
+        gp_UserProperties = new TUserProperties(entry->KeyName(), m_Ui.SearchResultsModel, gp_Directory,
                                                 gp_UserList, entry->Serial());
         gp_UserProperties->AwaitingData = true;
         gp_UserProperties->ShowLoading();
@@ -415,10 +404,10 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         break;
     case HuntGroupEntryType: {
         FreeGroupPanel();
-        const bool focusNumber = GroupFocusNumber(resultCount, c.SearchEditBox->text(),
+        const bool focusNumber = GroupFocusNumber(resultCount, m_Ui.SearchEditBox->text(),
                                                   entry->GetDisplayNumber(), entry->GetDisplayName());
         gp_GroupProperties =
-            new TGroupProperties(entry->KeyName(), c.SearchResultsModel, focusNumber, gp_UserList);
+            new TGroupProperties(entry->KeyName(), m_Ui.SearchResultsModel, focusNumber, gp_UserList);
         gp_GroupProperties->Pending = true;
         gp_GroupProperties->ShowLoading();
         ShowGroupPanel(false);
@@ -429,7 +418,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         FreeGroupPanel();
         delete gp_DirectoryProperties;
         const int outlook = m_Areas.DirectorySources.OutlookDirIndex();
-        gp_DirectoryProperties = new TDirectoryProperties(c.SearchResultsModel, gp_Directory, entry,
+        gp_DirectoryProperties = new TDirectoryProperties(m_Ui.SearchResultsModel, gp_Directory, entry,
                                                           outlook >= 0 && entry->SourceIndex() == outlook);
         ShowDirectoryEntryPanel();
         break;
@@ -438,7 +427,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
 }
 
 void TDirectoryViewController::SelectSearchItem(int row) {
-    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    QTreeView *list = m_Ui.SearchItemsListView;
     if (row < 0 || !m_Model)
         return;
     const QModelIndex index = m_Model->index(row, 0);
@@ -450,7 +439,7 @@ void TDirectoryViewController::SelectSearchItem(int row) {
 // ---- Selection ----
 
 TDirectoryEntry *TDirectoryViewController::GetSelectedEntry() const {
-    const QTreeView *list = m_Host.Controls().SearchItemsListView;
+    const QTreeView *list = m_Ui.SearchItemsListView;
     if (!m_Model || !list->selectionModel())
         return nullptr;
     const QModelIndexList rows = list->selectionModel()->selectedRows();
@@ -486,7 +475,7 @@ TDirectoryEntry *TDirectoryViewController::SearchItemEntry(int row) const {
 }
 
 void TDirectoryViewController::RepaintSearchItem(int row) {
-    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    QTreeView *list = m_Ui.SearchItemsListView;
     if (!m_Model || row < 0 || row >= m_Model->rowCount())
         return;
     QRect rect = list->visualRect(m_Model->index(row, 0));
@@ -498,7 +487,7 @@ void TDirectoryViewController::RepaintSearchItem(int row) {
 int TDirectoryViewController::SelectedMemberIndex() const {
     if (!gp_GroupProperties)
         return -1;
-    const QModelIndexList rows = m_Host.Controls().SearchResultsListView->selectionModel()->selectedRows();
+    const QModelIndexList rows = m_Ui.SearchResultsListView->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : gp_GroupProperties->GetMemberIndex(rows.first());
 }
 
@@ -524,14 +513,13 @@ QString TDirectoryViewController::EntryPanelMobileNumber() const {
 // ---- Handlers ----
 
 void TDirectoryViewController::SearchEditBoxChange() {
-    TPultraFormControls &c = m_Host.Controls();
     // The typed-key short-cut's mark holds for one change.
     if (m_Areas.Commands.ClearSearchOnChange()) {
         m_Areas.Commands.SetClearSearchOnChange(false);
-        c.SearchEditBox->clear();
+        m_Ui.SearchEditBox->clear();
         return;
     }
-    if (c.SearchEditBox->text().isEmpty())
+    if (m_Ui.SearchEditBox->text().isEmpty())
         FreeGroupPanel();
     RefreshSearchView();
     m_Areas.Calls.UpdateCallControls();
@@ -542,7 +530,7 @@ void TDirectoryViewController::SearchEditBoxDblClick() {
 }
 
 void TDirectoryViewController::DirectoryViewButtonMouseDown() {
-    if (m_Host.Controls().DirectoryViewButton->isChecked())
+    if (m_Ui.DirectoryViewButton->isChecked())
         ClearSearch();
 }
 
@@ -558,7 +546,7 @@ void TDirectoryViewController::SearchItemsListViewDblClick() {
         return;
     m_PickedEntry = entry->Serial();
     const QString name = entry->GetDisplayName();
-    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    QLineEdit *search = m_Ui.SearchEditBox;
     if (search->text() == name)
         RefreshSearchView(); // the same text raises no change
     else
@@ -569,8 +557,7 @@ void TDirectoryViewController::SearchItemsListViewDblClick() {
 void TDirectoryViewController::SearchItemsListViewSelectItem() {
     m_Areas.Calls.UpdateCallControls();
     const TDirectoryEntry *entry = GetSelectedEntry();
-    m_Host.Controls().ToolsSendMail->setEnabled(DirectoryViewMode() == 1 && entry &&
-                                                !entry->GetEmailAddress().isEmpty());
+    m_Ui.ToolsSendMail->setEnabled(DirectoryViewMode() == 1 && entry && !entry->GetEmailAddress().isEmpty());
 }
 
 void TDirectoryViewController::SearchResultsListViewDblClick() {
@@ -615,7 +602,7 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
         ClearSearch();
         return;
     }
-    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    QLineEdit *search = m_Ui.SearchEditBox;
     if (search->text().isEmpty())
         return;
     const QString typed = StripDialString(search->text());
@@ -664,7 +651,7 @@ void TDirectoryViewController::DirectorySearchMenuItemClick() {
         return;
     FreeGroupPanel();
     m_Areas.Calls.SetBsidePanelMode(0);
-    QLineEdit *search = m_Host.Controls().SearchEditBox;
+    QLineEdit *search = m_Ui.SearchEditBox;
     if (!search->text().isEmpty())
         search->clear();
 }
@@ -729,11 +716,10 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     if (!entry || !local || !entry->Update(attributes))
         return;
     local->SaveToFile();
-    TPultraFormControls &c = m_Host.Controls();
     if (m_DirectoryPanel == 3 && gp_DirectoryProperties) {
         gp_DirectoryProperties->RefreshListView();
-        if (c.SearchEditBox->text() != entry->GetDisplayName())
-            c.SearchEditBox->setText(entry->GetDisplayName());
+        if (m_Ui.SearchEditBox->text() != entry->GetDisplayName())
+            m_Ui.SearchEditBox->setText(entry->GetDisplayName());
     } else if (m_DirectoryPanel == 0) {
         m_Model->RedrawRows();
     }
@@ -793,56 +779,50 @@ void TDirectoryViewController::DirectoryExportClick() {
 // ---- Toggles ----
 
 void TDirectoryViewController::ShowUsersButtonClick() {
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayUsers = c.ShowUsersButton->isChecked();
-    c.ShowUsersMenuItem->setChecked(c.ShowUsersButton->isChecked());
+        gp_Directory->DisplayUsers = m_Ui.ShowUsersButton->isChecked();
+    m_Ui.ShowUsersMenuItem->setChecked(m_Ui.ShowUsersButton->isChecked());
     SearchEditBoxChange();
 }
 
 void TDirectoryViewController::ShowGroupsButtonClick() {
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayGroups = c.ShowGroupsButton->isChecked();
-    c.ShowGroupsMenuItem->setChecked(c.ShowGroupsButton->isChecked());
+        gp_Directory->DisplayGroups = m_Ui.ShowGroupsButton->isChecked();
+    m_Ui.ShowGroupsMenuItem->setChecked(m_Ui.ShowGroupsButton->isChecked());
     RefreshSearchView();
 }
 
 void TDirectoryViewController::ShowDirectoryEntriesButtonClick() {
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayDirectoryEntries = c.ShowDirectoryEntriesButton->isChecked();
-    c.ShowDirectoryEntriesMenuItem->setChecked(c.ShowDirectoryEntriesButton->isChecked());
+        gp_Directory->DisplayDirectoryEntries = m_Ui.ShowDirectoryEntriesButton->isChecked();
+    m_Ui.ShowDirectoryEntriesMenuItem->setChecked(m_Ui.ShowDirectoryEntriesButton->isChecked());
     RefreshSearchView();
 }
 
 void TDirectoryViewController::ShowUsersMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayUsers = c.ShowUsersMenuItem->isChecked();
-    c.ShowUsersButton->setChecked(c.ShowUsersMenuItem->isChecked());
+        gp_Directory->DisplayUsers = m_Ui.ShowUsersMenuItem->isChecked();
+    m_Ui.ShowUsersButton->setChecked(m_Ui.ShowUsersMenuItem->isChecked());
     RefreshSearchView();
 }
 
 void TDirectoryViewController::ShowGroupsMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayGroups = c.ShowGroupsMenuItem->isChecked();
-    c.ShowGroupsButton->setChecked(c.ShowGroupsMenuItem->isChecked());
+        gp_Directory->DisplayGroups = m_Ui.ShowGroupsMenuItem->isChecked();
+    m_Ui.ShowGroupsButton->setChecked(m_Ui.ShowGroupsMenuItem->isChecked());
     RefreshSearchView();
 }
 
 void TDirectoryViewController::ShowDirectoryEntriesMenuItemClick() {
     if (!m_Host.IsMainFormActive())
         return;
-    TPultraFormControls &c = m_Host.Controls();
     if (gp_Directory)
-        gp_Directory->DisplayDirectoryEntries = c.ShowDirectoryEntriesMenuItem->isChecked();
-    c.ShowDirectoryEntriesButton->setChecked(c.ShowDirectoryEntriesMenuItem->isChecked());
+        gp_Directory->DisplayDirectoryEntries = m_Ui.ShowDirectoryEntriesMenuItem->isChecked();
+    m_Ui.ShowDirectoryEntriesButton->setChecked(m_Ui.ShowDirectoryEntriesMenuItem->isChecked());
     RefreshSearchView();
 }
 
@@ -857,24 +837,23 @@ void TDirectoryViewController::ApplyViewToggles() {
     const TDirectory *directory = gp_Directory;
     if (!directory)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     const std::pair<QToolButton *, QAction *> toggles[] = {
-        {c.ShowUsersButton, c.ShowUsersMenuItem},
-        {c.ShowGroupsButton, c.ShowGroupsMenuItem},
-        {c.ShowDirectoryEntriesButton, c.ShowDirectoryEntriesMenuItem}};
+        {m_Ui.ShowUsersButton, m_Ui.ShowUsersMenuItem},
+        {m_Ui.ShowGroupsButton, m_Ui.ShowGroupsMenuItem},
+        {m_Ui.ShowDirectoryEntriesButton, m_Ui.ShowDirectoryEntriesMenuItem}};
     const bool on[] = {directory->DisplayUsers, directory->DisplayGroups, directory->DisplayDirectoryEntries};
     for (int i = 0; i < 3; ++i) {
         toggles[i].first->setChecked(on[i]);
         toggles[i].second->setChecked(on[i]);
     }
     const bool directoryView = directory->DirectoryViewMode == 1;
-    c.DirectoryViewButton->setChecked(directoryView);
-    c.DirectoryViewMenuItem->setChecked(directoryView);
-    c.ConferenceViewButton->setChecked(!directoryView);
-    c.ConferenceViewMenuItem->setChecked(!directoryView);
+    m_Ui.DirectoryViewButton->setChecked(directoryView);
+    m_Ui.DirectoryViewMenuItem->setChecked(directoryView);
+    m_Ui.ConferenceViewButton->setChecked(!directoryView);
+    m_Ui.ConferenceViewMenuItem->setChecked(!directoryView);
     if (directoryView) {
-        c.ConferenceListPanel->hide();
-        c.DirectoryViewPanel->show();
+        m_Ui.ConferenceListPanel->hide();
+        m_Ui.DirectoryViewPanel->show();
     }
 }
 
@@ -893,7 +872,7 @@ QString TDirectoryViewController::TakeLocalFileSelection() {
     if (!IsLocalFileEntry(entry))
         return {};
     const QString caption = entry->GetDisplayName();
-    m_Host.Controls().SearchItemsListView->selectionModel()->clear();
+    m_Ui.SearchItemsListView->selectionModel()->clear();
     return caption;
 }
 
@@ -912,14 +891,13 @@ void TDirectoryViewController::SelectLocalFileItem(const QString &caption) {
 // ---- Pop-up menus ----
 
 TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
-    const TPultraFormControls &c = m_Host.Controls();
     TDirectoryPopupInputs in;
     in.Connected = Connected();
     in.ViewMode = DirectoryViewMode();
-    in.SearchTextPresent = !c.SearchEditBox->text().isEmpty();
-    in.ShowUsersEnabled = c.ShowUsersButton->isEnabled();
-    in.ShowGroupsEnabled = c.ShowGroupsButton->isEnabled();
-    in.ShowEntriesEnabled = c.ShowDirectoryEntriesButton->isEnabled();
+    in.SearchTextPresent = !m_Ui.SearchEditBox->text().isEmpty();
+    in.ShowUsersEnabled = m_Ui.ShowUsersButton->isEnabled();
+    in.ShowGroupsEnabled = m_Ui.ShowGroupsButton->isEnabled();
+    in.ShowEntriesEnabled = m_Ui.ShowDirectoryEntriesButton->isEnabled();
     const ServerAddresses_t &addresses = m_Areas.Session.ServerAddresses();
     in.InstantMessagingConfigured = addresses.PortalPrimaryConfigured ||
                                     addresses.PortalSecondaryConfigured || addresses.CloudAccountEnabled;
@@ -949,59 +927,55 @@ TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
 
 void TDirectoryViewController::DirectoryPopupMenuPopup() {
     const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
-    TPultraFormControls &c = m_Host.Controls();
-    c.DirectoryCallMenuItem->setEnabled(d.DirectoryCall);
-    c.DirectorySendMailMenuItem->setEnabled(d.DirectorySendMail);
-    c.DirectorySendMessageMenuItem->setEnabled(d.DirectorySendMessage);
-    c.DirectoryPropertiesMenuItem->setEnabled(d.DirectoryProperties);
-    c.ShowUsersMenuItem->setEnabled(d.ShowUsers);
-    c.ShowGroupsMenuItem->setEnabled(d.ShowGroups);
-    c.ShowDirectoryEntriesMenuItem->setEnabled(d.ShowEntries);
-    c.SendInstantMessage->setVisible(d.InstantMessageVisible);
-    c.SendInstantMessage->setEnabled(d.InstantMessage);
+    m_Ui.DirectoryCallMenuItem->setEnabled(d.DirectoryCall);
+    m_Ui.DirectorySendMailMenuItem->setEnabled(d.DirectorySendMail);
+    m_Ui.DirectorySendMessageMenuItem->setEnabled(d.DirectorySendMessage);
+    m_Ui.DirectoryPropertiesMenuItem->setEnabled(d.DirectoryProperties);
+    m_Ui.ShowUsersMenuItem->setEnabled(d.ShowUsers);
+    m_Ui.ShowGroupsMenuItem->setEnabled(d.ShowGroups);
+    m_Ui.ShowDirectoryEntriesMenuItem->setEnabled(d.ShowEntries);
+    m_Ui.SendInstantMessage->setVisible(d.InstantMessageVisible);
+    m_Ui.SendInstantMessage->setEnabled(d.InstantMessage);
 }
 
 void TDirectoryViewController::UserEntryPopupMenuPopup() {
     const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
-    TPultraFormControls &c = m_Host.Controls();
-    c.UserCallMenuItem->setEnabled(d.UserCall);
-    c.UserSendMessageMenuItem->setEnabled(d.UserSendMessage);
-    c.UserPropertiesMenuItem->setEnabled(d.UserProperties);
-    c.UserSendInstantMessage->setEnabled(d.UserInstantMessage);
+    m_Ui.UserCallMenuItem->setEnabled(d.UserCall);
+    m_Ui.UserSendMessageMenuItem->setEnabled(d.UserSendMessage);
+    m_Ui.UserPropertiesMenuItem->setEnabled(d.UserProperties);
+    m_Ui.UserSendInstantMessage->setEnabled(d.UserInstantMessage);
 }
 
 void TDirectoryViewController::GroupEntryPopupMenuPopup() {
     const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
-    TPultraFormControls &c = m_Host.Controls();
-    c.CallGroupMenuItem->setEnabled(d.CallGroup);
-    c.GroupPropertiesMenuItem->setEnabled(d.GroupProperties);
-    c.CallGroupMemberMenuItem->setEnabled(d.CallGroupMember);
+    m_Ui.CallGroupMenuItem->setEnabled(d.CallGroup);
+    m_Ui.GroupPropertiesMenuItem->setEnabled(d.GroupProperties);
+    m_Ui.CallGroupMemberMenuItem->setEnabled(d.CallGroupMember);
 }
 
 void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
     const TDirectoryPopupDecision d = DecideDirectoryPopups(PopupInputs());
-    TPultraFormControls &c = m_Host.Controls();
-    c.DirEntryCallMenuItem->setEnabled(d.DirEntryCall);
-    c.DirEntryCallMobileMenuItem->setEnabled(d.DirEntryCallMobile);
-    c.DirEntrySendMailMenuItem->setEnabled(d.DirEntrySendMail);
-    c.DirEntryPropertiesMenuItem->setEnabled(d.DirEntryProperties);
+    m_Ui.DirEntryCallMenuItem->setEnabled(d.DirEntryCall);
+    m_Ui.DirEntryCallMobileMenuItem->setEnabled(d.DirEntryCallMobile);
+    m_Ui.DirEntrySendMailMenuItem->setEnabled(d.DirEntrySendMail);
+    m_Ui.DirEntryPropertiesMenuItem->setEnabled(d.DirEntryProperties);
 }
 
 // ---- Timers ----
 
 void TDirectoryViewController::UserPropertiesTimerTimer() {
-    m_UserPropertiesTimer->stop();
+    m_UserPropertiesTimer.stop();
     if (m_DirectoryPanel == 1 && gp_UserProperties && DirectoryViewMode() == 1)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
                                   gp_UserProperties->UserName());
 }
 
-void TDirectoryViewController::RefreshShownUser(QTimer *timer) {
+void TDirectoryViewController::RefreshShownUser(QTimer &timer) {
     if (DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
                                   gp_UserProperties->UserName());
     else
-        timer->stop();
+        timer.stop();
 }
 
 void TDirectoryViewController::RefreshStatusTimerTimer() {
@@ -1013,7 +987,7 @@ void TDirectoryViewController::DirectoryViewTimerTimer() {
 }
 
 void TDirectoryViewController::RefreshTimerTimer() {
-    m_RefreshTimer->stop();
+    m_RefreshTimer.stop();
     m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
                               m_DataFiles.RefreshUserName());
 }

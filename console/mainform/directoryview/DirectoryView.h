@@ -5,7 +5,9 @@
 // directory, the Properties command, Send Email, the export and the timers that keep a shown user's
 // details current. The picked entry is a serial, so nothing freed is read between a double click and
 // its search.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/AreaTimer.h"
 #include "console/mainform/directoryview/DirectoryViewRules.h"
 #include "console/people/Directory.h"
 #include "engine/EntryKinds.h"
@@ -18,7 +20,6 @@
 
 class QMenu;
 class QPoint;
-class QTimer;
 class QTreeView;
 class TCallCommands;
 class TCallPresenter;
@@ -57,6 +58,25 @@ struct TDirectoryViewNeighbours {
 using TOpenUrlHook = std::function<bool(const QUrl &url)>;
 void SetOpenUrlHook(TOpenUrlHook hook);
 
+// The main-window controls the directory view uses, each under its name in the widget tree.
+struct TDirectoryViewControls {
+    PULTRA_AREA_CONTROLS(TDirectoryViewControls, DirectoryViewMenuItem, ConferenceViewMenuItem,
+                         DirectorySearchMenuItem, DirectoryCallMenuItem, DirectoryProperties,
+                         DirectorySendMailMenuItem, DirectorySendMessageMenuItem, SendInstantMessage,
+                         DirectoryExport, ToolsSendMail, DirectoryViewButton, ConferenceViewButton,
+                         BorderPanel, DirectoryViewPanel, SearchEditBox, DirectoryCallButton,
+                         PropertiesButton, ShowUsersButton, ShowGroupsButton, ShowDirectoryEntriesButton,
+                         SearchItemsPanel, SearchItemsListView, SearchItemsModel, SearchResultsPanel,
+                         SearchResultsListView, SearchResultsModel, ConferenceListPanel, DirectoryPopupMenu,
+                         ShowUsersMenuItem, ShowGroupsMenuItem, ShowDirectoryEntriesMenuItem,
+                         DirectoryPropertiesMenuItem, UserEntryPopupMenu, UserCallMenuItem,
+                         UserNewSearchMenuItem, UserPropertiesMenuItem, UserSendMessageMenuItem,
+                         UserSendInstantMessage, GroupEntryPopupMenu, CallGroupMenuItem,
+                         CallGroupMemberMenuItem, GroupNewSearchMenuItem, GroupPropertiesMenuItem,
+                         DirectoryEntryPopupMenu, DirEntryCallMenuItem, DirEntryCallMobileMenuItem,
+                         DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
+};
+
 // What the call areas and the layout ask of the search view: its selection, its refresh, the
 // directory settings and the parts a call dropped on the list reads.
 class TSearchViewSteps {
@@ -85,9 +105,8 @@ public:
 
 class TDirectoryViewController final : public TSearchViewSteps {
 public:
-    TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewNeighbours &areas,
-                             QTimer *userPropertiesTimer, QTimer *refreshStatusTimer,
-                             QTimer *directoryViewTimer, QTimer *refreshTimer);
+    TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewControls &ui,
+                             const TDirectoryViewNeighbours &areas);
     // The conference view (its search, in view mode 0) and messaging (its part of the test of a user
     // entry) are made after the view; the window links them once all exist.
     void LinkLaterAreas(TConferenceView &conferences, TInstantMessaging &messaging) {
@@ -148,6 +167,10 @@ public:
     void StartRefreshTimer();
     void StartUserPropertiesTimer();
     void StopRefreshStatusTimer();
+    QTimer &UserPropertiesTimer() { return m_UserPropertiesTimer; }
+    QTimer &RefreshStatusTimer() { return m_RefreshStatusTimer; }
+    QTimer &DirectoryViewTimer() { return m_DirectoryViewTimer; }
+    QTimer &RefreshTimer() { return m_RefreshTimer; }
 
     // The call drops' parts.
     TDirectoryEntry *SearchItemEntry(int row) const override;
@@ -200,7 +223,7 @@ private:
     int SelectedMemberIndex() const;
     bool GroupPanelShown() const;
     void MakeCall(const QString &number, bool holdCurrent);
-    void RefreshShownUser(QTimer *timer);
+    void RefreshShownUser(QTimer &timer);
     TDirectoryPopupInputs PopupInputs() const;
     void EditLocalEntry(TEntrySerial serial, EntryAttributes_t attributes);
     bool Connected() const;
@@ -208,6 +231,7 @@ private:
     int DirectoryViewMode() const;
 
     TDirectoryViewHost &m_Host;
+    const TDirectoryViewControls m_Ui;
     TDirectoryViewNeighbours m_Areas;
     TDataFileRouter &m_DataFiles;
     TConferenceView *m_Conferences = nullptr;
@@ -215,10 +239,10 @@ private:
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;
-    QTimer *m_UserPropertiesTimer;
-    QTimer *m_RefreshStatusTimer;
-    QTimer *m_DirectoryViewTimer;
-    QTimer *m_RefreshTimer;
+    TAreaTimer m_UserPropertiesTimer{"UserPropertiesTimer", 250};
+    TAreaTimer m_RefreshStatusTimer{"RefreshStatusTimer", 1000};
+    TAreaTimer m_DirectoryViewTimer{"DirectoryViewTimer", 2000};
+    TAreaTimer m_RefreshTimer{"RefreshTimer", 1000};
     int m_DirectoryPanel = 0;
     TEntrySerial m_PickedEntry = 0;
 };

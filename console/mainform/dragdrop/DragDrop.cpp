@@ -204,9 +204,10 @@ int LineHeight(const QAbstractItemView *list) {
 
 } // namespace
 
-TDragDropController::TDragDropController(TDragDropHost &host, const TDirectorySources &sources,
-                                         TCallPresenter &calls, TParkSlotPanel &parkSlots)
-    : m_Host(host), m_Sources(sources), m_Calls(calls), m_ParkSlots(parkSlots) {
+TDragDropController::TDragDropController(TDragDropHost &host, const TDragDropControls &ui,
+                                         const TDirectorySources &sources, TCallPresenter &calls,
+                                         TParkSlotPanel &parkSlots)
+    : m_Host(host), m_Ui(ui), m_Sources(sources), m_Calls(calls), m_ParkSlots(parkSlots) {
     TScreenCursors &screen = ScreenCursors();
     m_SavedNoDropCursor = screen.Cursor(crNoDrop);
     m_StandardDragCursor = screen.Cursor(crDrag);
@@ -217,21 +218,20 @@ TDragDropController::TDragDropController(TDragDropHost &host, const TDirectorySo
     m_AutoScrollTimer.setInterval(90);
     QObject::connect(&m_AutoScrollTimer, &QTimer::timeout, &m_AutoScrollTimer,
                      [this] { AutoScrollTimerTimer(); });
-    TPultraFormControls &c = m_Host.Controls();
     const auto takes = [this](QObject *source) { return SearchListTakes(source); };
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchItemsListView, takes,
+        m_Ui.SearchItemsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchItemsListViewDragOver(source, pos, state);
         },
         [this](QObject *source, const QPoint &pos) { SearchItemsListViewDragDrop(source, pos); }));
     m_Filters.emplace_back(new TDropEvents(
-        c.SearchResultsListView, takes,
+        m_Ui.SearchResultsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchResultsListViewDragOver(source, pos, state);
         },
         [this](QObject *source, const QPoint &pos) { SearchResultsListViewDragDrop(source, pos); }));
-    for (QPushButton *button : c.ParkSlotButton)
+    for (QPushButton *button : m_Ui.ParkSlotButton)
         m_Filters.emplace_back(new TParkSlotDragEvents(button, *this));
 }
 
@@ -353,7 +353,7 @@ bool TDragDropController::ParksOn(const QPushButton *button) const {
 }
 
 bool TDragDropController::IsParkSlotButton(const QObject *target) const {
-    for (const QPushButton *button : m_Host.Controls().ParkSlotButton)
+    for (const QPushButton *button : m_Ui.ParkSlotButton)
         if (button == target)
             return true;
     return false;
@@ -385,7 +385,7 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
             m_SearchView->RepaintSearchItem(m_DropHighlightRow);
         return false;
     }
-    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    QTreeView *list = m_Ui.SearchItemsListView;
     bool accept = false;
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
@@ -404,7 +404,7 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
 void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPoint &pos) {
     if (!SearchListTakes(source))
         return;
-    QTreeView *list = m_Host.Controls().SearchItemsListView;
+    QTreeView *list = m_Ui.SearchItemsListView;
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
     const TDirectoryEntry *entry = row >= 0 ? m_SearchView->SearchItemEntry(row) : nullptr;
@@ -449,7 +449,7 @@ bool TDragDropController::SearchResultsListViewDragOver(QObject *source, const Q
         return false;
     const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry();
     const bool accept = entry && !StripDialString(entry->GetDisplayNumber()).isEmpty();
-    DragAutoScroll(m_Host.Controls().SearchResultsListView, pos.y(), state);
+    DragAutoScroll(m_Ui.SearchResultsListView, pos.y(), state);
     return accept;
 }
 
@@ -459,7 +459,7 @@ void TDragDropController::SearchResultsListViewDragDrop(QObject *source, const Q
     const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry();
     if (!entry)
         return;
-    const QModelIndex row = m_Host.Controls().SearchResultsListView->indexAt(pos);
+    const QModelIndex row = m_Ui.SearchResultsListView->indexAt(pos);
     const int panel = m_SearchView->DirectoryPanel();
     const int member = panel == 2 && row.isValid() ? m_SearchView->GroupMemberIndex(row) : -1;
     QString number;

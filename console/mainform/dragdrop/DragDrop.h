@@ -5,6 +5,7 @@
 // there, a held call dropped on the empty current-call frame is taken back. While a call is dragged
 // over a list, the list scrolls at its top and bottom edge. The controller also serves the other
 // areas that take dropped calls as their TCallDrag.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/dragdrop/CallDrag.h"
 
@@ -32,12 +33,17 @@ class TSearchViewSteps;
 // The drag needs only what every area sees of the window.
 class TDragDropHost : public virtual TAreaHost {};
 
+// The main-window controls the call drag and drop uses, each under its name in the widget tree.
+struct TDragDropControls {
+    PULTRA_AREA_CONTROLS(TDragDropControls, SearchItemsListView, SearchResultsListView, ParkSlotButton)
+};
+
 class TDragDropController : public TCallDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
     // sources: the directory setting "Directory View Mode".
-    TDragDropController(TDragDropHost &host, const TDirectorySources &sources, TCallPresenter &calls,
-                        TParkSlotPanel &parkSlots);
+    TDragDropController(TDragDropHost &host, const TDragDropControls &ui, const TDirectorySources &sources,
+                        TCallPresenter &calls, TParkSlotPanel &parkSlots);
     // The screen's cursors go back to how it found them.
     ~TDragDropController() override;
     TDragDropController(const TDragDropController &) = delete;
@@ -107,6 +113,7 @@ private:
 
     TDragDropHost &m_Host;
     TSearchViewSteps *m_SearchView = nullptr;
+    const TDragDropControls m_Ui;
     const TDirectorySources &m_Sources;
     TCallPresenter &m_Calls;
     TParkSlotPanel &m_ParkSlots;

@@ -32,9 +32,10 @@ private:
 
 } // namespace
 
-TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host, TCallFrameHost &frames,
+TCallHistoryController::TCallHistoryController(TCallHistoryControllerHost &host,
+                                               const TCallHistoryControls &ui, TCallFrameHost &frames,
                                                TSessionController &session, TStatusBarController &statusBar)
-    : m_Host(host), m_Frames(frames), m_Session(session), m_StatusBar(statusBar) {}
+    : m_Host(host), m_Ui(ui), m_Frames(frames), m_Session(session), m_StatusBar(statusBar) {}
 
 void TCallHistoryController::ShowStatusMessage(const QString &text) {
     m_StatusBar.ShowStatusMessage(text);
@@ -51,7 +52,7 @@ TCallHistoryController::~TCallHistoryController() {
 void TCallHistoryController::MakeFrame() {
     if (m_CallHistory)
         return;
-    QWidget *panel = m_Host.Controls().HeldCallsPanel;
+    QWidget *panel = m_Ui.HeldCallsPanel;
     m_CallHistory = new TCallHistory(m_Host.WindowComponent(), panel, m_Frames, *this);
     // Opaque, so that none of the held calls shows through beside the tabs.
     m_CallHistory->setAutoFillBackground(true);

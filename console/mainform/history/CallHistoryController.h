@@ -4,6 +4,7 @@
 // (record a call in a list, take it out, a new note, the profile's load and save) to it. Until the
 // frame exists those steps do nothing.
 #include "console/calls/CallHistoryFrame.h"
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
@@ -39,12 +40,18 @@ public:
     virtual void ShowMissedCallCount() = 0;
 };
 
+// The main-window controls the call history uses, each under its name in the widget tree.
+struct TCallHistoryControls {
+    PULTRA_AREA_CONTROLS(TCallHistoryControls, HeldCallsPanel)
+};
+
 class TCallHistoryController : public TCallHistorySteps, private TCallHistoryFrameHost {
 public:
     // frames: the call presenter, which the history frame serves as every call frame does; session:
     // the profile folder; statusBar: the missed calls' message.
-    TCallHistoryController(TCallHistoryControllerHost &host, TCallFrameHost &frames,
-                           TSessionController &session, TStatusBarController &statusBar);
+    TCallHistoryController(TCallHistoryControllerHost &host, const TCallHistoryControls &ui,
+                           TCallFrameHost &frames, TSessionController &session,
+                           TStatusBarController &statusBar);
     ~TCallHistoryController() override;
     TCallHistoryController(const TCallHistoryController &) = delete;
     TCallHistoryController &operator=(const TCallHistoryController &) = delete;
@@ -76,6 +83,7 @@ private:
     QString GetProfileDirPath() override;
 
     TCallHistoryControllerHost &m_Host;
+    const TCallHistoryControls m_Ui;
     TCallFrameHost &m_Frames;
     TSessionController &m_Session;
     TStatusBarController &m_StatusBar;

@@ -2,6 +2,7 @@
 // The console's language: chooses it at start, builds the View > Language menu, switches the whole
 // program to another language file on demand and relabels the main window after every translation,
 // each area through its own controller.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 
 #include <QString>
@@ -48,9 +49,15 @@ struct TLanguageNeighbours {
     TCallHistoryController &History;
 };
 
+// The main-window controls the language switch uses, each under its name in the widget tree.
+struct TLanguageControls {
+    PULTRA_AREA_CONTROLS(TLanguageControls, ViewLanguage, SearchItemsListView, SearchResultsListView,
+                         ConferenceListView)
+};
+
 class TLanguageController {
 public:
-    TLanguageController(TLanguageHost &host, const TLanguageNeighbours &areas);
+    TLanguageController(TLanguageHost &host, const TLanguageControls &ui, const TLanguageNeighbours &areas);
     ~TLanguageController();
     TLanguageController(const TLanguageController &) = delete;
     TLanguageController &operator=(const TLanguageController &) = delete;
@@ -84,6 +91,7 @@ private:
     void TranslateColumnCaptions();
 
     TLanguageHost &m_Host;
+    const TLanguageControls m_Ui;
     TLanguageNeighbours m_Areas;
     QActionGroup *m_Group = nullptr;
     std::vector<QAction *> m_Items;

@@ -33,9 +33,10 @@
 #include <QTreeWidget>
 #include <QWidget>
 
-TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageNeighbours &areas)
-    : m_Host(host), m_Areas(areas) {
-    m_Group = new QActionGroup(m_Host.Controls().ViewLanguage);
+TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageControls &ui,
+                                         const TLanguageNeighbours &areas)
+    : m_Host(host), m_Ui(ui), m_Areas(areas) {
+    m_Group = new QActionGroup(m_Ui.ViewLanguage);
     m_Group->setExclusive(true);
     TLanguage *language = m_Host.FormLanguage();
     language->OnDiscover = [this](QObject *, const QString &, const QString &) { MainFormLangDiscover(); };
@@ -75,7 +76,7 @@ void TLanguageController::MainFormLangDiscover() {
 
 void TLanguageController::AddLanguageMenuItem(const QString &folder, const QString &displayName) {
     const QString file = folder + QStringLiteral("Pultra.ini");
-    QAction *item = m_Host.Controls().ViewLanguage->addAction(displayName);
+    QAction *item = m_Ui.ViewLanguage->addAction(displayName);
     item->setCheckable(true);
     item->setActionGroup(m_Group);
     item->setData(file);
@@ -205,14 +206,13 @@ void TLanguageController::UpdateLanguageItemsVisibility() {
 }
 
 void TLanguageController::TranslateColumnCaptions() {
-    TPultraFormControls &c = m_Host.Controls();
-    TranslateListViewColumn(c.SearchItemsListView, 0, QStringLiteral("Name"));
-    TranslateListViewColumn(c.SearchItemsListView, 1, QStringLiteral("Number"));
-    TranslateListViewColumn(c.SearchResultsListView, 0, QStringLiteral("Property"));
-    TranslateListViewColumn(c.SearchResultsListView, 1, QStringLiteral("Value"));
-    if (QAbstractItemModel *model = c.SearchResultsListView->model(); model && g_Language)
+    TranslateListViewColumn(m_Ui.SearchItemsListView, 0, QStringLiteral("Name"));
+    TranslateListViewColumn(m_Ui.SearchItemsListView, 1, QStringLiteral("Number"));
+    TranslateListViewColumn(m_Ui.SearchResultsListView, 0, QStringLiteral("Property"));
+    TranslateListViewColumn(m_Ui.SearchResultsListView, 1, QStringLiteral("Value"));
+    if (QAbstractItemModel *model = m_Ui.SearchResultsListView->model(); model && g_Language)
         model->setHeaderData(1, Qt::Horizontal,
                              QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
-    TranslateListViewColumn(c.ConferenceListView, 0, QStringLiteral("Conference ID"));
-    TranslateListViewColumn(c.ConferenceListView, 1, QStringLiteral("Conference Host"));
+    TranslateListViewColumn(m_Ui.ConferenceListView, 0, QStringLiteral("Conference ID"));
+    TranslateListViewColumn(m_Ui.ConferenceListView, 1, QStringLiteral("Conference Host"));
 }

@@ -127,52 +127,50 @@ TShortCut HotKey(int index) {
 
 } // namespace
 
-TLayoutController::TLayoutController(TLayoutHost &host, const TSessionController &session,
-                                     TClosingController &closing, TDataFileRouter &dataFiles,
-                                     TCallPresenter &calls, TParkSlotPanel &parkSlots,
-                                     TOperatorPanel &operatorPanel)
-    : m_Host(host), m_Session(session), m_Closing(closing), m_DataFiles(dataFiles), m_Calls(calls),
+TLayoutController::TLayoutController(TLayoutHost &host, const TLayoutControls &ui,
+                                     const TSessionController &session, TClosingController &closing,
+                                     TDataFileRouter &dataFiles, TCallPresenter &calls,
+                                     TParkSlotPanel &parkSlots, TOperatorPanel &operatorPanel)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Closing(closing), m_DataFiles(dataFiles), m_Calls(calls),
       m_ParkSlots(parkSlots), m_OperatorPanel(operatorPanel) {
-    TPultraFormControls &c = m_Host.Controls();
     // The bands are placed by LayoutPanels, not by a layout.
-    delete c.BorderPanel->layout();
-    c.CompactViewButton->setCheckable(true);
+    delete m_Ui.BorderPanel->layout();
+    m_Ui.CompactViewButton->setCheckable(true);
     new TWatch(m_Host.Window(), [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             FormCanResize(m_Host.Window()->width(), m_Host.Window()->height());
         return false;
     });
-    new TWatch(c.BorderPanel, [this](QEvent *event) {
+    new TWatch(m_Ui.BorderPanel, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             RelayOut();
         return false;
     });
-    new TWatch(c.CallDetailsPanel, [this](QEvent *event) {
+    new TWatch(m_Ui.CallDetailsPanel, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             CallDetailsPanelResize();
         return false;
     });
-    new TWatch(c.HeldCallsBLFPanel, [this](QEvent *event) {
+    new TWatch(m_Ui.HeldCallsBLFPanel, [this](QEvent *event) {
         if (event->type() == QEvent::Resize)
             HeldCallsBLFPanelResize();
         return false;
     });
-    MakeDragHandle(c.Splitter1, false, [this](int d) {
+    MakeDragHandle(m_Ui.Splitter1, false, [this](int d) {
         return gp_TemplateSettings && Splitter1CanResize(gp_TemplateSettings->CallDetailsPanelHeight + d);
     });
-    MakeDragHandle(c.Splitter2, false, [this](int d) {
-        return Splitter2CanResize(m_Host.Controls().SystemModePanel->height() + d);
-    });
-    MakeDragHandle(c.CallDetailsSplitter, true, [this](int d) {
+    MakeDragHandle(m_Ui.Splitter2, false,
+                   [this](int d) { return Splitter2CanResize(m_Ui.SystemModePanel->height() + d); });
+    MakeDragHandle(m_Ui.CallDetailsSplitter, true, [this](int d) {
         DragCallDetailsSplitter(d);
         return true;
     });
-    MakeDragHandle(c.HeldCallsBLFSplitter, true, [this](int d) {
+    MakeDragHandle(m_Ui.HeldCallsBLFSplitter, true, [this](int d) {
         DragHeldCallsBLFSplitter(d);
         return true;
     });
     BindHandlers();
-    ListHiddenToolButtonsInOverflow(c.MainToolBar);
+    ListHiddenToolButtonsInOverflow(m_Ui.MainToolBar);
     // Below this the call information cuts its texts and the bands have no room left.
     m_Host.Window()->setMinimumSize(MinimumWindowWidth, MinimumWindowHeight);
     auto *hotKey = new QShortcut(m_Host.Window());
@@ -192,18 +190,17 @@ int TLayoutController::BLFGroupCount() const {
 }
 
 void TLayoutController::BindHandlers() {
-    TPultraFormControls &c = m_Host.Controls();
     const auto bind = [](QAction *item, std::function<void()> handler) {
         QObject::connect(item, &QAction::triggered, item, [handler = std::move(handler)] { handler(); });
     };
-    bind(c.ViewToolBar, [this] { ViewToolBarClick(); });
-    bind(c.ViewBLF, [this] { ViewBLFClick(); });
-    bind(c.ViewHeldCalls, [this] { ViewHeldCallsClick(); });
-    bind(c.ViewParkSlots, [this] { ViewParkSlotsClick(); });
-    bind(c.ViewNoviceMode, [this] { ViewNoviceModeClick(); });
-    bind(c.NormalViewMenuItem, [this] { NormalViewMenuItemClick(); });
-    bind(c.CompactViewMenuItem, [this] { CompactViewMenuItemClick(); });
-    QObject::connect(c.CompactViewButton, &QToolButton::clicked, c.CompactViewButton,
+    bind(m_Ui.ViewToolBar, [this] { ViewToolBarClick(); });
+    bind(m_Ui.ViewBLF, [this] { ViewBLFClick(); });
+    bind(m_Ui.ViewHeldCalls, [this] { ViewHeldCallsClick(); });
+    bind(m_Ui.ViewParkSlots, [this] { ViewParkSlotsClick(); });
+    bind(m_Ui.ViewNoviceMode, [this] { ViewNoviceModeClick(); });
+    bind(m_Ui.NormalViewMenuItem, [this] { NormalViewMenuItemClick(); });
+    bind(m_Ui.CompactViewMenuItem, [this] { CompactViewMenuItemClick(); });
+    QObject::connect(m_Ui.CompactViewButton, &QToolButton::clicked, m_Ui.CompactViewButton,
                      [this] { CompactViewButtonClick(); });
 }
 
@@ -237,25 +234,24 @@ void TLayoutController::GrowClientHeight(int d) {
 }
 
 TBandInput TLayoutController::BandInput(int clientHeight) const {
-    const TPultraFormControls &c = m_Host.Controls();
     TBandInput in;
     in.ClientHeight = clientHeight;
     in.NormalView = NormalView();
     in.TrackResize = m_TrackResize;
-    in.MenuBarHeight = Shown(c.MainMenuBar) ? c.MainMenuBar->sizeHint().height() : 0;
-    in.ToolBarHeight = Shown(c.MainToolBar) ? c.MainToolBar->height() : 0;
-    in.StatusBarHeight = Shown(c.StatusBar) ? c.StatusBar->height() : 0;
-    in.CallDetailsVisible = Shown(c.CallDetailsPanel);
+    in.MenuBarHeight = Shown(m_Ui.MainMenuBar) ? m_Ui.MainMenuBar->sizeHint().height() : 0;
+    in.ToolBarHeight = Shown(m_Ui.MainToolBar) ? m_Ui.MainToolBar->height() : 0;
+    in.StatusBarHeight = Shown(m_Ui.StatusBar) ? m_Ui.StatusBar->height() : 0;
+    in.CallDetailsVisible = Shown(m_Ui.CallDetailsPanel);
     in.CallDetailsHeight = gp_TemplateSettings ? gp_TemplateSettings->CallDetailsPanelHeight : 0;
-    in.Splitter1Visible = Shown(c.Splitter1);
-    in.Splitter2Visible = Shown(c.Splitter2);
-    in.SplitterHeight = c.Splitter1->height();
-    in.OperatorPanelVisible = Shown(c.SystemModePanel);
+    in.Splitter1Visible = Shown(m_Ui.Splitter1);
+    in.Splitter2Visible = Shown(m_Ui.Splitter2);
+    in.SplitterHeight = m_Ui.Splitter1->height();
+    in.OperatorPanelVisible = Shown(m_Ui.SystemModePanel);
     in.OperatorPanelHeight = m_OperatorPanel.PanelHeight();
-    in.HeldCallsBLFVisible = Shown(c.HeldCallsBLFPanel);
+    in.HeldCallsBLFVisible = Shown(m_Ui.HeldCallsBLFPanel);
     in.HeldCallsBLFHeight = gp_TemplateSettings ? gp_TemplateSettings->HeldCallsBLFPanelHeight : 0;
     const TParkSlotPanel &parkSlots = m_ParkSlots;
-    in.ParkSlotPanelShown = Shown(c.ParkSlotButtonPanel) && parkSlots.SlotCount() > 0;
+    in.ParkSlotPanelShown = Shown(m_Ui.ParkSlotButtonPanel) && parkSlots.SlotCount() > 0;
     in.ParkSlotPanelHeight = parkSlots.PanelHeight();
     return in;
 }
@@ -277,10 +273,9 @@ void TLayoutController::LayoutPanels(int clientHeight, int clientWidth) {
     if (m_InLayout || !gp_TemplateSettings)
         return;
     m_InLayout = true;
-    TPultraFormControls &c = m_Host.Controls();
     if (NormalView()) {
-        c.Splitter1->setVisible(Shown(c.SystemModePanel) || Shown(c.HeldCallsBLFPanel));
-        c.Splitter2->setVisible(Shown(c.SystemModePanel) && Shown(c.HeldCallsBLFPanel));
+        m_Ui.Splitter1->setVisible(Shown(m_Ui.SystemModePanel) || Shown(m_Ui.HeldCallsBLFPanel));
+        m_Ui.Splitter2->setVisible(Shown(m_Ui.SystemModePanel) && Shown(m_Ui.HeldCallsBLFPanel));
     }
     const TBandInput in = BandInput(clientHeight);
     const TBandHeights heights = DistributeSpareHeight(in);
@@ -296,12 +291,12 @@ void TLayoutController::LayoutPanels(int clientHeight, int clientWidth) {
         SetBandGeometry(band, top, clientWidth, height, offset);
         top += height;
     };
-    place(c.CallDetailsPanel, heights.CallDetailsHeight);
-    place(c.Splitter1, in.SplitterHeight);
-    place(c.SystemModePanel, in.OperatorPanelHeight);
-    place(c.Splitter2, in.SplitterHeight);
-    place(c.HeldCallsBLFPanel, heights.HeldCallsBLFHeight);
-    place(c.ParkSlotButtonPanel, in.ParkSlotPanelHeight);
+    place(m_Ui.CallDetailsPanel, heights.CallDetailsHeight);
+    place(m_Ui.Splitter1, in.SplitterHeight);
+    place(m_Ui.SystemModePanel, in.OperatorPanelHeight);
+    place(m_Ui.Splitter2, in.SplitterHeight);
+    place(m_Ui.HeldCallsBLFPanel, heights.HeldCallsBLFHeight);
+    place(m_Ui.ParkSlotButtonPanel, in.ParkSlotPanelHeight);
     m_InLayout = false;
 }
 
@@ -318,12 +313,11 @@ void TLayoutController::FormCanResize(int newWidth, int newHeight) {
 bool TLayoutController::Splitter1CanResize(int newHeight) {
     if (m_InLayout || !gp_TemplateSettings)
         return false;
-    TPultraFormControls &c = m_Host.Controls();
     const int d = newHeight - gp_TemplateSettings->CallDetailsPanelHeight;
-    const bool held = Shown(c.HeldCallsBLFPanel);
+    const bool held = Shown(m_Ui.HeldCallsBLFPanel);
     // Without the lower panel the window grows instead, so only the call details' limit counts.
-    const int heldHeight = held ? c.HeldCallsBLFPanel->height() : std::numeric_limits<int>::max() / 2;
-    if (SplitterVerdict(d, c.CallDetailsPanel->height(), CallDetailsMinHeight, heldHeight,
+    const int heldHeight = held ? m_Ui.HeldCallsBLFPanel->height() : std::numeric_limits<int>::max() / 2;
+    if (SplitterVerdict(d, m_Ui.CallDetailsPanel->height(), CallDetailsMinHeight, heldHeight,
                         HeldCallsBLFMinHeight) != TSplitterVerdict::Accepted)
         return false;
     gp_TemplateSettings->CallDetailsPanelHeight = newHeight;
@@ -339,9 +333,9 @@ bool TLayoutController::Splitter1CanResize(int newHeight) {
 bool TLayoutController::Splitter2CanResize(int newHeight) {
     if (m_InLayout || !gp_TemplateSettings)
         return false;
-    TPultraFormControls &c = m_Host.Controls();
-    const int d = newHeight - c.SystemModePanel->height();
-    if (SplitterVerdict(d, c.CallDetailsPanel->height(), CallDetailsMinHeight, c.HeldCallsBLFPanel->height(),
+    const int d = newHeight - m_Ui.SystemModePanel->height();
+    if (SplitterVerdict(d, m_Ui.CallDetailsPanel->height(), CallDetailsMinHeight,
+                        m_Ui.HeldCallsBLFPanel->height(),
                         HeldCallsBLFMinHeight) != TSplitterVerdict::Accepted)
         return false;
     gp_TemplateSettings->CallDetailsPanelHeight += d;
@@ -353,57 +347,53 @@ bool TLayoutController::Splitter2CanResize(int newHeight) {
 void TLayoutController::CallDetailsPanelResize() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    const int width = LeftPanelWidth(c.CallDetailsPanel->width(), c.CallDetailsSplitter->width(),
+    const int width = LeftPanelWidth(m_Ui.CallDetailsPanel->width(), m_Ui.CallDetailsSplitter->width(),
                                      gp_TemplateSettings->CallDetailsPanelRatio);
-    c.AsidePanel->setFixedWidth(std::clamp(width, 0, std::max(c.CallDetailsPanel->width(), 0)));
+    m_Ui.AsidePanel->setFixedWidth(std::clamp(width, 0, std::max(m_Ui.CallDetailsPanel->width(), 0)));
 }
 
 void TLayoutController::CallDetailsSplitterMoved() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    const int aside = c.AsidePanel->maximumWidth();
-    const int bside = c.CallDetailsPanel->width() - c.CallDetailsSplitter->width() - aside;
+    const int aside = m_Ui.AsidePanel->maximumWidth();
+    const int bside = m_Ui.CallDetailsPanel->width() - m_Ui.CallDetailsSplitter->width() - aside;
     gp_TemplateSettings->CallDetailsPanelRatio =
         PanelRatio(aside, aside + bside, gp_TemplateSettings->CallDetailsPanelRatio);
 }
 
 void TLayoutController::DragCallDetailsSplitter(int dx) {
-    TPultraFormControls &c = m_Host.Controls();
-    const int room = std::max(c.CallDetailsPanel->width() - c.CallDetailsSplitter->width(), 0);
-    c.AsidePanel->setFixedWidth(std::clamp(c.AsidePanel->maximumWidth() + dx, 0, room));
+    const int room = std::max(m_Ui.CallDetailsPanel->width() - m_Ui.CallDetailsSplitter->width(), 0);
+    m_Ui.AsidePanel->setFixedWidth(std::clamp(m_Ui.AsidePanel->maximumWidth() + dx, 0, room));
     CallDetailsSplitterMoved();
 }
 
 void TLayoutController::HeldCallsBLFPanelResize() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    if (Shown(c.HeldCallsPanel) && Shown(c.BLFPanel)) {
-        const int width = LeftPanelWidth(c.HeldCallsBLFPanel->width(), c.HeldCallsBLFSplitter->width(),
+    if (Shown(m_Ui.HeldCallsPanel) && Shown(m_Ui.BLFPanel)) {
+        const int width = LeftPanelWidth(m_Ui.HeldCallsBLFPanel->width(), m_Ui.HeldCallsBLFSplitter->width(),
                                          gp_TemplateSettings->HeldCallsBLFPanelRatio);
-        c.HeldCallsPanel->setFixedWidth(std::clamp(width, 0, std::max(c.HeldCallsBLFPanel->width(), 0)));
+        m_Ui.HeldCallsPanel->setFixedWidth(
+            std::clamp(width, 0, std::max(m_Ui.HeldCallsBLFPanel->width(), 0)));
     } else {
-        UnfixWidth(c.HeldCallsPanel);
+        UnfixWidth(m_Ui.HeldCallsPanel);
     }
 }
 
 void TLayoutController::HeldCallsBLFSplitterMoved() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    gp_TemplateSettings->HeldCallsBLFPanelRatio = PanelRatio(
-        c.HeldCallsPanel->maximumWidth(), c.HeldCallsBLFPanel->width() - c.HeldCallsBLFSplitter->width(),
-        gp_TemplateSettings->HeldCallsBLFPanelRatio);
+    gp_TemplateSettings->HeldCallsBLFPanelRatio =
+        PanelRatio(m_Ui.HeldCallsPanel->maximumWidth(),
+                   m_Ui.HeldCallsBLFPanel->width() - m_Ui.HeldCallsBLFSplitter->width(),
+                   gp_TemplateSettings->HeldCallsBLFPanelRatio);
 }
 
 void TLayoutController::DragHeldCallsBLFSplitter(int dx) {
-    TPultraFormControls &c = m_Host.Controls();
-    if (!Shown(c.HeldCallsPanel) || !Shown(c.BLFPanel))
+    if (!Shown(m_Ui.HeldCallsPanel) || !Shown(m_Ui.BLFPanel))
         return;
-    const int room = std::max(c.HeldCallsBLFPanel->width() - c.HeldCallsBLFSplitter->width(), 0);
-    c.HeldCallsPanel->setFixedWidth(std::clamp(c.HeldCallsPanel->maximumWidth() + dx, 0, room));
+    const int room = std::max(m_Ui.HeldCallsBLFPanel->width() - m_Ui.HeldCallsBLFSplitter->width(), 0);
+    m_Ui.HeldCallsPanel->setFixedWidth(std::clamp(m_Ui.HeldCallsPanel->maximumWidth() + dx, 0, room));
     HeldCallsBLFSplitterMoved();
 }
 
@@ -412,19 +402,18 @@ void TLayoutController::DragHeldCallsBLFSplitter(int dx) {
 void TLayoutController::ArrangeHeldCallsBLFPanel() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    const bool wasShown = Shown(c.HeldCallsBLFPanel);
+    const bool wasShown = Shown(m_Ui.HeldCallsBLFPanel);
     const bool normal = NormalView();
     const bool held = gp_TemplateSettings->HeldCalls && normal;
     const bool lamps = gp_TemplateSettings->BusyLampFields && BLFGroupCount() > 0 && normal;
-    c.HeldCallsPanel->setVisible(held);
-    c.BLFPanel->setVisible(lamps);
-    c.HeldCallsBLFSplitter->setVisible(held && lamps);
-    c.HeldCallsBLFPanel->setVisible(held || lamps);
-    c.Splitter2->setVisible(held || lamps);
+    m_Ui.HeldCallsPanel->setVisible(held);
+    m_Ui.BLFPanel->setVisible(lamps);
+    m_Ui.HeldCallsBLFSplitter->setVisible(held && lamps);
+    m_Ui.HeldCallsBLFPanel->setVisible(held || lamps);
+    m_Ui.Splitter2->setVisible(held || lamps);
     HeldCallsBLFPanelResize();
     const bool shown = held || lamps;
-    const int change = gp_TemplateSettings->HeldCallsBLFPanelHeight + c.Splitter2->height();
+    const int change = gp_TemplateSettings->HeldCallsBLFPanelHeight + m_Ui.Splitter2->height();
     if (!m_ApplyingSettings && wasShown != shown)
         GrowClientHeight(shown ? change : -change);
     else
@@ -433,7 +422,7 @@ void TLayoutController::ArrangeHeldCallsBLFPanel() {
 
 void TLayoutController::ViewBLFClick() {
     if (gp_TemplateSettings)
-        gp_TemplateSettings->BusyLampFields = m_Host.Controls().ViewBLF->isChecked();
+        gp_TemplateSettings->BusyLampFields = m_Ui.ViewBLF->isChecked();
     m_TrackResize = false;
     ArrangeHeldCallsBLFPanel();
     m_TrackResize = true;
@@ -441,65 +430,63 @@ void TLayoutController::ViewBLFClick() {
 
 void TLayoutController::ViewHeldCallsClick() {
     if (gp_TemplateSettings)
-        gp_TemplateSettings->HeldCalls = m_Host.Controls().ViewHeldCalls->isChecked();
+        gp_TemplateSettings->HeldCalls = m_Ui.ViewHeldCalls->isChecked();
     m_TrackResize = false;
     ArrangeHeldCallsBLFPanel();
     m_TrackResize = true;
 }
 
 void TLayoutController::ViewParkSlotsClick() {
-    m_ParkSlots.ViewParkSlotsClick(m_Host.Controls().ViewParkSlots->isChecked());
+    m_ParkSlots.ViewParkSlotsClick(m_Ui.ViewParkSlots->isChecked());
 }
 
 void TLayoutController::ViewToolBarClick() {
-    const bool on = m_Host.Controls().ViewToolBar->isChecked();
+    const bool on = m_Ui.ViewToolBar->isChecked();
     if (gp_TemplateSettings)
         gp_TemplateSettings->Toolbar = on;
-    m_Host.Controls().MainToolBar->setVisible(on);
+    m_Ui.MainToolBar->setVisible(on);
     RelayOut();
 }
 
 void TLayoutController::ViewNoviceModeClick() {
     if (gp_TemplateSettings)
-        gp_TemplateSettings->NoviceMode = m_Host.Controls().ViewNoviceMode->isChecked();
+        gp_TemplateSettings->NoviceMode = m_Ui.ViewNoviceMode->isChecked();
 }
 
 // ---- Views ----
 
 void TLayoutController::SetViewMenus(bool compact) {
-    TPultraFormControls &c = m_Host.Controls();
     const bool admin = m_Session.AdminMode();
     const TShortCut switchKey = HotKey(1);
-    SetMenuShortCut(compact ? c.NormalViewMenuItem : c.CompactViewMenuItem, switchKey);
-    SetMenuShortCut(compact ? c.CompactViewMenuItem : c.NormalViewMenuItem, 0);
-    c.NormalViewMenuItem->setEnabled(compact);
-    c.NormalViewMenuItem->setChecked(!compact);
-    c.CompactViewMenuItem->setEnabled(!compact);
-    c.CompactViewMenuItem->setChecked(compact);
-    c.CompactViewButton->setChecked(compact);
+    SetMenuShortCut(compact ? m_Ui.NormalViewMenuItem : m_Ui.CompactViewMenuItem, switchKey);
+    SetMenuShortCut(compact ? m_Ui.CompactViewMenuItem : m_Ui.NormalViewMenuItem, 0);
+    m_Ui.NormalViewMenuItem->setEnabled(compact);
+    m_Ui.NormalViewMenuItem->setChecked(!compact);
+    m_Ui.CompactViewMenuItem->setEnabled(!compact);
+    m_Ui.CompactViewMenuItem->setChecked(compact);
+    m_Ui.CompactViewButton->setChecked(compact);
     if (compact) {
-        for (QAction *item : {c.QueueModeMenuItem, c.KeyModeMenuItem, c.ViewBLF, c.ViewHeldCalls,
-                              c.ViewParkSlots, c.ViewHistory})
+        for (QAction *item : {m_Ui.QueueModeMenuItem, m_Ui.KeyModeMenuItem, m_Ui.ViewBLF, m_Ui.ViewHeldCalls,
+                              m_Ui.ViewParkSlots, m_Ui.ViewHistory})
             item->setEnabled(false);
         return;
     }
-    for (QAction *item : {c.QueueModeMenuItem, c.KeyModeMenuItem, c.ViewParkSlots})
+    for (QAction *item : {m_Ui.QueueModeMenuItem, m_Ui.KeyModeMenuItem, m_Ui.ViewParkSlots})
         item->setEnabled(admin);
-    c.ViewHistory->setEnabled(true);
-    c.ViewBLF->setEnabled(admin && !c.ViewHistory->isChecked());
-    c.ViewHeldCalls->setEnabled(admin && !c.ViewHistory->isChecked());
+    m_Ui.ViewHistory->setEnabled(true);
+    m_Ui.ViewBLF->setEnabled(admin && !m_Ui.ViewHistory->isChecked());
+    m_Ui.ViewHeldCalls->setEnabled(admin && !m_Ui.ViewHistory->isChecked());
 }
 
 void TLayoutController::ShowNormalView() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     TTemplateSettings &s = *gp_TemplateSettings;
     BeginLayoutUpdate();
     m_TrackResize = false;
-    c.SystemModePanel->setVisible(m_OperatorPanel.ComputeModeGrid() > 0);
-    c.HeldCallsBLFPanel->setVisible(s.HeldCalls || (s.BusyLampFields && BLFGroupCount() > 0));
-    c.ParkSlotButtonPanel->setVisible(s.ParkSlots && m_ParkSlots.SlotCount() > 0);
+    m_Ui.SystemModePanel->setVisible(m_OperatorPanel.ComputeModeGrid() > 0);
+    m_Ui.HeldCallsBLFPanel->setVisible(s.HeldCalls || (s.BusyLampFields && BLFGroupCount() > 0));
+    m_Ui.ParkSlotButtonPanel->setVisible(s.ParkSlots && m_ParkSlots.SlotCount() > 0);
     s.MainFormHeight = s.NormalMainFormHeight;
     s.CallDetailsPanelHeight = s.NormalCallDetailsPanelHeight;
     m_TrackResize = true;
@@ -513,12 +500,12 @@ void TLayoutController::ShowNormalView() {
 void TLayoutController::ShowCompactView() {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     BeginLayoutUpdate();
     m_TrackResize = false;
-    for (QWidget *band : {static_cast<QWidget *>(c.Splitter1), static_cast<QWidget *>(c.SystemModePanel),
-                          static_cast<QWidget *>(c.Splitter2), static_cast<QWidget *>(c.HeldCallsBLFPanel),
-                          static_cast<QWidget *>(c.ParkSlotButtonPanel)})
+    for (QWidget *band :
+         {static_cast<QWidget *>(m_Ui.Splitter1), static_cast<QWidget *>(m_Ui.SystemModePanel),
+          static_cast<QWidget *>(m_Ui.Splitter2), static_cast<QWidget *>(m_Ui.HeldCallsBLFPanel),
+          static_cast<QWidget *>(m_Ui.ParkSlotButtonPanel)})
         band->hide();
     const TBandInput in = BandInput(m_Host.Window()->height());
     const int wanted = in.MenuBarHeight + in.ToolBarHeight +
@@ -537,7 +524,7 @@ void TLayoutController::CompactViewMenuItemClick() {
     }
     gp_TemplateSettings->ViewMode = 2;
     gp_TemplateSettings->NormalMainFormHeight = m_Host.Window()->height();
-    gp_TemplateSettings->NormalCallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
+    gp_TemplateSettings->NormalCallDetailsPanelHeight = m_Ui.CallDetailsPanel->height();
     ShowCompactView();
 }
 
@@ -567,20 +554,19 @@ void TLayoutController::ApplySkin() {
     TTemplateSettings *settings = gp_TemplateSettings;
     if (!settings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    QFrame *const halves[] = {c.LeftQueueModePanel, c.RightQueueModePanel, c.LeftKeyModePanel,
-                              c.RightKeyModePanel};
+    QFrame *const halves[] = {m_Ui.LeftQueueModePanel, m_Ui.RightQueueModePanel, m_Ui.LeftKeyModePanel,
+                              m_Ui.RightKeyModePanel};
     if (!settings->IsCustomSkinUsable()) {
         for (QFrame *half : halves)
             half->setAutoFillBackground(false);
         m_Host.MainSkinData().Clear();
         const int height = settings->GetButtonHeight();
-        for (QPushButton *button : c.QueueButton)
+        for (QPushButton *button : m_Ui.QueueButton)
             button->setFixedHeight(height);
-        for (QPushButton *button : c.ParkSlotButton)
+        for (QPushButton *button : m_Ui.ParkSlotButton)
             button->setFixedHeight(height);
     } else {
-        const int colour = BGRFromColor(c.SearchItemsListView->palette().color(QPalette::Base));
+        const int colour = BGRFromColor(m_Ui.SearchItemsListView->palette().color(QPalette::Base));
         for (QFrame *half : halves)
             PaintPanelColor(half, colour);
         m_Host.MainSkinData().LoadFromFile(settings->CustomSkin);
@@ -591,7 +577,7 @@ void TLayoutController::ApplySkin() {
         else
             m_Host.ChildSkinData().LoadFromFile(settings->CustomSkin);
     }
-    c.ParkSlotButtonPanel->setProperty("skinElement", QStringLiteral("bgpanel"));
+    m_Ui.ParkSlotButtonPanel->setProperty("skinElement", QStringLiteral("bgpanel"));
     settings->ApplySkin(m_Host.Window(), &m_Host.MainSkinForm(), &m_Host.MainSkinData());
     // The two windows that outlive their showing follow the change either way.
     const bool custom = settings->IsCustomSkinUsable();
@@ -608,7 +594,6 @@ void TLayoutController::ApplyFonts() {
     TTemplateSettings *settings = gp_TemplateSettings;
     if (!settings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     QWidget *window = m_Host.Window();
     QFont font = window->font();
     font.setFamily(settings->FontName);
@@ -619,27 +604,26 @@ void TLayoutController::ApplyFonts() {
     else
         larger.setPixelSize(larger.pixelSize() + 2);
     for (int i = 0; i < TQueueMode::MaxQueues; ++i) {
-        c.QueueStatusBar[i]->setFont(larger);
-        c.LongestWaitTime[i]->setFont(larger);
-        c.QueueButton[i]->setFont(font);
+        m_Ui.QueueStatusBar[i]->setFont(larger);
+        m_Ui.LongestWaitTime[i]->setFont(larger);
+        m_Ui.QueueButton[i]->setFont(font);
     }
 }
 
 void TLayoutController::ApplyColours() {
-    TPultraFormControls &c = m_Host.Controls();
     const bool system = gp_TemplateSettings && gp_TemplateSettings->UseSystemColors;
-    QPalette memo = c.ScriptMemo->palette();
+    QPalette memo = m_Ui.ScriptMemo->palette();
     memo.setColor(QPalette::Base,
                   QApplication::palette().color(system ? QPalette::Base : QPalette::ToolTipBase));
-    c.ScriptMemo->setPalette(memo);
+    m_Ui.ScriptMemo->setPalette(memo);
     const int count = gp_QueueMode ? std::min(gp_QueueMode->Count(), TQueueMode::MaxQueues) : 0;
     for (int i = 0; i < count; ++i) {
         const int colour = system ? BGRFromColor(QApplication::palette().color(QPalette::Button)) : 0x5E4444;
-        PaintPanelColor(c.LongestWaitTime[i], colour);
-        c.LongestWaitTime[i]->setFrameShape(system ? QFrame::Panel : QFrame::NoFrame);
-        QPalette bar = c.QueueStatusBar[i]->palette();
+        PaintPanelColor(m_Ui.LongestWaitTime[i], colour);
+        m_Ui.LongestWaitTime[i]->setFrameShape(system ? QFrame::Panel : QFrame::NoFrame);
+        QPalette bar = m_Ui.QueueStatusBar[i]->palette();
         bar.setColor(QPalette::Base, ColorFromBGR(colour));
-        c.QueueStatusBar[i]->setPalette(bar);
+        m_Ui.QueueStatusBar[i]->setPalette(bar);
     }
     // The figures' colours are made to read on these backgrounds.
     m_OperatorPanel.UpdateAllQueueColours();
@@ -658,12 +642,11 @@ void TLayoutController::ApplyWindowSettings() {
     if (!settings)
         return;
     m_ApplyingSettings = true;
-    TPultraFormControls &c = m_Host.Controls();
     const bool admin = m_Session.AdminMode();
     QWidget *window = m_Host.Window();
     // 1.
     for (QAction *item :
-         {c.QueueModeMenuItem, c.KeyModeMenuItem, c.ViewBLF, c.ViewHeldCalls, c.ViewParkSlots})
+         {m_Ui.QueueModeMenuItem, m_Ui.KeyModeMenuItem, m_Ui.ViewBLF, m_Ui.ViewHeldCalls, m_Ui.ViewParkSlots})
         item->setEnabled(admin);
     // 2.
     const QRect bounds(settings->MainFormLeft, settings->MainFormTop, settings->MainFormWidth,
@@ -677,25 +660,25 @@ void TLayoutController::ApplyWindowSettings() {
     // 4.
     ApplyColours();
     // 5.
-    (settings->Mode == 2 ? c.QueueModeMenuItem : c.KeyModeMenuItem)->setChecked(true);
+    (settings->Mode == 2 ? m_Ui.QueueModeMenuItem : m_Ui.KeyModeMenuItem)->setChecked(true);
     m_OperatorPanel.CreateLineControls();
     m_OperatorPanel.ArrangeOperatorPanel();
     m_OperatorPanel.RunLedTimer(settings->Mode == 1);
     // 6.
-    c.ViewToolBar->setChecked(settings->Toolbar);
-    c.MainToolBar->setVisible(settings->Toolbar);
-    c.ViewNoviceMode->setChecked(settings->NoviceMode);
+    m_Ui.ViewToolBar->setChecked(settings->Toolbar);
+    m_Ui.MainToolBar->setVisible(settings->Toolbar);
+    m_Ui.ViewNoviceMode->setChecked(settings->NoviceMode);
     if (settings->ViewMode == 2)
         ShowCompactView();
     else
         ShowNormalView();
-    c.ViewHeldCalls->setChecked(settings->HeldCalls);
-    c.ViewBLF->setChecked(settings->BusyLampFields);
-    c.ViewParkSlots->setChecked(settings->ParkSlots);
-    c.ViewHistory->setChecked(settings->ShowCallHistory);
+    m_Ui.ViewHeldCalls->setChecked(settings->HeldCalls);
+    m_Ui.ViewBLF->setChecked(settings->BusyLampFields);
+    m_Ui.ViewParkSlots->setChecked(settings->ParkSlots);
+    m_Ui.ViewHistory->setChecked(settings->ShowCallHistory);
     if (admin && settings->ViewMode != 2) {
-        c.ViewBLF->setEnabled(!settings->ShowCallHistory);
-        c.ViewHeldCalls->setEnabled(!settings->ShowCallHistory);
+        m_Ui.ViewBLF->setEnabled(!settings->ShowCallHistory);
+        m_Ui.ViewHeldCalls->setEnabled(!settings->ShowCallHistory);
     }
     // 7.
     if (settings->ViewMode == 1) {
@@ -708,10 +691,10 @@ void TLayoutController::ApplyWindowSettings() {
     MonitorQueues(!admin);
     RebuildPickupLineMenu();
     const bool queues = settings->Mode == 2;
-    c.PickupQueueMenuItem->menuAction()->setVisible(queues);
-    c.PickupQueueMenuItem->menuAction()->setEnabled(!c.PickupQueueMenuItem->actions().isEmpty());
-    c.PickupLineMenuItem->menuAction()->setVisible(!queues);
-    c.PickupLineMenuItem->menuAction()->setEnabled(!c.PickupLineMenuItem->actions().isEmpty());
+    m_Ui.PickupQueueMenuItem->menuAction()->setVisible(queues);
+    m_Ui.PickupQueueMenuItem->menuAction()->setEnabled(!m_Ui.PickupQueueMenuItem->actions().isEmpty());
+    m_Ui.PickupLineMenuItem->menuAction()->setVisible(!queues);
+    m_Ui.PickupLineMenuItem->menuAction()->setEnabled(!m_Ui.PickupLineMenuItem->actions().isEmpty());
     // 11.
     MonitorConferences(!admin);
     // 12.
@@ -722,20 +705,20 @@ void TLayoutController::ApplyWindowSettings() {
     // 14.
     ApplyShortCuts();
     // 15.
-    c.SearchEditBox->clear();
+    m_Ui.SearchEditBox->clear();
     m_SearchView->RefreshSearchView();
     m_Language->ReapplyLanguage();
     if (QTreeWidget *list = m_Calls.GetCallInfoListView())
         FitListViewLastColumn(list);
     m_Calls.UpdateCallDisplay();
     m_SearchView->RefreshUserPanel();
-    if (Shown(c.DirectoryViewPanel))
-        c.SearchEditBox->setFocus();
+    if (Shown(m_Ui.DirectoryViewPanel))
+        m_Ui.SearchEditBox->setFocus();
     m_ApplyingSettings = false;
 }
 
 void TLayoutController::RebuildPickupQueueMenu() {
-    QMenu *menu = m_Host.Controls().PickupQueueMenuItem;
+    QMenu *menu = m_Ui.PickupQueueMenuItem;
     menu->clear();
     const int count = gp_QueueMode ? std::min(gp_QueueMode->Count(), TQueueMode::MaxQueues) : 0;
     for (int i = 0; i < count; ++i) {
@@ -770,7 +753,7 @@ void TLayoutController::MonitorQueues(bool monitor) {
 }
 
 void TLayoutController::RebuildPickupLineMenu() {
-    QMenu *menu = m_Host.Controls().PickupLineMenuItem;
+    QMenu *menu = m_Ui.PickupLineMenuItem;
     menu->clear();
     const int count = gp_KeyMode ? std::clamp(gp_KeyMode->LineCount, 0, TKeyMode::MaxLines) : 0;
     for (int i = 0; i < count; ++i) {
@@ -811,23 +794,22 @@ void TLayoutController::MonitorConferences(bool monitor) {
 }
 
 void TLayoutController::RebuildParkMenus(bool monitor) {
-    TPultraFormControls &c = m_Host.Controls();
     TTelephonyEngine *engine = m_Host.Engine();
     TParkSlot *parkSlots = gp_ParkSlot;
     const int count = m_ParkSlots.SlotCount();
-    c.ParkMenuItem->clear();
-    c.UnparkMenuItem->clear();
-    c.ParkMenuItem->menuAction()->setEnabled(parkSlots && parkSlots->GetFreeSlotCount() > 0);
-    c.UnparkMenuItem->menuAction()->setEnabled(parkSlots && parkSlots->GetParkedSlotCount() > 0);
+    m_Ui.ParkMenuItem->clear();
+    m_Ui.UnparkMenuItem->clear();
+    m_Ui.ParkMenuItem->menuAction()->setEnabled(parkSlots && parkSlots->GetFreeSlotCount() > 0);
+    m_Ui.UnparkMenuItem->menuAction()->setEnabled(parkSlots && parkSlots->GetParkedSlotCount() > 0);
     for (int i = 0; i < count; ++i) {
         const QString caption =
             TranslateMessage(QStringLiteral("Park Slot")) + QLatin1Char(' ') + parkSlots->GetSlotID(i);
         const TShortCut shortCut = GetKeyMapping()->GetParkSlotShortCut(i);
-        QAction *park = c.ParkMenuItem->addAction(caption);
+        QAction *park = m_Ui.ParkMenuItem->addAction(caption);
         park->setData(i);
         SetMenuShortCut(park, shortCut);
         park->setVisible(parkSlots->IsSlotFree(i));
-        QAction *unpark = c.UnparkMenuItem->addAction(caption);
+        QAction *unpark = m_Ui.UnparkMenuItem->addAction(caption);
         unpark->setData(i);
         SetMenuShortCut(unpark, shortCut);
         unpark->setVisible(parkSlots->IsSlotParked(i));
@@ -850,65 +832,64 @@ void TLayoutController::RebuildParkMenus(bool monitor) {
 }
 
 void TLayoutController::ApplyShortCuts() {
-    TPultraFormControls &c = m_Host.Controls();
     if (auto *hotKey = qobject_cast<QShortcut *>(m_HotKey))
         hotKey->setKey(ShortCutToKeySequence(HotKey(0)));
     const TShortCut switchKey = HotKey(1);
-    SetMenuShortCut(NormalView() ? c.CompactViewMenuItem : c.NormalViewMenuItem, switchKey);
-    SetMenuShortCut(NormalView() ? c.NormalViewMenuItem : c.CompactViewMenuItem, 0);
-    SetMenuShortCut(c.HelpContents, KeySequenceToShortCut(QKeySequence(Qt::Key_F1)));
+    SetMenuShortCut(NormalView() ? m_Ui.CompactViewMenuItem : m_Ui.NormalViewMenuItem, switchKey);
+    SetMenuShortCut(NormalView() ? m_Ui.NormalViewMenuItem : m_Ui.CompactViewMenuItem, 0);
+    SetMenuShortCut(m_Ui.HelpContents, KeySequenceToShortCut(QKeySequence(Qt::Key_F1)));
     const std::pair<QAction *, const char *> items[] = {
-        {c.AlternateCallsMenuItem, "Alternate Calls"},
-        {c.AnnotateCallMenuItem, "Annotate Call"},
-        {c.AnswerCallMenuItem, "Answer Call"},
-        {c.MakeCallMenuItem, "Make New Call"},
-        {c.HangupMenuItem, "Hang Up"},
-        {c.HoldCallMenuItem, "Hold Call"},
-        {c.HoldAutoAnswerMenuItem, "Hold and Auto-Answer Next"},
-        {c.HoldAgainstMenuItem, "Hold Against"},
-        {c.IntrudeMenuItem, "Intrude"},
-        {c.PageMenuItem, "Page"},
-        {c.ReclaimCallMenuItem, "Reclaim Call"},
-        {c.RecordCallMenuItem, "Record Call"},
-        {c.TransferCallMenuItem, "Transfer Call"},
-        {c.TransferCompleteMenuItem, "Transfer Complete"},
-        {c.ReattemptTransferMenuItem, "Reattempt Transfer"},
-        {c.VMTransferMenuItem, "Transfer to Voice Mail"},
-        {c.AddToConfMenuItem, "Add to Conference"},
-        {c.AddToConfRoom1MenuItem, "Add to Conference Room 1"},
-        {c.AddToConfRoom2MenuItem, "Add to Conference Room 2"},
-        {c.ConferenceCallMenuItem, "Conference with Held Calls"},
-        {c.DirectorySearchMenuItem, "New Directory Search"},
-        {c.GroupNewSearchMenuItem, "New Directory Search"},
-        {c.UserNewSearchMenuItem, "New Directory Search"},
-        {c.DirEntryNewSearchMenuItem, "New Directory Search"},
-        {c.DirectoryCallMenuItem, "Call Selected Directory Entry"},
-        {c.UserCallMenuItem, "Call Selected Directory Entry"},
-        {c.DirEntryCallMenuItem, "Call Selected Directory Entry"},
-        {c.DirectoryProperties, "Display Properties of Selected Entry"},
-        {c.GroupPropertiesMenuItem, "Display Properties of Selected Entry"},
-        {c.UserPropertiesMenuItem, "Display Properties of Selected Entry"},
-        {c.DirEntryPropertiesMenuItem, "Display Properties of Selected Entry"},
-        {c.ItemDetailsMenuItem, "Display Search-item details of Selected Entry"},
-        {c.DirectorySendMailMenuItem, "Send Email to Selected User"},
-        {c.DirEntrySendMailMenuItem, "Send Email to Selected User"},
-        {c.ToolsSendMail, "Send Email to Selected User"},
-        {c.SendMessageMenuItem, "Send Message to Selected User"},
-        {c.DirectorySendMessageMenuItem, "Send Message to Selected User"},
-        {c.UserSendMessageMenuItem, "Send Message to Selected User"},
-        {c.SendInstantMessage, "Send Instant Message to Selected User"},
-        {c.UserSendInstantMessage, "Send Instant Message to Selected User"},
-        {c.DirectoryViewMenuItem, "Directory View"},
-        {c.ConferenceViewMenuItem, "Conference View"},
-        {c.ShowUsersMenuItem, "Show/Hide User Entries"},
-        {c.ShowGroupsMenuItem, "Show/Hide Group Entries"},
-        {c.ShowDirectoryEntriesMenuItem, "Show/Hide Directory Entries"},
-        {c.DialPadMenuItem, "Dial Pad"},
-        {c.ConferenceRoom1MenuItem, "Conference Room 1"},
-        {c.ConferenceRoom2MenuItem, "Conference Room 2"},
-        {c.ToolsDoorRelease1, "Release Door 1"},
-        {c.ToolsDoorRelease2, "Release Door 2"},
-        {c.CallVoiceMailMenuItem, "Call Voice Mail"},
+        {m_Ui.AlternateCallsMenuItem, "Alternate Calls"},
+        {m_Ui.AnnotateCallMenuItem, "Annotate Call"},
+        {m_Ui.AnswerCallMenuItem, "Answer Call"},
+        {m_Ui.MakeCallMenuItem, "Make New Call"},
+        {m_Ui.HangupMenuItem, "Hang Up"},
+        {m_Ui.HoldCallMenuItem, "Hold Call"},
+        {m_Ui.HoldAutoAnswerMenuItem, "Hold and Auto-Answer Next"},
+        {m_Ui.HoldAgainstMenuItem, "Hold Against"},
+        {m_Ui.IntrudeMenuItem, "Intrude"},
+        {m_Ui.PageMenuItem, "Page"},
+        {m_Ui.ReclaimCallMenuItem, "Reclaim Call"},
+        {m_Ui.RecordCallMenuItem, "Record Call"},
+        {m_Ui.TransferCallMenuItem, "Transfer Call"},
+        {m_Ui.TransferCompleteMenuItem, "Transfer Complete"},
+        {m_Ui.ReattemptTransferMenuItem, "Reattempt Transfer"},
+        {m_Ui.VMTransferMenuItem, "Transfer to Voice Mail"},
+        {m_Ui.AddToConfMenuItem, "Add to Conference"},
+        {m_Ui.AddToConfRoom1MenuItem, "Add to Conference Room 1"},
+        {m_Ui.AddToConfRoom2MenuItem, "Add to Conference Room 2"},
+        {m_Ui.ConferenceCallMenuItem, "Conference with Held Calls"},
+        {m_Ui.DirectorySearchMenuItem, "New Directory Search"},
+        {m_Ui.GroupNewSearchMenuItem, "New Directory Search"},
+        {m_Ui.UserNewSearchMenuItem, "New Directory Search"},
+        {m_Ui.DirEntryNewSearchMenuItem, "New Directory Search"},
+        {m_Ui.DirectoryCallMenuItem, "Call Selected Directory Entry"},
+        {m_Ui.UserCallMenuItem, "Call Selected Directory Entry"},
+        {m_Ui.DirEntryCallMenuItem, "Call Selected Directory Entry"},
+        {m_Ui.DirectoryProperties, "Display Properties of Selected Entry"},
+        {m_Ui.GroupPropertiesMenuItem, "Display Properties of Selected Entry"},
+        {m_Ui.UserPropertiesMenuItem, "Display Properties of Selected Entry"},
+        {m_Ui.DirEntryPropertiesMenuItem, "Display Properties of Selected Entry"},
+        {m_Ui.ItemDetailsMenuItem, "Display Search-item details of Selected Entry"},
+        {m_Ui.DirectorySendMailMenuItem, "Send Email to Selected User"},
+        {m_Ui.DirEntrySendMailMenuItem, "Send Email to Selected User"},
+        {m_Ui.ToolsSendMail, "Send Email to Selected User"},
+        {m_Ui.SendMessageMenuItem, "Send Message to Selected User"},
+        {m_Ui.DirectorySendMessageMenuItem, "Send Message to Selected User"},
+        {m_Ui.UserSendMessageMenuItem, "Send Message to Selected User"},
+        {m_Ui.SendInstantMessage, "Send Instant Message to Selected User"},
+        {m_Ui.UserSendInstantMessage, "Send Instant Message to Selected User"},
+        {m_Ui.DirectoryViewMenuItem, "Directory View"},
+        {m_Ui.ConferenceViewMenuItem, "Conference View"},
+        {m_Ui.ShowUsersMenuItem, "Show/Hide User Entries"},
+        {m_Ui.ShowGroupsMenuItem, "Show/Hide Group Entries"},
+        {m_Ui.ShowDirectoryEntriesMenuItem, "Show/Hide Directory Entries"},
+        {m_Ui.DialPadMenuItem, "Dial Pad"},
+        {m_Ui.ConferenceRoom1MenuItem, "Conference Room 1"},
+        {m_Ui.ConferenceRoom2MenuItem, "Conference Room 2"},
+        {m_Ui.ToolsDoorRelease1, "Release Door 1"},
+        {m_Ui.ToolsDoorRelease2, "Release Door 2"},
+        {m_Ui.CallVoiceMailMenuItem, "Call Voice Mail"},
     };
     for (const auto &[item, action] : items)
         SetMenuShortCut(item, ActionShortCut(QString::fromLatin1(action)));

@@ -4,6 +4,7 @@
 // panel survive resizing, view changes and restarts; the splitters between them, the normal and
 // compact views, the View menu, skin and fonts, and the applying of a freshly loaded profile to the
 // whole window.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/layout/LayoutRules.h"
 
@@ -52,12 +53,37 @@ public:
     virtual void UpdateAppSize() = 0;
 };
 
+// The main-window controls the layout uses, each under its name in the widget tree.
+struct TLayoutControls {
+    PULTRA_AREA_CONTROLS(
+        TLayoutControls, MainMenuBar, NormalViewMenuItem, CompactViewMenuItem, ViewToolBar, ViewBLF,
+        ViewHeldCalls, ViewParkSlots, ViewHistory, ViewNoviceMode, KeyModeMenuItem, QueueModeMenuItem,
+        DirectoryViewMenuItem, ConferenceViewMenuItem, MakeCallMenuItem, AnswerCallMenuItem, HangupMenuItem,
+        HoldCallMenuItem, HoldAutoAnswerMenuItem, HoldAgainstMenuItem, AlternateCallsMenuItem,
+        TransferCallMenuItem, TransferCompleteMenuItem, ReattemptTransferMenuItem, VMTransferMenuItem,
+        ConferenceCallMenuItem, AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem,
+        IntrudeMenuItem, PageMenuItem, ReclaimCallMenuItem, RecordCallMenuItem, AnnotateCallMenuItem,
+        SendMessageMenuItem, CallVoiceMailMenuItem, ParkMenuItem, UnparkMenuItem, PickupQueueMenuItem,
+        PickupLineMenuItem, DirectorySearchMenuItem, DirectoryCallMenuItem, DirectoryProperties,
+        ItemDetailsMenuItem, DirectorySendMailMenuItem, DirectorySendMessageMenuItem, SendInstantMessage,
+        DialPadMenuItem, ConferenceRoom1MenuItem, ConferenceRoom2MenuItem, ToolsDoorRelease1,
+        ToolsDoorRelease2, ToolsSendMail, HelpContents, MainToolBar, CompactViewButton, BorderPanel,
+        CallDetailsPanel, AsidePanel, CallDetailsSplitter, DirectoryViewPanel, SearchEditBox,
+        SearchItemsListView, ScriptMemo, Splitter1, SystemModePanel, LeftQueueModePanel, RightQueueModePanel,
+        LeftKeyModePanel, RightKeyModePanel, QueueButton, QueueStatusBar, LongestWaitTime, Splitter2,
+        HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter, BLFPanel, ParkSlotButtonPanel,
+        ParkSlotButton, StatusBar, ShowUsersMenuItem, ShowGroupsMenuItem, ShowDirectoryEntriesMenuItem,
+        UserCallMenuItem, UserNewSearchMenuItem, UserPropertiesMenuItem, UserSendMessageMenuItem,
+        UserSendInstantMessage, GroupNewSearchMenuItem, GroupPropertiesMenuItem, DirEntryCallMenuItem,
+        DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
+};
+
 class TLayoutController : public TLayoutSteps {
 public:
     // session: the login's mode and dialog; dataFiles: the busy-lamp states' refresh.
-    TLayoutController(TLayoutHost &host, const TSessionController &session, TClosingController &closing,
-                      TDataFileRouter &dataFiles, TCallPresenter &calls, TParkSlotPanel &parkSlots,
-                      TOperatorPanel &operatorPanel);
+    TLayoutController(TLayoutHost &host, const TLayoutControls &ui, const TSessionController &session,
+                      TClosingController &closing, TDataFileRouter &dataFiles, TCallPresenter &calls,
+                      TParkSlotPanel &parkSlots, TOperatorPanel &operatorPanel);
     ~TLayoutController() override;
     // The busy-lamp field, made after the layout: its pop-up's items take the lamp keys.
     void SetBLFManager(TBLFManager *lamps);
@@ -140,6 +166,7 @@ private:
     int BLFGroupCount() const;
 
     TLayoutHost &m_Host;
+    const TLayoutControls m_Ui;
     const TSessionController &m_Session;
     TClosingController &m_Closing;
     TDataFileRouter &m_DataFiles;

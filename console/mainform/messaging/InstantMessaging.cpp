@@ -79,10 +79,9 @@ private:
 
 } // namespace
 
-TInstantMessaging::TInstantMessaging(TInstantMessagingHost &host, const TMessagingNeighbours &areas,
-                                     QTimer *reconnectTimer, QTimer *kassoInitTimer)
-    : m_Host(host), m_Areas(areas), IMReconnectTimer(reconnectTimer), KassoInitTimer(kassoInitTimer),
-      m_LastPresenceRefresh(QDateTime::currentDateTime()) {}
+TInstantMessaging::TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
+                                     const TMessagingNeighbours &areas)
+    : m_Host(host), m_Ui(ui), m_Areas(areas), m_LastPresenceRefresh(QDateTime::currentDateTime()) {}
 
 ServerAddresses_t &TInstantMessaging::ServerAddresses() const {
     return m_Areas.Session.ServerAddresses();
@@ -97,23 +96,24 @@ TInstantMessaging::~TInstantMessaging() {
 }
 
 void TInstantMessaging::Bind() {
-    TPultraFormControls &c = m_Host.Controls();
     QObject *owner = m_Host.Window();
-    QObject::connect(IMReconnectTimer, &QTimer::timeout, owner, [this] { IMReconnectTimerTimer(); });
-    QObject::connect(KassoInitTimer, &QTimer::timeout, owner, [this] { KassoInitTimerTimer(); });
-    m_Filter = new TMessagingPanelFilter(owner, c.ConnectionStatusPanel, c.IMPresenceStatusPanel,
-                                         c.IMStatusChangePopupMenu, *this);
-    QObject::connect(c.AvailableMenuItem, &QAction::triggered, owner, [this] { AvailableMenuItemClick(); });
-    QObject::connect(c.AwayMenuItem, &QAction::triggered, owner, [this] { AwayMenuItemClick(); });
-    QObject::connect(c.BusyMenuItem, &QAction::triggered, owner, [this] { BusyMenuItemClick(); });
-    QObject::connect(c.OfflineMenuItem, &QAction::triggered, owner, [this] { OfflineMenuItemClick(); });
-    QObject::connect(c.SendInstantMessage, &QAction::triggered, owner, [this] { SendInstantMessageClick(); });
-    QObject::connect(c.UserSendInstantMessage, &QAction::triggered, owner,
+    QObject::connect(&m_IMReconnectTimer, &QTimer::timeout, owner, [this] { IMReconnectTimerTimer(); });
+    QObject::connect(&m_KassoInitTimer, &QTimer::timeout, owner, [this] { KassoInitTimerTimer(); });
+    m_Filter = new TMessagingPanelFilter(owner, m_Ui.ConnectionStatusPanel, m_Ui.IMPresenceStatusPanel,
+                                         m_Ui.IMStatusChangePopupMenu, *this);
+    QObject::connect(m_Ui.AvailableMenuItem, &QAction::triggered, owner,
+                     [this] { AvailableMenuItemClick(); });
+    QObject::connect(m_Ui.AwayMenuItem, &QAction::triggered, owner, [this] { AwayMenuItemClick(); });
+    QObject::connect(m_Ui.BusyMenuItem, &QAction::triggered, owner, [this] { BusyMenuItemClick(); });
+    QObject::connect(m_Ui.OfflineMenuItem, &QAction::triggered, owner, [this] { OfflineMenuItemClick(); });
+    QObject::connect(m_Ui.SendInstantMessage, &QAction::triggered, owner,
+                     [this] { SendInstantMessageClick(); });
+    QObject::connect(m_Ui.UserSendInstantMessage, &QAction::triggered, owner,
                      [this] { UserSendInstantMessageClick(); });
-    c.AvailableMenuItem->setIcon(DirectoryImage(21));
-    c.AwayMenuItem->setIcon(DirectoryImage(22));
-    c.BusyMenuItem->setIcon(DirectoryImage(23));
-    c.OfflineMenuItem->setIcon(DirectoryImage(24));
+    m_Ui.AvailableMenuItem->setIcon(DirectoryImage(21));
+    m_Ui.AwayMenuItem->setIcon(DirectoryImage(22));
+    m_Ui.BusyMenuItem->setIcon(DirectoryImage(23));
+    m_Ui.OfflineMenuItem->setIcon(DirectoryImage(24));
     SetPresenceImage(24, QString());
     SetPresenceImageFunction([this](const TUserListEntry *user) { return GetPresenceImageIndex(user); });
 }
@@ -122,16 +122,15 @@ void TInstantMessaging::FormDestroy() {
     if (Gone())
         return;
     SetPresenceImageFunction(nullptr);
-    IMReconnectTimer->stop();
-    KassoInitTimer->stop();
+    m_IMReconnectTimer.stop();
+    m_KassoInitTimer.stop();
     DeInitIMAdaptor(true);
     // The refresh reads through the portal adaptor; the chat window hands the adaptor's target back.
     m_PresenceRefreshThread.reset();
     DeleteChatForm("TPultraForm::FormDestroy delete _chatForm");
     m_KassoAdaptor.reset();
     m_TirraAdaptor.reset();
-    IMReconnectTimer = nullptr;
-    KassoInitTimer = nullptr;
+    m_Gone = true;
 }
 
 QString TInstantMessaging::Translate(const QString &key) const {
@@ -205,14 +204,14 @@ void TInstantMessaging::StartCloudSignIn() {
     m_KassoAccessToken = form.AccessToken();
     m_KassoIdToken = form.IdToken();
     if (!Gone())
-        KassoInitTimer->start();
+        m_KassoInitTimer.start();
 }
 
 void TInstantMessaging::KassoInitTimerTimer() {
     const THollexDirectory *phoneSystem = m_Areas.DirectorySources.HollexDirectory();
     if (Gone() || !phoneSystem || !phoneSystem->UsersLoaded() || !gp_UserList)
         return;
-    KassoInitTimer->stop();
+    m_KassoInitTimer.stop();
     // The chat window of an earlier cloud adaptor speaks through it: both go.
     if (_chatForm && m_KassoAdaptor && m_IMAdaptorType == 2)
         DeleteChatForm("TPultraForm::KassoInitTimerTimer delete _chatForm");
@@ -259,27 +258,26 @@ void TInstantMessaging::LoginOn(TServer server) {
 // ---- Status bar ----
 
 void TInstantMessaging::UpdateIMStatus() {
-    TPultraFormControls &c = m_Host.Controls();
     const ServerAddresses_t &addresses = ServerAddresses();
     TIMStatusInputs in;
     in.Configured = addresses.PortalPrimaryConfigured || addresses.CloudAccountEnabled;
-    in.Caption = c.ConnectionStatusPanel->text();
-    in.Reconnecting = !Gone() && IMReconnectTimer->isActive();
+    in.Caption = m_Ui.ConnectionStatusPanel->text();
+    in.Reconnecting = !Gone() && m_IMReconnectTimer.isActive();
     in.Countdown = m_IMReconnectCountdown;
     in.State = m_IMState;
     in.MessagingEnabled = MessagingEnabled();
     const TIMStatusTexts out = DecideIMStatus(in, [this](const QString &key) { return Translate(key); });
     if (out.ChangeCaption)
-        c.ConnectionStatusPanel->setText(out.Caption);
+        m_Ui.ConnectionStatusPanel->setText(out.Caption);
     if (out.ChangeHint)
-        c.ConnectionStatusPanel->setToolTip(out.Hint);
+        m_Ui.ConnectionStatusPanel->setToolTip(out.Hint);
     if (out.ClearPresence)
         SetPresenceImage(-1, QString());
 }
 
 void TInstantMessaging::SetPresenceImage(int image, const QString &hint) {
     m_PresenceImage = image;
-    QLabel *panel = m_Host.Controls().IMPresenceStatusPanel;
+    QLabel *panel = m_Ui.IMPresenceStatusPanel;
     if (image < 0)
         panel->setPixmap(QPixmap());
     else
@@ -362,7 +360,7 @@ void TInstantMessaging::OnLoggedInSuccess() {
         m_PresenceRefreshThread.reset();
         if (m_TirraAdaptor)
             m_PresenceRefreshThread = std::make_unique<IMPresenceRefreshThread>(
-                m_Host.WindowHandle(), m_TirraAdaptor.get(), m_Host.Controls().SearchItemsListView);
+                m_Host.WindowHandle(), m_TirraAdaptor.get(), m_Ui.SearchItemsListView);
     } else if (m_IMAdaptorType == 2) {
         m_IMState = 0;
         UpdateIMStatus();
@@ -398,7 +396,7 @@ void TInstantMessaging::ArmReconnectIf(bool condition) {
     if (!condition || Gone())
         return;
     m_IMReconnectCountdown = IMReconnectSeconds;
-    IMReconnectTimer->start();
+    m_IMReconnectTimer.start();
 }
 
 void TInstantMessaging::OnIMLinkDown() {
@@ -448,7 +446,7 @@ void TInstantMessaging::IMReconnectTimerTimer() {
                                                      a.PortalPrimaryConfigured, a.PortalSecondaryConfigured);
     m_IMReconnectCountdown = t.Countdown;
     if (t.RanOut) {
-        IMReconnectTimer->stop();
+        m_IMReconnectTimer.stop();
         m_IMState = -1;
         if (t.Server != TIMReconnectServer::None && m_TirraAdaptor) {
             m_IMOnPrimaryServer = t.OnPrimary;
@@ -468,10 +466,10 @@ void TInstantMessaging::IMReconnectTimerTimer() {
 void TInstantMessaging::ConnectionStatusPanelDblClick() {
     if (Gone())
         return;
-    switch (DecideIMDoubleClick(IMReconnectTimer->isActive(), MessagingEnabled(), m_IMState,
+    switch (DecideIMDoubleClick(m_IMReconnectTimer.isActive(), MessagingEnabled(), m_IMState,
                                 ServerAddresses().PortalPrimaryConfigured)) {
     case TIMDoubleClick::StopCountdown:
-        IMReconnectTimer->stop();
+        m_IMReconnectTimer.stop();
         m_IMReconnectCountdown = IMReconnectSeconds;
         m_IMState = -1;
         UpdateIMStatus();
@@ -517,7 +515,7 @@ void TInstantMessaging::OnIMPresenceRefresh() {
 }
 
 void TInstantMessaging::RedrawSearchList() {
-    m_Host.Controls().SearchItemsListView->viewport()->update();
+    m_Ui.SearchItemsListView->viewport()->update();
 }
 
 void TInstantMessaging::IMPresenceStatusPanelMouseDown() {

@@ -7,7 +7,9 @@
 //
 // The operator's own user is looked up in the user list by name at each use, never kept: the list
 // is renewed with every session. The cloud tokens are never traced, shown or written.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/AreaTimer.h"
 #include "console/mainform/directoryview/DirectoryViewRules.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "platform/Messages.h"
@@ -23,7 +25,6 @@ class IMPresenceRefreshThread;
 class IMessagingAdapter;
 class OvarnKassoAdapter;
 class QObject;
-class QTimer;
 class TChatForm;
 class TClosingController;
 class TDirectorySources;
@@ -61,10 +62,17 @@ struct TMessagingNeighbours {
     TDirectoryViewController &DirectoryView;
 };
 
+// The main-window controls the instant messaging uses, each under its name in the widget tree.
+struct TMessagingControls {
+    PULTRA_AREA_CONTROLS(TMessagingControls, SendInstantMessage, SearchItemsListView, ConnectionStatusPanel,
+                         IMPresenceStatusPanel, UserSendInstantMessage, IMStatusChangePopupMenu,
+                         AvailableMenuItem, AwayMenuItem, BusyMenuItem, OfflineMenuItem)
+};
+
 class TInstantMessaging {
 public:
-    TInstantMessaging(TInstantMessagingHost &host, const TMessagingNeighbours &areas, QTimer *reconnectTimer,
-                      QTimer *kassoInitTimer);
+    TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
+                      const TMessagingNeighbours &areas);
     ~TInstantMessaging();
     TInstantMessaging(const TInstantMessaging &) = delete;
     TInstantMessaging &operator=(const TInstantMessaging &) = delete;
@@ -121,11 +129,13 @@ public:
     // The presence panel's image, -1 for none; and whether its menu pops up.
     int PresenceImage() const { return m_PresenceImage; }
     bool PresenceMenuAttached() const { return m_PresenceMenuAttached; }
+    QTimer &IMReconnectTimer() { return m_IMReconnectTimer; }
+    QTimer &KassoInitTimer() { return m_KassoInitTimer; }
 
 private:
     enum class TServer { Primary, Secondary };
     // FormDestroy has run: the timers are no longer ours to start.
-    bool Gone() const { return IMReconnectTimer == nullptr; }
+    bool Gone() const { return m_Gone; }
     QString Translate(const QString &key) const;
     bool MessagingEnabled() const;
     // The operator's own entry, found by name now; null when the list has none.
@@ -145,9 +155,11 @@ private:
     QString OwnUserName() const;
 
     TInstantMessagingHost &m_Host;
+    const TMessagingControls m_Ui;
     TMessagingNeighbours m_Areas;
-    QTimer *IMReconnectTimer;
-    QTimer *KassoInitTimer;
+    TAreaTimer m_IMReconnectTimer{"IMReconnectTimer", 1000};
+    TAreaTimer m_KassoInitTimer{"KassoInitTimer", 1000};
+    bool m_Gone = false;
     QObject *m_Filter = nullptr;
 
     int m_IMAdaptorType = 0;

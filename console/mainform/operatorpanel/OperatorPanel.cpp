@@ -84,60 +84,57 @@ void SetTextColour(QWidget *widget, const QColor &colour) {
 
 } // namespace
 
-TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, TCallPresenter &calls, TCallHistorySteps &history,
-                               TClosingController &closing, TStatusBarController &statusBar,
-                               QTimer *secondTimer)
-    : m_Host(host), m_Calls(calls), m_History(history), m_Closing(closing), m_StatusBar(statusBar) {
-    m_LedTimer.setObjectName(QStringLiteral("LedTimer"));
-    m_LedTimer.setInterval(50);
+TOperatorPanel::TOperatorPanel(TOperatorPanelHost &host, const TOperatorPanelControls &ui,
+                               TCallPresenter &calls, TCallHistorySteps &history, TClosingController &closing,
+                               TStatusBarController &statusBar)
+    : m_Host(host), m_Ui(ui), m_Calls(calls), m_History(history), m_Closing(closing), m_StatusBar(statusBar) {
     for (int i = 0; i < kMaxRows; ++i)
         m_QueueMediaPlayers[i] =
             new TMediaPlayer(m_Host.Window(), QStringLiteral("QueueMediaPlayer") + QString::number(i + 1));
     SetQueueSoundPlayer(nullptr);
-    TPultraFormControls &c = m_Host.Controls();
     for (int i = 0; i < kMaxRows; ++i) {
-        QObject::connect(c.QueueButton[i], &QPushButton::clicked, c.QueueButton[i],
+        QObject::connect(m_Ui.QueueButton[i], &QPushButton::clicked, m_Ui.QueueButton[i],
                          [this, i] { QueueButtonClick(i); });
-        c.QueueStatusBar[i]->OnGetColor = [this, i](int nr) { return QueueStatusBarGetColor(i, nr); };
-        c.LongestWaitTime[i]->setText(QStringLiteral("00:00"));
-        c.LongestWaitTime[i]->setFrameShape(QFrame::Panel);
-        c.LongestWaitTime[i]->setFrameShadow(QFrame::Sunken);
-        c.LongestWaitTime[i]->setAlignment(Qt::AlignCenter);
-        c.LongestWaitTime[i]->setToolTip(TranslateMessage(QStringLiteral("Longest Waiting Time")));
-        c.LongestWaitTime[i]->setFixedWidth(50);
-        c.QueueButton[i]->setFixedWidth(158);
+        m_Ui.QueueStatusBar[i]->OnGetColor = [this, i](int nr) { return QueueStatusBarGetColor(i, nr); };
+        m_Ui.LongestWaitTime[i]->setText(QStringLiteral("00:00"));
+        m_Ui.LongestWaitTime[i]->setFrameShape(QFrame::Panel);
+        m_Ui.LongestWaitTime[i]->setFrameShadow(QFrame::Sunken);
+        m_Ui.LongestWaitTime[i]->setAlignment(Qt::AlignCenter);
+        m_Ui.LongestWaitTime[i]->setToolTip(TranslateMessage(QStringLiteral("Longest Waiting Time")));
+        m_Ui.LongestWaitTime[i]->setFixedWidth(50);
+        m_Ui.QueueButton[i]->setFixedWidth(158);
         // Shown once a profile configures the queue.
         HideQueueRow(i);
     }
-    QObject::connect(c.PickupQueueMenuItem, &QMenu::triggered, c.PickupQueueMenuItem,
+    QObject::connect(m_Ui.PickupQueueMenuItem, &QMenu::triggered, m_Ui.PickupQueueMenuItem,
                      [this](QAction *item) { PickupQueueMenuItemClick(item); });
     // The two mode items are radio items, hidden in the window's menu design.
-    auto *modes = new QActionGroup(c.ViewMenu);
-    for (QAction *item : {c.QueueModeMenuItem, c.KeyModeMenuItem}) {
+    auto *modes = new QActionGroup(m_Ui.ViewMenu);
+    for (QAction *item : {m_Ui.QueueModeMenuItem, m_Ui.KeyModeMenuItem}) {
         modes->addAction(item);
         item->setVisible(false);
     }
-    c.QueueModeMenuItem->setData(2);
-    c.KeyModeMenuItem->setData(1);
-    QObject::connect(c.QueueModeMenuItem, &QAction::triggered, c.QueueModeMenuItem,
+    m_Ui.QueueModeMenuItem->setData(2);
+    m_Ui.KeyModeMenuItem->setData(1);
+    QObject::connect(m_Ui.QueueModeMenuItem, &QAction::triggered, m_Ui.QueueModeMenuItem,
                      [this] { ClickOperatorMode(2); });
-    QObject::connect(c.KeyModeMenuItem, &QAction::triggered, c.KeyModeMenuItem,
+    QObject::connect(m_Ui.KeyModeMenuItem, &QAction::triggered, m_Ui.KeyModeMenuItem,
                      [this] { ClickOperatorMode(1); });
-    // After the call presenter's part of the tick.
-    QObject::connect(secondTimer, &QTimer::timeout, secondTimer, [this] { Timer1SecondTimer(); });
+    // After the call presenter's part of the tick; the panel's own timer as the context, so the tick
+    // stops reaching the panel when the panel ends before the call presenter.
+    QObject::connect(&m_Calls.Timer1Second(), &QTimer::timeout, &m_LedTimer, [this] { Timer1SecondTimer(); });
     QObject::connect(&m_LedTimer, &QTimer::timeout, &m_LedTimer, [this] { LedTimerTimer(); });
-    new TModePanelWatch(c.SystemModePanel, *this);
+    new TModePanelWatch(m_Ui.SystemModePanel, *this);
 }
 
 TOperatorPanel::~TOperatorPanel() = default;
 
 void TOperatorPanel::CreateLineControls() {
-    TPultraFormControls &c = m_Host.Controls();
     std::array<TLineControl *, 8> &lines = m_Calls.LineControl();
     for (int i = 0; i < kMaxRows; ++i) {
         if (lines[i])
             continue;
-        QFrame *half = i < 4 ? c.LeftKeyModePanel : c.RightKeyModePanel;
+        QFrame *half = i < 4 ? m_Ui.LeftKeyModePanel : m_Ui.RightKeyModePanel;
         lines[i] = new TLineControl(half, m_Host.WindowComponent(),
                                     QStringLiteral("LineControl") + QString::number(i + 1));
         lines[i]->setFixedHeight(OperatorPanelHeight(1, m_Host.DpiScale()));
@@ -169,17 +166,16 @@ int TOperatorPanel::PanelHeight() const {
 }
 
 void TOperatorPanel::ArrangeOperatorPanel() {
-    TPultraFormControls &c = m_Host.Controls();
     const int count = ComputeModeGrid();
     if (count == 0) {
-        c.SystemModePanel->hide();
+        m_Ui.SystemModePanel->hide();
         // The bands close up over the hidden panel.
         m_Layout->RelayOut();
         return;
     }
     m_Layout->BeginLayoutUpdate();
     const int height = PanelHeight();
-    c.SystemModePanel->resize(c.SystemModePanel->width(), height);
+    m_Ui.SystemModePanel->resize(m_Ui.SystemModePanel->width(), height);
     const bool queues = QueueMode();
     for (int j = 0; j < 2; ++j) {
         for (int k = 0; k < 4; ++k) {
@@ -200,28 +196,27 @@ void TOperatorPanel::ArrangeOperatorPanel() {
             }
         }
     }
-    c.LeftQueueModePanel->setVisible(queues);
-    c.RightQueueModePanel->setVisible(queues && count > 4);
-    c.LeftKeyModePanel->setVisible(!queues);
-    c.RightKeyModePanel->setVisible(!queues && count > 4);
-    c.SystemModePanel->show();
+    m_Ui.LeftQueueModePanel->setVisible(queues);
+    m_Ui.RightQueueModePanel->setVisible(queues && count > 4);
+    m_Ui.LeftKeyModePanel->setVisible(!queues);
+    m_Ui.RightKeyModePanel->setVisible(!queues && count > 4);
+    m_Ui.SystemModePanel->show();
     SystemModePanelCanResize();
     m_Layout->EndLayoutUpdate();
 }
 
 void TOperatorPanel::SystemModePanelCanResize() {
-    TPultraFormControls &c = m_Host.Controls();
-    const int width = c.SystemModePanel->width();
+    const int width = m_Ui.SystemModePanel->width();
     const int height = PanelHeight();
     const bool two = m_ModeColumns == 2;
-    for (QFrame *left : {c.LeftQueueModePanel, c.LeftKeyModePanel}) {
+    for (QFrame *left : {m_Ui.LeftQueueModePanel, m_Ui.LeftKeyModePanel}) {
         const int w = two ? (width + 1) / 2 : width;
         if (left->minimumWidth() != w || left->maximumWidth() != w)
             left->setFixedWidth(std::max(w, 0));
         if (left->height() != height)
             left->setFixedHeight(height);
     }
-    for (QFrame *right : {c.RightQueueModePanel, c.RightKeyModePanel}) {
+    for (QFrame *right : {m_Ui.RightQueueModePanel, m_Ui.RightKeyModePanel}) {
         if (!two)
             right->hide();
         if (right->height() != height)
@@ -232,13 +227,12 @@ void TOperatorPanel::SystemModePanelCanResize() {
 void TOperatorPanel::ClickOperatorMode(int tag) {
     if (!gp_TemplateSettings)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     gp_TemplateSettings->Mode = tag;
     const bool queues = tag == 2;
-    c.PickupQueueMenuItem->menuAction()->setVisible(queues);
-    c.PickupQueueMenuItem->menuAction()->setEnabled(gp_QueueMode && gp_QueueMode->Count() > 0);
-    c.PickupLineMenuItem->menuAction()->setVisible(!queues);
-    c.PickupLineMenuItem->menuAction()->setEnabled(gp_KeyMode && gp_KeyMode->LineCount > 0);
+    m_Ui.PickupQueueMenuItem->menuAction()->setVisible(queues);
+    m_Ui.PickupQueueMenuItem->menuAction()->setEnabled(gp_QueueMode && gp_QueueMode->Count() > 0);
+    m_Ui.PickupLineMenuItem->menuAction()->setVisible(!queues);
+    m_Ui.PickupLineMenuItem->menuAction()->setEnabled(gp_KeyMode && gp_KeyMode->LineCount > 0);
     ArrangeOperatorPanel();
 }
 
@@ -255,7 +249,7 @@ void TOperatorPanel::UpdateQueuePanel(int index) {
 void TOperatorPanel::UpdateQueueButton(int index) {
     if (!QueueIndexValid(index))
         return;
-    QPushButton *button = m_Host.Controls().QueueButton[index];
+    QPushButton *button = m_Ui.QueueButton[index];
     const QString name = gp_QueueMode->GetQueueName(index);
     button->setText(name);
     QString hint = name;
@@ -269,7 +263,7 @@ void TOperatorPanel::UpdateQueueStatus(int index) {
     if (!QueueIndexValid(index))
         return;
     try {
-        TSegmentedProgressBar *bar = m_Host.Controls().QueueStatusBar[index];
+        TSegmentedProgressBar *bar = m_Ui.QueueStatusBar[index];
         const int calls = gp_QueueMode->GetCallsInQueue(index);
         bar->SetCaption(QueueCallsCaption(calls));
         bar->SetPosition(QueueBarPosition(calls, bar->Maximum(), bar->BarCount()));
@@ -294,7 +288,7 @@ void TOperatorPanel::UpdateQueueStatusHint(int index) {
                          QLatin1Char('\n') +
                          line("Recall Calls:", QString::number(gp_QueueMode->GetRecallCallCount(index))) +
                          QLatin1Char('\n') + line("Status:", gp_QueueMode->GetQueueStatusText(index));
-    m_Host.Controls().QueueStatusBar[index]->setToolTip(hint);
+    m_Ui.QueueStatusBar[index]->setToolTip(hint);
 }
 
 void TOperatorPanel::UpdateQueueColours(int index) {
@@ -308,17 +302,16 @@ void TOperatorPanel::UpdateQueueColours(int index) {
     const bool waitAlarm = QueueWaitAlarmed(q.GetLongestWaitTime(index), q.GetWaitingTimeAlarm(index),
                                             q.GetWaitingTimeThreshold(index));
     // The figures in the colour chosen, as far as it reads on the row's background.
-    TSegmentedProgressBar *bar = m_Host.Controls().QueueStatusBar[index];
+    TSegmentedProgressBar *bar = m_Ui.QueueStatusBar[index];
     bar->SetTextColor(ReadableOn(countAlarm ? alarm : normal, bar->palette().color(QPalette::Base)));
-    QLabel *wait = m_Host.Controls().LongestWaitTime[index];
+    QLabel *wait = m_Ui.LongestWaitTime[index];
     SetTextColour(wait, ReadableOn(waitAlarm ? alarm : normal, wait->palette().color(QPalette::Window)));
 }
 
 void TOperatorPanel::UpdateLongestWaitTime(int index) {
     if (!QueueIndexValid(index))
         return;
-    m_Host.Controls().LongestWaitTime[index]->setText(
-        LongestWaitText(gp_QueueMode->GetLongestWaitTime(index)));
+    m_Ui.LongestWaitTime[index]->setText(LongestWaitText(gp_QueueMode->GetLongestWaitTime(index)));
 }
 
 void TOperatorPanel::UpdateQueueLanguage() {
@@ -337,7 +330,7 @@ void TOperatorPanel::TranslateRecallQueueName() {
     if (recall < 0 || recall >= kMaxRows)
         return;
     gp_QueueMode->SetQueueName(recall, TranslateMessage(QStringLiteral("Recall Queue")));
-    m_Host.Controls().QueueButton[recall]->setText(gp_QueueMode->GetQueueName(recall));
+    m_Ui.QueueButton[recall]->setText(gp_QueueMode->GetQueueName(recall));
 }
 
 void TOperatorPanel::UpdateAllQueueColours() {
@@ -357,25 +350,23 @@ QColor TOperatorPanel::QueueStatusBarGetColor(int queue, int nr) const {
 void TOperatorPanel::ShowQueueRow(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    c.QueueButton[index]->setFocusPolicy(Qt::StrongFocus);
-    c.QueueButton[index]->show();
-    c.QueueStatusBar[index]->show();
-    c.LongestWaitTime[index]->show();
-    c.QueueButton[index]->parentWidget()->show();
+    m_Ui.QueueButton[index]->setFocusPolicy(Qt::StrongFocus);
+    m_Ui.QueueButton[index]->show();
+    m_Ui.QueueStatusBar[index]->show();
+    m_Ui.LongestWaitTime[index]->show();
+    m_Ui.QueueButton[index]->parentWidget()->show();
 }
 
 void TOperatorPanel::HideQueueRow(int index) {
     if (index < 0 || index >= kMaxRows)
         return;
-    TPultraFormControls &c = m_Host.Controls();
     // A blank row's button is no Tab stop either.
-    c.QueueButton[index]->setFocusPolicy(Qt::NoFocus);
-    c.QueueButton[index]->hide();
-    c.QueueStatusBar[index]->hide();
-    c.LongestWaitTime[index]->hide();
+    m_Ui.QueueButton[index]->setFocusPolicy(Qt::NoFocus);
+    m_Ui.QueueButton[index]->hide();
+    m_Ui.QueueStatusBar[index]->hide();
+    m_Ui.LongestWaitTime[index]->hide();
     // The row's own strip, so that the rows shown keep their height.
-    c.QueueButton[index]->parentWidget()->hide();
+    m_Ui.QueueButton[index]->parentWidget()->hide();
 }
 
 void TOperatorPanel::ShowLineControl(int index) {

@@ -3,12 +3,13 @@
 // of waiting calls, longest wait), in key mode up to eight line keys with their lamp cadences. It
 // keeps the rows current, sounds and announces queue alarms, and runs the queue part of the
 // one-second timer and the lamp timer.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/AreaTimer.h"
 #include "console/mainform/layout/LayoutRules.h"
 
 #include <QColor>
 #include <QString>
-#include <QTimer>
 
 #include <array>
 #include <memory>
@@ -39,12 +40,20 @@ public:
     virtual void NotifyQueueAlarm() = 0;
 };
 
+// The main-window controls the operator panel uses, each under its name in the widget tree.
+struct TOperatorPanelControls {
+    PULTRA_AREA_CONTROLS(TOperatorPanelControls, ViewMenu, KeyModeMenuItem, QueueModeMenuItem,
+                         PickupQueueMenuItem, PickupLineMenuItem, SystemModePanel, LeftQueueModePanel,
+                         RightQueueModePanel, LeftKeyModePanel, RightKeyModePanel, QueueButton,
+                         QueueStatusBar, LongestWaitTime)
+};
+
 class TOperatorPanel : public TQueueSteps {
 public:
-    // closing: the minimised application and its restore, for the queue alarms. secondTimer: the
-    // window's one-second tick, whose queue part the panel runs.
-    TOperatorPanel(TOperatorPanelHost &host, TCallPresenter &calls, TCallHistorySteps &history,
-                   TClosingController &closing, TStatusBarController &statusBar, QTimer *secondTimer);
+    // closing: the minimised application and its restore, for the queue alarms. The call presenter's
+    // one-second tick runs the panel's queue part too.
+    TOperatorPanel(TOperatorPanelHost &host, const TOperatorPanelControls &ui, TCallPresenter &calls,
+                   TCallHistorySteps &history, TClosingController &closing, TStatusBarController &statusBar);
     ~TOperatorPanel() override;
     // The layout, made after the panel: its bracket and its run for the current size.
     void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
@@ -107,12 +116,13 @@ private:
     bool QueueIndexValid(int index) const;
 
     TOperatorPanelHost &m_Host;
+    const TOperatorPanelControls m_Ui;
     TCallPresenter &m_Calls;
     TCallHistorySteps &m_History;
     TClosingController &m_Closing;
     TStatusBarController &m_StatusBar;
     TLayoutSteps *m_Layout = nullptr;
-    QTimer m_LedTimer;
+    TAreaTimer m_LedTimer{"LedTimer", 50};
     int m_ModeRows = 0;
     int m_ModeColumns = 0;
     TLampCounters m_Lamps;

@@ -43,20 +43,19 @@ QString SlotCaption(const QString &id) {
 
 } // namespace
 
-TParkSlotPanel::TParkSlotPanel(TParkSlotPanelHost &host, TCallPresenter &calls)
-    : m_Host(host), m_Calls(calls) {
-    TPultraFormControls &c = m_Host.Controls();
+TParkSlotPanel::TParkSlotPanel(TParkSlotPanelHost &host, const TParkSlotControls &ui, TCallPresenter &calls)
+    : m_Host(host), m_Ui(ui), m_Calls(calls) {
     // The buttons are placed by the grid, not by a layout.
-    delete c.ParkSlotButtonPanel->layout();
+    delete m_Ui.ParkSlotButtonPanel->layout();
     for (int i = 0; i < TParkSlot::MaxSlots; ++i) {
-        QPushButton *button = c.ParkSlotButton[i];
+        QPushButton *button = m_Ui.ParkSlotButton[i];
         button->setProperty("tag", i);
         // A blank slot's button is neither shown nor a Tab stop.
         button->setFocusPolicy(Qt::NoFocus);
         button->hide();
         QObject::connect(button, &QPushButton::clicked, button, [this, i] { ParkSlotButtonClick(i); });
     }
-    new TPanelResize(c.ParkSlotButtonPanel, *this);
+    new TPanelResize(m_Ui.ParkSlotButtonPanel, *this);
 }
 
 int TParkSlotPanel::SlotCount() const {
@@ -89,7 +88,7 @@ void TParkSlotPanel::ViewParkSlotsClick(bool on) {
         gp_TemplateSettings->ParkSlots = on;
     if (SlotCount() == 0)
         return;
-    QFrame *panel = m_Host.Controls().ParkSlotButtonPanel;
+    QFrame *panel = m_Ui.ParkSlotButtonPanel;
     ComputeParkSlotGrid(m_Host.Window()->width());
     const int height = PanelHeight();
     if (on) {
@@ -107,13 +106,12 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
     if (m_Arranging)
         return;
     m_Arranging = true;
-    TPultraFormControls &c = m_Host.Controls();
     const int count = SlotCount();
     const TGrid grid = ComputeParkSlotGrid(m_Host.Window()->width());
     const int width = grid.Columns > 0 ? m_Host.Window()->width() / grid.Columns : 0;
     const int height = ButtonHeight();
     for (int i = 0; i < TParkSlot::MaxSlots; ++i) {
-        QPushButton *button = c.ParkSlotButton[i];
+        QPushButton *button = m_Ui.ParkSlotButton[i];
         if (i >= count || grid.Columns == 0) {
             button->setFocusPolicy(Qt::NoFocus);
             button->hide();
@@ -126,7 +124,7 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
     }
     TTemplateSettings *settings = gp_TemplateSettings;
     if (settings && settings->ParkSlots && count > 0 && settings->ViewMode == 1) {
-        c.ParkSlotButtonPanel->show();
+        m_Ui.ParkSlotButtonPanel->show();
         settings->ParkSlotButtonRows = grid.Rows;
         settings->ParkSlotButtonColumns = grid.Columns;
         const int panelHeight = PanelHeight();
@@ -135,7 +133,7 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
         if (d != 0)
             m_Layout->GrowClientHeight(d);
     } else {
-        c.ParkSlotButtonPanel->hide();
+        m_Ui.ParkSlotButtonPanel->hide();
     }
     m_Arranging = false;
 }
@@ -147,7 +145,7 @@ void TParkSlotPanel::ParkSlotButtonPanelResize() {
 void TParkSlotPanel::UpdateParkSlotButton(int index) {
     if (!gp_ParkSlot || index < 0 || index >= SlotCount())
         return;
-    QPushButton *button = m_Host.Controls().ParkSlotButton[index];
+    QPushButton *button = m_Ui.ParkSlotButton[index];
     const QString id = gp_ParkSlot->GetSlotID(index);
     QString hint = SlotCaption(id);
     const QString shortCut = GetKeyMapping()->GetParkSlotShortCutText(index);
@@ -184,8 +182,7 @@ void TParkSlotPanel::UpdateParkSlotButton(int index) {
 void TParkSlotPanel::UpdateParkSlotMenuCaptions() {
     if (!gp_ParkSlot)
         return;
-    TPultraFormControls &c = m_Host.Controls();
-    for (QMenu *menu : {c.ParkMenuItem, c.UnparkMenuItem})
+    for (QMenu *menu : {m_Ui.ParkMenuItem, m_Ui.UnparkMenuItem})
         for (QAction *item : menu->actions()) {
             const int index = item->data().toInt();
             if (index >= 0 && index < SlotCount())

@@ -2,6 +2,7 @@
 // The park-slot panel of the main window: one button per configured slot, in as many columns as the
 // window's width allows, showing whether the slot is free or holds a parked call; a click parks the
 // current call in a free slot or takes a parked one back.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/layout/LayoutRules.h"
 
@@ -11,9 +12,14 @@ class TLayoutSteps;
 // What the panel needs of the window.
 class TParkSlotPanelHost : public virtual TAreaHost {};
 
+// The main-window controls the park-slot panel uses, each under its name in the widget tree.
+struct TParkSlotControls {
+    PULTRA_AREA_CONTROLS(TParkSlotControls, ParkMenuItem, UnparkMenuItem, ParkSlotButtonPanel, ParkSlotButton)
+};
+
 class TParkSlotPanel {
 public:
-    TParkSlotPanel(TParkSlotPanelHost &host, TCallPresenter &calls);
+    TParkSlotPanel(TParkSlotPanelHost &host, const TParkSlotControls &ui, TCallPresenter &calls);
     // The layout, made after the panel, which it asks to grow the client height.
     void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
     TParkSlotPanel(const TParkSlotPanel &) = delete;
@@ -41,6 +47,7 @@ public:
 
 private:
     TParkSlotPanelHost &m_Host;
+    const TParkSlotControls m_Ui;
     TCallPresenter &m_Calls;
     TLayoutSteps *m_Layout = nullptr;
     int m_ParkSlotRows = 0;

@@ -36,8 +36,9 @@ const char *const AdminTemplates[] = {"AdminTemplate1.pfs", "AdminTemplate2.pfs"
 
 } // namespace
 
-TProfileController::TProfileController(TProfileHost &host, TSessionController &session)
-    : m_Host(host), m_Session(session), m_UserProfiles(std::make_unique<TStringList>()) {}
+TProfileController::TProfileController(TProfileHost &host, const TProfileControls &ui,
+                                       TSessionController &session)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_UserProfiles(std::make_unique<TStringList>()) {}
 
 TProfileController::~TProfileController() = default;
 
@@ -149,10 +150,10 @@ void TProfileController::SaveWindowGeometry() {
     settings->SetMainFormBounds(frame.left(), frame.top(), frame.width(), frame.height());
     if (settings->ViewMode == 1) {
         settings->NormalMainFormHeight = frame.height();
-        settings->NormalCallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
+        settings->NormalCallDetailsPanelHeight = m_Ui.CallDetailsPanel->height();
     }
-    settings->CallDetailsPanelHeight = m_Host.Controls().CallDetailsPanel->height();
-    settings->HeldCallsBLFPanelHeight = m_Host.Controls().HeldCallsBLFPanel->height();
+    settings->CallDetailsPanelHeight = m_Ui.CallDetailsPanel->height();
+    settings->HeldCallsBLFPanelHeight = m_Ui.HeldCallsBLFPanel->height();
     // The park-slot panel writes its rows and columns into the settings as it arranges itself.
 }
 
@@ -192,7 +193,7 @@ void TProfileController::WriteLanguageToRegistry() {
 }
 
 void TProfileController::ShowProfileStatus() {
-    m_Host.Controls().ProfileStatusPanel->setText(
+    m_Ui.ProfileStatusPanel->setText(
         TranslateMessage(m_Session.TemplateProfile() ? QStringLiteral("Template:")
                                                      : QStringLiteral("Profile:")) +
         QLatin1Char(' ') + QFileInfo(m_CurrentProfilePath).completeBaseName() + QLatin1Char(' '));

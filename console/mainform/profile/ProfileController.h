@@ -1,6 +1,7 @@
 #pragma once
 // The profile area of the main window: the per-user profiles folder, the profile in use with its
 // settings objects, its save, the caption and the operator's own record from the phone system.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
@@ -61,10 +62,15 @@ struct TProfileLaterAreas {
     TLayoutController *Layout = nullptr;
 };
 
+// The main-window controls the profile uses, each under its name in the widget tree.
+struct TProfileControls {
+    PULTRA_AREA_CONTROLS(TProfileControls, CallDetailsPanel, HeldCallsBLFPanel, ProfileStatusPanel)
+};
+
 class TProfileController : public TLoginProfileHost {
 public:
     // The session holds the login record, the profile's mode and the server-address record.
-    TProfileController(TProfileHost &host, TSessionController &session);
+    TProfileController(TProfileHost &host, const TProfileControls &ui, TSessionController &session);
     ~TProfileController() override;
     TProfileController(const TProfileController &) = delete;
     TProfileController &operator=(const TProfileController &) = delete;
@@ -125,6 +131,7 @@ private:
     int RunOptionsDialog(int page, int &retentionPeriod);
 
     TProfileHost &m_Host;
+    const TProfileControls m_Ui;
     TSessionController &m_Session;
     TProfileLaterAreas m_Areas;
     QString m_CurrentProfilePath;

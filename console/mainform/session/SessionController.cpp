@@ -47,7 +47,8 @@ std::string Text8(const QString &text) {
 
 } // namespace
 
-TSessionController::TSessionController(TSessionHost &host) : m_Host(host) {
+TSessionController::TSessionController(TSessionHost &host, const TSessionControls &ui)
+    : m_Host(host), m_Ui(ui) {
     m_ShowLoginFormTimer = new QTimer();
     m_ShowLoginFormTimer->setObjectName(QStringLiteral("ShowLoginFormTimer"));
     m_ShowLoginFormTimer->setInterval(3000);
@@ -445,8 +446,8 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
     if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
         m_Areas.StatusBar->LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
-        m_Host.Controls().InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
-                                                               m_ServerAddresses.CloudAccountEnabled);
+        m_Ui.InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
+                                                  m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
     m_SessionStarted = false;
@@ -607,6 +608,6 @@ void TSessionController::UpdateConnectionStatus() {
         text = QStringLiteral("Session Closed");
     else
         text = QStringLiteral("Unknown");
-    m_Host.Controls().ConnectionStatusPanel->setText(TranslateMessage(text));
+    m_Ui.ConnectionStatusPanel->setText(TranslateMessage(text));
     m_Areas.Messaging->UpdateIMStatus();
 }

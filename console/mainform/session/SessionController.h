@@ -3,6 +3,7 @@
 // the reconnect, the phone system's own facts (version, what it supports) and the administrator
 // password. It owns the login record and the dialog; the dialog reaches it as its login host, the
 // browse dialog as its host.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/HollexBrowseForm.h"
@@ -68,9 +69,14 @@ struct TSessionLaterAreas {
     TInstantMessaging *Messaging = nullptr;
 };
 
+// The main-window controls the session uses, each under its name in the widget tree.
+struct TSessionControls {
+    PULTRA_AREA_CONTROLS(TSessionControls, InstantMessagingMenuItem, ConnectionStatusPanel)
+};
+
 class TSessionController : public TLoginHost, public THollexBrowseHost {
 public:
-    explicit TSessionController(TSessionHost &host);
+    TSessionController(TSessionHost &host, const TSessionControls &ui);
     ~TSessionController() override;
     TSessionController(const TSessionController &) = delete;
     TSessionController &operator=(const TSessionController &) = delete;
@@ -156,6 +162,7 @@ private:
     TLoginForm *MakeLoginForm();
 
     TSessionHost &m_Host;
+    const TSessionControls m_Ui;
     TSessionLaterAreas m_Areas;
     TTelephonyEngine *Engine() const { return m_Host.Engine(); }
 

@@ -30,9 +30,10 @@ public:
 
 } // namespace
 
-TStatusBarController::TStatusBarController(TStatusBarHost &host, TSessionController &session,
-                                           TProfileController &profile)
-    : m_Host(host), m_Session(session), m_Profile(profile), m_LoginHistoryTimer(std::make_unique<QTimer>()) {
+TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBarControls &ui,
+                                           TSessionController &session, TProfileController &profile)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Profile(profile),
+      m_LoginHistoryTimer(std::make_unique<QTimer>()) {
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
@@ -44,7 +45,7 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, TSessionControl
 TStatusBarController::~TStatusBarController() = default;
 
 void TStatusBarController::ShowStatusMessage(const QString &text) {
-    m_Host.Controls().MessagePanel->setText(text);
+    m_Ui.MessagePanel->setText(text);
 }
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {
@@ -71,8 +72,8 @@ void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, i
         const QString text = WrapServerAddresses(pData, len);
         ServerAddresses_t &addresses = m_Session.ServerAddresses();
         ParseServersConfig(text, addresses, [this](const char *line) { m_Host.Trace("%s", line); });
-        m_Host.Controls().InstantMessagingMenuItem->setVisible(addresses.PortalPrimaryConfigured ||
-                                                               addresses.CloudAccountEnabled);
+        m_Ui.InstantMessagingMenuItem->setVisible(addresses.PortalPrimaryConfigured ||
+                                                  addresses.CloudAccountEnabled);
         WriteServersConfig(text);
         StartMessaging(false);
     } catch (const std::exception &e) {
@@ -103,23 +104,22 @@ void TStatusBarController::KorvoTFTPLoginHistory(const std::uint8_t *pData, int 
 }
 
 void TStatusBarController::UpdateLoginHistoryLabels() {
-    TPultraFormControls &c = m_Host.Controls();
     // Translations are filled in, never used as formats: a text without a placeholder gets the
     // date after it and the count before it.
-    c.lblLastLogin->setText(FillPlaceholder(TranslateMessage(QStringLiteral("Last successful login was on")),
-                                            m_LoginHistoryTexts[1]));
-    c.lblLastLogin->adjustSize();
-    c.lblLoginDetails->setText(TranslateMessage(QStringLiteral("LoginDetails")));
-    c.lblLoginDetails->adjustSize();
-    QString hint = c.lblLastLogin->text();
+    m_Ui.lblLastLogin->setText(FillPlaceholder(
+        TranslateMessage(QStringLiteral("Last successful login was on")), m_LoginHistoryTexts[1]));
+    m_Ui.lblLastLogin->adjustSize();
+    m_Ui.lblLoginDetails->setText(TranslateMessage(QStringLiteral("LoginDetails")));
+    m_Ui.lblLoginDetails->adjustSize();
+    QString hint = m_Ui.lblLastLogin->text();
     if (m_LoginFailedCount > 0) {
-        c.lblFailedAttempt->setText(FillPlaceholder(
+        m_Ui.lblFailedAttempt->setText(FillPlaceholder(
             TranslateMessage(QStringLiteral("failed login attempt since last successful login.")),
             m_LoginHistoryTexts[0], true));
-        c.lblFailedAttempt->adjustSize();
-        hint += QLatin1Char('\n') + c.lblFailedAttempt->text();
+        m_Ui.lblFailedAttempt->adjustSize();
+        hint += QLatin1Char('\n') + m_Ui.lblFailedAttempt->text();
     }
-    c.lblLoginDetails->setToolTip(hint);
+    m_Ui.lblLoginDetails->setToolTip(hint);
     AlignLoginHistoryLabels();
 }
 
@@ -130,43 +130,43 @@ void TStatusBarController::UpdateLanguage() {
     UpdateLoginHistoryLabels();
     // The labels show only for their two minutes after a login; the new texts wait for the next.
     if (!m_LoginHistoryTimer->isActive()) {
-        TPultraFormControls &c = m_Host.Controls();
-        c.lblLastLogin->hide();
-        c.lblFailedAttempt->hide();
-        c.lblLoginDetails->hide();
+        m_Ui.lblLastLogin->hide();
+        m_Ui.lblFailedAttempt->hide();
+        m_Ui.lblLoginDetails->hide();
     }
 }
 
 void TStatusBarController::AlignLoginHistoryLabels() {
-    TPultraFormControls &c = m_Host.Controls();
     // The bar's own overflow button stays clear, so that the buttons it hides can still be reached.
-    const auto *overflow = c.MainToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
-    const int width = c.MainToolBar->width() - (overflow && overflow->isVisible() ? overflow->width() : 0);
-    const int height = c.MainToolBar->height();
+    const auto *overflow = m_Ui.MainToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
+    const int width = m_Ui.MainToolBar->width() - (overflow && overflow->isVisible() ? overflow->width() : 0);
+    const int height = m_Ui.MainToolBar->height();
     const bool failed = m_LoginFailedCount > 0;
     const int lines = failed ? 2 : 1;
-    const int top = qMax(0, (height - lines * c.lblLastLogin->height()) / 2);
-    c.lblLastLogin->move(width - c.lblLastLogin->width(), top);
+    const int top = qMax(0, (height - lines * m_Ui.lblLastLogin->height()) / 2);
+    m_Ui.lblLastLogin->move(width - m_Ui.lblLastLogin->width(), top);
     if (failed)
-        c.lblFailedAttempt->move(width - c.lblFailedAttempt->width(), top + c.lblLastLogin->height());
-    c.lblLoginDetails->move(width - c.lblLoginDetails->width(),
-                            qMax(0, (height - c.lblLoginDetails->height()) / 2));
+        m_Ui.lblFailedAttempt->move(width - m_Ui.lblFailedAttempt->width(),
+                                    top + m_Ui.lblLastLogin->height());
+    m_Ui.lblLoginDetails->move(width - m_Ui.lblLoginDetails->width(),
+                               qMax(0, (height - m_Ui.lblLoginDetails->height()) / 2));
     // A divider the tool bar has moved into its overflow leaves no room at all.
-    const int limit = c.ToolBarDivider4->isVisible() ? c.ToolBarDivider4->geometry().left() + 10 : width;
-    const bool fits = c.lblLastLogin->x() >= limit && (!failed || c.lblFailedAttempt->x() >= limit);
+    const int limit =
+        m_Ui.ToolBarDivider4->isVisible() ? m_Ui.ToolBarDivider4->geometry().left() + 10 : width;
+    const bool fits = m_Ui.lblLastLogin->x() >= limit && (!failed || m_Ui.lblFailedAttempt->x() >= limit);
     if (!fits) {
-        c.lblLastLogin->hide();
-        c.lblFailedAttempt->hide();
-        c.lblLoginDetails->show();
-        c.lblLoginDetails->raise();
+        m_Ui.lblLastLogin->hide();
+        m_Ui.lblFailedAttempt->hide();
+        m_Ui.lblLoginDetails->show();
+        m_Ui.lblLoginDetails->raise();
         return;
     }
-    c.lblLastLogin->show();
-    c.lblLastLogin->raise();
-    c.lblFailedAttempt->setVisible(failed);
+    m_Ui.lblLastLogin->show();
+    m_Ui.lblLastLogin->raise();
+    m_Ui.lblFailedAttempt->setVisible(failed);
     if (failed)
-        c.lblFailedAttempt->raise();
-    c.lblLoginDetails->hide();
+        m_Ui.lblFailedAttempt->raise();
+    m_Ui.lblLoginDetails->hide();
 }
 
 void TStatusBarController::FormResize() {
@@ -176,8 +176,7 @@ void TStatusBarController::FormResize() {
 
 void TStatusBarController::LoginHistoryTimerTimer() {
     m_LoginHistoryTimer->stop();
-    TPultraFormControls &c = m_Host.Controls();
-    c.lblLastLogin->hide();
-    c.lblFailedAttempt->hide();
-    c.lblLoginDetails->hide();
+    m_Ui.lblLastLogin->hide();
+    m_Ui.lblFailedAttempt->hide();
+    m_Ui.lblLoginDetails->hide();
 }

@@ -2,6 +2,7 @@
 // The status-bar area of the main window: the message panel, the phone system's product-addresses
 // reply (the server-address record, its local copy "Data/ServersConfig.xml" and the messaging start
 // it drives) and the operator's login history in the tool bar, shown for two minutes after a login.
+#include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 
@@ -20,11 +21,18 @@ class QTimer;
 // What the status bar needs of the window.
 class TStatusBarHost : public virtual TAreaHost {};
 
+// The main-window controls the status bar uses, each under its name in the widget tree.
+struct TStatusBarControls {
+    PULTRA_AREA_CONTROLS(TStatusBarControls, InstantMessagingMenuItem, MainToolBar, ToolBarDivider4,
+                         lblLastLogin, lblFailedAttempt, lblLoginDetails, MessagePanel)
+};
+
 class TStatusBarController {
 public:
     // The session holds the server-address record the reconnect reads; the session, the profile and
     // the call commands write their own texts on the bar.
-    TStatusBarController(TStatusBarHost &host, TSessionController &session, TProfileController &profile);
+    TStatusBarController(TStatusBarHost &host, const TStatusBarControls &ui, TSessionController &session,
+                         TProfileController &profile);
     // The call commands are made after this one, since the call history reports through it.
     void SetCommands(TCallCommands &commands) { m_Commands = &commands; }
     // Messaging (its status, its start, its portal adaptor) is made after the status bar; the window
@@ -59,6 +67,7 @@ private:
     void StartMessaging(bool needLoggedIn);
 
     TStatusBarHost &m_Host;
+    const TStatusBarControls m_Ui;
     TSessionController &m_Session;
     TProfileController &m_Profile;
     TCallCommands *m_Commands = nullptr;

@@ -65,7 +65,7 @@ protected:
         EXPECT_EQ(gp_CallList->Count(), 0);
         EXPECT_EQ(Form().Calls().CallWaitList()->GetCount(), 0);
         EXPECT_FALSE(Form().Calls().HoldAutoAnswerArmed());
-        EXPECT_FALSE(Form().Timer1Second->isActive());
+        EXPECT_FALSE(Form().Calls().Timer1Second().isActive());
         // The enabling table has turned the call commands off.
         for (QAction *item : {Form().AnswerCallMenuItem, Form().MakeCallMenuItem, Form().HangupMenuItem,
                               Form().DialPadMenuItem, Form().SendMessageMenuItem, Form().ReclaimCallMenuItem})

@@ -133,8 +133,8 @@ TEST_F(ConferenceViewTest, TheConferenceViewAsksEveryFiveSecondsAndTheDirectoryV
     EXPECT_EQ(form->DirectorySources().DirectoryViewMode(), 0);
     EXPECT_TRUE(Requested("nasystemw/simple_conf_list"));
     EXPECT_TRUE(Requested("nasystemw/enh_conf_list"));
-    EXPECT_TRUE(form->RefreshConfListViewTimer->isActive());
-    EXPECT_EQ(form->RefreshConfListViewTimer->interval(), 5000);
+    EXPECT_TRUE(form->Conferences()->RefreshConfListViewTimer().isActive());
+    EXPECT_EQ(form->Conferences()->RefreshConfListViewTimer().interval(), 5000);
     window.Phone().Files().ClearRequests();
     form->Conferences()->RefreshConfListViewTimerTimer();
     EXPECT_TRUE(Requested("nasystemw/simple_conf_list"));
@@ -142,7 +142,7 @@ TEST_F(ConferenceViewTest, TheConferenceViewAsksEveryFiveSecondsAndTheDirectoryV
 
     form->DirectoryViewButton->click();
     EXPECT_EQ(form->DirectorySources().DirectoryViewMode(), 1);
-    EXPECT_FALSE(form->RefreshConfListViewTimer->isActive());
+    EXPECT_FALSE(form->Conferences()->RefreshConfListViewTimer().isActive());
     EXPECT_FALSE(form->ConferenceListPanel->isVisible());
     EXPECT_FALSE(form->ConferenceViewButton->isChecked());
 }
@@ -168,7 +168,7 @@ TEST_F(ConferenceViewTest, SimpleAndServiceConferencesAreListedAndTheFirstReplyS
     form->Conferences()->KorvoTFTPEnhancedConfURL(reinterpret_cast<const std::uint8_t *>(url.data()),
                                                   static_cast<int>(url.size()));
     EXPECT_EQ(form->Conferences()->DravoInterface(), client);
-    form->RefreshConfListViewTimer->stop();
+    form->Conferences()->RefreshConfListViewTimer().stop();
     const std::size_t calls = service.Calls().size();
     form->Conferences()->KorvoEnhancedConfList(nullptr, 0);
     EXPECT_EQ(Rows(), QStringList{Q("Sales/")});

@@ -1,5 +1,8 @@
 #include "console/mainform/ControlIds.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "platform/Component.h"
 
 #include <gtest/gtest.h>
@@ -51,4 +54,22 @@ TEST(ControlNames, TheFileMenuHoldsOnlyItemsWithACommand) {
                                   QStringLiteral("FileSaveProfileAs"), QStringLiteral("FileMenuSeparator3"),
                                   QStringLiteral("ChangePasswordMenuItem"), QStringLiteral("-"),
                                   QStringLiteral("FileExit")}));
+}
+
+// An area's struct holds the tree's control of each name it lists, the longest list to its last
+// name, and the call presenter reaches every id's control; made empty, it holds none.
+TEST(ControlNames, AnAreaGetsTheTreesControlsOfTheNamesItLists) {
+    TControlTree tree;
+    const TPultraFormControls &c = tree.Controls;
+    const TLayoutControls layout(c);
+    EXPECT_EQ(layout.MainMenuBar, c.MainMenuBar);
+    EXPECT_EQ(layout.QueueButton, c.QueueButton);
+    EXPECT_EQ(layout.DirEntrySendMailMenuItem, c.DirEntrySendMailMenuItem);
+    const TCallPresenterControls calls(c);
+    for (TControlId id : AllControlIds)
+        EXPECT_EQ(calls.Control(id), c.Control(id)) << ControlName(id);
+    EXPECT_EQ(calls.ParkSlotButton, c.ParkSlotButton);
+    const TParkSlotControls none;
+    EXPECT_EQ(none.ParkMenuItem, nullptr);
+    EXPECT_EQ(none.ParkSlotButton[0], nullptr);
 }

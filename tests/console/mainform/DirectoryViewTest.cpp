@@ -108,8 +108,8 @@ TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAga
     EXPECT_EQ(Form().DirectoryView().GetSelectedEntryKeyName(), Q("Extn202"));
     ASSERT_TRUE(PumpEventsUntil([&] { return Requests("nasystemw/user_info3/202") == 1; }, kWaitMs));
     // The panel shown with the directory: its refresh timer runs, the status timer does not.
-    EXPECT_TRUE(Form().DirectoryViewTimer->isActive());
-    EXPECT_FALSE(Form().RefreshStatusTimer->isActive());
+    EXPECT_TRUE(View().DirectoryViewTimer().isActive());
+    EXPECT_FALSE(View().RefreshStatusTimer().isActive());
 
     const TUserProperties *shown = gp_UserProperties;
     Form().DirectoryView().RefreshSearchView();
@@ -121,7 +121,7 @@ TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAga
     // Back to the list: the timers stop.
     Form().SearchEditBox->clear();
     EXPECT_EQ(View().DirectoryPanel(), 0);
-    EXPECT_FALSE(Form().DirectoryViewTimer->isActive());
+    EXPECT_FALSE(View().DirectoryViewTimer().isActive());
 }
 
 TEST_F(DirectoryView, APartialTextListsItsMatchesAndAnEmptyBoxListsEveryEnabledKind) {
@@ -251,31 +251,31 @@ TEST_F(DirectoryView, PropertiesOpenTheEntryDialogOrEditTheLocalEntryAndRewriteI
 TEST_F(DirectoryView, EachTimerAsksForTheShownUserOnlyInItsConditions) {
     // No user shown: the timers stop themselves and ask nothing.
     Files().ClearRequests();
-    Form().RefreshStatusTimer->start();
-    Form().DirectoryViewTimer->start();
+    View().RefreshStatusTimer().start();
+    View().DirectoryViewTimer().start();
     View().RefreshStatusTimerTimer();
     View().DirectoryViewTimerTimer();
     View().UserPropertiesTimerTimer();
-    EXPECT_FALSE(Form().RefreshStatusTimer->isActive());
-    EXPECT_FALSE(Form().DirectoryViewTimer->isActive());
+    EXPECT_FALSE(View().RefreshStatusTimer().isActive());
+    EXPECT_FALSE(View().DirectoryViewTimer().isActive());
 
     Type("Anna Berg");
     ASSERT_TRUE(PumpEventsUntil([&] { return Requests("nasystemw/user_info3/202") == 1; }, kWaitMs));
     Files().ClearRequests();
     View().RefreshStatusTimerTimer();
     View().DirectoryViewTimerTimer();
-    Form().UserPropertiesTimer->start();
+    View().UserPropertiesTimer().start();
     View().UserPropertiesTimerTimer();
-    EXPECT_FALSE(Form().UserPropertiesTimer->isActive());
+    EXPECT_FALSE(View().UserPropertiesTimer().isActive());
     ASSERT_TRUE(PumpEventsUntil([&] { return Requests("nasystemw/user_info3/Extn202") == 3; }, kWaitMs));
 
     // The conference view: nothing asked, the timers stop.
     Files().ClearRequests();
     gp_Directory->DirectoryViewMode = 0;
-    Form().DirectoryViewTimer->start();
+    View().DirectoryViewTimer().start();
     View().DirectoryViewTimerTimer();
     View().UserPropertiesTimerTimer();
-    EXPECT_FALSE(Form().DirectoryViewTimer->isActive());
+    EXPECT_FALSE(View().DirectoryViewTimer().isActive());
     gp_Directory->DirectoryViewMode = 1;
     PumpEventsFor(200);
     EXPECT_EQ(Requests("nasystemw/user_info3/Extn202"), 0);

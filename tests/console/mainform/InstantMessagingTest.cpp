@@ -118,12 +118,12 @@ TEST_F(InstantMessagingTest, ADroppedLinkCountsDownAndTheDoubleClickLogsInAgain)
     ASSERT_FALSE(Form().Session().ServerAddresses().FallbackKnown);
     server->DropConnection();
     ASSERT_TRUE(CaptionShows("IMReconnectingMinutes 2 5")) << Caption().toStdString();
-    EXPECT_TRUE(Form().IMReconnectTimer->isActive());
+    EXPECT_TRUE(Form().Messaging().IMReconnectTimer().isActive());
     EXPECT_EQ(Form().ConnectionStatusPanel->toolTip(), Q("StopReconnecting"));
 
     // The first double click stops the countdown, the second logs in on the primary server.
     Messaging().ConnectionStatusPanelDblClick();
-    EXPECT_FALSE(Form().IMReconnectTimer->isActive());
+    EXPECT_FALSE(Form().Messaging().IMReconnectTimer().isActive());
     EXPECT_EQ(Caption(), Q("Connected | ShortIMDisConnected "));
     Messaging().ConnectionStatusPanelDblClick();
     EXPECT_TRUE(Messaging().IMOnPrimaryServer());
@@ -169,6 +169,6 @@ TEST(InstantMessagingCloud, WithoutAUsableAccountsHostNoSignInWindowShowsAndTheS
     EXPECT_EQ(messaging.IMState(), -2);
     EXPECT_EQ(window.Form().ConnectionStatusPanel->text(), Q("Connected | ShortIMConnecting "));
     EXPECT_TRUE(MainWindowSandbox::TraceText().contains(Q("InitIMAdaptor: no usable cloud sign-in address")));
-    EXPECT_FALSE(window.Form().KassoInitTimer->isActive());
+    EXPECT_FALSE(window.Form().Messaging().KassoInitTimer().isActive());
     EXPECT_EQ(messaging.CloudAdaptor(), nullptr);
 }

@@ -57,7 +57,7 @@ TEST(MainWindowLogin, DigestLoginShowsConnectedAndAsksForTheAddressesAndTheLogin
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
     EXPECT_EQ(form.Session().ConnectionState(), CS_CONNECTED);
-    EXPECT_TRUE(form.Timer1Second->isActive());
+    EXPECT_TRUE(form.Calls().Timer1Second().isActive());
     EXPECT_TRUE(window.MessageBoxes().empty());
     const std::vector<std::string> upgrades = window.Phone().Phone().UpgradeRequests();
     ASSERT_FALSE(upgrades.empty());
@@ -108,7 +108,7 @@ TEST(MainWindowLogin, AdministratorLoginInAnyCaseOpensNoConnection) {
     EXPECT_TRUE(form.Session().AdminMode());
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(StatusIs(form, "Administrator Mode"));
-    EXPECT_FALSE(form.Timer1Second->isActive());
+    EXPECT_FALSE(form.Calls().Timer1Second().isActive());
     EXPECT_FALSE(form.TelephonyEngine->Connected());
     EXPECT_EQ(window.Phone().Phone().Connections(), 0);
 }

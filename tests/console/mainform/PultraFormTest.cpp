@@ -134,8 +134,8 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));
     for (const QTimer *timer : std::initializer_list<const QTimer *>{
-             form->Timer1Second, &form->OperatorPanel().LedTimer(), form->Session().ShowLoginFormTimer(),
-             form->StatusBarArea().LoginHistoryTimer()})
+             &form->Calls().Timer1Second(), &form->OperatorPanel().LedTimer(),
+             form->Session().ShowLoginFormTimer(), form->StatusBarArea().LoginHistoryTimer()})
         EXPECT_FALSE(timer->isActive()) << timer->objectName().toStdString();
     EXPECT_EQ(form->Session().ShowLoginFormTimer()->interval(), 3000);
     EXPECT_EQ(form->StatusBarArea().LoginHistoryTimer()->interval(), 120000);
@@ -143,6 +143,32 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_EQ(PultraForm, nullptr);
     EXPECT_TRUE(PumpEventsUntil([&] { return ThreadCount() <= threads; }, 5000))
         << "a thread was left running";
+}
+
+// Each area makes its own timers, under the names and with the intervals they always had, all off
+// until the area starts them.
+TEST_F(PultraFormTest, EachAreaOwnsItsTimers) {
+    form = std::make_unique<TPultraForm>();
+    const struct {
+        const QTimer *Timer;
+        const char *Name;
+        int Interval;
+    } timers[] = {
+        {&form->Calls().Timer1Second(), "Timer1Second", 1000},
+        {&form->DirectoryView().UserPropertiesTimer(), "UserPropertiesTimer", 250},
+        {&form->DirectoryView().RefreshStatusTimer(), "RefreshStatusTimer", 1000},
+        {&form->DirectoryView().DirectoryViewTimer(), "DirectoryViewTimer", 2000},
+        {&form->DirectoryView().RefreshTimer(), "RefreshTimer", 1000},
+        {&form->Conferences()->RefreshConfListViewTimer(), "RefreshConfListViewTimer", 5000},
+        {&form->Messaging().IMReconnectTimer(), "IMReconnectTimer", 1000},
+        {&form->Messaging().KassoInitTimer(), "KassoInitTimer", 1000},
+        {&form->OperatorPanel().LedTimer(), "LedTimer", 50},
+    };
+    for (const auto &t : timers) {
+        EXPECT_EQ(t.Timer->objectName(), QString::fromLatin1(t.Name));
+        EXPECT_EQ(t.Timer->interval(), t.Interval) << t.Name;
+        EXPECT_FALSE(t.Timer->isActive()) << t.Name;
+    }
 }
 
 TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
