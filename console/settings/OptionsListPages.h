@@ -61,7 +61,6 @@ public:
     QRadioButton *AskRadioButton;
 
 private:
-    void BuildColorAndAlarmGroups();
     void FillQueues();
     void FillAlarmHandling();
     void FillSelectableQueueNames();
