@@ -340,8 +340,8 @@ void TPultraForm::ResetSessionAreas() {
 }
 
 void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
-    // Bound before the session asks for its first data files: their replies may be handled while the
-    // start-up login dialog's loop still runs.
+    // Bound before the session asks for its first data files (the sources' Load among them): their
+    // replies may be handled while the start-up login dialog's loop still runs.
     m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
     m_Layout->BeginLayoutUpdate();
@@ -354,8 +354,6 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
         gp_UserList->Clear();
     if (gp_HuntList)
         gp_HuntList->Clear();
-    // The list replies the sources' Load asks for reach the router even during the first login.
-    m_DataFiles->BindKorvoEvents();
     m_DirectorySources->StartDirectorySources();
     m_History->LoadCallHistory();
     m_Layout->ApplyLayoutSettings();
