@@ -38,6 +38,9 @@ def main(folder):
             for key in rs[0]:
                 if key.startswith("median_"):
                     line(name + " " + key, [r[key] for r in rs], "")
+            # The driven runs' figures (bench/console-run), each under its own name.
+            for key in rs[0].get("figures", {}):
+                line(name + " " + key, [r["figures"][key] for r in rs], "")
             line(name + " real_time", [r["real_time"] for r in rs], rs[0]["time_unit"])
 
         def ratio(a, b, key, label, invert=False):

@@ -1,14 +1,19 @@
-// Pultra's main routine: one copy per user, the main window, whose start-up (the splash and the first
-// login) runs once the message loop does; the loop ends with the program.
+// Pultra's main routine: one copy per user; the splash first, then the windows built behind it; the
+// main window's start-up (the rest of the splash's time and the first login) runs once the message
+// loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
 #include "console/MessageBox.h"
+#include "console/SplashScreenUnit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
+#include "console/mainform/languages/LanguageController.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -23,6 +28,9 @@ void ShowException(const QString &text) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // The splash's time counts from here.
+    QElapsedTimer started;
+    started.start();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pultra"));
     QApplication::setQuitOnLastWindowClosed(true);
@@ -31,8 +39,11 @@ int main(int argc, char **argv) {
     if (!instance.Claim())
         return 0;
     try {
+        auto splash = std::make_unique<TSplashScreen>(nullptr, LikelyStartUpLanguageFile());
+        splash->ShowPainted();
         auto *form = new TPultraForm(nullptr);
         CreateConferenceRoomForm(form);
+        form->TakeStartUpSplash(std::move(splash), started);
         instance.OnComeForward = [form] {
             if (form->isMinimized())
                 form->showNormal();

@@ -279,14 +279,23 @@ void TPultraForm::InstallShortCuts() {
     InstallShortCutFilter();
 }
 
+void TPultraForm::TakeStartUpSplash(std::unique_ptr<TSplashScreen> splash, const QElapsedTimer &started) {
+    m_StartUpSplash = std::move(splash);
+    m_Started = started;
+}
+
 void TPultraForm::ShowSplash() {
-    TSplashScreen splash(this);
-    splash.show();
-    QElapsedTimer shown;
-    shown.start();
-    while (shown.elapsed() < StartUpSeams().SplashTimeMs)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-    splash.hide();
+    std::unique_ptr<TSplashScreen> splash = std::move(m_StartUpSplash);
+    if (splash) {
+        // Shown before the window chose its language.
+        splash->UseLanguageFile(g_LanguageFile);
+    } else {
+        splash = std::make_unique<TSplashScreen>(this);
+        splash->show();
+        m_Started.start();
+    }
+    TSplashScreen::WaitUntil(m_Started, StartUpSeams().SplashTimeMs);
+    splash->hide();
 }
 
 void TPultraForm::RunFirstLogin() {

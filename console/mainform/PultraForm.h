@@ -39,6 +39,7 @@
 #include "platform/SkinForm.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,7 @@ class TCallList;
 class TCallListItem;
 class TDirectoryEntry;
 class TLineControl;
+class TSplashScreen;
 class TComponent;
 class TDemoEngine;
 class THHComp;
@@ -114,6 +116,10 @@ public:
     ~TPultraForm() override;
     // The start-up once the event loop runs: the splash, the display checks and the first login.
     void Start();
+    // The splash that the program showed before it built the window, and the clock started with the
+    // program: Start keeps it up until its time has passed on that clock. Without one, Start shows its
+    // own for the whole time.
+    void TakeStartUpSplash(std::unique_ptr<TSplashScreen> splash, const QElapsedTimer &started);
 
     // The areas.
     TSessionController &Session() { return *m_Session; }
@@ -256,6 +262,8 @@ private:
     // State the areas still to come take over.
     bool m_FormShown = false;
     double m_DpiScale = 1.0;
+    std::unique_ptr<TSplashScreen> m_StartUpSplash;
+    QElapsedTimer m_Started;
 
     // Shared objects; null while their area is not built.
     TDemoEngine *m_DemoEngine = nullptr;

@@ -110,22 +110,43 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
 
 namespace {
 
-void SetEnabled(QObject *object, bool on) {
-    if (auto *action = qobject_cast<QAction *>(object))
+// Each setter below touches the control only when its state differs, and says whether it did: the
+// one-second tick applies the same decision again and again.
+
+bool SetEnabled(QObject *object, bool on) {
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        // In a group the state shown is the group's too: set whatever it shows.
+        if (!action->actionGroup() && action->isEnabled() == on)
+            return false;
         action->setEnabled(on);
-    else if (auto *menu = qobject_cast<QMenu *>(object))
-        menu->menuAction()->setEnabled(on);
-    else if (auto *widget = qobject_cast<QWidget *>(object))
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        return SetEnabled(menu->menuAction(), on);
+    } else if (auto *widget = qobject_cast<QWidget *>(object)) {
+        // The widget's own state, whatever its parent's.
+        if (widget->testAttribute(Qt::WA_ForceDisabled) != on)
+            return false;
         widget->setEnabled(on);
+    } else {
+        return false;
+    }
+    return true;
 }
 
-void SetVisible(QObject *object, bool on) {
-    if (auto *action = qobject_cast<QAction *>(object))
+bool SetVisible(QObject *object, bool on) {
+    if (auto *action = qobject_cast<QAction *>(object)) {
+        if (!action->actionGroup() && action->isVisible() == on)
+            return false;
         action->setVisible(on);
-    else if (auto *menu = qobject_cast<QMenu *>(object))
-        menu->menuAction()->setVisible(on);
-    else if (auto *widget = qobject_cast<QWidget *>(object))
+    } else if (auto *menu = qobject_cast<QMenu *>(object)) {
+        return SetVisible(menu->menuAction(), on);
+    } else if (auto *widget = qobject_cast<QWidget *>(object)) {
+        if (widget->isHidden() != on)
+            return false;
         widget->setVisible(on);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 QAction *ActionOf(QObject *object) {
@@ -134,38 +155,66 @@ QAction *ActionOf(QObject *object) {
     return qobject_cast<QAction *>(object);
 }
 
+bool SetShortCut(QAction *action, unsigned short shortCut) {
+    if (action->shortcutContext() == Qt::WidgetShortcut &&
+        action->shortcut() == ShortCutToKeySequence(shortCut))
+        return false;
+    SetMenuShortCut(action, shortCut);
+    return true;
+}
+
+bool SetComponentText(TComponent *component, TTextProperty property, const QString &value) {
+    if (component->Text(property) == value)
+        return false;
+    component->SetText(property, value);
+    return true;
+}
+
 // One control's state; translated texts through the form's translator, and set through the control's
-// component in the form's when it has one.
-void Apply(const TLanguage *lang, const TComponent *form, QObject *object, const TControlState &s) {
+// component in the form's when it has one. True when anything changed.
+bool Apply(const TLanguage *lang, const TComponent *form, QObject *object, const TControlState &s) {
     if (!object)
-        return;
+        return false;
     const auto text = [&](const QString &english) {
         return lang && !english.isEmpty() ? lang->TranslateUserMessage(english) : english;
     };
+    bool changed = false;
     if (s.Enabled)
-        SetEnabled(object, *s.Enabled);
+        changed |= SetEnabled(object, *s.Enabled);
     if (s.Visible)
-        SetVisible(object, *s.Visible);
+        changed |= SetVisible(object, *s.Visible);
     if (s.Checked)
-        if (QAction *action = ActionOf(object))
+        if (QAction *action = ActionOf(object); action && action->isChecked() != *s.Checked) {
             action->setChecked(*s.Checked);
+            changed = true;
+        }
     if (s.Down)
-        if (auto *button = qobject_cast<QAbstractButton *>(object); button && button->isChecked() != *s.Down)
+        if (auto *button = qobject_cast<QAbstractButton *>(object);
+            button && button->isChecked() != *s.Down) {
             button->setChecked(*s.Down);
+            changed = true;
+        }
     if (s.ShortCut)
         if (QAction *action = ActionOf(object))
-            SetMenuShortCut(action, *s.ShortCut);
+            changed |= SetShortCut(action, *s.ShortCut);
     TComponent *component =
         form && (s.Caption || s.Hint) ? form->FindComponent(object->objectName()) : nullptr;
     if (component) {
         if (s.Caption)
-            component->SetText(TTextProperty::Caption, s.Literal ? *s.Caption : text(*s.Caption));
+            changed |= SetComponentText(component, TTextProperty::Caption,
+                                        s.Literal ? *s.Caption : text(*s.Caption));
         if (s.Hint)
-            component->SetText(TTextProperty::Hint, text(*s.Hint));
+            changed |= SetComponentText(component, TTextProperty::Hint, text(*s.Hint));
     } else if (s.Caption) {
-        if (QAction *action = ActionOf(object))
-            action->setText(s.Literal ? *s.Caption : text(*s.Caption));
+        if (QAction *action = ActionOf(object)) {
+            const QString caption = s.Literal ? *s.Caption : text(*s.Caption);
+            if (action->text() != caption) {
+                action->setText(caption);
+                changed = true;
+            }
+        }
     }
+    return changed;
 }
 
 // The sub-items of a menu that the layout made, in order.
@@ -179,18 +228,22 @@ QList<QAction *> SubItems(QMenu *menu) {
 }
 
 template <class Controls>
-void ApplyEach(const TLanguage *lang, const std::vector<TControlState> &states, const Controls &controls) {
+bool ApplyEach(const TLanguage *lang, const std::vector<TControlState> &states, const Controls &controls) {
+    bool changed = false;
     for (std::size_t i = 0; i < states.size() && i < static_cast<std::size_t>(controls.size()); ++i)
-        Apply(lang, nullptr, controls[static_cast<int>(i)], states[i]);
+        changed |= Apply(lang, nullptr, controls[static_cast<int>(i)], states[i]);
+    return changed;
 }
 
 } // namespace
 
 void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
+    const TLanguage *lang = m_Host.FormLanguage();
+    bool changed = false;
     for (const auto &[id, state] : decision.Controls) {
         if (state.Unchanged())
             continue;
-        Apply(m_Host.FormLanguage(), m_Host.WindowComponent(), m_Ui.Control(id), state);
+        changed |= Apply(lang, m_Host.WindowComponent(), m_Ui.Control(id), state);
         if (id == TControlId::ParkMenuItem && m_CurrentCall && state.Enabled)
             m_Host.Trace("UpdateCallControls::ParkMenuItem  "
                          "HeldForTransferCall=%p,NumIdleParkSlots=%d,NumParkSlots=%d,"
@@ -199,16 +252,18 @@ void TCallPresenter::ApplyCallControls(const TCallControlDecision &decision) {
                          gp_ParkSlot ? gp_ParkSlot->Count() : 0,
                          static_cast<int>(m_CurrentCall->ConnectionState()), *state.Enabled ? 1 : 0);
     }
-    ApplyEach(m_Host.FormLanguage(), decision.ParkItems, SubItems(m_Ui.ParkMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.UnparkItems, SubItems(m_Ui.UnparkMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.ParkSlotButtons, m_Ui.ParkSlotButton);
-    ApplyEach(m_Host.FormLanguage(), decision.QueueItems, SubItems(m_Ui.PickupQueueMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.QueueButtons, m_Ui.QueueButton);
-    ApplyEach(m_Host.FormLanguage(), decision.LineItems, SubItems(m_Ui.PickupLineMenuItem));
-    ApplyEach(m_Host.FormLanguage(), decision.LineControls, m_LineControl);
+    changed |= ApplyEach(lang, decision.ParkItems, SubItems(m_Ui.ParkMenuItem));
+    changed |= ApplyEach(lang, decision.UnparkItems, SubItems(m_Ui.UnparkMenuItem));
+    changed |= ApplyEach(lang, decision.ParkSlotButtons, m_Ui.ParkSlotButton);
+    changed |= ApplyEach(lang, decision.QueueItems, SubItems(m_Ui.PickupQueueMenuItem));
+    changed |= ApplyEach(lang, decision.QueueButtons, m_Ui.QueueButton);
+    changed |= ApplyEach(lang, decision.LineItems, SubItems(m_Ui.PickupLineMenuItem));
+    changed |= ApplyEach(lang, decision.LineControls, m_LineControl);
     if (m_HeldCallsFrame)
         m_HeldCallsFrame->UpdateButtons();
-    m_Ui.MainMenuBar->update();
+    // The menu bar shows the items' states: repainted only when one of them changed.
+    if (changed)
+        m_Ui.MainMenuBar->update();
 }
 
 void TCallPresenter::UpdateCallControls() {

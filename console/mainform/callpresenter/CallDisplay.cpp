@@ -242,6 +242,11 @@ void TCallPresenter::UpdateCurrentCallDuration() {
             m_AsideCallInfoFrame->UpdateDuration();
         if (!m_CallWaitList)
             return;
+        // Without a call the panel and the controls stay as the event that ended the last one left
+        // them: every change of the controls' inputs updates them itself.
+        if (!m_CurrentCall && (!gp_CallList || gp_CallList->Count() == 0) &&
+            m_CallWaitList->GetCount() == 0 && !m_bCallWaitlistViewFlag)
+            return;
         if (m_CallWaitList->GetCount() < 2) {
             ShowCallInfoPanel(true);
             UpdateCallControls();

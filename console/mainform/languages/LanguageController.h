@@ -24,6 +24,10 @@ class TProfileController;
 class TSessionController;
 class TStatusBarController;
 
+// The language file the window's start will most likely settle on (the one of the language code, else
+// "enu"), for the splash shown before the window is built; empty for the built-in texts.
+QString LikelyStartUpLanguageFile();
+
 // What the language switch needs of the window.
 class TLanguageHost : public virtual TAreaHost {
 public:

@@ -33,6 +33,36 @@
 #include <QTreeWidget>
 #include <QWidget>
 
+#include <algorithm>
+
+namespace {
+
+QString LanguageFolderPath(const QString &rowFolder) {
+    return ProgramFolder() + QStringLiteral("/Langs/") + LanguageFolderFor(rowFolder) +
+           QStringLiteral("/Data/");
+}
+
+// The file exists, suits this system's code page and locale, and the locale allows its language.
+bool IsLanguageFileUsable(const QString &languageFile) {
+    return QFile::exists(languageFile) && IsLanguageCodePageUsable(languageFile) &&
+           IsLanguageLocaleUsable(languageFile) &&
+           IsLanguageAllowedOnLocale(SystemDefaultLCID(), LanguageShortCodeOfFile(languageFile));
+}
+
+} // namespace
+
+QString LikelyStartUpLanguageFile() {
+    std::vector<QString> offered;
+    for (const TLanguageRow &row : LanguageMenuRows(ReadGeoNation()))
+        offered.push_back(LanguageFolderPath(row.Folder) + QStringLiteral("Pultra.ini"));
+    for (const QString &code : {ReadLanguageCode(), QStringLiteral("enu")}) {
+        const QString file = GetLanguageFilePathFor(code);
+        if (std::find(offered.begin(), offered.end(), file) != offered.end() && IsLanguageFileUsable(file))
+            return file;
+    }
+    return QString();
+}
+
 TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageControls &ui,
                                          const TLanguageNeighbours &areas)
     : m_Host(host), m_Ui(ui), m_Areas(areas) {
@@ -68,10 +98,8 @@ void TLanguageController::MainFormLangDiscover() {
     // of languages, made at the first report.
     if (!m_Items.empty())
         return;
-    const QString langs = ProgramFolder() + QStringLiteral("/Langs/");
     for (const TLanguageRow &row : LanguageMenuRows(ReadGeoNation()))
-        AddLanguageMenuItem(langs + LanguageFolderFor(row.Folder) + QStringLiteral("/Data/"),
-                            row.DisplayName);
+        AddLanguageMenuItem(LanguageFolderPath(row.Folder), row.DisplayName);
 }
 
 void TLanguageController::AddLanguageMenuItem(const QString &folder, const QString &displayName) {
@@ -105,10 +133,7 @@ QAction *TLanguageController::ItemOfFile(const QString &languageFile) const {
 }
 
 bool TLanguageController::SetLanguage(const QString &languageFile, bool translate) {
-    if (!QFile::exists(languageFile) || !IsLanguageCodePageUsable(languageFile) ||
-        !IsLanguageLocaleUsable(languageFile))
-        return false;
-    if (!IsLanguageAllowedOnLocale(SystemDefaultLCID(), LanguageShortCodeOfFile(languageFile)))
+    if (!IsLanguageFileUsable(languageFile))
         return false;
     QAction *item = ItemOfFile(languageFile);
     if (!item)

@@ -17,8 +17,10 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -41,6 +43,36 @@ public:
     std::vector<QString> Opened;
     int Plays = 0;
     int Closes = 0;
+};
+
+// Counts what reaches the window's controls while it lives: each action's change, and each widget's
+// enabled, shown or hidden and tool-tip change, as they happen.
+class ControlChanges : public QObject {
+public:
+    explicit ControlChanges(QWidget *window) {
+        for (QAction *action : window->findChildren<QAction *>())
+            connect(action, &QAction::changed, this, [this, action] { Note(action); });
+        for (QWidget *widget : window->findChildren<QWidget *>())
+            widget->installEventFilter(this);
+    }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::EnabledChange:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ToolTipChange:
+            Note(watched);
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+    // The names of the controls touched, one entry per change.
+    std::vector<std::string> Touched;
+
+private:
+    void Note(QObject *control) { Touched.push_back(control->objectName().toStdString()); }
 };
 
 class CallEventsTest : public ::testing::Test {
@@ -111,6 +143,41 @@ TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDo
     EXPECT_EQ(Form().Calls().GetCurrentCall()->Direction(), OUTGOING_CALL);
     EXPECT_EQ(gp_CallList->Count(), 3);
 
+    ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, TheOneSecondTickTouchesNoControlWhoseStateStaysAndACallStillChangesThem) {
+    using ::testing::IsEmpty;
+    // Connected without a call: the tick leaves every control alone.
+    Form().Calls().Timer1SecondTimer();
+    {
+        ControlChanges changes(&Form());
+        Form().Calls().Timer1SecondTimer();
+        Form().Calls().Timer1SecondTimer();
+        EXPECT_THAT(changes.Touched, IsEmpty());
+    }
+    // A ringing call changes the controls; then the tick, which shows its duration, touches none.
+    {
+        ControlChanges changes(&Form());
+        auto call = window.Call({12, 34, 7});
+        ASSERT_TRUE(call.Ringing(Q("301")));
+        Track(call.Id());
+        EXPECT_FALSE(changes.Touched.empty());
+    }
+    EXPECT_TRUE(Form().AnswerCallMenuItem->isEnabled());
+    {
+        ControlChanges changes(&Form());
+        Form().Calls().Timer1SecondTimer();
+        Form().Calls().UpdateCallControls();
+        EXPECT_THAT(changes.Touched, IsEmpty());
+    }
+    EXPECT_TRUE(Form().AnswerCallMenuItem->isEnabled());
+    EXPECT_TRUE(Form().AnswerCallButton->isEnabled());
+    // Its release turns them back.
+    ASSERT_TRUE(window.Call({12, 34, 7}).ReleaseComplete());
+    EXPECT_TRUE(PumpEventsUntil([&] { return !Form().AnswerCallMenuItem->isEnabled(); }, kWaitMs));
+    EXPECT_FALSE(Form().AnswerCallButton->isEnabled());
+    EXPECT_TRUE(Form().MakeCallMenuItem->isEnabled());
     ExpectResetFreesEveryCall();
 }
 

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int PollMs = 50;
+constexpr int CallStepMs = 2;
+constexpr qint64 CallTimeoutMs = 10000;
 
 QString Flat(QString text) {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -65,6 +68,14 @@ QAction *ExitItemOfShownMainWindow() {
     return nullptr;
 }
 
+QWidget *ShownMainWindow() {
+    if (QAction *exit = ExitItemOfShownMainWindow())
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible() && widget->findChild<QAction *>(QStringLiteral("FileExit")) == exit)
+                return widget;
+    return nullptr;
+}
+
 void AnswerMessageBoxesNo() {
     for (QWidget *widget : QApplication::topLevelWidgets()) {
         if (!widget->isVisible() || widget->objectName() != QStringLiteral("MessageBoxForm"))
@@ -77,7 +88,8 @@ void AnswerMessageBoxesNo() {
 
 } // namespace
 
-TConsoleDriver::TConsoleDriver() : m_Timer(new QTimer(this)), m_Input(nullptr) {
+TConsoleDriver::TConsoleDriver()
+    : m_Timer(new QTimer(this)), m_CallTimer(new QTimer(this)), m_Input(nullptr) {
     const QByteArray steps = qgetenv("PULTRA_DRIVER_STEPS");
     m_StepsGiven = !steps.isEmpty();
     if (m_StepsGiven)
@@ -87,6 +99,7 @@ TConsoleDriver::TConsoleDriver() : m_Timer(new QTimer(this)), m_Input(nullptr) {
         TakeSteps();
     });
     m_Timer->start(PollMs);
+    connect(m_CallTimer, &QTimer::timeout, this, [this] { StepCall(); });
     m_Input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_Input, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
 }
@@ -116,7 +129,8 @@ void TConsoleDriver::Report() {
     fields << QStringLiteral("ok=") + Bit(ok) << QStringLiteral("profiles=") + profiles.join(QLatin1Char(','))
            << QStringLiteral("profile=") + profile << QStringLiteral("status=") + status
            << QStringLiteral("admin=") + Bit(AdministratorItemShown())
-           << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'));
+           << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'))
+           << QStringLiteral("main=") + Bit(ShownMainWindow() != nullptr);
     const QString state = fields.join(QLatin1Char('\t'));
     if (state != m_LastState) {
         m_LastState = state;
@@ -178,6 +192,19 @@ bool TConsoleDriver::Take(const QByteArray &line) {
         QTimer::singleShot(0, exit, [exit] { exit->trigger(); });
         return true;
     }
+    if (parts.size() == 1 && parts[0] == "quiet") {
+        m_Timer->stop();
+        Send(QStringLiteral("done quiet"));
+        return true;
+    }
+    if (parts.size() == 2 && parts[0] == "calls") {
+        bool number = false;
+        const int count = parts[1].toInt(&number);
+        if (!number || count <= 0 || m_CallsLeft > 0 || !ShownMainWindow())
+            return false;
+        StartCalls(count);
+        return true;
+    }
     if (parts.size() == 4 && parts[0] == "login") {
         if (QDialog *dialog = ShownLoginDialog()) {
             auto *user = dialog->findChild<QLineEdit *>(QStringLiteral("UserNameEdit"));
@@ -196,6 +223,60 @@ bool TConsoleDriver::Take(const QByteArray &line) {
         }
     }
     return false;
+}
+
+void TConsoleDriver::StartCalls(int count) {
+    m_CallsLeft = count;
+    m_CallsMade = 0;
+    m_CallStep = 0;
+    m_CallStepSince = QDateTime::currentMSecsSinceEpoch();
+    m_CallTimer->start(CallStepMs);
+}
+
+void TConsoleDriver::StepCall() {
+    QWidget *main = ShownMainWindow();
+    QWidget *panel = ShownWindowOfClass("TFormDemoEngine");
+    if (!panel)
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->inherits("TFormDemoEngine"))
+                panel = widget;
+    auto *answer = main ? main->findChild<QAction *>(QStringLiteral("AnswerCallMenuItem")) : nullptr;
+    auto *hangUp = main ? main->findChild<QAction *>(QStringLiteral("HangupMenuItem")) : nullptr;
+    auto *caller = panel ? panel->findChild<QLineEdit *>(QStringLiteral("edtCLI")) : nullptr;
+    auto *make = panel ? panel->findChild<QAbstractButton *>(QStringLiteral("btnMakeCall")) : nullptr;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!answer || !hangUp || !caller || !make || now - m_CallStepSince > CallTimeoutMs) {
+        m_CallTimer->stop();
+        m_CallsLeft = 0;
+        Send(QStringLiteral("failed calls ") + QString::number(m_CallsMade));
+        return;
+    }
+    // The commands act only while the main window is the active one.
+    if (m_CallStep != 0 && QApplication::activeWindow() != main) {
+        main->activateWindow();
+        return;
+    }
+    const int step = m_CallStep;
+    if (step == 0) {
+        caller->setText(QStringLiteral("Extn202"));
+        make->click();
+        m_CallStep = 1;
+    } else if (step == 1 && answer->isEnabled()) {
+        answer->trigger();
+        m_CallStep = 2;
+    } else if (step == 2 && hangUp->isEnabled() && !answer->isEnabled()) {
+        hangUp->trigger();
+        m_CallStep = 3;
+    } else if (step == 3 && !hangUp->isEnabled() && !answer->isEnabled()) {
+        ++m_CallsMade;
+        m_CallStep = 0;
+        if (--m_CallsLeft == 0) {
+            m_CallTimer->stop();
+            Send(QStringLiteral("done calls"));
+        }
+    }
+    if (m_CallStep != step)
+        m_CallStepSince = now;
 }
 
 void TConsoleDriver::Send(const QString &line) {

@@ -5,15 +5,21 @@
 //
 // Out, on standard output, whenever what it watches changes (polled every 50 ms):
 //   PULTRA-DRIVER state<TAB>login=<0|1><TAB>ok=<0|1><TAB>profiles=<a,b,...><TAB>profile=<name>
-//                       <TAB>status=<text><TAB>admin=<0|1><TAB>boxes=<text|text...>
+//                       <TAB>status=<text><TAB>admin=<0|1><TAB>boxes=<text|text...><TAB>main=<0|1>
 // login: a login dialog is shown; ok: its OK button is enabled; profiles and profile: its profile box's
 // entries and current entry; status: its status line; admin: the administrator's menu item "Change
-// Administrator Password..." is shown; boxes: the texts of the message boxes shown. Tabs and line
-// breaks in texts read as blanks.
+// Administrator Password..." is shown; boxes: the texts of the message boxes shown; main: the main
+// window is shown without a login dialog. Tabs and line breaks in texts read as blanks.
 //
 // In, lines on standard input:
 //   login<TAB><user name><TAB><password><TAB><address>   types them into the login dialog, presses OK
-// answered by "PULTRA-DRIVER done login" or "PULTRA-DRIVER failed login".
+// answered by "PULTRA-DRIVER done login" or "PULTRA-DRIVER failed login";
+//   calls<TAB><n>   n demo calls, one after the other, each as the operator and the demo panel take it:
+//                   the panel's Make Call from Extn202, the console's Answer once it rings, Hang Up once
+//                   connected, and the next once no call is left; answered by "PULTRA-DRIVER done calls"
+//                   or, when a call does not get on within 10 s, "PULTRA-DRIVER failed calls <made>";
+//   quiet           stops the polling: no more state lines (nor steps), so that the driver costs the
+//                   idle program nothing; answered by "PULTRA-DRIVER done quiet".
 //
 // Or steps from the environment, for a program that a script starts without a standard input:
 // PULTRA_DRIVER_STEPS holds commands separated by ";", each taken as soon as it can be; then every
@@ -44,8 +50,17 @@ private:
     void TakeSteps();
     static void Send(const QString &line);
 
+    // The demo calls of the command "calls": one step per tick until `m_CallsLeft` is 0.
+    void StartCalls(int count);
+    void StepCall();
+
     QTimer *m_Timer;
+    QTimer *m_CallTimer;
     QSocketNotifier *m_Input;
+    int m_CallsLeft = 0;
+    int m_CallsMade = 0;
+    int m_CallStep = 0;
+    qint64 m_CallStepSince = 0;
     QByteArray m_Pending;
     QString m_LastState;
     QList<QByteArray> m_Steps;
