@@ -10,6 +10,7 @@
 #include "engine/CallCauses.h"
 #include "platform/Component.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QFrame>
 #include <QHeaderView>
@@ -76,6 +77,12 @@ TCallInfoFrame::TCallInfoFrame(QWidget *parent, TComponent *owner, const QString
     // The status colour shows as a border round the list.
     CallStatusPanel->layout()->setContentsMargins(6, 6, 6, 6);
     BorderPanel = AddFramePanel(CallStatusPanel, self, "BorderPanel");
+    // The status colour is the border's alone: inside, the list keeps the program's window colour.
+    // Taking on every new status colour, its header would cache the pictures of its sections anew
+    // each time, a little more memory with every call.
+    QPalette inside = BorderPanel->palette();
+    inside.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
+    BorderPanel->setPalette(inside);
     ListViewPanel = AddFramePanel(BorderPanel, self, "ListViewPanel");
 
     CallInfoListView = new TCallListView(ListViewPanel);

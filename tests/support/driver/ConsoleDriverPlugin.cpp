@@ -155,7 +155,8 @@ void TConsoleDriver::ReadCommands() {
 }
 
 void TConsoleDriver::TakeSteps() {
-    if (!m_StepsGiven)
+    // The next step waits for the demo calls to be over.
+    if (!m_StepsGiven || m_CallsLeft > 0)
         return;
     if (m_Steps.isEmpty()) {
         AnswerMessageBoxesNo();

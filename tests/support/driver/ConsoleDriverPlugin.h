@@ -28,6 +28,7 @@
 //   cancel         Cancel in the shown login dialog
 //   exit[<TAB><class>]  File > Exit, once the main window is shown without a login dialog (and a
 //                  window of that class is shown, such as the demo panel TFormDemoEngine)
+//   calls<TAB><n>  as above; the next step waits until they are over
 // Each step taken is reported as "PULTRA-DRIVER done <command>".
 #include <QGenericPlugin>
 #include <QObject>
