@@ -1,5 +1,6 @@
 // The main window's call events, current call and call display, with calls played by the
 // in-process phone system against the logged-in window.
+#include "console/Colors.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/Calllist.h"
@@ -11,7 +12,9 @@
 #include "tests/support/EventPump.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
@@ -179,6 +182,22 @@ TEST_F(CallEventsTest, TheOneSecondTickTouchesNoControlWhoseStateStaysAndACallSt
     EXPECT_FALSE(Form().AnswerCallButton->isEnabled());
     EXPECT_TRUE(Form().MakeCallMenuItem->isEnabled());
     ExpectResetFreesEveryCall();
+}
+
+TEST_F(CallEventsTest, TheStatusColourShowsOnTheFramesBorderAloneNotOnTheListInside) {
+    TCallInfoFrame *frame = Form().Calls().AsideCallInfoFrame();
+    const int idle = PanelColor(frame->CallStatusPanel);
+    const qint64 listColours = frame->CallInfoListView->header()->palette().cacheKey();
+    auto call = window.Call({12, 34, 8});
+    ASSERT_TRUE(call.Ringing(Q("301")));
+    Track(call.Id());
+    EXPECT_NE(PanelColor(frame->CallStatusPanel), idle);
+    ASSERT_TRUE(call.ReleaseComplete());
+    EXPECT_TRUE(PumpEventsUntil([&] { return PanelColor(frame->CallStatusPanel) == idle; }, kWaitMs));
+    // A new palette for the list would have its header paint (and cache) its sections anew.
+    EXPECT_EQ(frame->CallInfoListView->header()->palette().cacheKey(), listColours);
+    EXPECT_EQ(frame->CallInfoListView->palette().color(QPalette::Window),
+              QApplication::palette().color(QPalette::Window));
 }
 
 TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {

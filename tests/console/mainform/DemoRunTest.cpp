@@ -3,12 +3,14 @@
 // the demo panel answered, held, taken back, transferred, parked, picked from the queue and released
 // with the main window's buttons; the fake ended and started again on its port.
 #include "console/SharedLists.h"
+#include "console/calls/CallHistoryFrame.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/Calllist.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/UserList.h"
 #include "console/settings/Login.h"
@@ -26,6 +28,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -270,6 +273,39 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         sandbox.FreeForm();
     }
     EXPECT_TRUE(fake.Stop());
+}
+
+TEST(DemoRun, ALoopOfCallsLeavesNoCallNorRowBehindBeyondTheHistoryCapAndTheListKeepsItsColours) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
+    const qint64 listColours = list->header()->palette().cacheKey();
+    constexpr int kCalls = 105;
+    for (int i = 0; i < kCalls; ++i) {
+        panel->edtCLI->setText(Q("Extn202"));
+        panel->btnMakeCall->click();
+        ASSERT_TRUE(run.Ringing(Q("202"))) << "call " << i << ": " << run.Left();
+        ASSERT_TRUE(run.Click(form.AnswerCallButton));
+        ASSERT_TRUE(run.ConnectedTo(Q("202"))) << "call " << i << ": " << run.Left();
+        ASSERT_TRUE(run.Click(form.HangupButton));
+        ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
+            << "call " << i << ": " << run.Left();
+    }
+    EXPECT_LE(form.TelephonyEngine->CallCount(), 1);
+    EXPECT_TRUE(run.Demo()->Calls().empty());
+    EXPECT_EQ(panel->ListView1->topLevelItemCount(), 0);
+    // Every list of the history keeps the last 100 calls at most.
+    TCallHistory *history = form.History().Frame();
+    ASSERT_NE(history, nullptr);
+    for (int l = 0; l < TCallHistory::ListCount; ++l)
+        EXPECT_LE(history->ListView(static_cast<TCallHistory::TList>(l))->model()->rowCount(), 100) << l;
+    EXPECT_EQ(history->ListView(TCallHistory::InList)->model()->rowCount(), 100);
+    // The status colour changed with every call on the frame's border only: the list inside never
+    // took it on, so its header drew from the same palette all along.
+    EXPECT_EQ(list->header()->palette().cacheKey(), listColours);
+    run.sandbox.FreeForm();
 }
 
 TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceShown) {
