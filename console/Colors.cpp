@@ -19,8 +19,13 @@ int BGRFromColor(const QColor &color) {
 void PaintPanelColor(QWidget *panel, int value) {
     if (!panel)
         return;
+    const QColor color = ColorFromBGR(value);
+    // The timers paint the same colours again and again: only a change repaints.
     QPalette palette = panel->palette();
-    palette.setColor(QPalette::Window, ColorFromBGR(value));
+    if (panel->autoFillBackground() && palette.isBrushSet(QPalette::Active, QPalette::Window) &&
+        palette.color(QPalette::Window) == color)
+        return;
+    palette.setColor(QPalette::Window, color);
     panel->setPalette(palette);
     panel->setAutoFillBackground(true);
     panel->update();

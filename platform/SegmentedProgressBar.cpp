@@ -34,6 +34,8 @@ void TSegmentedProgressBar::SetCaption(const QString &caption) {
 }
 
 void TSegmentedProgressBar::SetTextColor(const QColor &color) {
+    if (color == m_TextColor)
+        return;
     m_TextColor = color;
     update();
 }
