@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -181,12 +182,13 @@ ssl_st *Handshake(ssl_ctx_st *ctx, int fd, const std::atomic<bool> &stop, PeerIn
 
 bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tlsLock) {
     if (!ssl) {
-        // Straight into the buffer's tail; plain reads share nothing with senders.
+        // Into memory that is never cleared first, then only the bytes that came are appended: a
+        // receive costs what the engine's does. Plain reads share nothing with senders.
         constexpr std::size_t kChunk = 65536;
-        const std::size_t had = in.size();
-        in.resize(had + kChunk);
-        const ssize_t n = ::recv(fd, in.data() + had, kChunk, 0);
-        in.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+        thread_local const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
+        const ssize_t n = ::recv(fd, chunk.get(), kChunk, 0);
+        if (n > 0)
+            in.insert(in.end(), chunk.get(), chunk.get() + n);
         return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
     }
     std::unique_lock<std::mutex> lock;
