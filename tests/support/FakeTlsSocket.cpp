@@ -205,6 +205,7 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
     if (tlsLock && !lock)
         lock.lock();
     std::uint8_t chunk[16384];
+    bool got = false;
     for (;;) {
         int rc, error;
         {
@@ -214,12 +215,14 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
         }
         if (rc > 0) {
             in.insert(in.end(), chunk, chunk + rc);
+            got = true;
             continue;
         }
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
             return true;
         ERR_clear_error();
-        return false;
+        // The bytes read before the end are looked at first; the next read finds the end again.
+        return got;
     }
 }
 
