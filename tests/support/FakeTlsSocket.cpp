@@ -194,6 +194,9 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
     std::unique_lock<std::mutex> lock;
     if (tlsLock)
         lock = std::unique_lock<std::mutex>(*tlsLock);
+    // The peer's close notification came behind the bytes handed on last time.
+    if ((SSL_get_shutdown(ssl) & SSL_RECEIVED_SHUTDOWN) != 0)
+        return false;
     if (SSL_has_pending(ssl) != 1) {
         if (lock)
             lock.unlock();
