@@ -39,6 +39,11 @@ constexpr std::size_t kMaxAnswerBody = 65536;
 constexpr int kPollStepMs = 100;
 // Frames up to this size are put together on the stack.
 constexpr std::size_t kStackFrame = 1024;
+// Control frames: a close, a ping and a pong, whatever their payload holds; none is longer than this.
+constexpr std::uint8_t kOpcodeClose = 8;
+constexpr std::uint8_t kOpcodePing = 9;
+constexpr std::uint8_t kOpcodePong = 10;
+constexpr std::size_t kMaxControlPayload = 125;
 
 using Clock = std::chrono::steady_clock;
 
@@ -429,18 +434,24 @@ bool WebSocketConnection::SendBuffer(const std::uint8_t *buffer, std::int32_t le
     return true;
 }
 
-void WebSocketConnection::SendPing(int) {
+void WebSocketConnection::SendControl(std::uint8_t opcode, const std::uint8_t *payload, std::size_t length,
+                                      const char *name) {
     if (m_Closing.load())
         return;
     if (!m_Connected.load()) {
-        Trace("Unable to send buffer.Socket connection failed.(SendPing)");
+        Trace("Unable to send buffer.Socket connection failed.(%s)", name);
         return;
     }
-    static const std::uint8_t kPing[] = {0x89, 0x01, 0x00};
+    std::uint8_t frame[2 + kMaxControlPayload];
+    length = std::min(length, kMaxControlPayload);
+    frame[0] = static_cast<std::uint8_t>(0x80 | opcode);
+    frame[1] = static_cast<std::uint8_t>(length);
+    if (length > 0)
+        std::memcpy(frame + 2, payload, length);
     try {
-        WriteLocked(kPing, sizeof kPing);
+        WriteLocked(frame, 2 + length);
     } catch (const std::exception &e) {
-        Trace("Socket error while SendPing %s", e.what());
+        Trace("Socket error while %s %s", name, e.what());
         // Only a write that broke the link ends it; one given up before it began leaves it as it is.
         if (!m_Transport.IsOpen())
             ConnectionLost();
@@ -448,23 +459,14 @@ void WebSocketConnection::SendPing(int) {
     }
 }
 
+void WebSocketConnection::SendPing(int) {
+    static const std::uint8_t kChannel = 0;
+    SendControl(kOpcodePing, &kChannel, 1, "SendPing");
+}
+
 void WebSocketConnection::SendPong(int) {
-    if (m_Closing.load())
-        return;
-    if (!m_Connected.load()) {
-        Trace("Unable to send buffer.Socket connection failed.(SendPong)");
-        return;
-    }
-    static const std::uint8_t kPong[] = {0x8A, 0x01, 0x00};
-    try {
-        WriteLocked(kPong, sizeof kPong);
-    } catch (const std::exception &e) {
-        Trace("Socket error while SendPong %s", e.what());
-        // Only a write that broke the link ends it; one given up before it began leaves it as it is.
-        if (!m_Transport.IsOpen())
-            ConnectionLost();
-        throw;
-    }
+    static const std::uint8_t kChannel = 0;
+    SendControl(kOpcodePong, &kChannel, 1, "SendPong");
 }
 
 // ---- receiving ----
@@ -482,8 +484,9 @@ void WebSocketConnection::SetChannelBufferList(ChannelBufferList *list, TEventOb
 void WebSocketConnection::Execute() {
     Trace("Starting WebSocket thread");
     try {
-        while (!m_Closing.load()) {
-            if (m_Transport.Buffered() == 0 && !m_Transport.ReadInput(kPollStepMs))
+        // Asleep until bytes come: closing shuts the socket down, which ends the wait at once.
+        while (!m_Closing.load() && !m_PeerClosed) {
+            if (m_Transport.Buffered() == 0 && !m_Transport.ReadInput(-1))
                 continue;
             ReadChannelBufferUpdated();
         }
@@ -500,7 +503,7 @@ void WebSocketConnection::Execute() {
 void WebSocketConnection::ReadChannelBufferUpdated() {
     Trace("Inside ReadChannelBufferUpdated");
     Trace("Data available on socket. Length = %d", static_cast<int>(m_Transport.Available()));
-    while (!m_Closing.load() && m_Transport.Buffered() > 0) {
+    while (!m_Closing.load() && !m_PeerClosed && m_Transport.Buffered() > 0) {
         if (!ReadFrame())
             break;
     }
@@ -511,7 +514,7 @@ bool WebSocketConnection::Need(std::size_t count) {
     while (m_Transport.Available() < count) {
         if (m_Closing.load())
             return false;
-        m_Transport.ReadInput(kPollStepMs);
+        m_Transport.ReadInput(-1);
     }
     return true;
 }
@@ -525,7 +528,7 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length,
         if (dest) {
             // Straight from the socket into the message once the buffered bytes are used up.
             std::uint8_t *to = dest + done;
-            n = m_Transport.ReadInto(to, want, kPollStepMs);
+            n = m_Transport.ReadInto(to, want, -1);
             if (header.Masked) {
                 for (std::size_t i = 0; i < n; ++i)
                     to[i] ^= header.Mask[(offset + done + i) % 4];
@@ -539,6 +542,48 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length,
         if (n == 0 && m_Closing.load())
             return false;
     }
+    return true;
+}
+
+// A close, ping or pong: told by its opcode, never by the first byte of its payload, which is the
+// phone system's channel byte 0 in its own pings but any byte in those of a proxy or gateway.
+bool WebSocketConnection::ReadControlFrame(const WebSocketFrameHeader &h) {
+    if (h.Length > kMaxControlPayload) {
+        // No control frame is that long: read away, answered by nothing.
+        Trace("Control frame %x of %d bytes dropped", static_cast<unsigned>(h.Opcode),
+              static_cast<int>(h.Length));
+        if (!ReadPayload(nullptr, h.Length, h, 0))
+            return false;
+        Trace("<<<<<-- Reading channel frame data complete.");
+        return true;
+    }
+    std::uint8_t payload[kMaxControlPayload];
+    const std::size_t length = static_cast<std::size_t>(h.Length);
+    if (!ReadPayload(payload, length, h, 0))
+        return false;
+    if (h.Opcode == kOpcodePing) {
+        // The pong carries the ping's data back, so that the phone system's own 00 gets 00.
+        Trace("Sending pong response");
+        SendControl(kOpcodePong, payload, length, "SendPong");
+    } else if (h.Opcode == kOpcodePong) {
+        Trace("Received pong response");
+    } else {
+        // The phone system ends the link: the close is answered with its status code, nothing that
+        // follows is read, and the console hears of the loss now rather than when TCP ends.
+        const bool coded = length >= 2;
+        Trace("Close received from the phone system, code %d", coded ? (payload[0] << 8) | payload[1] : 0);
+        m_PeerClosed = true;
+        m_Assembly = {};
+        try {
+            SendControl(kOpcodeClose, payload, coded ? 2 : 0, "SendClose");
+        } catch (const std::exception &) {
+            // The link goes all the same.
+        }
+        ConnectionLost();
+        m_Transport.Shutdown();
+        return false;
+    }
+    Trace("<<<<<-- Reading channel frame data complete.");
     return true;
 }
 
@@ -562,6 +607,8 @@ bool WebSocketConnection::ReadFrame() {
     Trace("[FRAMEHEADER]Masked = %d : FINBIT = %d : Opcode = %d : DataLength = %d", h.Masked ? 1 : 0,
           h.Fin ? 1 : 0, static_cast<int>(h.Opcode),
           static_cast<int>(std::min<std::uint64_t>(h.Length, INT_MAX)));
+    if (h.Opcode == kOpcodeClose || h.Opcode == kOpcodePing || h.Opcode == kOpcodePong)
+        return ReadControlFrame(h);
     if (h.Length == 0) {
         // Not even a channel byte: nothing to hand on.
         Trace("<<<<<-- Reading channel frame data complete.");
@@ -573,16 +620,10 @@ bool WebSocketConnection::ReadFrame() {
         return false;
     const std::uint64_t rest = h.Length - 1;
     if (channel == 0) {
+        // A data frame with channel byte 0: nothing to hand on.
         if (!ReadPayload(nullptr, rest, h, 1))
             return false;
-        if (h.Opcode == 9) {
-            Trace("Sending pong response");
-            SendPong();
-        } else if (h.Opcode == 10) {
-            Trace("Received pong response");
-        } else {
-            Trace("Opcode received %x", static_cast<unsigned>(h.Opcode));
-        }
+        Trace("Opcode received %x", static_cast<unsigned>(h.Opcode));
     } else if (channel <= 4) {
         const std::size_t index = channel - 1u;
         Assembly &a = m_Assembly[index];

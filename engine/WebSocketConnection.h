@@ -177,6 +177,9 @@ private:
     void ConnectionLost();
     void ReadChannelBufferUpdated();
     bool ReadFrame();
+    bool ReadControlFrame(const WebSocketFrameHeader &header);
+    // One control frame (FIN set, no channel byte of its own); name goes into the trace lines.
+    void SendControl(std::uint8_t opcode, const std::uint8_t *payload, std::size_t length, const char *name);
     bool Need(std::size_t count);
     bool ReadPayload(std::uint8_t *dest, std::uint64_t length, const WebSocketFrameHeader &header,
                      std::uint64_t offset);
@@ -208,4 +211,6 @@ private:
     std::array<Assembly, 4> m_Assembly{}; // reader thread only
     // Per channel, the length of the last message that came over several frames; reader thread only.
     std::array<std::size_t, 4> m_SpanHint{};
+    // The phone system has closed the link; nothing more is read. Reader thread only.
+    bool m_PeerClosed = false;
 };

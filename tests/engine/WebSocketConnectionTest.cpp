@@ -9,6 +9,7 @@
 #include "tests/support/TraceLogMark.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -458,6 +459,101 @@ TEST_F(WebSocketConnectionTest, PingsBothWays) {
     link.reset();
 }
 
+// Control frames as a standard server, proxy or gateway sends them: told by their opcode, whatever
+// their first payload byte, and never handed to a channel.
+TEST_F(WebSocketConnectionTest, PingsOfAnyPayloadAreAnsweredWithTheirDataAndPongsDeliverNothing) {
+    const struct {
+        const char *Name;
+        Bytes Sent;
+        Bytes Answer; // header and payload of the pong, empty for none
+    } cases[] = {
+        {"phone system's own ping", {0x89, 0x01, 0x00}, {0x8A, 0x01, 0x00}},
+        {"ping with data", {0x89, 0x03, 0x01, 0x41, 0x42}, {0x8A, 0x03, 0x01, 0x41, 0x42}},
+        {"empty ping", {0x89, 0x00}, {0x8A, 0x00}},
+        {"masked ping",
+         {0x89, 0x82, 0x10, 0x20, 0x30, 0x40, 0x04 ^ 0x10, 0x41 ^ 0x20},
+         {0x8A, 0x02, 0x04, 0x41}},
+        {"pong", {0x8A, 0x02, 0x04, 0x02}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        FakePhoneSystem fake;
+        Receiver r1, r2, r4;
+        auto link = Open(fake);
+        link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+        link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+        link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+        ASSERT_TRUE(fake.SendRaw(c.Sent));
+        // The message behind the control frame is the first one any channel gets.
+        ASSERT_TRUE(fake.SendFrame(2, {9}));
+        ASSERT_TRUE(r2.WaitFor(1));
+        if (!c.Answer.empty()) {
+            ASSERT_TRUE(fake.WaitForPongs(1, 5000));
+            const FakeReceivedFrame pong = fake.Frames().at(0);
+            Bytes wire = pong.Header;
+            wire.insert(wire.end(), pong.Payload.begin(), pong.Payload.end());
+            EXPECT_EQ(wire, c.Answer);
+        }
+        r1.Drain();
+        r4.Drain();
+        EXPECT_TRUE(r1.Got.empty());
+        EXPECT_TRUE(r4.Got.empty());
+        ASSERT_EQ(r2.Got.size(), 1u);
+        EXPECT_EQ(r2.Got[0]->Data, (Bytes{9}));
+        EXPECT_TRUE(link->Connected());
+        EXPECT_EQ(fake.PongsReceived(), c.Answer.empty() ? 0 : 1);
+        link.reset();
+    }
+    EXPECT_EQ(m_Window.Lost, 0);
+}
+
+TEST_F(WebSocketConnectionTest, CloseFromThePhoneSystemIsAnsweredAndEndsTheLinkAtOnce) {
+    const struct {
+        const char *Name;
+        Bytes Payload;
+        Bytes Answer; // header and payload of the console's close
+    } cases[] = {
+        {"code 1026", {0x04, 0x02}, {0x88, 0x02, 0x04, 0x02}},
+        {"normal with a reason", {0x03, 0xE8, 'b', 'y', 'e'}, {0x88, 0x02, 0x03, 0xE8}},
+        {"no code", {}, {0x88, 0x00}},
+    };
+    for (const bool tls : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(tls ? "TLS " : "TCP ") + c.Name);
+            m_Window.Lost = 0;
+            FakePhoneSystem fake(tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{});
+            ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+            Receiver r1, r4;
+            auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
+            link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+            link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+            // The phone system keeps TCP open until its close is answered; what follows the close
+            // in the same write is never delivered.
+            Bytes after = FakePhoneSystem::EncodeFrame(4, {0x11}, true, 1, FakeLengthForm::Shortest, false);
+            const Bytes call =
+                FakePhoneSystem::EncodeFrame(1, {0x22}, true, 1, FakeLengthForm::Shortest, false);
+            after.insert(after.end(), call.begin(), call.end());
+            ASSERT_TRUE(fake.SendClose(c.Payload, after));
+            ASSERT_TRUE(fake.WaitForCloses(1, 5000));
+            const FakeReceivedFrame close = fake.Frames().back();
+            Bytes wire = close.Header;
+            wire.insert(wire.end(), close.Payload.begin(), close.Payload.end());
+            EXPECT_EQ(wire, c.Answer);
+            ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+            EXPECT_FALSE(link->Connected());
+            EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+            EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 1, true));
+            PumpEventsFor(50);
+            r1.Drain();
+            r4.Drain();
+            EXPECT_TRUE(r1.Got.empty());
+            EXPECT_TRUE(r4.Got.empty()) << "a close is no busy-lamp broadcast";
+            EXPECT_EQ(m_Window.Lost, 1);
+            link.reset();
+        }
+    }
+}
+
 TEST_F(WebSocketConnectionTest, FramesForChannelsNobodyRegisteredAreDropped) {
     FakePhoneSystem fake;
     Receiver r1, r2;
@@ -608,6 +704,45 @@ TEST_F(WebSocketConnectionTest, PeerThatStopsReadingCannotHoldTheLinkOpen) {
     pinger.WaitFor();
     EXPECT_TRUE(pinger.Finished());
     link.reset();
+}
+
+// The reader's voluntary context switches so far: each wait that ends counts one.
+long ReaderWakeUps(const WebSocketConnection &link) {
+    QFile status(QStringLiteral("/proc/self/task/%1/status").arg(link.ThreadID()));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("voluntary_ctxt_switches:"))
+            return line.mid(static_cast<qsizetype>(std::strlen("voluntary_ctxt_switches:")))
+                .trimmed()
+                .toLong();
+    }
+    return -1;
+}
+
+TEST_F(WebSocketConnectionTest, IdleReaderSleepsUntilBytesComeAndClosingWakesIt) {
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "TCP");
+        FakePhoneSystem fake(tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{});
+        ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+        Receiver r2;
+        auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
+        link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+        ASSERT_TRUE(fake.SendFrame(2, {1}));
+        ASSERT_TRUE(r2.WaitFor(1));
+        // An idle second: a reader that woke on a time-out would have woken about ten times.
+        const long before = ReaderWakeUps(*link);
+        ASSERT_GE(before, 0);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        EXPECT_LE(ReaderWakeUps(*link) - before, 2);
+        ASSERT_TRUE(fake.SendFrame(2, {2}));
+        ASSERT_TRUE(r2.WaitFor(2));
+        EXPECT_EQ(r2.Got[1]->Data, (Bytes{2}));
+        // Closing ends the blocked read: the destructor returns and the phone system sees the end.
+        link.reset();
+        EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+    }
+    EXPECT_EQ(m_Window.Lost, 0);
 }
 
 TEST_F(WebSocketConnectionTest, ClosingTheLinkPostsNothing) {

@@ -172,6 +172,9 @@ struct FakePhoneSystem::Impl {
     int Upgrades = 0;
     int Pings = 0;
     int Pongs = 0;
+    int Closes = 0;
+    // This side has sent a close on the current connection.
+    bool CloseSent = false;
     std::vector<std::string> Requests;
     std::vector<FakeReceivedFrame> Frames;
     std::map<int, std::vector<std::vector<std::uint8_t>>> Messages;
@@ -236,6 +239,7 @@ void FakePhoneSystem::Impl::Opened(const FakeTlsSocket::PeerInfo &peer) {
     Assembling.clear();
     Upgraded = Silent = false;
     std::lock_guard<std::mutex> lock(Lock);
+    CloseSent = false;
     if (Server.Tls()) {
         ClientSubject = peer.ClientSubject;
         Sni = peer.ServerNameIndication;
@@ -465,19 +469,30 @@ bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
         std::vector<std::uint8_t> message;
         bool complete = false;
         bool ping = false;
+        bool close = false;
+        bool answerClose = false;
+        std::vector<std::uint8_t> control;
         int channel = -1;
         {
             std::lock_guard<std::mutex> lock(Lock);
-            if (!frame.Payload.empty()) {
-                channel = frame.Payload[0];
-                if (channel == 0) {
-                    if (frame.Opcode == 9) {
-                        ++Pings;
-                        ping = true;
-                    } else if (frame.Opcode == 10) {
-                        ++Pongs;
-                    }
+            if (frame.Opcode >= 8 && frame.Opcode <= 10) {
+                if (frame.Opcode == 9) {
+                    ++Pings;
+                    ping = true;
+                    control = frame.Payload;
+                } else if (frame.Opcode == 10) {
+                    ++Pongs;
                 } else {
+                    ++Closes;
+                    close = true;
+                    answerClose = !CloseSent;
+                    control.assign(frame.Payload.begin(),
+                                   frame.Payload.begin() + (frame.Payload.size() >= 2 ? 2 : 0));
+                }
+            } else if (!frame.Payload.empty()) {
+                channel = frame.Payload[0];
+                // Channel 0 carries nothing of a data frame.
+                if (channel != 0) {
                     std::vector<std::uint8_t> &buffer = assembling[channel];
                     buffer.insert(buffer.end(), frame.Payload.begin() + 1, frame.Payload.end());
                     if (frame.Fin) {
@@ -490,9 +505,16 @@ bool FakePhoneSystem::Impl::HandleFrames(std::vector<std::uint8_t> &in,
             Frames.push_back(std::move(frame));
             Changed.notify_all();
         }
-        if (ping) {
-            static const std::uint8_t kPong[] = {0x8A, 0x01, 0x00};
-            Write(kPong, sizeof kPong);
+        if (ping || answerClose) {
+            std::vector<std::uint8_t> answer{static_cast<std::uint8_t>(ping ? 0x8A : 0x88),
+                                             static_cast<std::uint8_t>(control.size())};
+            answer.insert(answer.end(), control.begin(), control.end());
+            Write(answer.data(), answer.size());
+        }
+        if (close) {
+            // Nothing after a close counts; the connection ends in order.
+            keep = false;
+            break;
         }
         if (complete) {
             std::lock_guard<std::mutex> calling(HandlerCallLock);
@@ -656,6 +678,18 @@ bool FakePhoneSystem::SendRaw(const std::vector<std::uint8_t> &bytes) {
     return m->Write(bytes.data(), bytes.size());
 }
 
+bool FakePhoneSystem::SendClose(const std::vector<std::uint8_t> &payload,
+                                const std::vector<std::uint8_t> &after) {
+    std::vector<std::uint8_t> bytes{0x88, static_cast<std::uint8_t>(payload.size() & 0x7F)};
+    bytes.insert(bytes.end(), payload.begin(), payload.end());
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    {
+        std::lock_guard<std::mutex> lock(m->Lock);
+        m->CloseSent = true;
+    }
+    return m->Write(bytes.data(), bytes.size());
+}
+
 bool FakePhoneSystem::SendPing() {
     static const std::uint8_t kPing[] = {0x89, 0x01, 0x00};
     return m->Write(kPing, sizeof kPing);
@@ -766,6 +800,11 @@ int FakePhoneSystem::PongsReceived() const {
     return m->Pongs;
 }
 
+int FakePhoneSystem::ClosesReceived() const {
+    std::lock_guard<std::mutex> lock(m->Lock);
+    return m->Closes;
+}
+
 std::string FakePhoneSystem::ClientCertificateSubject() const {
     std::lock_guard<std::mutex> lock(m->Lock);
     return m->ClientSubject;
@@ -783,6 +822,7 @@ void FakePhoneSystem::ClearRecords() {
     m->Messages.clear();
     m->Pings = 0;
     m->Pongs = 0;
+    m->Closes = 0;
 }
 
 bool FakePhoneSystem::WaitForConnections(int count, int timeoutMs) const {
@@ -818,4 +858,8 @@ bool FakePhoneSystem::WaitForMessages(int channel, std::size_t count, int timeou
 
 bool FakePhoneSystem::WaitForPongs(int count, int timeoutMs) const {
     return m->WaitUntil(timeoutMs, [&] { return m->Pongs >= count; });
+}
+
+bool FakePhoneSystem::WaitForCloses(int count, int timeoutMs) const {
+    return m->WaitUntil(timeoutMs, [&] { return m->Closes >= count; });
 }

@@ -94,6 +94,9 @@ public:
     bool SendShortFrame(int channel, const std::uint8_t *payload, std::size_t size);
     bool SendRaw(const std::vector<std::uint8_t> &bytes);
     bool SendPing();
+    // A close frame with this payload (status code and reason, or nothing), `after` right behind it in
+    // the same write. The close that answers it ends the connection in order; until then it stays open.
+    bool SendClose(const std::vector<std::uint8_t> &payload, const std::vector<std::uint8_t> &after = {});
     // Stops (and starts again) reading from the current connection; what the console sends then
     // stays in the socket.
     void SetReading(bool on);
@@ -114,8 +117,12 @@ public:
     std::vector<std::string> UpgradeRequests() const; // each up to and with its blank line
     std::vector<FakeReceivedFrame> Frames() const;
     std::vector<std::vector<std::uint8_t>> Messages(int channel) const;
+    // Control frames are told by their opcode (8 close, 9 ping, 10 pong), whatever their payload: a
+    // ping is answered with a pong of the same payload, a close of the console's own with a close of
+    // its status code, and the connection ends after a close.
     int PingsReceived() const;
     int PongsReceived() const;
+    int ClosesReceived() const;
     // Of the last TLS connection.
     std::string ClientCertificateSubject() const;
     std::string ServerNameIndication() const;
@@ -130,6 +137,7 @@ public:
     bool WaitForFrames(std::size_t count, int timeoutMs) const;
     bool WaitForMessages(int channel, std::size_t count, int timeoutMs) const;
     bool WaitForPongs(int count, int timeoutMs) const;
+    bool WaitForCloses(int count, int timeoutMs) const;
 
     // A frame as this phone system writes it (also for tests that send raw bytes).
     static std::vector<std::uint8_t> EncodeFrame(int channel, const std::vector<std::uint8_t> &part, bool fin,

@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -181,17 +182,21 @@ ssl_st *Handshake(ssl_ctx_st *ctx, int fd, const std::atomic<bool> &stop, PeerIn
 
 bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tlsLock) {
     if (!ssl) {
-        // Straight into the buffer's tail; plain reads share nothing with senders.
+        // Into memory that is never cleared first, then only the bytes that came are appended: a
+        // receive costs what the engine's does. Plain reads share nothing with senders.
         constexpr std::size_t kChunk = 65536;
-        const std::size_t had = in.size();
-        in.resize(had + kChunk);
-        const ssize_t n = ::recv(fd, in.data() + had, kChunk, 0);
-        in.resize(had + static_cast<std::size_t>(n > 0 ? n : 0));
+        thread_local const std::unique_ptr<std::uint8_t[]> chunk(new std::uint8_t[kChunk]);
+        const ssize_t n = ::recv(fd, chunk.get(), kChunk, 0);
+        if (n > 0)
+            in.insert(in.end(), chunk.get(), chunk.get() + n);
         return n > 0 || (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR));
     }
     std::unique_lock<std::mutex> lock;
     if (tlsLock)
         lock = std::unique_lock<std::mutex>(*tlsLock);
+    // The peer's close notification came behind the bytes handed on last time.
+    if ((SSL_get_shutdown(ssl) & SSL_RECEIVED_SHUTDOWN) != 0)
+        return false;
     if (SSL_has_pending(ssl) != 1) {
         if (lock)
             lock.unlock();
@@ -203,6 +208,7 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
     if (tlsLock && !lock)
         lock.lock();
     std::uint8_t chunk[16384];
+    bool got = false;
     for (;;) {
         int rc, error;
         {
@@ -212,12 +218,14 @@ bool ReadSome(int fd, ssl_st *ssl, std::vector<std::uint8_t> &in, std::mutex *tl
         }
         if (rc > 0) {
             in.insert(in.end(), chunk, chunk + rc);
+            got = true;
             continue;
         }
         if (error == SSL_ERROR_WANT_READ || error == SSL_ERROR_WANT_WRITE)
             return true;
         ERR_clear_error();
-        return false;
+        // The bytes read before the end are looked at first; the next read finds the end again.
+        return got;
     }
 }
 

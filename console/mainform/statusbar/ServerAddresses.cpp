@@ -66,8 +66,9 @@ void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields, const 
     fields.MessagingPort = ValueOf(group, "xmpp_port");
     fields.SecureMessagingPort = ValueOf(group, "xmpp_secure_port");
     fields.IsConfigured = Configured(fields.Name);
-    if (fields.IsConfigured && resolve)
-        fields.Resolved = resolve(fields.Name.toStdString());
+    // The address is always this name's: a name that is not configured has none, rather than the one
+    // an earlier group of the same portal left.
+    fields.Resolved = fields.IsConfigured && resolve ? resolve(fields.Name.toStdString()) : QString();
 }
 
 } // namespace

@@ -161,6 +161,29 @@ TEST(MainWindowLogin, LostLinkBringsBackTheCountdownAndAClosedPortIsRetriedUntil
     EXPECT_EQ(TraceCount("m_Terminating = true, location 5"), 1);
 }
 
+// A gateway in front of the phone system ends the link with a standard close and keeps TCP open until
+// it is answered: the console answers, the session closes at once and the countdown logs in again.
+TEST(MainWindowLogin, CloseFromThePhoneSystemEndsTheSessionAtOnceAndTheCountdownLogsInAgain) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    FakePhoneSystem &link = window.Phone().Phone();
+    SessionSeams().CountdownTickMs = 10;
+    bool countdown = false;
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        countdown = PumpEventsUntil(
+            [&] { return d->ErrorMessage->text().startsWith(Q("Reconnecting after")); }, kWaitMs);
+    });
+    ASSERT_TRUE(link.SendClose({0x03, 0xE8, 'b', 'y', 'e'}));
+    ASSERT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Session Closed"); }, kWaitMs));
+    EXPECT_EQ(link.ClosesReceived(), 1);
+    EXPECT_TRUE(link.WaitForClosedConnections(1, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return link.Connections() == 2 && StatusIs(form, "Connected"); }, 4 * kWaitMs));
+    EXPECT_TRUE(countdown);
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
+}
+
 TEST(MainWindowLogin, LoginWhileConnectedReconnectsThroughTheCloseWithoutThePause) {
     LoggedInMainWindow window;
     ASSERT_TRUE(window.LogIn());

@@ -100,6 +100,28 @@ TEST(ServerAddresses, GroupsFillTheirFieldsAndLeaveTheOthersAsTheyWere) {
              EXPECT_EQ(p.record.PortalPrimaryResolved, Q("192.0.2.7"));
              EXPECT_TRUE(p.traces.empty()) << "other groups are ignored";
          }},
+        // A second group of the same portal: each name gets the address resolved for it.
+        {"<tirra><dn>portal.hollex.test</dn><port>80</port><secure_port>443</secure_port><xmpp_port>5222</"
+         "xmpp_port><xmpp_secure_port>5223</xmpp_secure_port></tirra>"
+         "<tirra><dn>0.0.0.0</dn><port>81</port><secure_port>444</secure_port><xmpp_port>5224</xmpp_port>"
+         "<xmpp_secure_port>5225</xmpp_secure_port></tirra>"
+         "<fallback_tirra><dn>portal.hollex.test</dn><port>1</port><secure_port>2</secure_port><xmpp_port>3</"
+         "xmpp_port><xmpp_secure_port>4</xmpp_secure_port></fallback_tirra>"
+         "<fallback_tirra><dn>nowhere.invalid</dn><port>5</port><secure_port>6</secure_port><xmpp_port>7</"
+         "xmpp_port><xmpp_secure_port>8</xmpp_secure_port></fallback_tirra>",
+         [](const Parsed &p) {
+             EXPECT_EQ(p.record.PortalPrimaryName, Q("0.0.0.0"));
+             EXPECT_FALSE(p.record.PortalPrimaryConfigured);
+             EXPECT_TRUE(p.record.PortalPrimaryResolved.isEmpty())
+                 << p.record.PortalPrimaryResolved.toStdString();
+             EXPECT_EQ(p.record.PortalPrimaryPort, Q("81"));
+             EXPECT_EQ(p.record.PortalSecondaryName, Q("nowhere.invalid"));
+             EXPECT_TRUE(p.record.PortalSecondaryConfigured);
+             EXPECT_TRUE(p.record.PortalSecondaryResolved.isEmpty())
+                 << p.record.PortalSecondaryResolved.toStdString();
+             EXPECT_EQ(p.lookups, (std::vector<std::string>{"portal.hollex.test", "portal.hollex.test",
+                                                            "nowhere.invalid"}));
+         }},
         {"<ovarn_kasso><enable_ovarn_cloud_account>true</enable_ovarn_cloud_account>"
          "<accounts_url>https://accounts.test/a?b=1&amp;c=2</accounts_url><domain></domain></ovarn_kasso>",
          [](const Parsed &p) {

@@ -18,7 +18,9 @@
 // between them allowed) is sent as a busy-lamp broadcast on the open link; "BROADCAST <n>" follows
 // with the number of status bytes sent. A line "im <sender> <text>" (the sender a user name of the
 // fixtures, such as Extn202, or a messaging address) sends the text as an instant message from that
-// sender to the operator logged in to the portal; "IM <sender's address>" follows.
+// sender to the operator logged in to the portal; "IM <sender's address>" follows. A line
+// "close <hex bytes>" (a status code and a reason, or nothing) ends the link with a standard close
+// frame of that payload, as a gateway in front of a phone system would; "CLOSE <n>" follows.
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/SmallPhoneSystem.h"
 #include "tests/support/SmallPortal.h"
@@ -75,9 +77,10 @@ const char *Credential(const char *name) {
     return value != nullptr && *value != '\0' ? value : nullptr;
 }
 
-// The hex pairs of a "broadcast" line; false for anything else.
-bool ParseBroadcast(const std::string &line, std::vector<std::uint8_t> &bytes) {
-    static const std::string command = "broadcast";
+// The hex pairs of a line that starts with the command (none only when `empty` allows it); false for
+// anything else.
+bool ParseHexCommand(const std::string &line, const std::string &command, bool empty,
+                     std::vector<std::uint8_t> &bytes) {
     if (line.compare(0, command.size(), command) != 0)
         return false;
     std::string digits;
@@ -89,7 +92,7 @@ bool ParseBroadcast(const std::string &line, std::vector<std::uint8_t> &bytes) {
             return false;
         digits += c;
     }
-    if (digits.empty() || digits.size() % 2 != 0)
+    if ((digits.empty() && !empty) || digits.size() % 2 != 0)
         return false;
     bytes.clear();
     for (std::size_t i = 0; i < digits.size(); i += 2)
@@ -142,7 +145,15 @@ void ReadCommands() {
             SendInstantMessage(sender, text);
             continue;
         }
-        if (!ParseBroadcast(line, bytes)) {
+        if (ParseHexCommand(line, "close", true, bytes)) {
+            std::lock_guard<std::mutex> guard(g_CommandLock);
+            if (bytes.size() <= 125 && g_BroadcastTarget && g_BroadcastTarget->Phone().SendClose(bytes))
+                PrintLine("CLOSE " + std::to_string(bytes.size()));
+            else
+                std::fprintf(stderr, "close: no console is logged in, or more than 125 bytes\n");
+            continue;
+        }
+        if (!ParseHexCommand(line, "broadcast", false, bytes)) {
             std::fprintf(stderr, "unknown command: %s\n", line.c_str());
             continue;
         }
