@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -116,7 +118,9 @@ void TConsoleDriver::Report() {
     fields << QStringLiteral("ok=") + Bit(ok) << QStringLiteral("profiles=") + profiles.join(QLatin1Char(','))
            << QStringLiteral("profile=") + profile << QStringLiteral("status=") + status
            << QStringLiteral("admin=") + Bit(AdministratorItemShown())
-           << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'));
+           << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'))
+           << QStringLiteral("desktop=") + QGuiApplication::desktopFileName()
+           << QStringLiteral("icon=") + Bit(!QApplication::windowIcon().isNull());
     const QString state = fields.join(QLatin1Char('\t'));
     if (state != m_LastState) {
         m_LastState = state;
