@@ -2,10 +2,13 @@
 
 #include <openssl/crypto.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iconv.h>
+#include <langinfo.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -78,4 +81,26 @@ void WipePassword(std::string &password) {
     if (!password.empty())
         OPENSSL_cleanse(password.data(), password.size());
     password.clear();
+}
+
+std::optional<std::string> TypedTextAsUtf8(const std::string &typed, std::string &charset) {
+    charset = nl_langinfo(CODESET);
+    const iconv_t converter = iconv_open("UTF-8", charset.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        return std::nullopt;
+    // No "//IGNORE" or "//TRANSLIT": a byte that is not text in the character set fails the whole.
+    std::string out(typed.size() * 4 + 4, '\0');
+    char *in = const_cast<char *>(typed.data());
+    std::size_t inLeft = typed.size();
+    char *to = out.data();
+    std::size_t outLeft = out.size();
+    const bool converted = iconv(converter, &in, &inLeft, &to, &outLeft) != static_cast<std::size_t>(-1) &&
+                           iconv(converter, nullptr, nullptr, &to, &outLeft) != static_cast<std::size_t>(-1);
+    iconv_close(converter);
+    if (!converted || inLeft != 0) {
+        WipePassword(out);
+        return std::nullopt;
+    }
+    out.resize(out.size() - outLeft);
+    return out;
 }

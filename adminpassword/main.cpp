@@ -1,7 +1,9 @@
 // pultra-admin-password: the installation's step that sets the default administrator password. It
-// reads the new password twice, refuses what the console's change dialog refuses, and writes only the
-// password's stored form into the program folder's "Data/Installation.ini" (section "Administrator",
-// key "Default Password"). The default applies while no administrator password is stored machine-wide.
+// reads the new password twice, refuses what the console's change dialog refuses (and text no login
+// dialog can type), and writes only the password's stored form into the site folder's
+// "Installation.ini" (section "Administrator", key "Default Password"), or with --program-folder into
+// that folder's "Data/Installation.ini" as older installations kept it. The default applies while no
+// administrator password is stored machine-wide.
 //   pultra-admin-password [--program-folder <folder>]
 // Exit status: 0 written, 1 refused or not written, 2 wrong use.
 #include "adminpassword/PasswordPrompt.h"
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <cstdio>
 
@@ -34,6 +37,41 @@ bool ReadBoth(std::string &password, std::string &confirmation) {
     return true;
 }
 
+// The typed line as the console would have it: its UTF-8 into `utf8` and its text into `text`; the
+// refusal, or empty when it is text a login dialog can type.
+QString DecodeTyped(const std::string &typed, std::string &utf8, QString &text) {
+    std::string charset;
+    std::optional<std::string> converted = TypedTextAsUtf8(typed, charset);
+    if (converted) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        text = decoder.decode(QByteArrayView(converted->data(), static_cast<qsizetype>(converted->size())));
+        if (decoder.hasError()) {
+            text.fill(QLatin1Char('\0'));
+            text.clear();
+            WipePassword(*converted);
+            converted.reset();
+        }
+    }
+    if (!converted)
+        return QStringLiteral("pultra-admin-password: the password is not valid text in the terminal's "
+                              "character set (%1); nothing was written. Type it in a terminal whose "
+                              "locale matches its character set (for example LANG=C.UTF-8).")
+            .arg(QString::fromLocal8Bit(charset.c_str()));
+    utf8 = std::move(*converted);
+    for (const QChar c : std::as_const(text))
+        if (c.category() == QChar::Other_Control)
+            return QStringLiteral("pultra-admin-password: the password holds a control character (such "
+                                  "as a tab), which no login dialog can type; nothing was written.");
+    return {};
+}
+
+void Wipe(std::string &a, std::string &b, QString &c, QString &d) {
+    WipePassword(a);
+    WipePassword(b);
+    c.fill(QLatin1Char('\0'));
+    d.fill(QLatin1Char('\0'));
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -41,57 +79,78 @@ int main(int argc, char **argv) {
     QCoreApplication::setApplicationName(QStringLiteral("pultra-admin-password"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PULTRA_VERSION_TEXT));
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Sets the default administrator password of this Pultra installation. The password is read "
-        "twice from the terminal (or as two lines of standard input) and only its salted hash is written "
-        "into Data/Installation.ini of the program folder."));
-    parser.addHelpOption();
-    parser.addVersionOption();
+    parser.setApplicationDescription(
+        QStringLiteral("Sets the default administrator password of this Pultra installation. The password "
+                       "is read twice from the terminal (or as two lines of standard input) and only its "
+                       "salted hash is written into %1.")
+            .arg(SiteInstallationSettingsFile()));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
     const QCommandLineOption folderOption(
         QStringLiteral("program-folder"),
-        QStringLiteral("The program folder to write into (default: the folder of this command)."),
+        QStringLiteral("Writes Data/Installation.ini of this program folder instead, as older "
+                       "installations kept it."),
         QStringLiteral("folder"));
     parser.addOption(folderOption);
-    parser.process(application);
+    if (!parser.parse(QCoreApplication::arguments())) {
+        Say(QStringLiteral("pultra-admin-password: ") + parser.errorText());
+        Say(QStringLiteral("Try 'pultra-admin-password --help'."));
+        return 2;
+    }
+    if (parser.isSet(helpOption))
+        parser.showHelp(0);
+    if (parser.isSet(versionOption))
+        parser.showVersion();
     if (!parser.positionalArguments().isEmpty()) {
         Say(QStringLiteral("pultra-admin-password: unexpected argument: ") +
             parser.positionalArguments().first());
         return 2;
     }
-    const QString folder = parser.isSet(folderOption)
-                               ? QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(folderOption)))
-                               : ProgramFolder();
-    if (!QFileInfo(folder).isDir()) {
-        Say(QStringLiteral("pultra-admin-password: no such folder: ") + folder);
-        return 2;
+    QString settingsFile = SiteInstallationSettingsFile();
+    if (parser.isSet(folderOption)) {
+        const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(parser.value(folderOption)));
+        if (!QFileInfo(folder).isDir()) {
+            Say(QStringLiteral("pultra-admin-password: no such folder: ") + folder);
+            return 2;
+        }
+        settingsFile = InstallationSettingsFile(folder);
     }
 
+    std::string typed;
+    std::string typedAgain;
+    const bool read = ReadBoth(typed, typedAgain);
     std::string password;
     std::string confirmation;
-    const bool read = ReadBoth(password, confirmation);
-    QString typed = QString::fromUtf8(password.data(), static_cast<qsizetype>(password.size()));
-    QString confirmed = QString::fromUtf8(confirmation.data(), static_cast<qsizetype>(confirmation.size()));
-    WipePassword(confirmation);
-    int status = 0;
+    QString text;
+    QString confirmed;
+    int status = 1;
     if (!read) {
         Say(QStringLiteral("pultra-admin-password: the password was not typed twice; nothing was written."));
-        status = 1;
-    } else if (const QString refusal = NewAdminPasswordRefusal(typed, confirmed); !refusal.isEmpty()) {
+    } else if (QString refusal = DecodeTyped(typed, password, text); !refusal.isEmpty()) {
         Say(refusal);
-        status = 1;
-    } else if (!WriteDefaultAdminPassword(folder, password)) {
-        Say(QStringLiteral("pultra-admin-password: cannot write ") + InstallationSettingsFile(folder));
-        status = 1;
+    } else if (refusal = DecodeTyped(typedAgain, confirmation, confirmed); !refusal.isEmpty()) {
+        Say(refusal);
+    } else if (refusal = NewAdminPasswordRefusal(text, confirmed); !refusal.isEmpty()) {
+        Say(refusal);
+    } else if (!WriteDefaultAdminPassword(settingsFile, password)) {
+        Say(QStringLiteral("pultra-admin-password: cannot write ") + settingsFile +
+            QStringLiteral(" (the site's files are changed as root, for example with sudo)."));
     } else {
-        Say(QStringLiteral("The default administrator password is set in ") +
-            InstallationSettingsFile(folder) + QLatin1Char('.'));
-        // The default gives way to a password stored machine-wide (File > Change Administrator Password).
+        status = 0;
+        Say(QStringLiteral("The default administrator password is set in ") + settingsFile +
+            QLatin1Char('.'));
+        // The default gives way to a password stored machine-wide (File > Change Administrator Password),
+        // and one in an older program folder to the site's.
         if (ReadAdminPassword())
             Say(QStringLiteral("An administrator password is stored on this machine: it stays in force, and "
                                "the default applies only without it."));
+        else if (const QString inForce = ReadDefaultAdminPassword();
+                 settingsFile != SiteInstallationSettingsFile() && !inForce.isEmpty() &&
+                 !MatchesAdminPasswordValue(password, inForce))
+            Say(QStringLiteral("The default in ") + SiteInstallationSettingsFile() +
+                QStringLiteral(" stays in force: it is read first."));
     }
-    typed.fill(QLatin1Char('\0'));
-    confirmed.fill(QLatin1Char('\0'));
-    WipePassword(password);
+    Wipe(typed, typedAgain, text, confirmed);
+    Wipe(password, confirmation, text, confirmed);
     return status;
 }

@@ -50,7 +50,7 @@ void CheckUpdateThread::Execute() {
     request.Url = ApplicationFilesUrl(m_Login).toStdString();
     request.Headers = {"X-User-Client: Ovarn-Rolvat",
                        "Authorization: Basic " + UpgradeCredentials(m_UserName, m_Login.Password)};
-    const QString folder = UpgradeCertificateFolder(ProgramFolder(), m_Login.Address);
+    const QString folder = CertificateFolder(m_Login.Address);
     if (QFileInfo(folder).isDir()) {
         if (QFileInfo::exists(folder + QStringLiteral("ca.crt")))
             request.CaFile = QFile::encodeName(folder + QStringLiteral("ca.crt")).toStdString();

@@ -31,7 +31,3 @@ std::string UpgradeCredentials(const QString &userName, const QString &password)
     const QByteArray text = (userName + QLatin1Char(':') + password).toUtf8();
     return Base64Encode(text.constData(), static_cast<std::size_t>(text.size()));
 }
-
-QString UpgradeCertificateFolder(const QString &programFolder, const QString &address) {
-    return programFolder + QStringLiteral("/Certs/") + address + QLatin1Char('/');
-}

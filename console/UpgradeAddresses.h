@@ -1,6 +1,6 @@
 #pragma once
-// The upgrade web service's addresses, the credentials and the certificate folder, which the check
-// thread and the main window's upgrade check share.
+// The upgrade web service's addresses and the credentials, which the check thread and the main
+// window's upgrade check share.
 #include <QString>
 
 #include <string>
@@ -15,5 +15,3 @@ QString ApplicationFilesUrl(const LoginInfo_t &login);
 QString PackageUrl(const LoginInfo_t &login, const QString &version);
 // The Base64 of "<user name>:<password>" (UTF-8), as it follows "Authorization: Basic ".
 std::string UpgradeCredentials(const QString &userName, const QString &password);
-// "<program folder>/Certs/<address>/".
-QString UpgradeCertificateFolder(const QString &programFolder, const QString &address);

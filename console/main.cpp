@@ -1,17 +1,21 @@
-// Pultra's main routine: one copy per user; the splash first, then the windows built behind it; the
+// Pultra's main routine: the command line answered first (usage, version, wrong use) without any
+// window or display; then one copy per user; the splash first, then the windows built behind it; the
 // main window's start-up (the rest of the splash's time and the first login) runs once the message
 // loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
+#include "console/DesktopIdentity.h"
 #include "console/MessageBox.h"
 #include "console/SplashScreenUnit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/languages/LanguageController.h"
+#include "console/mainform/session/StartUpRules.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
+#include <cstdio>
 #include <exception>
 #include <memory>
 
@@ -28,12 +32,22 @@ void ShowException(const QString &text) {
 } // namespace
 
 int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (const TCommandLineCheck check = CheckCommandLine(arguments);
+        check.Outcome != TCommandLineCheck::Run) {
+        const bool wrong = check.Outcome == TCommandLineCheck::WrongUse;
+        std::fputs(qUtf8Printable(check.Text), wrong ? stderr : stdout);
+        return wrong ? 2 : 0;
+    }
     // The splash's time counts from here.
     QElapsedTimer started;
     started.start();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Pultra"));
     QApplication::setQuitOnLastWindowClosed(true);
+    ApplyDesktopIdentity();
 
     TSingleInstance instance(GetUserDataPath(QString()));
     if (!instance.Claim())

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <QFile>
@@ -76,6 +77,25 @@ QString LogFolder() {
 
 } // namespace
 
+int PruneTraceLogs(const QString &folder, int keep, const QString &current) {
+    QFileInfoList logs = QDir(folder).entryInfoList({QStringLiteral("Pultra_*.log")}, QDir::Files);
+    logs.erase(std::remove_if(logs.begin(), logs.end(),
+                              [&current](const QFileInfo &log) { return log.fileName() == current; }),
+               logs.end());
+    // The new log counts among those kept.
+    const qsizetype others = std::max(0, keep - 1);
+    if (logs.size() <= others)
+        return 0;
+    std::sort(logs.begin(), logs.end(), [](const QFileInfo &a, const QFileInfo &b) {
+        return a.lastModified() != b.lastModified() ? a.lastModified() < b.lastModified()
+                                                    : a.fileName() < b.fileName();
+    });
+    int removed = 0;
+    for (qsizetype i = 0; i < logs.size() - others; ++i)
+        removed += QFile::remove(logs[i].filePath()) ? 1 : 0;
+    return removed;
+}
+
 QString TraceLogFileNameFor(const QDateTime &when) {
     return BuildFileName(when);
 }
@@ -141,6 +161,8 @@ void WriteTraceLine(const std::string &text) {
                 s.File = OpenOwnerOnly(path.constData(), s.FileStarted);
                 if (!s.File)
                     continue;
+                if (!s.FileStarted && !s.Folder.isEmpty())
+                    PruneTraceLogs(s.Folder, kTraceLogsKept, s.FileName);
                 s.FileStarted = true;
             }
             struct stat st {};

@@ -48,6 +48,12 @@ private:
 // A tracer that writes nothing, for a holder that has nowhere to trace to.
 const TTraced &SilentTracer();
 
+// The trace logs a folder keeps: when a process starts its log, the oldest others go.
+constexpr int kTraceLogsKept = 30;
+// Removes the oldest "Pultra_*.log" files of the folder (by time of change) but `keep`, never the
+// file named `current`; the number removed.
+int PruneTraceLogs(const QString &folder, int keep, const QString &current);
+
 // For tests and diagnostics: the folder and file name the log uses (empty until the first open).
 QString TraceLogFilePath();
 // The file name a log first opened at `when` gets.

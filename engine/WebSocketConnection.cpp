@@ -190,8 +190,7 @@ void WebSocketConnection::CreateSocket() {
     const bool secure = m_Type == WEBSOCKET_TLS;
     TTlsSettings tls;
     if (secure) {
-        const QString folder =
-            ProgramFolder() + QStringLiteral("/Certs/") + QString::fromUtf8(address) + QLatin1Char('/');
+        const QString folder = CertificateFolder(QString::fromUtf8(address));
         TraceForce("Certificate Path = %s", folder.toUtf8().constData());
         tls.ServerName = address;
         if (QFileInfo(folder + QStringLiteral("ca.crt")).isFile())

@@ -216,7 +216,7 @@ std::unique_ptr<X509_STORE, StoreFree> TrustStore() {
 } // namespace
 
 QString TCodeSignature::ExtraTrustFile() {
-    return IncludeTrailingPathDelimiter(ProgramFolder()) + QStringLiteral("Certs/codesign-ca.crt");
+    return SiteOrProgramPath(QStringLiteral("Certs/codesign-ca.crt"));
 }
 
 TCodeSignatureCheck TCodeSignature::CheckFile(const QString &path) {

@@ -32,6 +32,21 @@ QString ProgramFolder() {
     return exe.isEmpty() ? QString() : WithoutTrailingDelimiter(QFileInfo(exe).absolutePath());
 }
 
+QString SiteFolder() {
+    if (!qEnvironmentVariableIsEmpty("PULTRA_SITE_DIR"))
+        return WithoutTrailingDelimiter(qEnvironmentVariable("PULTRA_SITE_DIR"));
+    return WithoutTrailingDelimiter(QStringLiteral(PULTRA_SITE_FOLDER));
+}
+
+QString SiteOrProgramPath(const QString &relative) {
+    const QString site = SiteFolder() + QLatin1Char('/') + relative;
+    return QFileInfo::exists(site) ? site : ProgramFolder() + QLatin1Char('/') + relative;
+}
+
+QString CertificateFolder(const QString &host) {
+    return SiteOrProgramPath(QStringLiteral("Certs/") + host) + QLatin1Char('/');
+}
+
 QString IncludeTrailingPathDelimiter(const QString &path) {
     if (path.isEmpty() || path.endsWith(QLatin1Char('/')))
         return path;

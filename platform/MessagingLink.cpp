@@ -146,8 +146,7 @@ void TMessagingLink::Run(const std::string &host, std::uint16_t port, bool tls) 
         if (tls) {
             settings.ServerName = host;
             settings.RequireTls12 = true;
-            const QString ca = ProgramFolder() + QStringLiteral("/Certs/") + QString::fromStdString(host) +
-                               QStringLiteral("/ca.crt");
+            const QString ca = CertificateFolder(QString::fromStdString(host)) + QStringLiteral("ca.crt");
             if (QFileInfo(ca).isFile())
                 settings.CaFile = ca.toStdString();
         }

@@ -69,7 +69,7 @@ public:
     TMessagingLink &operator=(const TMessagingLink &) = delete;
 
     // Stops a running link, then connects to host:port in a new thread. With tls the certificate
-    // is checked against the trust store plus "Certs/<host>/ca.crt" in the program folder, the host
+    // is checked against the trust store plus "ca.crt" in the host's certificate folder, the host
     // name must match, and TLS 1.2 is the lowest version whatever the old-TLS setting says.
     void Start(const std::string &host, std::uint16_t port, bool tls, Handlers handlers, TraceSink trace);
     // Any thread; false when the link is not connected or the write failed. A write that cannot

@@ -28,6 +28,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -411,11 +412,29 @@ std::unique_ptr<TUpdaterForm> CreateUpdaterForm(const QStringList &arguments, co
     return form;
 }
 
+QString UpdaterUsage() {
+    return QStringLiteral(
+        "Usage: PultraUpdater <host> <file tag> <port> <package URL> <certificate folder> <language file>\n"
+        "Downloads a newer Pultra that the phone system offers, checks its signature and installs it.\n"
+        "Pultra starts it when the operator accepts the upgrade offer, with the credentials on its\n"
+        "standard input; it is not started by hand.\n");
+}
+
 int UpdaterMain(int argc, char **argv) {
-    const QString basicAuth = ReadCredentialLine(STDIN_FILENO);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
+    // Answered before any window or input: without the six arguments there is nothing to download.
+    if (arguments.size() == 1 &&
+        (arguments[0] == QLatin1String("--help") || arguments[0] == QLatin1String("-h"))) {
+        std::fputs(qUtf8Printable(UpdaterUsage()), stdout);
+        return 0;
+    }
+    if (SplitCommandLine(arguments).size() < 6) {
+        std::fputs(qUtf8Printable(UpdaterUsage()), stderr);
+        return 2;
+    }
+    const QString basicAuth = ReadCredentialLine(STDIN_FILENO);
     QApplication app(argc, argv);
     THttpsClient::GlobalInit();
     TSocketTransport::SetAllowOldTls(

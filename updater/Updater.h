@@ -113,5 +113,7 @@ void SetUpdaterErrorBox(TUpdaterErrorBox box);
 // command line the error box is shown and null returned.
 std::unique_ptr<TUpdaterForm> CreateUpdaterForm(const QStringList &arguments, const QString &basicAuth);
 
+// The usage printed for "--help" (exit 0) and for fewer than the six arguments (exit 2).
+QString UpdaterUsage();
 // The whole program.
 int UpdaterMain(int argc, char **argv);

@@ -274,7 +274,7 @@ std::shared_ptr<DravoWebServiceSoap> GetDravoWebServiceSoap(const std::string &a
                              refusal.c_str());
         return nullptr;
     }
-    const QString caFile = ProgramFolder() + QStringLiteral("/Certs/") + host + QStringLiteral("/ca.crt");
+    const QString caFile = CertificateFolder(host) + QStringLiteral("ca.crt");
     return std::make_shared<DravoWebServiceSoap>(
         address, settings, QFileInfo(caFile).isFile() ? caFile.toStdString() : std::string());
 }

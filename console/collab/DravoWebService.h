@@ -93,7 +93,7 @@ private:
 
 // The proxy for an address: null, with one trace naming the refusal, unless the address is "https://"
 // (or "http://" while plain HTTP is allowed) with a host, no user name or password, no blank,
-// control character or quote, and at most 2,048 characters. "ca.crt" in "Certs/<host>/" of the program
-// folder is trusted besides the system store when present.
+// control character or quote, and at most 2,048 characters. "ca.crt" in the host's certificate folder
+// (CertificateFolder) is trusted besides the system store when present.
 std::shared_ptr<DravoWebServiceSoap> GetDravoWebServiceSoap(const std::string &address,
                                                             const TConferencingServiceSettings &settings);

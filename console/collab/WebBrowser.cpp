@@ -275,8 +275,7 @@ void TWebBrowserForm::StartExchange(const QString &code) {
     request.Method = "POST";
     request.Headers = {"Content-Type: application/x-www-form-urlencoded", "Accept: application/json"};
     request.Body = TokenRequestBody(code, m_RedirectUri, m_Settings.ClientId, m_Verifier);
-    const QString caFile =
-        ProgramFolder() + QStringLiteral("/Certs/") + AccountsHostName(m_Host) + QStringLiteral("/ca.crt");
+    const QString caFile = CertificateFolder(AccountsHostName(m_Host)) + QStringLiteral("ca.crt");
     if (QFileInfo(caFile).isFile())
         request.CaFile = QFile::encodeName(caFile).toStdString();
     request.ConnectTimeoutMs = ExchangeTimeoutMs.load();

@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -16,6 +17,8 @@
 #include <openssl/rand.h>
 
 #include <exception>
+
+#include <unistd.h>
 
 const QString AdminPasswordMarker = QStringLiteral("$pbkdf2-sha256$");
 
@@ -97,9 +100,15 @@ QString InstallationSettingsFile(const QString &programFolder) {
     return programFolder + QStringLiteral("/Data/Installation.ini");
 }
 
-QString ReadDefaultAdminPassword() {
+QString SiteInstallationSettingsFile() {
+    return SiteFolder() + QStringLiteral("/Installation.ini");
+}
+
+namespace {
+
+QString ReadDefaultFrom(const QString &path) {
     try {
-        const TMemIniFile ini(InstallationSettingsFile(ProgramFolder()));
+        const TMemIniFile ini(path);
         return ini.ReadString(DefaultPasswordSection, DefaultPasswordKey, QString());
     } catch (const std::exception &) {
         // A file the operator may not read holds no default for them.
@@ -107,10 +116,30 @@ QString ReadDefaultAdminPassword() {
     }
 }
 
-bool WriteDefaultAdminPassword(const QString &programFolder, const std::string &password, int iterations) {
+// Makes the folder with its missing parents, each one readable by every operator whatever the
+// writer's umask.
+bool MakeReadableFolder(const QString &folder) {
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent == folder || !MakeReadableFolder(parent) || !QDir().mkdir(folder))
+        return false;
+    return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::ExeOther);
+}
+
+} // namespace
+
+QString ReadDefaultAdminPassword() {
+    const QString site = ReadDefaultFrom(SiteInstallationSettingsFile());
+    return site.isEmpty() ? ReadDefaultFrom(InstallationSettingsFile(ProgramFolder())) : site;
+}
+
+bool WriteDefaultAdminPassword(const QString &path, const std::string &password, int iterations) {
     const QString value = MakeAdminPasswordHash(password, iterations);
-    const QString path = InstallationSettingsFile(programFolder);
-    if (value.isEmpty() || !ForceDirectories(QFileInfo(path).absolutePath()))
+    if (value.isEmpty() || !MakeReadableFolder(QFileInfo(path).absolutePath()))
         return false;
     const bool existed = QFileInfo::exists(path);
     try {
@@ -125,6 +154,43 @@ bool WriteDefaultAdminPassword(const QString &programFolder, const std::string &
     // keeps the access it was given.
     return existed || QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                       QFileDevice::ReadGroup | QFileDevice::ReadOther);
+}
+
+TAdminPasswordStore AdminPasswordStore() {
+    if (ReadAdminPassword())
+        return {true, TRegistry::HiveFile(TRegistryRoot::LocalMachine)};
+    return {false, SiteInstallationSettingsFile()};
+}
+
+bool CanWriteAdminPasswordStore(const TAdminPasswordStore &store) {
+    const QFileInfo file(store.File);
+    if (file.exists())
+        return file.isFile() && ::access(QFile::encodeName(store.File).constData(), W_OK) == 0;
+    QString folder = file.absolutePath();
+    while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+        folder = QFileInfo(folder).absolutePath();
+    return QFileInfo(folder).isDir() && ::access(QFile::encodeName(folder).constData(), W_OK | X_OK) == 0;
+}
+
+QString AdminPasswordStoreRefusal(const TAdminPasswordStore &store,
+                                  const std::function<QString(const QString &)> &translate) {
+    // One sentence a line: the message box does not wrap.
+    const QString breakLine = QStringLiteral("\r\n");
+    QString text = translate(QStringLiteral("The administrator password of this machine is kept in %1,"))
+                       .arg(store.File) +
+                   breakLine + translate(QStringLiteral("which you cannot change.")) + breakLine + breakLine;
+    if (store.MachineWide)
+        text += translate(QStringLiteral("To change it, the administrator of this machine removes the value "
+                                         "\"Admin\"")) +
+                breakLine + translate(QStringLiteral("from that file as root, then runs as root:"));
+    else
+        text += translate(QStringLiteral("To change it, the administrator of this machine runs as root:"));
+    return text + breakLine + QStringLiteral("    sudo pultra-admin-password");
+}
+
+bool WriteAdminPasswordStore(const TAdminPasswordStore &store, const std::string &password, int iterations) {
+    return store.MachineWide ? WriteAdminPassword(password, iterations)
+                             : WriteDefaultAdminPassword(store.File, password, iterations);
 }
 
 bool CheckAdminPassword(const std::string &password) {

@@ -3,10 +3,12 @@
 // "Software\Ovarn\Korvo\Pultra", value "Admin") as a salted PBKDF2-HMAC-SHA-256 hash:
 //   AdminPasswordMarker <iterations> "$" <salt, Base64> "$" <hash, Base64>
 // A value without the marker is the older scrambled form; it is still accepted, never written.
-// Without a stored value the installation's default applies: the same stored form in the program
-// folder's "Data/Installation.ini", section "Administrator", key "Default Password". There is no
-// built-in password.
+// Without a stored value the installation's default applies: the same stored form in the site
+// folder's "Installation.ini" (or, from an older installation, the program folder's
+// "Data/Installation.ini"), section "Administrator", key "Default Password". There is no built-in
+// password.
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,14 +24,37 @@ bool MatchesAdminPasswordValue(const std::string &password, const QString &store
 std::optional<QString> ReadAdminPassword();
 // Writes the marked form; false when the key cannot be opened for writing.
 bool WriteAdminPassword(const std::string &password, int iterations = AdminPasswordIterations);
-// The installation's settings file of a program folder: "<folder>/Data/Installation.ini".
+// The installation's settings file of an older installation's program folder:
+// "<folder>/Data/Installation.ini".
 QString InstallationSettingsFile(const QString &programFolder);
-// The installation's default stored form; empty when there is none or the file cannot be read.
+// The site's settings file: "<site folder>/Installation.ini".
+QString SiteInstallationSettingsFile();
+// The installation's default stored form: the site's, else the program folder's; empty when there is
+// none or the files cannot be read.
 QString ReadDefaultAdminPassword();
-// Writes the stored form of the password as the default into the program folder's settings file,
-// keeping its other lines; a new file is made readable by everyone. False when it cannot be written.
-bool WriteDefaultAdminPassword(const QString &programFolder, const std::string &password,
+// Writes the stored form of the password as the default into the settings file, keeping its other
+// lines; a new file (and a folder made for it) is made readable by everyone. False when it cannot be
+// written.
+bool WriteDefaultAdminPassword(const QString &settingsFile, const std::string &password,
                                int iterations = AdminPasswordIterations);
+
+// Where the administrator password in force lives: the machine-wide value's hive when one is stored,
+// otherwise the site's settings file.
+struct TAdminPasswordStore {
+    bool MachineWide = false;
+    QString File;
+};
+TAdminPasswordStore AdminPasswordStore();
+// Whether this user may write the store: its file is a regular file that may be written, or it is
+// missing and the nearest folder that exists may be written.
+bool CanWriteAdminPasswordStore(const TAdminPasswordStore &store);
+// What the operator is told where the store cannot be written: the file, and who changes the
+// password with which command; each sentence passed through `translate`.
+QString AdminPasswordStoreRefusal(const TAdminPasswordStore &store,
+                                  const std::function<QString(const QString &)> &translate);
+// Writes the stored form of the password into the store, all or nothing.
+bool WriteAdminPasswordStore(const TAdminPasswordStore &store, const std::string &password,
+                             int iterations = AdminPasswordIterations);
 bool CheckAdminPassword(const std::string &password);
 
 // A new administrator password must be longer than this.

@@ -432,7 +432,10 @@ const TTraced &TLoginForm::Tracer() const {
 }
 
 QString TLoginForm::ReadConfigServerAddress() const {
-    const QString path = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../PultraConfig.xml"));
+    // The site's file; an older installation kept it in the folder above the program folder.
+    QString path = SiteFolder() + QStringLiteral("/PultraConfig.xml");
+    if (!QFileInfo::exists(path))
+        path = QDir::cleanPath(ProgramFolder() + QStringLiteral("/../PultraConfig.xml"));
     Tracer().Trace("PultraConfig.xml file path %s", qUtf8Printable(path));
     QFile file(path);
     if (!file.exists()) {

@@ -1,6 +1,7 @@
 #include "console/CheckUpdateThread.h"
 #include "console/UpgradeAddresses.h"
 #include "engine/WindowMessages.h"
+#include "platform/Folders.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeWebService.h"
@@ -31,8 +32,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(m_Dir.isValid());
         m_Program.Set(QFile::encodeName(m_Dir.path()));
-        ASSERT_TRUE(m_Certs.WriteLinkFolder(
-            UpgradeCertificateFolder(m_Dir.path(), QStringLiteral("127.0.0.1")), true));
+        ASSERT_TRUE(m_Certs.WriteLinkFolder(::CertificateFolder(QStringLiteral("127.0.0.1")), true));
     }
     FakeWebServiceOptions Options(const TestKeyPair &server) const {
         FakeWebServiceOptions o;

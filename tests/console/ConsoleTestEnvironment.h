@@ -1,6 +1,7 @@
 #pragma once
-// Points the registry, the key store, the Documents folder and the program folder at temporary
-// folders for the length of one test, and puts the shared helpers' globals back afterwards.
+// Points the registry, the key store, the Documents folder, the program folder and the site folder
+// (not made: a machine without site settings) at temporary folders for the length of one test, and puts the
+// shared helpers' globals back afterwards.
 #include "console/Localeutil.h"
 #include "console/settings/Templatesettings.h"
 
@@ -37,7 +38,8 @@ protected:
         : m_Registry("PULTRA_REGISTRY_DIR", Path(QStringLiteral("registry"))),
           m_Keys("PULTRA_KEY_DIR", Path(QStringLiteral("keys"))),
           m_Documents("PULTRA_DOCUMENTS_DIR", Path(QStringLiteral("documents"))),
-          m_Program("PULTRA_PROGRAM_DIR", Path(QStringLiteral("program"))) {
+          m_Program("PULTRA_PROGRAM_DIR", Path(QStringLiteral("program"))),
+          m_Site("PULTRA_SITE_DIR", Path(QStringLiteral("site"))) {
         for (const char *folder : {"registry", "documents", "program"})
             QDir().mkpath(Path(QString::fromLatin1(folder)));
     }
@@ -50,6 +52,7 @@ protected:
     QString Path(const QString &relative) const { return m_Dir.path() + QLatin1Char('/') + relative; }
     QString ProgramDir() const { return Path(QStringLiteral("program")); }
     QString DocumentsDir() const { return Path(QStringLiteral("documents")); }
+    QString SiteDir() const { return Path(QStringLiteral("site")); }
 
     static QByteArray ReadBytes(const QString &path) {
         QFile file(path);
@@ -68,4 +71,5 @@ private:
     TEnvironmentVariable m_Keys;
     TEnvironmentVariable m_Documents;
     TEnvironmentVariable m_Program;
+    TEnvironmentVariable m_Site;
 };

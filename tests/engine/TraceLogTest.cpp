@@ -187,6 +187,37 @@ TEST(TraceLog, TwoThreadsWriteWholeLines) {
     EXPECT_EQ(countB, 200);
 }
 
+TEST(TraceLog, AFolderKeepsTheNewestLogsOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QDateTime start = QDateTime::currentDateTime().addDays(-60);
+    const auto write = [&dir](const QString &name, const QDateTime &when) {
+        QFile file(dir.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("line\n");
+        // Written out first: a later write would take the time of now.
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    // Thirty-five older logs, one a day, named so that their names do not sort by age.
+    QStringList byAge;
+    for (int day = 0; day < 35; ++day) {
+        const QString name = TraceLogFileNameFor(start.addDays(day).addSecs(-day * 3700));
+        write(name, start.addDays(day));
+        byAge << name;
+    }
+    write(QStringLiteral("Notes.txt"), start);
+    write(QStringLiteral("Pultra_current.log"), start);
+    EXPECT_EQ(PruneTraceLogs(dir.path(), kTraceLogsKept, QStringLiteral("Pultra_current.log")), 6);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    QStringList expected = byAge.mid(6);
+    expected << QStringLiteral("Notes.txt") << QStringLiteral("Pultra_current.log");
+    left.sort();
+    expected.sort();
+    EXPECT_EQ(left.join(QLatin1Char(' ')).toStdString(), expected.join(QLatin1Char(' ')).toStdString());
+    EXPECT_EQ(PruneTraceLogs(dir.path(), kTraceLogsKept, QStringLiteral("Pultra_current.log")), 0);
+}
+
 TEST(TraceLog, FormattedTextIsCutToItsBuffer) {
     EXPECT_EQ(FormatTraceText(512, "Seq=%d %s", 7, "x"), "Seq=7 x");
     EXPECT_EQ(FormatTraceText(8, "%s", "0123456789"), "0123456");

@@ -1,5 +1,6 @@
 // pultra-admin-password, run as the installation runs it: the password typed twice on its input, the
-// program folder's "Data/Installation.ini" afterwards.
+// site folder's "Installation.ini" (or with --program-folder an older program folder's
+// "Data/Installation.ini") afterwards.
 #include "console/settings/AdminPassword.h"
 #include "platform/IniFile.h"
 #include "tests/support/EnvGuard.h"
@@ -25,6 +26,16 @@ protected:
     AdminPasswordCommandTest() {
         QDir().mkpath(Folder());
         environment.insert(QStringLiteral("PULTRA_REGISTRY_DIR"), dir.path() + QStringLiteral("/registry"));
+        environment.insert(QStringLiteral("PULTRA_SITE_DIR"), Site());
+        // Typed in a UTF-8 terminal unless a case says otherwise.
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    }
+
+    QString Site() const { return dir.path() + QStringLiteral("/etc/pultra"); }
+    QString SiteSettings() const { return Site() + QStringLiteral("/Installation.ini"); }
+    static QString DefaultValueIn(const QString &file) {
+        const TMemIniFile ini(file);
+        return ini.ReadString(QStringLiteral("Administrator"), QStringLiteral("Default Password"), QString());
     }
 
     QString Folder() const { return dir.path() + QStringLiteral("/program"); }
@@ -180,4 +191,116 @@ TEST_F(AdminPasswordCommandTest, TypedOnATerminalThePasswordIsNotEchoed) {
     EXPECT_EQ(terminal.exitCode(), 0) << seen.toStdString();
     EXPECT_FALSE(seen.contains("Typed-Admin1")) << seen.toStdString();
     EXPECT_TRUE(MatchesAdminPasswordValue("Typed-Admin1", DefaultValue()));
+}
+
+TEST_F(AdminPasswordCommandTest, WritesTheSiteFolderThatItMakesReadableForEveryOperator) {
+    ASSERT_FALSE(QFileInfo::exists(Site()));
+    const ProgramResult result =
+        RunProgram(Command, {}, environment, "Install-Admin1\nInstall-Admin1\n", 60000, [] { umask(077); });
+    ASSERT_TRUE(result.Finished && result.ExitCode == 0) << result.Describe();
+    EXPECT_TRUE(result.Errors.contains(SiteSettings().toUtf8())) << result.Describe();
+    EXPECT_TRUE(MatchesAdminPasswordValue("Install-Admin1", DefaultValueIn(SiteSettings())));
+    for (const QString &path : {dir.path() + QStringLiteral("/etc"), Site()}) {
+        const QFileInfo folder(path);
+        EXPECT_TRUE(folder.permissions().testFlag(QFileDevice::ReadOther)) << path.toStdString();
+        EXPECT_TRUE(folder.permissions().testFlag(QFileDevice::ExeOther)) << path.toStdString();
+        EXPECT_FALSE(folder.permissions().testFlag(QFileDevice::WriteOther)) << path.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(SiteSettings()).permissions().testFlag(QFileDevice::ReadOther));
+    // The program folder is left as the package shipped it.
+    EXPECT_FALSE(QFileInfo::exists(Settings()));
+
+    // Written into an older program folder, the site's default is named as the one in force.
+    const ProgramResult older = Set("Install-Admin2\nInstall-Admin2\n");
+    ASSERT_TRUE(older.Finished && older.ExitCode == 0) << older.Describe();
+    EXPECT_TRUE(MatchesAdminPasswordValue("Install-Admin2", DefaultValue()));
+    EXPECT_TRUE(older.Errors.contains("stays in force")) << older.Describe();
+}
+
+TEST_F(AdminPasswordCommandTest, WrongUseExitsWithTwoAndHelpWithZero) {
+    const struct {
+        QStringList Arguments;
+        int ExitCode;
+        const char *Message;
+    } cases[] = {
+        {{QStringLiteral("--bogus")}, 2, "Unknown option 'bogus'"},
+        {{QStringLiteral("-x")}, 2, "Unknown option 'x'"},
+        {{QStringLiteral("stray")}, 2, "unexpected argument: stray"},
+        {{QStringLiteral("--program-folder")}, 2, "Missing value after '--program-folder'"},
+        {{QStringLiteral("--help")}, 0, "--program-folder <folder>"},
+        {{QStringLiteral("--version")}, 0, PULTRA_VERSION_TEXT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        const ProgramResult result =
+            RunProgram(Command, c.Arguments, environment, "Install-Admin1\nInstall-Admin1\n");
+        EXPECT_TRUE(result.Finished) << result.Describe();
+        EXPECT_EQ(result.ExitCode, c.ExitCode) << result.Describe();
+        EXPECT_TRUE((result.Output + result.Errors).contains(c.Message)) << result.Describe();
+        EXPECT_FALSE(QFileInfo::exists(SiteSettings()));
+    }
+}
+
+// The console hashes the UTF-8 of what is typed: so does the command, whatever the terminal's
+// character set, and it refuses bytes that are no text in it and characters no line edit can type.
+TEST_F(AdminPasswordCommandTest, HashesTheTypedTextAsUtf8AndRefusesWhatIsNoText) {
+    // A terminal in a Latin-1 locale, made in the test's folder.
+    const QString locales = dir.path() + QStringLiteral("/locales");
+    QDir().mkpath(locales);
+    const ProgramResult made =
+        RunProgram(QStringLiteral("localedef"),
+                   {QStringLiteral("-f"), QStringLiteral("ISO-8859-1"), QStringLiteral("-i"),
+                    QStringLiteral("en_US"), locales + QStringLiteral("/en_US.ISO-8859-1")});
+    ASSERT_TRUE(made.Finished && made.ExitCode == 0) << made.Describe();
+    QProcessEnvironment latin1 = environment;
+    latin1.insert(QStringLiteral("LOCPATH"), locales);
+    latin1.insert(QStringLiteral("LC_ALL"), QStringLiteral("en_US.ISO-8859-1"));
+    // The C library keeps the list of LOCPATH it read to the end of the process, which the leak check of
+    // a sanitizer build would report as the program's.
+    latin1.insert(QStringLiteral("ASAN_OPTIONS"),
+                  latin1.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    QProcessEnvironment ascii = environment;
+    ascii.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+
+    const std::string utf8 = "P\xc3\xa4sswort123";
+    const ProgramResult typedInLatin1 = RunProgram(Command, {}, latin1, "P\xe4sswort123\nP\xe4sswort123\n");
+    ASSERT_TRUE(typedInLatin1.Finished && typedInLatin1.ExitCode == 0) << typedInLatin1.Describe();
+    EXPECT_TRUE(MatchesAdminPasswordValue(utf8, DefaultValueIn(SiteSettings())));
+    EXPECT_FALSE(MatchesAdminPasswordValue("P\xe4sswort123", DefaultValueIn(SiteSettings())));
+
+    const auto siteBytes = [this] {
+        QFile file(SiteSettings());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray kept = siteBytes();
+    const struct {
+        const char *Case;
+        QProcessEnvironment Environment;
+        QByteArray Input;
+        const char *Message;
+    } refused[] = {
+        {"Latin-1 bytes in a UTF-8 terminal", environment, "P\xe4sswort123\nP\xe4sswort123\n",
+         "not valid text in the terminal's character set (UTF-8)"},
+        {"UTF-8 in an ASCII terminal", ascii, "P\xc3\xa4sswort123\nP\xc3\xa4sswort123\n",
+         "not valid text in the terminal's character set (ANSI_X3.4-1968)"},
+        {"a confirmation that is no text", environment, "Install-Admin1\nInstall-Admin\xff\n",
+         "not valid text"},
+        {"a tab", environment, "Install\tAdmin1\nInstall\tAdmin1\n", "holds a control character"},
+        {"an escape", environment, "Install-Admin1\x1b\nInstall-Admin1\x1b\n", "holds a control character"},
+        {"a C1 control", environment, "Install-Admin1\xc2\x85\nInstall-Admin1\xc2\x85\n",
+         "holds a control character"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.Case);
+        const ProgramResult result = RunProgram(Command, {}, c.Environment, c.Input);
+        EXPECT_TRUE(result.Finished) << result.Describe();
+        EXPECT_EQ(result.ExitCode, 1) << result.Describe();
+        EXPECT_TRUE(result.Errors.contains(c.Message)) << result.Describe();
+        EXPECT_TRUE(result.Errors.contains("nothing was written")) << result.Describe();
+        EXPECT_EQ(siteBytes(), kept);
+    }
+    // Plain ASCII passes in an ASCII terminal.
+    const ProgramResult plain = RunProgram(Command, {}, ascii, "Install-Admin3\nInstall-Admin3\n");
+    ASSERT_TRUE(plain.Finished && plain.ExitCode == 0) << plain.Describe();
+    EXPECT_TRUE(MatchesAdminPasswordValue("Install-Admin3", DefaultValueIn(SiteSettings())));
 }

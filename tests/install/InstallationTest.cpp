@@ -55,6 +55,8 @@ protected:
         environment.insert(Q("PULTRA_DOCUMENTS_DIR"), home + Q("/Documents"));
         environment.insert(Q("PULTRA_REGISTRY_DIR"), home + Q("/Registry"));
         environment.insert(Q("PULTRA_KEY_DIR"), home + Q("/Keys"));
+        // The site folder of the installation under the temporary root.
+        environment.insert(Q("PULTRA_SITE_DIR"), Installed(Q("etc/pultra")));
         const QString runtime = home + Q("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime,
@@ -151,7 +153,8 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
     EXPECT_TRUE(settings.ReadString(Q("Administrator"), Q("Default Password"), {}).isEmpty());
 
     // Installing again keeps the default administrator password that the administrator set.
-    ASSERT_TRUE(WriteDefaultAdminPassword(InProgramFolder({}), Password.toStdString(), 1000));
+    ASSERT_TRUE(WriteDefaultAdminPassword(InstallationSettingsFile(InProgramFolder({})),
+                                          Password.toStdString(), 1000));
     SetUp();
     const TMemIniFile kept(InProgramFolder(Q("Data/Installation.ini")));
     EXPECT_TRUE(MatchesAdminPasswordValue(Password.toStdString(),

@@ -48,6 +48,30 @@ TEST(Folders, ProgramFolderFollowsTheEnvironment) {
     EXPECT_EQ(ProgramFolder(), QCoreApplication::applicationDirPath());
 }
 
+TEST(Folders, TheSiteFolderIsReadBeforeTheProgramFolder) {
+    EnvGuard site("PULTRA_SITE_DIR");
+    EnvGuard program("PULTRA_PROGRAM_DIR");
+    site.Unset();
+    // Built in: the system configuration folder of the installation prefix.
+    EXPECT_TRUE(SiteFolder().endsWith("/pultra")) << SiteFolder().toStdString();
+    EXPECT_TRUE(QDir::isAbsolutePath(SiteFolder()));
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    site.Set((dir.path() + "/etc/pultra/").toUtf8());
+    program.Set((dir.path() + "/lib/pultra").toUtf8());
+    EXPECT_EQ(SiteFolder(), dir.path() + "/etc/pultra");
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/lib/pultra/Certs/old.example"));
+    // Nothing in the site folder: the older place beside the programs.
+    EXPECT_EQ(SiteOrProgramPath("PultraConfig.xml"), dir.path() + "/lib/pultra/PultraConfig.xml");
+    EXPECT_EQ(CertificateFolder("old.example"), dir.path() + "/lib/pultra/Certs/old.example/");
+    EXPECT_EQ(CertificateFolder("new.example"), dir.path() + "/lib/pultra/Certs/new.example/");
+    // What the site holds comes first.
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/etc/pultra/Certs/new.example"));
+    EXPECT_EQ(CertificateFolder("new.example"), dir.path() + "/etc/pultra/Certs/new.example/");
+    EXPECT_EQ(CertificateFolder("old.example"), dir.path() + "/lib/pultra/Certs/old.example/");
+}
+
 TEST(Folders, IncludeTrailingPathDelimiter) {
     const std::vector<std::pair<QString, QString>> cases{
         {"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"/", "/"}, {"rel", "rel/"}, {"", ""}};

@@ -59,6 +59,7 @@ MainWindowSandbox::MainWindowSandbox() : m_ThreadsBefore(ProcessThreadCount()) {
     m_Keys.Set(Path(QStringLiteral("keys")).toUtf8());
     m_Documents.Set(Path(QStringLiteral("documents")).toUtf8());
     m_Program.Set(Path(QStringLiteral("program")).toUtf8());
+    m_Site.Set(Path(QStringLiteral("site")).toUtf8());
     for (const char *folder : {"registry", "keys", "documents", "program"})
         QDir().mkpath(Path(QString::fromLatin1(folder)));
     // Not a first run: the program's key exists, so the start-up shows the login dialog.

@@ -47,7 +47,8 @@ public:
     const std::vector<QString> &MessageBoxes() const { return m_Boxes; }
     // The answer to each message box from now on (IDOK, IDYES, ...); null: the default above.
     void SetMessageBoxAnswer(std::function<int(const MessageBoxInfo_t &info)> answer);
-    // A path inside the sandbox: "documents", "registry", "keys" and "program" are its folders.
+    // A path inside the sandbox: "documents", "registry", "keys" and "program" are its folders; "site"
+    // is the site folder, not made (a machine without site settings).
     QString Path(const QString &relative) const;
     // The per-user profiles folder, with its trailing "/".
     QString ProfilesFolder() const;
@@ -74,6 +75,7 @@ private:
     EnvGuard m_Keys{"PULTRA_KEY_DIR"};
     EnvGuard m_Documents{"PULTRA_DOCUMENTS_DIR"};
     EnvGuard m_Program{"PULTRA_PROGRAM_DIR"};
+    EnvGuard m_Site{"PULTRA_SITE_DIR"};
     int m_ThreadsBefore = 0;
     std::unique_ptr<TPultraForm> m_Form;
     std::vector<QString> m_Boxes;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -86,6 +87,41 @@ TEST(UpdaterCommandLine, ABadCommandLineShowsTheErrorBoxAndNoForm) {
     EXPECT_TRUE(empty->Host().isEmpty());
     EXPECT_TRUE(shown.isEmpty());
     SetUpdaterErrorBox({});
+}
+
+// Started by hand without the console's six arguments, the program says how it is used and ends at
+// once, without a window (no display here) and without waiting for input.
+TEST(UpdaterCommandLine, WithoutItsArgumentsTheProgramPrintsItsUsage) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    const struct {
+        QStringList Arguments;
+        int ExitCode;
+    } cases[] = {
+        {{}, 2},
+        {{QStringLiteral("10.0.0.1")}, 2},
+        {{QStringLiteral("10.0.0.1"), QStringLiteral("tag"), QStringLiteral("443"), QStringLiteral("url"),
+          QStringLiteral("\"certs\"")},
+         2},
+        {{QStringLiteral("--help")}, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        // Its input stays open: a program that waited for it would not end.
+        QProcess updater;
+        updater.setProcessEnvironment(environment);
+        updater.start(QStringLiteral(UPDATER_PROGRAM), c.Arguments);
+        ASSERT_TRUE(updater.waitForStarted(10000));
+        ASSERT_TRUE(updater.waitForFinished(30000)) << "still running";
+        EXPECT_EQ(updater.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(updater.exitCode(), c.ExitCode);
+        const QByteArray text =
+            c.ExitCode == 0 ? updater.readAllStandardOutput() : updater.readAllStandardError();
+        EXPECT_TRUE(text.startsWith("Usage: PultraUpdater <host> <file tag> <port> <package URL> "
+                                    "<certificate folder> <language file>\n"))
+            << text.toStdString();
+    }
 }
 
 TEST(UpdaterSavedName, TagGoesInAndUnsafeNamesAreRefused) {

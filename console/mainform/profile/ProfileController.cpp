@@ -4,6 +4,7 @@
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/profile/TemplateRules.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
 
@@ -15,6 +16,7 @@
 #include "console/people/UserList.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
+#include "console/settings/ProfileHeader.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
 #include "engine/TelephonyEngine.h"
@@ -22,6 +24,7 @@
 #include "platform/Registry.h"
 #include "platform/StringList.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -70,15 +73,34 @@ void TProfileController::PrepareProfileFolder(const QString &subFolder) {
     if (!QFileInfo(folder).isDir())
         m_NewProfileFolder = true;
     ForceDirectories(folder);
-    const QString source = ProgramFolder() + QStringLiteral("/Profiles/");
-    for (const char *name : AdminTemplates) {
-        const QString from = source + QLatin1String(name);
-        if (!QFile::exists(from))
-            continue;
-        const QString to = folder + QLatin1Char('/') + QLatin1String(name);
-        QFile::remove(to);
-        QFile::copy(from, to);
+    // The site's templates first (every template it keeps), then the shipped ones it does not replace.
+    QStringList taken;
+    const QString site = SiteFolder() + QStringLiteral("/Profiles/");
+    for (const QString &name : QDir(site).entryList({QStringLiteral("*.pfs")}, QDir::Files, QDir::Name))
+        if (IsTemplateProfile(site + name)) {
+            CopyTemplate(site + name, folder + QLatin1Char('/') + name);
+            taken << name;
+        }
+    const QString shipped = ProgramFolder() + QStringLiteral("/Profiles/");
+    for (const char *name : AdminTemplates)
+        if (!taken.contains(QLatin1String(name)) && QFile::exists(shipped + QLatin1String(name)))
+            CopyTemplate(shipped + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name));
+}
+
+void TProfileController::CopyTemplate(const QString &from, const QString &to) {
+    // The copy takes its source's time: one newer than its source was saved here since, and stays.
+    const QDateTime source = QFileInfo(from).lastModified();
+    const QFileInfo copy(to);
+    if (copy.exists() && copy.lastModified() >= source)
+        return;
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) {
+        m_Host.Trace("PrepareProfileFolder: %s not copied", qUtf8Printable(from));
+        return;
     }
+    QFile file(to);
+    if (!file.open(QIODevice::ReadWrite) || !file.setFileTime(source, QFileDevice::FileModificationTime))
+        m_Host.Trace("PrepareProfileFolder: %s keeps the time of its copy", qUtf8Printable(to));
 }
 
 void TProfileController::ReadSettingsValue(const QString &key, QString &value) {
@@ -160,7 +182,22 @@ void TProfileController::SaveWindowGeometry() {
 void TProfileController::SaveProfile() {
     SaveWindowGeometry();
     SaveSettingsObjects();
-    if (m_UserProfile && !m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
+    const bool asTemplate = m_Session.TemplateProfile();
+    if (asTemplate)
+        DropPersonalValues(m_ProfileSections,
+                           {QDir::homePath(), DocumentsFolder(), GetUserDataPath(QString())});
+    if (m_UserProfile && m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
+        if (asTemplate && m_Session.AdminMode()) {
+            MessageBoxInfo_t info;
+            info.Owner = m_Host.Window();
+            info.Text = TemplateSavedText(QDir::toNativeSeparators(m_CurrentProfilePath),
+                                          SiteFolder() + QStringLiteral("/Profiles"),
+                                          [](const QString &text) { return TranslateMessage(text); });
+            info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+            info.Flags = MB_OK | MB_ICONINFORMATION;
+            ShowMessageBox(info);
+        }
+    } else if (m_UserProfile) {
         // Closing waits for a save that worked, so that Yes never loses the changes.
         m_ProfileSaveFailed = true;
         MessageBoxInfo_t info;

@@ -127,6 +127,8 @@ public:
     const QString &OwnUserName() const { return m_OwnUserName; }
 
 private:
+    // A template into the per-user folder, unless the copy there is newer than its source.
+    void CopyTemplate(const QString &from, const QString &to);
     // The options dialog at a page, its retention period in and out; the modal result.
     int RunOptionsDialog(int page, int &retentionPeriod);
 

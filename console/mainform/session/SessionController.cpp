@@ -197,18 +197,26 @@ void TSessionController::FileLoginClick() {
 }
 
 void TSessionController::ChangePasswordMenuItemClick() {
+    const TAdminPasswordStore store = AdminPasswordStore();
+    MessageBoxInfo_t box;
+    box.Owner = m_Host.Window();
+    box.Caption = TranslateMessage(QStringLiteral("Change Administrator Password"));
+    box.Flags = MB_OK | MB_ICONEXCLAMATION;
+    if (!CanWriteAdminPasswordStore(store)) {
+        // Asked before the dialog, so that no one types a new password that cannot be kept.
+        box.Text =
+            AdminPasswordStoreRefusal(store, [](const QString &text) { return TranslateMessage(text); });
+        ShowMessageBox(box);
+        return;
+    }
     ChangePasswordInfo_t info;
     TChangePasswordForm form(m_Host.Window(), &info, &m_Host.ChildSkinData());
     if (ShowModalNoShortCut(&form) != 1)
         return;
-    if (WriteAdminPassword(info.NewPassword))
+    if (WriteAdminPasswordStore(store, info.NewPassword))
         return;
-    // Without rights to the machine-wide key the old password stays in force: the operator must know.
-    MessageBoxInfo_t box;
-    box.Owner = m_Host.Window();
+    // The old password stays in force: the operator must know.
     box.Text = TranslateMessage(QStringLiteral("The administrator password could not be saved."));
-    box.Caption = TranslateMessage(QStringLiteral("Change Administrator Password"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
     ShowMessageBox(box);
 }
 

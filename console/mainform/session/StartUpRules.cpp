@@ -2,12 +2,18 @@
 
 #include "console/Utilities.h"
 
+#include <QCommandLineParser>
 #include <QDir>
 
 TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
     TCommandLine result;
     for (int i = 0; i < arguments.size(); ++i) {
-        const QString &argument = arguments[i];
+        // The command line's check lets each switch through with two dashes too.
+        QString argument = arguments[i];
+        if (argument.startsWith(QLatin1String("--")))
+            for (const char *name : {"--demo", "--oncall", "--debug", "--trace"})
+                if (argument == QLatin1String(name))
+                    argument.remove(0, 1);
         if (argument == QLatin1String("-demo"))
             result.DemoMode = true;
         else if (argument == QLatin1String("-oncall"))
@@ -20,6 +26,90 @@ TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
             result.ProfileName = argument;
     }
     return result;
+}
+
+namespace {
+
+// The class library's options (the windowing system's, the style's), which it takes from the command
+// line itself: with a value, and without.
+const char *const LibraryValueOptions[] = {"platform",
+                                           "platformpluginpath",
+                                           "platformtheme",
+                                           "plugin",
+                                           "qwindowgeometry",
+                                           "qwindowicon",
+                                           "qwindowtitle",
+                                           "display",
+                                           "geometry",
+                                           "title",
+                                           "icon",
+                                           "name",
+                                           "style",
+                                           "stylesheet",
+                                           "session",
+                                           "qmljsdebugger"};
+const char *const LibraryFlags[] = {"reverse", "widgetcount", "nograb", "dograb", "sync", "testability"};
+
+} // namespace
+
+TCommandLineCheck CheckCommandLine(const QStringList &arguments) {
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    parser.setApplicationDescription(
+        QStringLiteral("Hollex Pultra, the operator console of the Hollex phone system.\n"
+                       "A second start hands over to the console already running for this user."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Prints this usage and ends."));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Prints the version and ends."));
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(
+        {QStringLiteral("demo"), QStringLiteral("Demo mode: the demo phone system of this machine.")});
+    parser.addOption({QStringLiteral("oncall"), QStringLiteral("The busy lamps' on-call mode.")});
+    parser.addOption({QStringLiteral("debug"),
+                      QStringLiteral("Writes a trace log into Documents/Ovarn/Korvo/Pultra/Logs.")});
+    parser.addOption({QStringLiteral("trace"), QStringLiteral("The same, at the fuller trace level.")});
+    parser.addPositionalArgument(QStringLiteral("profile"),
+                                 QStringLiteral("The profile to log in with (a file of the profiles folder, "
+                                                "named without \".pfs\"); last on the line."),
+                                 QStringLiteral("[profile]"));
+    for (const char *name : LibraryValueOptions) {
+        QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    for (const char *name : LibraryFlags) {
+        QCommandLineOption option(QString::fromLatin1(name), QString());
+        option.setFlags(QCommandLineOption::HiddenFromHelp);
+        parser.addOption(option);
+    }
+    const QString program = QStringLiteral("pultra");
+    const QString hint = QStringLiteral("Try '%1 --help'.\n").arg(program);
+    if (!parser.parse(arguments))
+        return {TCommandLineCheck::WrongUse,
+                program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n') + hint};
+    if (parser.isSet(help)) {
+        QString usage = parser.helpText();
+        // Before the application object the parser knows no program name; the command is "pultra",
+        // and its switches are written with one dash.
+        const qsizetype lineEnd = usage.indexOf(QLatin1Char('\n'));
+        usage.replace(0, lineEnd, QStringLiteral("Usage: %1 [options] [profile]").arg(program));
+        for (const char *name : {"demo", "oncall", "debug", "trace"})
+            usage.replace(QStringLiteral("  --%1 ").arg(QLatin1String(name)),
+                          QStringLiteral("  -%1  ").arg(QLatin1String(name)));
+        return {TCommandLineCheck::Usage, usage};
+    }
+    if (parser.isSet(version))
+        return {TCommandLineCheck::Version,
+                QStringLiteral("Pultra %1\n").arg(QStringLiteral(PULTRA_VERSION_TEXT))};
+    const QStringList positional = parser.positionalArguments();
+    // One profile name, last on the line and a plain file name; anything else is no profile.
+    for (const QString &argument : positional)
+        if (positional.size() > 1 || argument != arguments.last() || !IsPlainFolderName(argument))
+            return {TCommandLineCheck::WrongUse, program + QStringLiteral(": unexpected argument: ") +
+                                                     argument + QLatin1Char('\n') + hint};
+    return {};
 }
 
 QString CommandLineProfileFile(const QString &profilesFolder, const QString &name) {

@@ -23,8 +23,22 @@ struct TCommandLine {
     QString ProfileName;
 };
 
-// The arguments after the program's name; switches compare exactly, case included.
+// The arguments after the program's name; switches compare exactly, case included (with one dash
+// or two).
 TCommandLine ParseCommandLineArguments(const QStringList &arguments);
+
+// What the command line asks before any window exists: to run, to print the usage or the version
+// (exit 0), or wrong use (the error and a hint on standard error, exit 2). The switches are
+// "-demo", "-oncall", "-debug", "-trace" (also with two dashes), "-h"/"--help" and "--version", and
+// a last argument that names a profile; the class library's own options pass.
+struct TCommandLineCheck {
+    enum TOutcome { Run, Usage, Version, WrongUse };
+    TOutcome Outcome = Run;
+    // The usage, the version line or the error, ended by a line break.
+    QString Text;
+};
+// `arguments` with the program's name first.
+TCommandLineCheck CheckCommandLine(const QStringList &arguments);
 
 // The profile file a command-line name stands for: folder + name with the extension ".pfs"; empty
 // for a name that is not a plain file name.

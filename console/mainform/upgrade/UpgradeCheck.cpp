@@ -82,10 +82,20 @@ void TUpgradeController::OnUpdateAvailable() {
     }
     if (m_Host.Terminating() || !IsAcceptableOfferedVersion(offered))
         return;
+    const auto translate = [this](const QString &text) { return Translate(text); };
+    if (m_SystemPackage) {
+        // The package manager owns the program's files: no updater could replace them.
+        MessageBoxInfo_t notice;
+        notice.Owner = m_Host.Window();
+        notice.Text = UpgradeNoticeText(translate, own, offered);
+        notice.Caption = QStringLiteral("Pultra Upgrade");
+        notice.Flags = MB_OK | MB_ICONINFORMATION;
+        ShowMessageBox(notice);
+        return;
+    }
     MessageBoxInfo_t question;
     question.Owner = m_Host.Window();
-    question.Text =
-        UpgradeQuestionText([this](const QString &text) { return Translate(text); }, own, offered);
+    question.Text = UpgradeQuestionText(translate, own, offered);
     question.Caption = QStringLiteral("Pultra Upgrade");
     question.Flags = MB_YESNO | MB_ICONQUESTION;
     question.UpgradeButtons = true;
@@ -94,8 +104,8 @@ void TUpgradeController::OnUpdateAvailable() {
 
     // The same login and user name the check used.
     const LoginInfo_t &login = m_Thread->Login();
-    const QStringList arguments = UpdaterArguments(
-        login, offered, UpgradeCertificateFolder(ProgramFolder(), login.Address), g_LanguageFile);
+    const QStringList arguments =
+        UpdaterArguments(login, offered, CertificateFolder(login.Address), g_LanguageFile);
     const std::string credentials = UpgradeCredentials(m_Thread->UserName(), login.Password) + "\r\n";
     m_Closing.ExitApplication();
     // Cancel at the save question, or a failed save, keeps the console and drops the upgrade.

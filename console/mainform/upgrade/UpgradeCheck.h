@@ -51,6 +51,9 @@ public:
     QString OfferedVersion() const;
     // Tests put their own start in place; an empty one restores the real start.
     void SetUpdaterStart(TUpdaterStart start);
+    // A system package's installation (the build's choice; tests set it): the offer only tells that
+    // the package manager installs the newer version, and starts no updater.
+    void SetSystemPackage(bool systemPackage) { m_SystemPackage = systemPackage; }
 
 private:
     QString Translate(const QString &text) const;
@@ -60,4 +63,5 @@ private:
     TClosingController &m_Closing;
     std::unique_ptr<CheckUpdateThread> m_Thread;
     TUpdaterStart m_Start;
+    bool m_SystemPackage = PULTRA_SYSTEM_PACKAGE_BUILD != 0;
 };

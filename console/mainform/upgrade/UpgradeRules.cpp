@@ -31,13 +31,30 @@ QStringList UpdaterArguments(const LoginInfo_t &login, const QString &version,
             Quoted(languageFile)};
 }
 
+namespace {
+
+QString BothVersions(const std::function<QString(const QString &)> &translate, const QString &own,
+                     const QString &offered) {
+    return translate(QStringLiteral("Installed Pultra version")) + FormatVersionForDisplay(own) +
+           QStringLiteral("\r\n") + translate(QStringLiteral("Latest Pultra version")) +
+           FormatVersionForDisplay(offered);
+}
+
+} // namespace
+
+QString UpgradeNoticeText(const std::function<QString(const QString &)> &translate, const QString &own,
+                          const QString &offered) {
+    return translate(QStringLiteral("Newer version of Pultra is available.")) + QStringLiteral("\r\n\r\n") +
+           BothVersions(translate, own, offered) + QStringLiteral("\r\n\r\n") +
+           translate(
+               QStringLiteral("Pultra is installed through the system's package manager: the administrator "
+                              "of this machine installs the newer version with it."));
+}
+
 QString UpgradeQuestionText(const std::function<QString(const QString &)> &translate, const QString &own,
                             const QString &offered) {
     return translate(QStringLiteral("Newer version of Pultra is available. Do you want to upgrade?")) +
-           QStringLiteral("\r\n\r\n") + translate(QStringLiteral("Installed Pultra version")) +
-           FormatVersionForDisplay(own) + QStringLiteral("\r\n") +
-           translate(QStringLiteral("Latest Pultra version")) + FormatVersionForDisplay(offered) +
-           QStringLiteral("\r\n\r\n") +
+           QStringLiteral("\r\n\r\n") + BothVersions(translate, own, offered) + QStringLiteral("\r\n\r\n") +
            translate(QStringLiteral(
                "During upgrade Pultra application will be terminated and will not be accessible"));
 }

@@ -20,3 +20,7 @@ QStringList UpdaterArguments(const LoginInfo_t &login, const QString &version,
 // The question with both versions, each sentence passed through `translate`.
 QString UpgradeQuestionText(const std::function<QString(const QString &)> &translate, const QString &own,
                             const QString &offered);
+// In a system package's installation: the notice with both versions that the newer one comes through
+// the system's package manager, each sentence passed through `translate`.
+QString UpgradeNoticeText(const std::function<QString(const QString &)> &translate, const QString &own,
+                          const QString &offered);

@@ -1,7 +1,10 @@
 // File > Change Administrator Password in the offline administrator mode: the installation's default
-// password logs in without a connection, a change is written machine-wide in the marked form and
-// only the new password logs in afterwards; a write the local machine refuses is reported and leaves
-// the old password in force.
+// password logs in without a connection, a change is written where the password lives (the site's
+// settings file, or the machine-wide value where one is stored) in the marked form and only the new
+// password logs in afterwards; where the operator cannot write it, they are told so before being
+// asked anything, and the old password stays in force. And the administrator's Save Template: where it
+// went and how it reaches every operator, without the administrator's own paths, kept at the next
+// start.
 #include "console/Dialogutilunit.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
@@ -10,11 +13,13 @@
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
 #include "console/settings/StoredPassword.h"
+#include "console/settings/Templatesettings.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/MainWindowSandbox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -113,8 +118,6 @@ protected:
         return result;
     }
 
-    QString LocalMachineHive() const { return TRegistry::HiveFile(TRegistryRoot::LocalMachine); }
-
     MainWindowSandbox window;
 };
 
@@ -127,10 +130,13 @@ TEST_F(ChangeAdministratorPasswordTest, AChangeIsStoredMarkedAndOnlyTheNewPasswo
     EXPECT_FALSE(ReadAdminPassword().has_value());
 
     ASSERT_EQ(ChangePassword(DefaultPassword, NewPassword), 1);
-    const QString stored = ReadAdminPassword().value_or(QString());
+    // Into the site's settings file, which the console reads first; nothing machine-wide.
+    EXPECT_FALSE(ReadAdminPassword().has_value());
+    const QString stored = ReadDefaultAdminPassword();
     EXPECT_TRUE(stored.startsWith(AdminPasswordMarker)) << stored.toStdString();
-    const QByteArray hive = ReadFile(LocalMachineHive());
-    EXPECT_FALSE(hive.contains(NewPassword));
+    const QByteArray site = ReadFile(window.Path(Q("site/Installation.ini")));
+    EXPECT_TRUE(site.contains(stored.toUtf8())) << site.toStdString();
+    EXPECT_FALSE(site.contains(NewPassword));
     EXPECT_TRUE(window.MessageBoxes().empty());
     const QString trace = MainWindowSandbox::TraceText();
     EXPECT_FALSE(trace.contains(Q(NewPassword)));
@@ -153,24 +159,92 @@ TEST_F(ChangeAdministratorPasswordTest, AnOlderStoredFormBecomesTheMarkedForm) {
     EXPECT_FALSE(CheckAdminPassword("Legacy-Admin1"));
 }
 
-TEST_F(ChangeAdministratorPasswordTest, ARefusedWriteIsReportedAndTheOldPasswordStillHolds) {
-    // The local machine's hive cannot be written: a folder stands where its file should be (file
+TEST_F(ChangeAdministratorPasswordTest, WhereThePasswordCannotBeWrittenTheOperatorIsToldBeforeBeingAsked) {
+    // The site's settings file cannot be written: a folder stands where it should be (file
     // permissions would not stop a test run as root).
-    ASSERT_TRUE(QDir().mkpath(LocalMachineHive()));
+    const QString siteFile = window.Path(Q("site/Installation.ini"));
+    ASSERT_TRUE(QDir().mkpath(siteFile));
     ASSERT_TRUE(LogIn({DefaultPassword}));
     std::vector<MessageBoxInfo_t> boxes;
     SetMessageBoxHook([&](const MessageBoxInfo_t &box) {
         boxes.push_back(box);
         return IDOK;
     });
-    EXPECT_EQ(ChangePassword(DefaultPassword, NewPassword), 1);
+    // No change dialog opens.
+    EXPECT_EQ(ChangePassword(DefaultPassword, NewPassword), -1);
     SetMessageBoxHook([](const MessageBoxInfo_t &) { return IDOK; });
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].Text, Q("The administrator password could not be saved."));
+    EXPECT_EQ(boxes[0].Text, Q("The administrator password of this machine is kept in ") + siteFile +
+                                 Q(",\r\nwhich you cannot change.\r\n\r\nTo change it, the administrator "
+                                   "of this machine runs as root:\r\n    sudo pultra-admin-password"));
     EXPECT_EQ(boxes[0].Caption, Q("Change Administrator Password"));
     EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONEXCLAMATION);
     EXPECT_EQ(boxes[0].Owner, &window.Form());
-    EXPECT_TRUE(QFileInfo(LocalMachineHive()).isDir());
+    EXPECT_TRUE(QFileInfo(siteFile).isDir());
+    EXPECT_FALSE(ReadAdminPassword().has_value());
 
     EXPECT_TRUE(LogIn({NewPassword, DefaultPassword}));
+}
+
+TEST(AdminPasswordStore, TheRefusalNamesTheFileAndWhoChangesItWithWhichCommand) {
+    const auto same = [](const QString &text) { return text; };
+    const QString site = AdminPasswordStoreRefusal({false, Q("/etc/pultra/Installation.ini")}, same);
+    EXPECT_TRUE(site.startsWith(Q("The administrator password of this machine is kept in "
+                                  "/etc/pultra/Installation.ini,\r\nwhich you cannot change.")));
+    EXPECT_TRUE(site.endsWith(Q("runs as root:\r\n    sudo pultra-admin-password")));
+    const QString machine =
+        AdminPasswordStoreRefusal({true, Q("/etc/xdg/Ovarn/Registry/LocalMachine.ini")}, same);
+    EXPECT_TRUE(machine.contains(Q("/etc/xdg/Ovarn/Registry/LocalMachine.ini,\r\nwhich you cannot change.")));
+    EXPECT_TRUE(
+        machine.contains(Q("removes the value \"Admin\"\r\nfrom that file as root, then runs as root:")));
+    EXPECT_TRUE(machine.endsWith(Q("    sudo pultra-admin-password")));
+}
+
+TEST_F(ChangeAdministratorPasswordTest, ASavedTemplateTellsWhereItWentHoldsNothingPersonalAndIsKept) {
+    const QString source = window.Path(Q("program/Profiles/AdminTemplate1.pfs"));
+    QDir().mkpath(window.Path(Q("program/Profiles")));
+    ASSERT_TRUE(QFile::copy(Q(PULTRA_SOURCE_DIR "/resources/Profiles/AdminTemplate1.pfs"), source));
+    {
+        QFile file(source);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    }
+    ASSERT_TRUE(LogIn({DefaultPassword}));
+    TPultraForm &form = window.Form();
+    const QString copy = window.ProfilesFolder() + Q("AdminTemplate1.pfs");
+    ASSERT_TRUE(form.Session().TemplateProfile());
+    ASSERT_EQ(form.Profile().CurrentProfilePath(), copy);
+    ASSERT_NE(gp_TemplateSettings, nullptr);
+    gp_TemplateSettings->CallNotesMaximumLength = 42;
+
+    std::vector<MessageBoxInfo_t> boxes;
+    SetMessageBoxHook([&](const MessageBoxInfo_t &box) {
+        boxes.push_back(box);
+        return IDOK;
+    });
+    form.FileSaveProfile->trigger();
+    SetMessageBoxHook([](const MessageBoxInfo_t &) { return IDOK; });
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].Text,
+              Q("The template was saved in ") + copy +
+                  Q(".\r\n\r\nThat copy is yours. To give it to every operator of this machine,\r\nthe "
+                    "administrator of the machine copies it as root into ") +
+                  window.Path(Q("site/Profiles")) + Q(":\r\n    sudo cp \"") + copy + Q("\" ") +
+                  window.Path(Q("site/Profiles")) +
+                  Q("/\r\nEach operator's Pultra takes it at its next start."));
+    EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONINFORMATION);
+
+    const QByteArray saved = ReadFile(copy);
+    EXPECT_TRUE(saved.contains("Call Notes Maximum Length=42")) << saved.toStdString();
+    EXPECT_TRUE(saved.contains("Main Form Width=")) << saved.toStdString();
+    for (const char *personal : {"Main Form Left=", "Main Form Top=", "Language File="})
+        EXPECT_FALSE(saved.contains(personal)) << personal << "\n" << saved.toStdString();
+    EXPECT_FALSE(saved.contains(window.Path(Q("documents")).toUtf8())) << saved.toStdString();
+    EXPECT_FALSE(saved.contains(QDir::homePath().toUtf8() + "/")) << saved.toStdString();
+
+    // The next start keeps the saved copy: it is newer than the shipped one.
+    ASSERT_TRUE(LogIn({DefaultPassword}));
+    EXPECT_TRUE(ReadFile(copy).contains("Call Notes Maximum Length=42"));
+    EXPECT_EQ(gp_TemplateSettings->CallNotesMaximumLength, 42);
 }

@@ -22,9 +22,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
@@ -56,6 +58,7 @@ TEST(StartUpRules, CommandLine) {
         {{Q("-Demo")}, 0, false, false, Q("-Demo")},
         {{Q("-debug"), Q("-oncall")}, 1, false, true, QString()},
         {{Q("-trace"), Q("-debug")}, 1, false, false, QString()},
+        {{Q("--trace"), Q("--oncall"), Q("--demo")}, 2, true, true, QString()},
         {{}, 0, false, false, QString()},
     };
     for (const Case &c : cases) {
@@ -64,6 +67,45 @@ TEST(StartUpRules, CommandLine) {
         EXPECT_EQ(line.DemoMode, c.Demo) << c.Arguments.join(Q(" ")).toStdString();
         EXPECT_EQ(line.OnCall, c.OnCall) << c.Arguments.join(Q(" ")).toStdString();
         EXPECT_EQ(line.ProfileName, c.Profile) << c.Arguments.join(Q(" ")).toStdString();
+    }
+}
+
+// What is answered before any window: usage and version, and wrong use with the error.
+TEST(StartUpRules, TheCommandLineIsCheckedBeforeAnyWindow) {
+    using O = TCommandLineCheck;
+    const struct {
+        QStringList Arguments;
+        TCommandLineCheck::TOutcome Outcome;
+        const char *Text;
+    } cases[] = {
+        {{}, O::Run, ""},
+        {{Q("-trace"), Q("-demo"), Q("Reception")}, O::Run, ""},
+        {{Q("-debug"), Q("-oncall")}, O::Run, ""},
+        {{Q("--demo"), Q("--trace")}, O::Run, ""},
+        // The class library's own options pass to it.
+        {{Q("-platform"), Q("offscreen"), Q("-display"), Q(":16"), Q("-style"), Q("Fusion"), Q("-reverse")},
+         O::Run,
+         ""},
+        {{Q("--help")}, O::Usage, "Usage: pultra [options] [profile]"},
+        {{Q("-h")}, O::Usage, "-demo"},
+        {{Q("-demo"), Q("--help")}, O::Usage, "-trace"},
+        {{Q("--version")}, O::Version, "Pultra " PULTRA_VERSION_TEXT "\n"},
+        {{Q("--bogus")}, O::WrongUse, "pultra: Unknown option 'bogus'.\nTry 'pultra --help'.\n"},
+        {{Q("-Demo")}, O::WrongUse, "Unknown option 'Demo'"},
+        {{Q("-trace=2")}, O::WrongUse, "Unexpected value after '-trace'"},
+        {{Q("Reception"), Q("-demo")}, O::WrongUse, "pultra: unexpected argument: Reception\n"},
+        {{Q("Desk"), Q("Reception")}, O::WrongUse, "unexpected argument: Desk"},
+        {{Q("/tmp/notes.txt")}, O::WrongUse, "unexpected argument: /tmp/notes.txt"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(Q(" ")).toStdString());
+        const TCommandLineCheck check =
+            CheckCommandLine(QStringList{Q("/usr/lib/pultra/Pultra")} + c.Arguments);
+        EXPECT_EQ(check.Outcome, c.Outcome) << check.Text.toStdString();
+        EXPECT_TRUE(check.Text.contains(Q(c.Text))) << check.Text.toStdString();
+        // Every answer and error ends with a line break; a run prints nothing.
+        EXPECT_EQ(check.Text.isEmpty(), c.Outcome == O::Run);
+        EXPECT_TRUE(check.Text.isEmpty() || check.Text.endsWith(QLatin1Char('\n')));
     }
 }
 
@@ -406,17 +448,45 @@ TEST_F(PultraFormTest, SettingsFileFirstLineOnly) {
     EXPECT_TRUE(value.isEmpty());
 }
 
-TEST_F(PultraFormTest, TemplatesAreCopiedAnewAtEveryStart) {
-    WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate1.pfs"), "[Profile Header]\r\nType=Template\r\n");
-    WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate3.pfs"), "[Profile Header]\r\nType=Template\r\n");
+// Every start copies the site's templates and the shipped ones the site does not replace, each over a
+// copy older than its source; a copy saved since (newer than its source) stays.
+TEST_F(PultraFormTest, TemplatesComeFromTheSiteFirstAndACopyNewerThanItsSourceStays) {
+    const QByteArray shipped = "[Profile Header]\r\nType=Template\r\n";
+    const QByteArray site = "[Profile Header]\r\nType=Template\r\n; the site's\r\n";
+    const QDateTime hourAgo = QDateTime::currentDateTime().addSecs(-3600);
+    const auto setTime = [](const QString &path, const QDateTime &when) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.setFileTime(when, QFileDevice::FileModificationTime));
+    };
+    const QString source = ProgramDir() + Q("/Profiles/AdminTemplate1.pfs");
+    WriteBytes(source, shipped);
+    setTime(source, hourAgo);
+    WriteBytes(ProgramDir() + Q("/Profiles/AdminTemplate3.pfs"), shipped);
+    WriteBytes(SiteDir() + Q("/Profiles/AdminTemplate3.pfs"), site);
+    WriteBytes(SiteDir() + Q("/Profiles/Reception.pfs"), site);
+    WriteBytes(SiteDir() + Q("/Profiles/Personal.pfs"), "[Profile Header]\r\nType=Profile\r\n");
     form = std::make_unique<TPultraForm>();
-    const QString copy = DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/AdminTemplate1.pfs");
-    EXPECT_EQ(ReadBytes(copy), QByteArray("[Profile Header]\r\nType=Template\r\n"));
-    EXPECT_FALSE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/AdminTemplate2.pfs")));
+    const QString profiles = DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/");
+    const QString copy = profiles + Q("AdminTemplate1.pfs");
+    EXPECT_EQ(ReadBytes(copy), shipped);
+    EXPECT_EQ(QFileInfo(copy).lastModified(), QFileInfo(source).lastModified());
+    EXPECT_EQ(ReadBytes(profiles + Q("AdminTemplate3.pfs")), site);
+    EXPECT_EQ(ReadBytes(profiles + Q("Reception.pfs")), site);
+    EXPECT_FALSE(QFile::exists(profiles + Q("Personal.pfs"))) << "only templates come from the site";
+    EXPECT_FALSE(QFile::exists(profiles + Q("AdminTemplate2.pfs")));
+
+    // Saved here since: kept at the next start.
     WriteBytes(copy, "changed");
     form.reset();
     form = std::make_unique<TPultraForm>();
-    EXPECT_EQ(ReadBytes(copy), QByteArray("[Profile Header]\r\nType=Template\r\n"));
+    EXPECT_EQ(ReadBytes(copy), QByteArray("changed"));
+    // A newer source (an upgrade's) replaces it.
+    WriteBytes(source, shipped + "; newer\r\n");
+    setTime(source, QDateTime::currentDateTime().addSecs(60));
+    form.reset();
+    form = std::make_unique<TPultraForm>();
+    EXPECT_EQ(ReadBytes(copy), shipped + "; newer\r\n");
     // A sub-folder that is not a plain name is refused.
     form->Profile().PrepareProfileFolder(Q("../escape"));
     EXPECT_FALSE(QFile::exists(DocumentsDir() + Q("/Ovarn/Korvo/Pultra/escape")));

@@ -181,6 +181,25 @@ TEST_F(AdminPasswordTest, Store) {
     EXPECT_FALSE(MatchesAdminPasswordValue("x", AdminPasswordMarker + Q("10$bad$bad")));
 }
 
+// The site's default is read before the one an older installation kept in the program folder.
+TEST_F(AdminPasswordTest, TheSitesDefaultComesBeforeTheProgramFolders) {
+    const auto write = [this](const QString &path, const char *password) {
+        WriteBytes(path,
+                   (Q("[Administrator]\nDefault Password=") + MakeAdminPasswordHash(password, 10) + Q("\n"))
+                       .toUtf8());
+    };
+    write(ProgramDir() + Q("/Data/Installation.ini"), "older-pw");
+    EXPECT_TRUE(CheckAdminPassword("older-pw"));
+    // A site file without the key leaves the older default in force.
+    WriteBytes(SiteDir() + Q("/Installation.ini"), "[Administrator]\n");
+    EXPECT_TRUE(CheckAdminPassword("older-pw"));
+    write(SiteDir() + Q("/Installation.ini"), "site-pw");
+    EXPECT_TRUE(CheckAdminPassword("site-pw"));
+    EXPECT_FALSE(CheckAdminPassword("older-pw"));
+    EXPECT_EQ(AdminPasswordStore().File, SiteDir() + Q("/Installation.ini"));
+    EXPECT_FALSE(AdminPasswordStore().MachineWide);
+}
+
 // A settings file the operator cannot read holds no default for them, and checking against it does not
 // throw out of the login.
 TEST_F(AdminPasswordTest, AnUnreadableInstallationSettingsFileHoldsNoDefault) {

@@ -5,6 +5,7 @@
 #include "console/people/HollexDirectory.h"
 #include "engine/DataFileWriter.h"
 #include "engine/WindowMessages.h"
+#include "platform/Folders.h"
 #include "platform/ProcessStart.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/EventPump.h"
@@ -65,6 +66,8 @@ protected:
                 m_Starts.push_back({program, arguments, input});
                 return m_StartResult;
             });
+        // The updater's offer unless a test says the console came in a system package.
+        Form().Upgrade().SetSystemPackage(false);
     }
     void TearDown() override { SetUpdaterStart(nullptr); }
     void SetUpdaterStart(TUpdaterStart start) {
@@ -72,10 +75,7 @@ protected:
             Form().Upgrade().SetUpdaterStart(std::move(start));
     }
     TPultraForm &Form() const { return m_Window.Form(); }
-    QString CertificateFolder() const {
-        return UpgradeCertificateFolder(m_Window.Path(QStringLiteral("program")),
-                                        QStringLiteral("127.0.0.1"));
-    }
+    QString CertificateFolder() const { return ::CertificateFolder(QStringLiteral("127.0.0.1")); }
     // The directory list arrives: all three lists are in.
     void DeliverDirectoryList() {
         const std::vector<std::uint8_t> bytes = DataFile::DirList({{"Reception", "100"}});
@@ -167,6 +167,28 @@ TEST_F(UpgradeCheckTest, UpgradeNowClosesTheWindowAndStartsTheUpdaterWithTheCred
         start.Arguments.join(QLatin1Char(' ')).contains(QString::fromStdString(m_Window.Password())));
     EXPECT_FALSE(MainWindowSandbox::TraceText().contains(QString::fromStdString(m_Window.Password())));
     EXPECT_FALSE(MainWindowSandbox::TraceText().contains(QString::fromStdString(ExpectedCredentials())));
+}
+
+// The package manager owns the files of a system package: the operator learns of the newer version
+// and how it comes, and the console neither closes nor starts the updater.
+TEST_F(UpgradeCheckTest, InASystemPackageTheOfferPointsToThePackageManagerAndStartsNoUpdater) {
+    Form().Upgrade().SetSystemPackage(true);
+    AnswerUpgrade(IDYES);
+    ASSERT_TRUE(Form().Upgrade().StartUpgradeCheck());
+    ASSERT_TRUE(WaitForOffer());
+    const MessageBoxInfo_t *notice = Question();
+    EXPECT_EQ(notice->Text,
+              QStringLiteral("Newer version of Pultra is available.\r\n\r\n"
+                             "Installed Pultra version11.0.1.0.0 Build 1\r\n"
+                             "Latest Pultra version11.2.0.0.1 Build 0\r\n\r\n"
+                             "Pultra is installed through the system's package manager: the "
+                             "administrator of this machine installs the newer version with it."));
+    EXPECT_EQ(notice->Flags, MB_OK | MB_ICONINFORMATION);
+    EXPECT_FALSE(notice->UpgradeButtons);
+    PumpEventsFor(50);
+    EXPECT_TRUE(m_Starts.empty());
+    EXPECT_FALSE(Form().Terminating());
+    EXPECT_EQ(m_Infos.size(), 1u);
 }
 
 TEST_F(UpgradeCheckTest, CancelAtTheSaveQuestionKeepsTheConsoleAndStartsNoUpdater) {

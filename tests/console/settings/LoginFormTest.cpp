@@ -100,6 +100,29 @@ TEST_F(LoginFormTest, EmptyFolderShowsTheTemplates) {
     EXPECT_EQ(Listed(), QStringList{Q("AdminTemplate1")});
 }
 
+TEST_F(LoginFormTest, AProfileWithoutAddressTakesTheSitesDefaultAddress) {
+    const auto config = [](const char *server) {
+        return "<?xml version=\"1.0\"?>\n<Pultra><HollexServer>" + QByteArray(server) +
+               "</HollexServer></Pultra>\n";
+    };
+    WriteBytes(Profiles() + Q("Desk.pfs"), "[Profile Header]\r\nType=Profile\r\nUser Name=201\r\n");
+    login->RefreshProfileList();
+    const auto addressOfDesk = [this] {
+        login->PBXAddressEdit->clear();
+        login->ProfileComboBox->setCurrentIndex(login->ProfileComboBox->findText(Q("Desk")));
+        login->ProfileComboBoxChange();
+        return login->PBXAddressEdit->text();
+    };
+    ASSERT_TRUE(Listed().contains(Q("Desk")));
+    EXPECT_EQ(addressOfDesk(), QString());
+    // An older installation's file in the folder above the program folder is still read.
+    WriteBytes(ProgramDir() + Q("/../PultraConfig.xml"), config("10.2.2.2"));
+    EXPECT_EQ(addressOfDesk(), Q("10.2.2.2"));
+    // The site's file comes first.
+    WriteBytes(SiteDir() + Q("/PultraConfig.xml"), config("10.3.3.3_backup"));
+    EXPECT_EQ(addressOfDesk(), Q("10.3.3.3"));
+}
+
 TEST_F(LoginFormTest, OKMovesTheProfileFromTheOlderFolder) {
     QDir().mkpath(Profiles() + Q("201"));
     WriteBytes(Profiles() + Q("Desk.pfs"), "[Profile Header]\r\nType=Profile\r\nPBX Address=10.1.1.1\r\n");

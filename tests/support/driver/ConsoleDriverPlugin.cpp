@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QGuiApplication>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -130,7 +132,9 @@ void TConsoleDriver::Report() {
            << QStringLiteral("profile=") + profile << QStringLiteral("status=") + status
            << QStringLiteral("admin=") + Bit(AdministratorItemShown())
            << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'))
-           << QStringLiteral("main=") + Bit(ShownMainWindow() != nullptr);
+           << QStringLiteral("main=") + Bit(ShownMainWindow() != nullptr)
+           << QStringLiteral("desktop=") + QGuiApplication::desktopFileName()
+           << QStringLiteral("icon=") + Bit(!QApplication::windowIcon().isNull());
     const QString state = fields.join(QLatin1Char('\t'));
     if (state != m_LastState) {
         m_LastState = state;

@@ -6,10 +6,12 @@
 // Out, on standard output, whenever what it watches changes (polled every 50 ms):
 //   PULTRA-DRIVER state<TAB>login=<0|1><TAB>ok=<0|1><TAB>profiles=<a,b,...><TAB>profile=<name>
 //                       <TAB>status=<text><TAB>admin=<0|1><TAB>boxes=<text|text...><TAB>main=<0|1>
+//                       <TAB>desktop=<desktop file name><TAB>icon=<0|1>
 // login: a login dialog is shown; ok: its OK button is enabled; profiles and profile: its profile box's
 // entries and current entry; status: its status line; admin: the administrator's menu item "Change
 // Administrator Password..." is shown; boxes: the texts of the message boxes shown; main: the main
-// window is shown without a login dialog. Tabs and line breaks in texts read as blanks.
+// window is shown without a login dialog; desktop and icon: the application's desktop file name and
+// whether it has a window icon. Tabs and line breaks in texts read as blanks.
 //
 // In, lines on standard input:
 //   login<TAB><user name><TAB><password><TAB><address>   types them into the login dialog, presses OK

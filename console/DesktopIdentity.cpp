@@ -1,0 +1,13 @@
+#include "console/DesktopIdentity.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+QIcon PultraIcon() {
+    return QIcon::fromTheme(QStringLiteral("pultra"), QIcon(QStringLiteral(":/pultra/pultra.svg")));
+}
+
+void ApplyDesktopIdentity() {
+    QGuiApplication::setDesktopFileName(QStringLiteral("pultra"));
+    QApplication::setWindowIcon(PultraIcon());
+}
