@@ -313,6 +313,9 @@ TKeyMappingPage::TKeyMappingPage(TOptionsPageHost &host)
     KeyMappingEditor->verticalHeader()->hide();
     KeyMappingEditor->setColumnWidth(0, 277);
     KeyMappingEditor->setColumnWidth(1, 357);
+    // The values take the room the page has: a grid wider than its page scrolls sideways as soon
+    // as a value's editor opens, and the function names are cut.
+    KeyMappingEditor->horizontalHeader()->setStretchLastSection(true);
     KeyMappingEditor->setSelectionMode(QAbstractItemView::SingleSelection);
     KeyMappingEditor->setEditTriggers(QAbstractItemView::AllEditTriggers);
     connect(KeyMappingEditor, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {
