@@ -317,9 +317,12 @@ void TPultraForm::ShowBrowseDialog() {
 void TPultraForm::FinishStartUp() {
     m_DataFiles->BindKorvoEvents();
     m_Commands->CreateCodeDialPad();
-    lblLastLogin->hide();
-    lblFailedAttempt->hide();
-    lblLoginDetails->hide();
+    // A login history that came in while the start-up dialog was up keeps its two minutes.
+    if (!m_StatusBar->LoginHistoryTimer()->isActive()) {
+        lblLastLogin->hide();
+        lblFailedAttempt->hide();
+        lblLoginDetails->hide();
+    }
     m_Session->ForgetConnectionLoss();
 }
 
@@ -344,6 +347,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     // replies may be handled while the start-up login dialog's loop still runs.
     m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
+    m_Profile->RestoreSettingsOfLostSession();
     m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     m_DirectoryView->ResetSearchList();

@@ -32,8 +32,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -265,7 +267,11 @@ TEST_F(MainWindowBLF, TheStyleHoldsThroughTheAutomaticLoginAfterALostLink) {
     SessionSeams().CountdownTickMs = 10;
     for (const TStyleStep &step : {StyleSteps[0], StyleSteps[2]}) {
         SCOPED_TRACE(step.Name);
+        // The lamp commands act while the window is the active one, as after the login dialog.
+        form->activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
         (manager->*step.Item)->trigger();
+        ASSERT_EQ(manager->ViewStyle(), step.Style);
         if (step.Style == 3)
             form->Profile().SaveProfile();
         bool loggedIn = false;

@@ -125,6 +125,8 @@ TEST_F(StatusBarTest, TheLoginHistoryShowsInTheToolBarUntilItsTimerTicks) {
 TEST_F(StatusBarTest, TheLoginHistoryCoversNoToolButton) {
     ASSERT_TRUE(HistoryShown());
     Form().show();
+    // Shown as it came in, before any resize.
+    EXPECT_TRUE(Form().lblLastLogin->isVisible() || Form().lblLoginDetails->isVisible());
     QToolBar *bar = Form().MainToolBar;
     for (const QSize size : {QSize(800, 635), QSize(640, 635), QSize(1000, 635), QSize(2600, 700)}) {
         SCOPED_TRACE(size.width());

@@ -378,6 +378,11 @@ TEST_F(OptionsFormTest, AShortCutsEditorLeavesTheFunctionNamesWhole) {
     QTableWidget *grid = form->KeyMapping().KeyMappingEditor;
     ASSERT_TRUE(PumpEventsUntil([&] { return grid->isVisible(); }, 5000));
     ASSERT_GT(grid->rowCount(), 0);
+    // Laid out at the page's width, both columns are in sight.
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] { return grid->columnViewportPosition(1) + grid->columnWidth(1) <= grid->viewport()->width(); },
+        5000))
+        << grid->columnWidth(0) << " + " << grid->columnWidth(1) << " in " << grid->viewport()->width();
     grid->setCurrentCell(0, 1);
     grid->editItem(grid->item(0, 1));
     ASSERT_TRUE(PumpEventsUntil(
