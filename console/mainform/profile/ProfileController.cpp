@@ -259,6 +259,8 @@ void TProfileController::KeepSettingsOfLostSession() {
     // The first loss keeps them; a later event of the same loss finds the session already reset.
     if (m_LostSessionSettings || !m_UserProfile || !m_ProfileSections.List(0))
         return;
+    // The window keeps its place and size too, as the close query takes them.
+    SaveWindowGeometry();
     SaveSettingsObjects();
     auto kept = std::make_unique<TProfileSections>();
     kept->Renew();
