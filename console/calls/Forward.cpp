@@ -132,6 +132,8 @@ TForwardingForm::TForwardingForm(QWidget *owner, const TSkinData *skinData, bool
             DestinationEditChange();
         });
         e->installEventFilter(this);
+        // The right press opens the picker; the edit's own Cut/Copy/Paste menu would follow it.
+        e->setContextMenuPolicy(Qt::PreventContextMenu);
     }
     connect(MobileTwinEdit, &QLineEdit::textChanged, this, [this] { NumberEditChange(MobileTwinEdit); });
     connect(FollowMeEdit, &QLineEdit::editingFinished, this, &TForwardingForm::FollowMeEditExit);

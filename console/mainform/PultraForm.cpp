@@ -326,9 +326,12 @@ void TPultraForm::ShowBrowseDialog() {
 void TPultraForm::FinishStartUp() {
     m_DataFiles->BindKorvoEvents();
     m_Commands->CreateCodeDialPad();
-    lblLastLogin->hide();
-    lblFailedAttempt->hide();
-    lblLoginDetails->hide();
+    // A login history that came in while the start-up dialog was up keeps its two minutes.
+    if (!m_StatusBar->LoginHistoryTimer()->isActive()) {
+        lblLastLogin->hide();
+        lblFailedAttempt->hide();
+        lblLoginDetails->hide();
+    }
     m_Session->ForgetConnectionLoss();
 }
 
@@ -353,6 +356,7 @@ void TPultraForm::StartSessionAreas(LoginInfo_t *login, bool adminMode) {
     // replies may be handled while the start-up login dialog's loop still runs.
     m_DataFiles->BindKorvoEvents();
     m_Profile->OpenUserProfile(login, adminMode);
+    m_Profile->RestoreSettingsOfLostSession();
     m_Layout->BeginLayoutUpdate();
     SearchEditBox->clear();
     m_DirectoryView->ResetSearchList();
@@ -428,7 +432,6 @@ void TPultraForm::ConnectHandlers() {
     connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
-    connect(HelpVideoTutorials, &QAction::triggered, this, [this] { HelpVideoTutorialsClick(); });
     connect(ViewPreferences, &QAction::triggered, this, [this] { m_Profile->ViewPreferencesClick(); });
     connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
     connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });

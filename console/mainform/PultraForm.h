@@ -178,7 +178,6 @@ public:
     void HelpContentsActionExecute();
     void HelpIndexActionExecute();
     void HelpAboutActionExecute();
-    void HelpVideoTutorialsClick() {}
 
     // The shared lists, as the dialogs reach them.
     TDirectoryList *GetDirectoryList() const;

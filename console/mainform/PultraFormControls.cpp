@@ -269,7 +269,6 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     HelpMenu = b.Menu(MainMenuBar, "HelpMenu", "&Help");
     HelpContents = b.Item(HelpMenu, "HelpContents", "&Contents");
     HelpIndex = b.Item(HelpMenu, "HelpIndex", "&Index");
-    HelpVideoTutorials = b.Item(HelpMenu, "HelpVideoTutorials", "&Video Tutorials");
     HelpMenu->addSeparator();
     HelpAbout = b.Item(HelpMenu, "HelpAbout", "&About Pultra...");
 

@@ -128,7 +128,6 @@ struct TPultraFormControls {
     QMenu *HelpMenu = nullptr;
     QAction *HelpContents = nullptr;
     QAction *HelpIndex = nullptr;
-    QAction *HelpVideoTutorials = nullptr;
     QAction *HelpAbout = nullptr;
 
     // Tool bar.

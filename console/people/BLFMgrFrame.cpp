@@ -71,8 +71,8 @@ TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group,
     BLFGroupListView->setObjectName(QStringLiteral("BLFGroupListView"));
     m_Model->InfoTip = [this](const TBLF &member) { return BLFGroupListViewInfoTip(member); };
     BLFGroupListView->SetModel(m_Model);
-    BLFGroupListView->SetViewStyle(viewStyle);
     m_Model->SetLargePictures(viewStyle == BLFLargeIcons);
+    BLFGroupListView->SetViewStyle(viewStyle);
     for (QAbstractItemView *view : {static_cast<QAbstractItemView *>(BLFGroupListView->IconView()),
                                     static_cast<QAbstractItemView *>(BLFGroupListView->DetailsView())})
         view->viewport()->installEventFilter(this);
@@ -436,10 +436,8 @@ void TBLFManager::RefreshBLFListView(int index, bool rearrange) {
         if (!frame || !frame->BLFGroupListView)
             return;
         TFourStyleView *view = frame->BLFGroupListView;
-        if (view->ViewStyle() != m_ViewStyle) {
-            view->SetViewStyle(m_ViewStyle);
-            frame->Model()->SetLargePictures(m_ViewStyle == BLFLargeIcons);
-        }
+        if (view->ViewStyle() != m_ViewStyle)
+            ApplyViewStyle(frame);
         std::vector<TBLF *> &marked = m_Marked[static_cast<size_t>(index)];
         bool changed = false;
         view->BeginRowWrites();
@@ -701,10 +699,16 @@ void TBLFManager::SetViewStyle(int style) {
     if (style < 0 || style > 3)
         return;
     m_ViewStyle = static_cast<std::uint8_t>(style);
-    if (TBLFGroupFrame *frame = ActiveFrame()) {
-        frame->BLFGroupListView->SetViewStyle(style);
-        frame->Model()->SetLargePictures(style == BLFLargeIcons);
-    }
+    if (TBLFGroupFrame *frame = ActiveFrame())
+        ApplyViewStyle(frame);
+}
+
+void TBLFManager::ApplyViewStyle(TBLFGroupFrame *frame) {
+    // The pictures first: the icon list measures its items with the pictures it has, and keeps
+    // that size until it lays them out again.
+    frame->Model()->SetLargePictures(m_ViewStyle == BLFLargeIcons);
+    frame->BLFGroupListView->SetViewStyle(m_ViewStyle);
+    frame->BLFGroupListView->Relayout();
 }
 
 void TBLFManager::BLFHorizontalIconsMenuItemClick() {

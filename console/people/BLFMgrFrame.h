@@ -206,6 +206,8 @@ private:
     void AddGroupTab(TBLFGroup *group);
     void FillGroupListView(int index);
     void ArrangeIcons(TFourStyleView *view);
+    // The frame's view and pictures take the manager's style.
+    void ApplyViewStyle(TBLFGroupFrame *frame);
     void EditMember(TBLFGroupFrame *frame, TBLF *member);
     void EditGroup();
     void DeleteActiveGroup();

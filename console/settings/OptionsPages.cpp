@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -313,6 +314,11 @@ TKeyMappingPage::TKeyMappingPage(TOptionsPageHost &host)
     KeyMappingEditor->verticalHeader()->hide();
     KeyMappingEditor->setColumnWidth(0, 277);
     KeyMappingEditor->setColumnWidth(1, 357);
+    // Both columns in sight beside the row scroll bar: a grid narrower than them scrolls sideways
+    // as soon as a value's editor opens, and the function names are cut.
+    KeyMappingEditor->setMinimumWidth(
+        277 + 357 + 2 * KeyMappingEditor->frameWidth() +
+        KeyMappingEditor->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, KeyMappingEditor));
     KeyMappingEditor->setSelectionMode(QAbstractItemView::SingleSelection);
     KeyMappingEditor->setEditTriggers(QAbstractItemView::AllEditTriggers);
     connect(KeyMappingEditor, &QTableWidget::itemChanged, this, [this](QTableWidgetItem *item) {

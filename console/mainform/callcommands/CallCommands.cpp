@@ -618,10 +618,14 @@ void TCallCommands::FormKeyPress(QChar key) {
     const int actionAlpha = gp_TemplateSettings ? gp_TemplateSettings->AlphabeticKeyAction : 2;
     const int actionNumeric = gp_TemplateSettings ? gp_TemplateSettings->NumericKeyAction : 2;
     const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox;
-    // Into the search box: it takes the focus, drops what it held, and gets the character.
+    // Into the search box: it takes the focus, drops what it held, and gets the character. A script
+    // or call information in the box's place gives way to the directory, as a new search does, so
+    // that what the operator types is seen and reaches the commands that read the box.
     const auto typeIntoSearch = [&] {
-        if (m_Calls.BsidePanelMode() != 0 || searchFocused)
+        if (searchFocused)
             return;
+        if (m_Calls.BsidePanelMode() != 0)
+            m_Calls.SetBsidePanelMode(0);
         m_Ui.SearchEditBox->setFocus();
         if (!m_Ui.SearchEditBox->text().isEmpty())
             m_Ui.SearchEditBox->clear();

@@ -375,6 +375,8 @@ void TDirectoryViewController::RefreshDirectorySearch() {
         return;
     }
     m_Model->Reset();
+    // A new list starts at its first match; the list keeps its scroll position through a reset.
+    m_Ui.SearchItemsListView->scrollToTop();
     TDirectoryEntry *entry = nullptr;
     if (m_PickedEntry != 0)
         entry = directory->FindEntry(m_PickedEntry);
@@ -828,8 +830,11 @@ void TDirectoryViewController::ShowDirectoryEntriesMenuItemClick() {
 
 void TDirectoryViewController::ApplyDirectorySettings() {
     ApplyViewToggles();
-    if (m_Areas.DirectorySources.DirectoryViewMode() == 0 && m_Conferences)
+    if (m_Areas.DirectorySources.DirectoryViewMode() == 0 && m_Conferences) {
         m_Conferences->ShowConferenceListPanel();
+        // At once, as the view switch asks: the refresh timer's first tick is seconds away.
+        m_Conferences->RequestConferenceLists(true);
+    }
     m_Areas.DirectorySources.ApplyDirectorySettings();
 }
 

@@ -867,6 +867,7 @@ void TLayoutController::ApplyShortCuts() {
         {m_Ui.UserCallMenuItem, "Call Selected Directory Entry"},
         {m_Ui.DirEntryCallMenuItem, "Call Selected Directory Entry"},
         {m_Ui.DirectoryProperties, "Display Properties of Selected Entry"},
+        {m_Ui.DirectoryPropertiesMenuItem, "Display Properties of Selected Entry"},
         {m_Ui.GroupPropertiesMenuItem, "Display Properties of Selected Entry"},
         {m_Ui.UserPropertiesMenuItem, "Display Properties of Selected Entry"},
         {m_Ui.DirEntryPropertiesMenuItem, "Display Properties of Selected Entry"},

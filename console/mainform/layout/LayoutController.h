@@ -65,17 +65,17 @@ struct TLayoutControls {
         IntrudeMenuItem, PageMenuItem, ReclaimCallMenuItem, RecordCallMenuItem, AnnotateCallMenuItem,
         SendMessageMenuItem, CallVoiceMailMenuItem, ParkMenuItem, UnparkMenuItem, PickupQueueMenuItem,
         PickupLineMenuItem, DirectorySearchMenuItem, DirectoryCallMenuItem, DirectoryProperties,
-        ItemDetailsMenuItem, DirectorySendMailMenuItem, DirectorySendMessageMenuItem, SendInstantMessage,
-        DialPadMenuItem, ConferenceRoom1MenuItem, ConferenceRoom2MenuItem, ToolsDoorRelease1,
-        ToolsDoorRelease2, ToolsSendMail, HelpContents, MainToolBar, CompactViewButton, BorderPanel,
-        CallDetailsPanel, AsidePanel, CallDetailsSplitter, DirectoryViewPanel, SearchEditBox,
-        SearchItemsListView, ScriptMemo, Splitter1, SystemModePanel, LeftQueueModePanel, RightQueueModePanel,
-        LeftKeyModePanel, RightKeyModePanel, QueueButton, QueueStatusBar, LongestWaitTime, Splitter2,
-        HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter, BLFPanel, ParkSlotButtonPanel,
-        ParkSlotButton, StatusBar, ShowUsersMenuItem, ShowGroupsMenuItem, ShowDirectoryEntriesMenuItem,
-        UserCallMenuItem, UserNewSearchMenuItem, UserPropertiesMenuItem, UserSendMessageMenuItem,
-        UserSendInstantMessage, GroupNewSearchMenuItem, GroupPropertiesMenuItem, DirEntryCallMenuItem,
-        DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
+        DirectoryPropertiesMenuItem, ItemDetailsMenuItem, DirectorySendMailMenuItem,
+        DirectorySendMessageMenuItem, SendInstantMessage, DialPadMenuItem, ConferenceRoom1MenuItem,
+        ConferenceRoom2MenuItem, ToolsDoorRelease1, ToolsDoorRelease2, ToolsSendMail, HelpContents,
+        MainToolBar, CompactViewButton, BorderPanel, CallDetailsPanel, AsidePanel, CallDetailsSplitter,
+        DirectoryViewPanel, SearchEditBox, SearchItemsListView, ScriptMemo, Splitter1, SystemModePanel,
+        LeftQueueModePanel, RightQueueModePanel, LeftKeyModePanel, RightKeyModePanel, QueueButton,
+        QueueStatusBar, LongestWaitTime, Splitter2, HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter,
+        BLFPanel, ParkSlotButtonPanel, ParkSlotButton, StatusBar, ShowUsersMenuItem, ShowGroupsMenuItem,
+        ShowDirectoryEntriesMenuItem, UserCallMenuItem, UserNewSearchMenuItem, UserPropertiesMenuItem,
+        UserSendMessageMenuItem, UserSendInstantMessage, GroupNewSearchMenuItem, GroupPropertiesMenuItem,
+        DirEntryCallMenuItem, DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
 };
 
 class TLayoutController : public TLayoutSteps {

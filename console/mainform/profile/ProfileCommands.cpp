@@ -36,7 +36,10 @@ void TProfileController::ShowOptionsDialog(int page) {
     int retention = settings ? settings->RetentionPeriod : 0;
     if (RunOptionsDialog(page, retention) == OkResult) {
         SaveWindowGeometry();
+        // The bands are laid out once, at the end, not after every step of the apply.
+        m_Areas.Layout->BeginLayoutUpdate();
         m_Areas.Layout->ApplyLayoutSettings();
+        m_Areas.Layout->EndLayoutUpdate();
         if (settings) {
             settings->RetentionPeriod = retention;
             const ServerAddresses_t &addresses = m_Session.ServerAddresses();

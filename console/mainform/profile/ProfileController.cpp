@@ -292,6 +292,35 @@ void TProfileController::LoadSettingsObjects() {
         object.Load(m_ProfileSections.List(object.Section));
 }
 
+void TProfileController::KeepSettingsOfLostSession() {
+    // The first loss keeps them; a later event of the same loss finds the session already reset.
+    if (m_LostSessionSettings || !m_UserProfile || !m_ProfileSections.List(0))
+        return;
+    // The window keeps its place and size too, as the close query takes them.
+    SaveWindowGeometry();
+    SaveSettingsObjects();
+    auto kept = std::make_unique<TProfileSections>();
+    kept->Renew();
+    for (int i = 0; i < TProfileSections::Count; ++i)
+        kept->List(i)->Assign(*m_ProfileSections.List(i));
+    m_LostSessionSettings = std::move(kept);
+    m_LostSessionProfilePath = m_CurrentProfilePath;
+    m_Host.Trace("Settings kept for the next login to %s", qUtf8Printable(m_CurrentProfilePath));
+}
+
+void TProfileController::RestoreSettingsOfLostSession() {
+    const std::unique_ptr<TProfileSections> kept = std::move(m_LostSessionSettings);
+    if (!kept || m_LostSessionProfilePath != m_CurrentProfilePath || !m_ProfileSections.List(0))
+        return;
+    m_Host.Trace("Settings of the lost session taken back");
+    for (int i = 0; i < TProfileSections::Count; ++i)
+        m_ProfileSections.List(i)->Assign(*kept->List(i));
+}
+
+void TProfileController::ForgetSettingsOfLostSession() {
+    m_LostSessionSettings.reset();
+}
+
 void TProfileController::SaveSettingsObjects() {
     // A record no profile has filled yet gets its lists now.
     if (!m_ProfileSections.List(0))

@@ -92,6 +92,13 @@ public:
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
     void SaveSettingsObjects();
+    // A session lost without the operator asking keeps what the operator has set since the last
+    // save; the automatic login that follows to the same profile takes it back after reading the
+    // file (RestoreSettingsOfLostSession), so that nothing unsaved is lost with the link. The
+    // operator's own login forgets it: the file decides, after the close query.
+    void KeepSettingsOfLostSession();
+    void RestoreSettingsOfLostSession();
+    void ForgetSettingsOfLostSession();
 
     // The profile commands (ProfileCommands.cpp).
     void ShowOptionsDialog(int page);
@@ -139,6 +146,8 @@ private:
     QString m_CurrentProfilePath;
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;
+    std::unique_ptr<TProfileSections> m_LostSessionSettings;
+    QString m_LostSessionProfilePath;
     bool m_NewProfileFolder = false;
     bool m_ProfileSaveFailed = false;
     QString m_OwnUserName;

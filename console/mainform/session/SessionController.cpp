@@ -190,6 +190,7 @@ void TSessionController::FileLoginClick() {
     m_Areas.Closing->FormCloseQuery(canClose);
     if (!canClose)
         return;
+    m_Areas.Profile->ForgetSettingsOfLostSession();
     m_LoginInfo.StatusText.clear();
     ShowLoginForm(QString(), true, 3000);
     // Cancel here leaves the running session as it is.
@@ -376,6 +377,8 @@ void TSessionController::TelephonyEngineDisconnected(int reason) {
     m_Host.Trace("TelephonyEngineDisconnected(): Reason=%d", reason);
     if (m_Host.Terminating())
         return;
+    if (m_SessionStarted)
+        m_Areas.Profile->KeepSettingsOfLostSession();
     SetConnectionState(CS_DISCONNECTED);
     ResetSession();
     Engine()->CloseSession();
@@ -394,6 +397,8 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         m_Host.Trace("Returning from TelephonyEngineSessionClosed, m_Terminating is set");
         return;
     }
+    if (m_SessionStarted && !m_ReopenSession)
+        m_Areas.Profile->KeepSettingsOfLostSession();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
@@ -458,6 +463,8 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
                                                   m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
+    if (sessionStarted)
+        m_Areas.Profile->KeepSettingsOfLostSession();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();

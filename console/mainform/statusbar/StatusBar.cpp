@@ -14,6 +14,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QTimer>
 #include <QToolBar>
 #include <QWidget>
@@ -129,18 +130,17 @@ void TStatusBarController::UpdateLanguage() {
     m_Commands->UpdateVoicemailStatus();
     UpdateLoginHistoryLabels();
     // The labels show only for their two minutes after a login; the new texts wait for the next.
-    if (!m_LoginHistoryTimer->isActive()) {
-        m_Ui.lblLastLogin->hide();
-        m_Ui.lblFailedAttempt->hide();
-        m_Ui.lblLoginDetails->hide();
-    }
+    if (!m_LoginHistoryTimer->isActive())
+        HideLoginHistoryLabels();
 }
 
 void TStatusBarController::AlignLoginHistoryLabels() {
-    // The bar's own overflow button stays clear, so that the buttons it hides can still be reached.
-    const auto *overflow = m_Ui.MainToolBar->findChild<QWidget *>(QStringLiteral("qt_toolbar_ext_button"));
-    const int width = m_Ui.MainToolBar->width() - (overflow && overflow->isVisible() ? overflow->width() : 0);
-    const int height = m_Ui.MainToolBar->height();
+    QToolBar *bar = m_Ui.MainToolBar;
+    // Judged on the bar laid out over its whole width: the long labels fit right of the last tool
+    // button, or the short one gets room of its own below.
+    ReserveToolBarRoom(0);
+    const int width = bar->width();
+    const int height = bar->height();
     const bool failed = m_LoginFailedCount > 0;
     const int lines = failed ? 2 : 1;
     const int top = qMax(0, (height - lines * m_Ui.lblLastLogin->height()) / 2);
@@ -148,8 +148,6 @@ void TStatusBarController::AlignLoginHistoryLabels() {
     if (failed)
         m_Ui.lblFailedAttempt->move(width - m_Ui.lblFailedAttempt->width(),
                                     top + m_Ui.lblLastLogin->height());
-    m_Ui.lblLoginDetails->move(width - m_Ui.lblLoginDetails->width(),
-                               qMax(0, (height - m_Ui.lblLoginDetails->height()) / 2));
     // A divider the tool bar has moved into its overflow leaves no room at all.
     const int limit =
         m_Ui.ToolBarDivider4->isVisible() ? m_Ui.ToolBarDivider4->geometry().left() + 10 : width;
@@ -157,6 +155,11 @@ void TStatusBarController::AlignLoginHistoryLabels() {
     if (!fits) {
         m_Ui.lblLastLogin->hide();
         m_Ui.lblFailedAttempt->hide();
+        // The bar keeps the short label's room free: the buttons that no longer fit go into its
+        // overflow menu instead of under the label.
+        ReserveToolBarRoom(m_Ui.lblLoginDetails->width() + LoginDetailsGap);
+        m_Ui.lblLoginDetails->move(width - m_Ui.lblLoginDetails->width(),
+                                   qMax(0, (height - m_Ui.lblLoginDetails->height()) / 2));
         m_Ui.lblLoginDetails->show();
         m_Ui.lblLoginDetails->raise();
         return;
@@ -169,6 +172,22 @@ void TStatusBarController::AlignLoginHistoryLabels() {
     m_Ui.lblLoginDetails->hide();
 }
 
+void TStatusBarController::ReserveToolBarRoom(int right) {
+    QToolBar *bar = m_Ui.MainToolBar;
+    if (bar->contentsMargins().right() != right)
+        bar->setContentsMargins(0, 0, right, 0);
+    // Laid out now, so that the buttons' places are those of the room left.
+    if (bar->layout())
+        bar->layout()->activate();
+}
+
+void TStatusBarController::HideLoginHistoryLabels() {
+    m_Ui.lblLastLogin->hide();
+    m_Ui.lblFailedAttempt->hide();
+    m_Ui.lblLoginDetails->hide();
+    ReserveToolBarRoom(0);
+}
+
 void TStatusBarController::FormResize() {
     if (m_LoginHistoryTimer->isActive())
         AlignLoginHistoryLabels();
@@ -176,7 +195,5 @@ void TStatusBarController::FormResize() {
 
 void TStatusBarController::LoginHistoryTimerTimer() {
     m_LoginHistoryTimer->stop();
-    m_Ui.lblLastLogin->hide();
-    m_Ui.lblFailedAttempt->hide();
-    m_Ui.lblLoginDetails->hide();
+    HideLoginHistoryLabels();
 }

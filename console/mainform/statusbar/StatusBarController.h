@@ -62,6 +62,11 @@ public:
 private:
     // Right-aligns the labels to the tool bar and shows the short form where they do not fit.
     void AlignLoginHistoryLabels();
+    // Keeps that many pixels at the tool bar's right end free of tool buttons (0: none).
+    void ReserveToolBarRoom(int right);
+    void HideLoginHistoryLabels();
+    // Between the short label and the overflow button left of it.
+    static constexpr int LoginDetailsGap = 6;
     // The messaging step of a product-addresses reply; a later reply asks for the portal adaptor
     // logged in, not only made.
     void StartMessaging(bool needLoggedIn);

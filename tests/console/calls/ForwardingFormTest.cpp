@@ -9,9 +9,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -175,6 +178,22 @@ TEST_F(ForwardingFormTest, ARightPressOpensThePickerAndTakesItsNumber) {
     EXPECT_TRUE(usersTicked);
     EXPECT_EQ(form->FollowMeEdit->text(), Q("203"));
     EXPECT_TRUE(settings.ForwardShowUsers);
+
+    // The window system follows a right press with a context-menu event: only the picker opens, not
+    // the edit's own Cut/Copy/Paste menu after it.
+    QString menuShown;
+    QTimer::singleShot(0, form.get(), [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            menuShown = popup->metaObject()->className();
+            popup->close();
+        }
+    });
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(2, 2),
+                           form->FollowMeEdit->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(form->FollowMeEdit, &menu);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(menuShown.isEmpty()) << menuShown.toStdString();
+    EXPECT_EQ(form->FollowMeEdit->text(), Q("203"));
 }
 
 TEST_F(ForwardingFormTest, PickerCompletesFromUsersOnly) {

@@ -20,6 +20,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -158,6 +160,32 @@ TEST_F(DirectoryView, APartialTextListsItsMatchesAndAnEmptyBoxListsEveryEnabledK
     Form().SearchItemsListView->header()->sectionClicked(1);
     EXPECT_EQ(gp_Directory->SortMode(), 1);
     EXPECT_EQ(Rows().first(), Q("Taxi"));
+}
+
+// A new search shows its first match at the top, wherever the list before it was scrolled to.
+TEST_F(DirectoryView, ANewSearchShowsItsFirstMatchAtTheTop) {
+    ASSERT_TRUE(source.Register(gp_Directory));
+    for (const int first : {1000, 2000})
+        for (int i = 0; i < 100; ++i) {
+            const QByteArray number = QByteArray::number(first + i);
+            source.Add(
+                FakeEntry(DirectoryEntryType, ("Extension " + number).constData(), "", number.constData()));
+        }
+    QLineEdit *search = Form().SearchEditBox;
+    QTreeView *list = Form().SearchItemsListView;
+    search->setFocus();
+    ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == search; }, kWaitMs));
+    TypeKeys(search, Q("Extension"));
+    ASSERT_EQ(Rows().size(), 200);
+    list->scrollToBottom();
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->verticalScrollBar()->value() > 100; }, kWaitMs));
+    TypeKeys(search, Q(" 20"));
+    ASSERT_EQ(search->text(), Q("Extension 20"));
+    ASSERT_EQ(Rows().size(), 100);
+    EXPECT_EQ(Rows().first(), Q("Extension 2000"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return list->indexAt(QPoint(1, 1)).isValid(); }, kWaitMs));
+    EXPECT_EQ(list->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(list->indexAt(QPoint(1, 1)).row(), 0);
 }
 
 TEST_F(DirectoryView, ADoubleClickShowsTheClickedOneOfEqualNames) {

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ TEST(HelpCommands, WithoutAHelpFileEachCommandNamesTheFileItLookedFor) {
     const QString helpFile = g_HelpFile;
     ASSERT_TRUE(helpFile.endsWith(Q("/Langs/enu/Help/Pultra_enu.chm"))) << helpFile.toStdString();
     ASSERT_FALSE(QFileInfo::exists(helpFile));
+    // The Help menu offers only items that do something.
+    QStringList items;
+    for (const QAction *item : form.HelpMenu->actions())
+        if (item->isVisible())
+            items << (item->isSeparator() ? Q("-") : item->objectName());
+    EXPECT_EQ(items, (QStringList{Q("HelpContents"), Q("HelpIndex"), Q("-"), Q("HelpAbout")}));
 
     AnnotationInfo_t note;
     TAnnotationForm noteForm(&form, nullptr, &note);

@@ -14,6 +14,8 @@
 #include "console/people/Directory.h"
 #include "console/people/FourStyleView.h"
 #include "console/people/UserList.h"
+#include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "engine/Call.h"
 #include "engine/CallControlPackets.h"
 #include "engine/TelephonyEngine.h"
@@ -30,8 +32,10 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -231,6 +235,61 @@ TEST_F(MainWindowBLF, ARingingCallDraggedOntoALampIsTransferredInEveryStyle) {
     EXPECT_EQ(other.Release(), nullptr);
     ASSERT_TRUE(window.Barrier());
     EXPECT_EQ(window.RequestCount(CMTransfer), transfers);
+}
+
+// Every lamp's place holds its picture and its name in each style the menu switches to, whatever
+// style came before (Details then Large Icons lost the names).
+TEST_F(MainWindowBLF, EveryLampShowsItsNameInEveryStyle) {
+    form->show();
+    for (const TStyleStep &step : StyleSteps) {
+        SCOPED_TRACE(step.Name);
+        (manager->*step.Item)->trigger();
+        TFourStyleView *view = manager->GetActiveListView();
+        ASSERT_EQ(view->ViewStyle(), step.Style);
+        QAbstractItemView *shown = view->ActiveView();
+        ASSERT_TRUE(PumpEventsUntil([&] { return shown->isVisible(); }, kWaitMs));
+        const QAbstractItemModel *rows = shown->model();
+        ASSERT_EQ(rows->rowCount(), 2);
+        for (int row = 0; row < rows->rowCount(); ++row) {
+            const QModelIndex index = rows->index(row, 0);
+            // What the lamp needs with the pictures of this style, against the place it is given.
+            const QSize needed = shown->sizeHintForIndex(index);
+            const QRect place = shown->visualRect(index);
+            EXPECT_GE(place.height(), needed.height()) << index.data().toString().toStdString();
+            EXPECT_FALSE(index.data().toString().isEmpty());
+        }
+    }
+}
+
+// The style the lamps show stays through the automatic login after a lost link: the one stored in
+// the profile, and the one the operator has chosen since.
+TEST_F(MainWindowBLF, TheStyleHoldsThroughTheAutomaticLoginAfterALostLink) {
+    SessionSeams().CountdownTickMs = 10;
+    for (const TStyleStep &step : {StyleSteps[0], StyleSteps[2]}) {
+        SCOPED_TRACE(step.Name);
+        // The lamp commands act while the window is the active one, as after the login dialog.
+        form->activateWindow();
+        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        (manager->*step.Item)->trigger();
+        ASSERT_EQ(manager->ViewStyle(), step.Style);
+        if (step.Style == 3)
+            form->Profile().SaveProfile();
+        bool loggedIn = false;
+        MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+            window.StartPhoneSystem();
+            loggedIn = PumpEventsUntil([&] { return form->ConnectionStatusPanel->text() == Q("Connected"); },
+                                       4 * kWaitMs);
+            if (!loggedIn)
+                d->CancelButton->click();
+        });
+        window.StopPhoneSystem();
+        ASSERT_TRUE(PumpEventsUntil([&] { return loggedIn || form->TerminateRequested(); }, 6 * kWaitMs));
+        ASSERT_TRUE(loggedIn);
+        ASSERT_TRUE(PumpEventsUntil([&] { return manager->GetBLFGroupCount() == 1; }, kWaitMs));
+        EXPECT_EQ(manager->ViewStyle(), step.Style);
+        EXPECT_EQ(manager->GetActiveListView()->ViewStyle(), step.Style);
+    }
+    SessionSeams() = TSessionSeams();
 }
 
 // The busy-lamp group dialog, closed with OK or Cancel, leaves the search list showing what it

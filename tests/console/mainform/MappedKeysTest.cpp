@@ -1,7 +1,8 @@
 // The profile's key mapping on the logged-in main window, with the keyboard focus in the search box
 // as after a login: Return answers the ringing call, F4 holds it and End hangs up, also while the
 // desktop reports no active window (no window manager gave the window the focus, yet the keys reach
-// it); and every mapped menu item shows its key.
+// it); digits typed over a caller's script reach the search box; and every mapped menu item and its pop-up
+// twins show its key.
 #include "console/mainform/PultraForm.h"
 #include "engine/Call.h"
 #include "tests/support/CallingMainWindow.h"
@@ -9,9 +10,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -82,6 +87,40 @@ TEST_P(MappedKeys, ReturnAnswersF4HoldsAndEndHangsUp) {
     EXPECT_EQ(window.RequestCount(CCMRelease), 1);
 }
 
+// Digits typed while the caller's script stands in the directory's place go to the search box,
+// which comes back, and F2 transfers the call to the number typed.
+TEST_P(MappedKeys, DigitsTypedOverACallersScriptReachTheSearchBoxAndF2TransfersThere) {
+    auto call = window.Call({32, 1, 1});
+    ASSERT_TRUE(call.Ringing(Q("202")));
+    Key(Qt::Key_Return);
+    ASSERT_TRUE(window.WaitForRequests(CMConnect, 1));
+    ASSERT_TRUE(call.ConnectWithInfo());
+    const QString script = window.Path(Q("documents/Script202.txt"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Good morning, this is Hollex.\n");
+    }
+    form->Calls().ShowScriptFile(script, call.IdText());
+    ASSERT_EQ(form->Calls().BsidePanelMode(), 1);
+    ASSERT_EQ(form->focusWidget(), form->CloseScriptPanelButton);
+    for (const QChar digit : Q("203")) {
+        QWidget *at = form->focusWidget() ? form->focusWidget() : form;
+        const auto key = static_cast<Qt::Key>(digit.unicode());
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(at, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(digit));
+        QApplication::sendEvent(form->focusWidget() ? form->focusWidget() : form, &release);
+    }
+    EXPECT_EQ(form->SearchEditBox->text(), Q("203"));
+    EXPECT_EQ(form->Calls().BsidePanelMode(), 0);
+    EXPECT_TRUE(form->DirectoryViewPanel->isVisibleTo(form));
+    EXPECT_EQ(form->focusWidget(), form->SearchEditBox);
+    Key(Qt::Key_F2);
+    ASSERT_TRUE(window.WaitForRequests(CMTransfer, 1));
+    EXPECT_EQ(window.Requests(CMTransfer).front().Text, Q("203"));
+}
+
 INSTANTIATE_TEST_SUITE_P(ActiveWindow, MappedKeys, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return info.param ? "NoActiveWindow" : "MainWindowActive";
@@ -102,4 +141,24 @@ TEST(MappedKeyMenus, EveryMappedItemShowsItsKey) {
     };
     for (const auto &item : items)
         EXPECT_EQ(item.Item->shortcut(), QKeySequence(item.Key)) << item.Item->objectName().toStdString();
+}
+
+// The pop-up menus' twins of a main-menu item show its key: the same action, the same key.
+TEST(MappedKeyMenus, PopupTwinsShowTheKeyOfTheirMainMenuItem) {
+    CallingMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    EXPECT_EQ(form.DirectoryProperties->shortcut(), QKeySequence(Q("Ctrl+P")));
+    const std::vector<std::vector<QAction *>> twins = {
+        {form.DirectoryProperties, form.DirectoryPropertiesMenuItem, form.GroupPropertiesMenuItem,
+         form.UserPropertiesMenuItem, form.DirEntryPropertiesMenuItem},
+        {form.DirectorySearchMenuItem, form.GroupNewSearchMenuItem, form.UserNewSearchMenuItem,
+         form.DirEntryNewSearchMenuItem},
+        {form.DirectoryCallMenuItem, form.UserCallMenuItem, form.DirEntryCallMenuItem},
+        {form.DirectorySendMailMenuItem, form.DirEntrySendMailMenuItem, form.ToolsSendMail},
+        {form.SendMessageMenuItem, form.DirectorySendMessageMenuItem, form.UserSendMessageMenuItem},
+    };
+    for (const std::vector<QAction *> &group : twins)
+        for (const QAction *item : group)
+            EXPECT_EQ(item->shortcut(), group.front()->shortcut()) << item->objectName().toStdString();
 }

@@ -11,6 +11,7 @@
 #include "console/calls/Queuesettings2.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/BLFGroup.h"
@@ -41,6 +42,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -108,6 +110,30 @@ protected:
         GetDoorEntry()->SetDefaults();
     }
 };
+
+// A profile that stores the conference view lists the phone system's conferences as soon as the
+// login applies it, and again at once after Options > OK: neither waits for the refresh timer.
+TEST_F(OptionsDialogTest, AStoredConferenceViewListsTheConferencesAtOnce) {
+    LoggedInMainWindow window;
+    window.AppendToProfile("[Directories]\r\nDirectory View Mode=0\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    QTimer &refresh = form.Conferences()->RefreshConfListViewTimer();
+    const auto listed = [&] {
+        // Only the apply's own request may fill the list.
+        refresh.stop();
+        return !form.ConferenceListView->findItems(Q("Sales"), Qt::MatchExactly, 0).isEmpty();
+    };
+    EXPECT_TRUE(form.ConferenceListPanel->isVisibleTo(&form));
+    EXPECT_TRUE(PumpEventsUntil(listed, kListsWaitMs));
+
+    form.ConferenceListView->clear();
+    int openedAt = -1;
+    AnswerOptionsDialog(openedAt, [](TOptionsForm *dialog) { dialog->OKButton->click(); });
+    form.OptionsToolButton->click();
+    EXPECT_EQ(openedAt, 0);
+    EXPECT_TRUE(PumpEventsUntil(listed, kListsWaitMs));
+}
 
 TEST_F(OptionsDialogTest, KeyboardMappingItemOpensItsPageAndTheChangedKeyIsSavedInTheProfile) {
     LoggedInMainWindow window;

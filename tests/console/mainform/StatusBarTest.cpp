@@ -4,6 +4,7 @@
 #include "console/Dialogutilunit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/SearchListModel.h"
+#include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/Login.h"
 #include "console/settings/Options.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -115,6 +117,44 @@ TEST_F(StatusBarTest, TheLoginHistoryShowsInTheToolBarUntilItsTimerTicks) {
     Form().resize(2600, 700);
     ASSERT_TRUE(PumpEventsUntil([&] { return Form().MainToolBar->width() > 2000; }, kWaitMs));
     EXPECT_FALSE(Form().lblLastLogin->isVisible());
+}
+
+// At the size a first start gives the window and narrower or wider, the label the history shows
+// stands clear of every tool button and of the overflow button, and the bar gives its room back
+// once the history is gone.
+TEST_F(StatusBarTest, TheLoginHistoryCoversNoToolButton) {
+    ASSERT_TRUE(HistoryShown());
+    Form().show();
+    // Shown as it came in, before any resize.
+    EXPECT_TRUE(Form().lblLastLogin->isVisible() || Form().lblLoginDetails->isVisible());
+    QToolBar *bar = Form().MainToolBar;
+    for (const QSize size : {QSize(800, 635), QSize(640, 635), QSize(1000, 635), QSize(2600, 700)}) {
+        SCOPED_TRACE(size.width());
+        Form().resize(size);
+        ASSERT_TRUE(PumpEventsUntil([&] { return bar->width() == size.width(); }, kWaitMs));
+        QLabel *shown = nullptr;
+        for (QLabel *label : {Form().lblLastLogin, Form().lblLoginDetails})
+            if (label->isVisible())
+                shown = label;
+        ASSERT_NE(shown, nullptr);
+        EXPECT_FALSE(shown->text().isEmpty());
+        EXPECT_LE(shown->geometry().right(), bar->width() - 1);
+        for (QWidget *child : bar->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || qobject_cast<QLabel *>(child) || child->isWindow())
+                continue;
+            EXPECT_FALSE(child->geometry().intersects(shown->geometry()))
+                << child->objectName().toStdString() << " under " << shown->text().toStdString();
+        }
+        EXPECT_TRUE(Form().ConferenceRoom1Button->isVisible() ||
+                    HiddenToolButtons(bar).contains(Form().ConferenceRoom1Button));
+    }
+    Form().resize(800, 635);
+    const QList<QToolButton *> hiddenWithLabel = HiddenToolButtons(bar);
+    Form().StatusBarArea().LoginHistoryTimerTimer();
+    EXPECT_FALSE(Form().lblLoginDetails->isVisible());
+    EXPECT_EQ(bar->contentsMargins(), QMargins());
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return HiddenToolButtons(bar).size() <= hiddenWithLabel.size(); }, kWaitMs));
 }
 
 TEST_F(StatusBarTest, ALoginHistoryWithoutTwoNumbersChangesNothing) {

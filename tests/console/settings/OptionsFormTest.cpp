@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -366,6 +367,34 @@ TEST_F(OptionsFormTest, KeyMappingWarningOnShowingThePage) {
     EXPECT_EQ(form->KeyMapping().KeyMappingEditor->columnWidth(0), 277);
     EXPECT_EQ(form->KeyMapping().KeyMappingEditor->columnWidth(1), 357);
     EXPECT_EQ(form->KeyMapping().KeyMappingEditor->verticalHeader()->defaultSectionSize(), 18);
+}
+
+// A short cut's editor opens where its cell is: the grid does not scroll sideways, and the function
+// names stay whole beside it.
+TEST_F(OptionsFormTest, AShortCutsEditorLeavesTheFunctionNamesWhole) {
+    auto form = Make();
+    form->show();
+    form->SetPage(TOptionsForm::KeyMappingPage);
+    QTableWidget *grid = form->KeyMapping().KeyMappingEditor;
+    ASSERT_TRUE(PumpEventsUntil([&] { return grid->isVisible(); }, 5000));
+    ASSERT_GT(grid->rowCount(), 0);
+    // Laid out at the page's width, both columns are in sight.
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] { return grid->columnViewportPosition(1) + grid->columnWidth(1) <= grid->viewport()->width(); },
+        5000))
+        << grid->columnWidth(0) << " + " << grid->columnWidth(1) << " in " << grid->viewport()->width();
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            const auto *editor = grid->viewport()->findChild<QComboBox *>();
+            return editor && editor->isVisible();
+        },
+        5000));
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->columnViewportPosition(0), 0);
+    EXPECT_GE(grid->columnWidth(0), 277);
+    EXPECT_LE(grid->columnViewportPosition(1) + grid->columnWidth(1), grid->viewport()->width());
 }
 
 TEST_F(OptionsFormTest, AConflictPickedInAllShowsAtOnceAndOkRefusesUntilItIsGone) {
