@@ -1,6 +1,7 @@
 #include "console/people/Directory.h"
 
 #include "console/Browseutilunit.h"
+#include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/SectionValues.h"
 #include "platform/StringList.h"
@@ -15,12 +16,19 @@ namespace {
 
 std::atomic<TEntrySerial> g_NextSerial{1};
 
-// A to Z folded, everything else as it is.
+bool IsAsciiLower(QChar c) {
+    return c.unicode() >= u'a' && c.unicode() <= u'z';
+}
+
+// A to Z folded, everything else as it is; the text itself (no copy) when nothing is to fold.
 QString AsciiUpper(const QString &text) {
+    const auto first = std::find_if(text.cbegin(), text.cend(), IsAsciiLower);
+    if (first == text.cend())
+        return text;
     QString key = text;
-    for (QChar &c : key)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
+    for (auto it = key.begin() + (first - text.cbegin()); it != key.end(); ++it)
+        if (IsAsciiLower(*it))
+            *it = QChar(it->unicode() - (u'a' - u'A'));
     return key;
 }
 
@@ -110,6 +118,25 @@ int TDirectoryEntry::CompareByNumber(const TDirectoryEntry *a, const TDirectoryE
 }
 
 // ---- TDirectoryEntries ----
+
+void TDirectoryEntries::Reserve(int count) {
+    m_Entries.reserve(static_cast<std::size_t>(count));
+    m_BySerial.reserve(count);
+}
+
+void TDirectoryEntries::Append(TDirectoryEntries &other) {
+    if (m_Entries.empty()) {
+        Swap(other);
+        return;
+    }
+    Reserve(Count() + other.Count());
+    for (auto &entry : other.m_Entries) {
+        m_BySerial.insert(entry->Serial(), entry.get());
+        m_Entries.push_back(std::move(entry));
+    }
+    other.m_Entries.clear();
+    other.m_BySerial.clear();
+}
 
 TDirectoryEntry *TDirectoryEntries::Add(const EntryAttributes_t &attributes) {
     m_Entries.push_back(std::make_unique<TDirectoryEntry>(attributes));
@@ -550,24 +577,46 @@ void TDirectoryList::Clear() {
 }
 
 int TDirectoryList::AddEntry(const QString &name, const QString &number) {
-    m_Entries.push_back(std::make_unique<TDirectoryListEntry>(name, number));
+    m_Entries.emplace_back(name, number);
     return Count() - 1;
 }
 
 TDirectoryListEntry *TDirectoryList::GetEntry(int index) const {
-    return index >= 0 && index < Count() ? m_Entries[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count()
+               ? const_cast<TDirectoryListEntry *>(&m_Entries[static_cast<std::size_t>(index)])
+               : nullptr;
 }
 
 TDirectoryListEntry *TDirectoryList::FindByName(const QString &name) const {
-    for (const auto &entry : m_Entries)
-        if (entry->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return entry.get();
+    for (const TDirectoryListEntry &entry : m_Entries)
+        if (entry.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return const_cast<TDirectoryListEntry *>(&entry);
     return nullptr;
 }
 
 TDirectoryListEntry *TDirectoryList::FindByNumber(const QString &number) const {
-    for (const auto &entry : m_Entries)
-        if (entry->Number == number)
-            return entry.get();
+    for (const TDirectoryListEntry &entry : m_Entries)
+        if (entry.Number == number)
+            return const_cast<TDirectoryListEntry *>(&entry);
     return nullptr;
+}
+
+TDirectoryListEntries TDirectoryList::Read(const QString &reply, std::stop_token stop) {
+    const qsizetype nul = reply.indexOf(QChar(u'\0'));
+    const QStringView text = nul < 0 ? QStringView(reply) : QStringView(reply).first(nul);
+    TDirectoryListEntries entries;
+    // Lines end in CR, LF or both: the larger count bounds the lines.
+    entries.reserve(static_cast<std::size_t>(std::max(text.count(u'\n'), text.count(u'\r')) + 1));
+    QString nameScratch, numberScratch;
+    int cursor = 0;
+    int lines = 0;
+    while (SkipHuntListLineBreaks(text, cursor)) {
+        if ((++lines & 1023) == 0 && stop.stop_requested())
+            return {};
+        const QStringView name = ReadHuntListFieldView(text, cursor, nameScratch);
+        const QStringView number = ReadHuntListFieldView(text, cursor, numberScratch);
+        SkipHuntListLineRest(text, cursor);
+        entries.emplace_back(name.toString(), number.toString());
+    }
+    return entries;
 }
