@@ -4,7 +4,7 @@
 // half (the copy the reading is made against, then the result swapped into the list, the directory
 // source and the lamp field). The GUI thread's half is what holds the window up.
 #include "bench/BenchSupport.h"
-#include "console/calls/CallFrameHost.h"
+#include "bench/LampFieldHost.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
@@ -21,40 +21,6 @@ namespace {
 constexpr int kMany = 50000;
 constexpr int kGroups = 10;
 
-// No window: the lamp field reaches nothing but its own groups.
-class TBenchHost : public TCallFrameHost, public TBLFManagerHost {
-public:
-    TTelephonyEngine *GetTelephonyEngine() const override { return nullptr; }
-    TCall *GetCurrentCall() const override { return nullptr; }
-    bool IsMainFormActive() const override { return true; }
-    void UpdateControls() override {}
-    void ShowCallInfoPanel(bool) override {}
-    bool IsWaitListShown() const override { return false; }
-    QString LookupDisplayName(const QString &, const QString &number) const override { return number; }
-    void ShowIncomingCallScript(TCall *) override {}
-    void TransferCallWithDialPad(TCall *) override {}
-    int ClearWaitListHighlight() override { return 0; }
-    QTreeWidget *GetCallInfoListView() const override { return nullptr; }
-    void SetDraggedCall(TCall *) override {}
-    void WriteTrace(const std::string &) const override {}
-    bool DraggingWaitingCall() const override { return false; }
-    TCall *DraggedCall() const override { return nullptr; }
-    void DragAutoScroll(QWidget *, const QPoint &) override {}
-    void DragLeft(QWidget *) override {}
-    void SetDragCursor(bool) override {}
-    void RestoreDragCursor() override {}
-    TOnHold *GetHeldCallsFrame() const override { return nullptr; }
-    void ArrangeHeldCallsBLFPanel() override {}
-    void UpdateCallHistoryPanel() override {}
-    void RefreshBLFStatus() override {}
-    void SortBLFGroups(int) override {}
-    bool OnCallSwitch() const override { return false; }
-    TSkinData &ChildSkinData() override { return m_Skin; }
-
-private:
-    TSkinData m_Skin;
-};
-
 // The console's side: the user list, the phone-system directory under its manager, the lamp field
 // with a lamp for every user the big list brings.
 struct TConsole {
@@ -69,7 +35,7 @@ struct TConsole {
         }
     }
     ~TConsole() { directory.RemoveSource(0); }
-    TBenchHost host;
+    TLampFieldHost host;
     TUserList users;
     TDirectory directory{true, 0};
     THollexDirectory phone{nullptr, true, 0};

@@ -165,6 +165,35 @@ void TDirectoryEntries::SortBy(int (*compare)(const TDirectoryEntry *, const TDi
               [compare](const auto &a, const auto &b) { return compare(a.get(), b.get()) < 0; });
 }
 
+namespace {
+
+// The merged results are the sources' results one after another; a source's entries come in runs
+// already in order (each kind the phone system's lists bring is sorted as it is built): a few runs
+// are merged, one linear pass each, and results of many runs are sorted whole.
+constexpr std::size_t MergedRuns = 8;
+
+void SortResults(QList<TDirectoryEntry *> &results,
+                 int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+    const auto less = [compare](const TDirectoryEntry *a, const TDirectoryEntry *b) {
+        return compare(a, b) < 0;
+    };
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 1; i < results.size(); ++i) {
+        if (!less(results[i], results[i - 1]))
+            continue;
+        starts.push_back(i);
+        if (starts.size() > MergedRuns) {
+            std::sort(results.begin(), results.end(), less);
+            return;
+        }
+    }
+    for (std::size_t run = 1; run < starts.size(); ++run)
+        std::inplace_merge(results.begin(), results.begin() + starts[run],
+                           run + 1 < starts.size() ? results.begin() + starts[run + 1] : results.end(), less);
+}
+
+} // namespace
+
 // ---- TDirectoryBase ----
 
 TDirectoryBase::TDirectoryBase(bool enabled, int sortMode) : m_SortMode(sortMode), m_Enabled(enabled) {}
@@ -516,18 +545,14 @@ void TDirectory::SortByName() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(0);
-    std::sort(m_Results.begin(), m_Results.end(), [](const TDirectoryEntry *a, const TDirectoryEntry *b) {
-        return TDirectoryEntry::CompareByName(a, b) < 0;
-    });
+    SortResults(m_Results, &TDirectoryEntry::CompareByName);
 }
 
 void TDirectory::SortByNumber() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(1);
-    std::sort(m_Results.begin(), m_Results.end(), [](const TDirectoryEntry *a, const TDirectoryEntry *b) {
-        return TDirectoryEntry::CompareByNumber(a, b) < 0;
-    });
+    SortResults(m_Results, &TDirectoryEntry::CompareByNumber);
 }
 
 TDirectoryEntry *TDirectory::FindEntry(TEntrySerial serial) const {

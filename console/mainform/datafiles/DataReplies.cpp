@@ -16,6 +16,7 @@
 #include "console/mainform/session/StartUpRules.h"
 #include "console/mainform/upgrade/UpgradeCheck.h"
 #include "console/people/BLFMgrFrame.h"
+#include "console/people/DirectoryLoad.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
@@ -56,8 +57,11 @@ void TDataFileRouter::Request(const char *tag, const char *file, const QString &
 
 void TDataFileRouter::RequestTagged(const char *tag, const char *file, const QString &argument) {
     if (TKorvo *korvo = m_Korvo)
+        // In turn with the other events, as BindKorvoEvents binds it.
         korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data,
-                                         int len) { KorvoTFTPUserDefine(cmd, data, len); };
+                                         int len) {
+            InTurn(data, len, [this, cmd](const std::uint8_t *d, int l) { KorvoTFTPUserDefine(cmd, d, l); });
+        };
     Request(tag, file, argument);
 }
 
@@ -92,6 +96,14 @@ TReplyBytes CopyReply(const std::uint8_t *pData, int len) {
     return std::make_shared<const std::vector<std::uint8_t>>(pData, pData + (pData && len > 0 ? len : 0));
 }
 
+// The phone-system directory's sort mode, which the worker sorts the entries it builds by; -1
+// without the source.
+int PhoneDirectorySortMode(const TDataFileRouterAreas &areas) {
+    const THollexDirectory *source =
+        areas.DirectorySources ? areas.DirectorySources->HollexDirectory() : nullptr;
+    return source ? source->SortMode() : -1;
+}
+
 QString ReplyText(const TReplyBytes &bytes) {
     return TCommaFieldReader::FromUtf16BE(bytes->data(), static_cast<int>(bytes->size()));
 }
@@ -112,9 +124,11 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
         read->GroupsVersion = lamps->GroupsVersion();
         read->HasLamps = true;
     }
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
     m_Lists.Run(
         len,
-        [read, bytes, snapshot = std::move(snapshot), lampKeys = std::move(lampKeys)](std::stop_token stop) {
+        [read, bytes, snapshot = std::move(snapshot), lampKeys = std::move(lampKeys),
+         sortMode](std::stop_token stop) {
             read->Update = TUserList::ReadUserList(ReplyText(bytes), snapshot, stop);
             if (read->Update.Stopped || !read->Update.Changed) {
                 read->HasLamps = false;
@@ -124,6 +138,7 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
             read->Entries.Reserve(static_cast<int>(users.size()));
             for (const TUserRecord &user : users)
                 THollexDirectory::AddUserEntry(read->Entries, user.FullName, user.Extension, user.UserName);
+            SortEntries(read->Entries, sortMode);
             read->HasEntries = true;
             if (read->HasLamps) {
                 TBLFPositionIndex::TUserKeys keys;
@@ -245,9 +260,10 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<THuntListRead>();
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
     m_Lists.Run(
         len,
-        [read, bytes](std::stop_token) {
+        [read, bytes, sortMode](std::stop_token) {
             read->Text = ReplyText(bytes);
             try {
                 THuntList::ParseHuntList(read->Text, read->Parsed);
@@ -259,6 +275,7 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
             for (int i = 0; i < read->Parsed.Count(); ++i)
                 THollexDirectory::AddHuntGroupEntry(read->Entries, read->Parsed.GetEntry(i)->Name(),
                                                     read->Parsed.GetEntry(i)->Number());
+            SortEntries(read->Entries, sortMode);
         },
         [this, read, len] { HuntListRead(*read, len); });
 }
@@ -315,13 +332,15 @@ void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<TDirectoryListRead>();
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
     m_Lists.Run(
         len,
-        [read, bytes](std::stop_token stop) {
+        [read, bytes, sortMode](std::stop_token stop) {
             read->List = TDirectoryList::Read(ReplyText(bytes), stop);
             read->Entries.Reserve(static_cast<int>(read->List.size()));
             for (const TDirectoryListEntry &entry : read->List)
                 THollexDirectory::AddDirectoryListEntry(read->Entries, entry.Name, entry.Number);
+            SortEntries(read->Entries, sortMode);
         },
         [this, read] { DirectoryListRead(*read); });
 }
