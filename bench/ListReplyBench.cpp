@@ -59,7 +59,7 @@ std::unique_ptr<TUserRead> ReadUsers(const std::vector<std::uint8_t> &file, cons
     TBLFPositionIndex::TUserKeys keys;
     keys.reserve(read->Update.Users.size());
     read->Entries.Reserve(static_cast<int>(read->Update.Users.size()));
-    for (const TUserRecord &user : read->Update.Users) {
+    for (const TUserListRecord &user : read->Update.Users) {
         THollexDirectory::AddUserEntry(read->Entries, user.FullName, user.Extension, user.UserName);
         keys.emplace_back(user.Extension, user.UserName);
     }

@@ -510,12 +510,25 @@ void TBLFManager::ApplyBLFBroadcastChangeAt(int position, std::uint8_t status) {
     ApplyAt(position, status, false);
 }
 
+namespace {
+
+constexpr int LampsAhead = 8;
+
+} // namespace
+
 void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
     const TUserList *users = Users();
     const std::span<const TBLFPositionIndex::TLamp> lamps = m_Index.LampsAt(position, users, m_Groups);
     if (lamps.empty())
         return;
     const std::span<std::uint8_t> states = m_Index.StatesAt(position);
+    // A broadcast walks the users in order and each lamp is an object of its own: the lamps a few
+    // users on are asked for now, so that they are at hand when their turn comes.
+    for (const TBLFPositionIndex::TLamp &ahead : m_Index.LampsAt(position + LampsAhead, users, m_Groups)) {
+        const char *lamp = reinterpret_cast<const char *>(ahead.Member);
+        __builtin_prefetch(lamp, 1);
+        __builtin_prefetch(lamp + sizeof(TBLF) - 1, 1);
+    }
     const bool forwardAll = full && users->GetEntry(position)->ForwardAll();
     const bool busy = (status & UserStatusBusy) != 0;
     const bool doNotDisturb = (status & UserStatusDoNotDisturb) != 0;
@@ -532,10 +545,20 @@ void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
         const std::uint8_t after = static_cast<std::uint8_t>(set | (states[i] & kept));
         if (after == states[i])
             continue;
+        // TBLFGroup::ApplyBroadcast, one field at a time and only where it changes: a lamp that
+        // stays idle has no parties to clear, and a known message count stays.
+        const std::uint8_t changed = static_cast<std::uint8_t>(after ^ states[i]);
         states[i] = after;
         TBLF *member = lamps[i].Member;
-        TBLFGroup::ApplyBroadcast(member, busy, doNotDisturb, loggedIn, messageWaiting);
-        if (full)
+        if (changed & TIndex::StateBusy)
+            member->SetBusy(busy);
+        if (changed & TIndex::StateDoNotDisturb)
+            member->SetDoNotDisturb(doNotDisturb);
+        if (changed & TIndex::StateLoggedIn)
+            member->SetLoggedIn(loggedIn);
+        if (changed & TIndex::StateMessages)
+            member->SetNewMessages(messageWaiting ? 1 : 0);
+        if (changed & TIndex::StateForwardAll)
             member->SetForwardAll(forwardAll);
         Mark(lamps[i].Group, member);
     }

@@ -193,7 +193,7 @@ TUserListUpdate TUserList::ReadUserList(const QString &reply, const TUserListSna
             update.Changed = true;
             continue;
         }
-        TUserRecord &known = update.Users[static_cast<std::size_t>(found.value())];
+        TUserListRecord &known = update.Users[static_cast<std::size_t>(found.value())];
         if (known.UserName == userName && known.FullName == fullName && known.Extension == extension &&
             known.Email == email && known.CloudAddress == cloudAddress)
             continue;
@@ -210,7 +210,7 @@ TUserListUpdate TUserList::ReadUserList(const QString &reply, const TUserListSna
     }
     update.Added.reserve(update.Users.size() - static_cast<std::size_t>(kept));
     for (std::size_t i = static_cast<std::size_t>(kept); i < update.Users.size(); ++i) {
-        const TUserRecord &u = update.Users[i];
+        const TUserListRecord &u = update.Users[i];
         update.Added.push_back(std::make_unique<TUserListEntry>(
             u.UserName, u.Extension, u.FullName, u.IMUserId, u.Email, u.CloudAddress, u.MessagingEnabled));
     }
@@ -225,7 +225,7 @@ bool TUserList::Apply(TUserListUpdate &update) {
     const std::lock_guard<std::mutex> guard(m_Lock);
     for (const int index : update.Rewritten) {
         TUserListEntry &known = *m_Entries[static_cast<std::size_t>(index)];
-        const TUserRecord &u = update.Users[static_cast<std::size_t>(index)];
+        const TUserListRecord &u = update.Users[static_cast<std::size_t>(index)];
         known.m_UserName = u.UserName;
         known.m_FullName = u.FullName;
         known.m_Extension = u.Extension;

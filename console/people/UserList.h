@@ -80,7 +80,7 @@ private:
 };
 
 // A user's texts as values, for any thread.
-struct TUserRecord {
+struct TUserListRecord {
     QString UserName;
     QString Extension;
     QString FullName;
@@ -93,7 +93,7 @@ struct TUserRecord {
 // What a user-list reply is read against: a copy of the list's users and look-ups.
 struct TUserListSnapshot {
     std::uint64_t Generation = 0;
-    std::vector<TUserRecord> Users;
+    std::vector<TUserListRecord> Users;
     QHash<QString, int> ByIMUserId;
     QHash<QString, int> ByNameWithoutId;
 };
@@ -104,7 +104,7 @@ struct TUserListUpdate {
     std::uint64_t Generation = 0;
     bool Changed = false;
     // Every user as the list holds them once applied, in list order.
-    std::vector<TUserRecord> Users;
+    std::vector<TUserListRecord> Users;
     // Users of the snapshot whose texts changed; the users appended, made here.
     std::vector<int> Rewritten;
     std::vector<std::unique_ptr<TUserListEntry>> Added;

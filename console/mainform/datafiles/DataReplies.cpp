@@ -82,6 +82,9 @@ struct TDataFileRouter::TUserListRead {
     // The phone-system directory's user entries, one per user, when the list changed.
     TDirectoryEntries Entries;
     bool HasEntries = false;
+    // Each of those entries with its user's place in the list (the entries are sorted), linked to the
+    // user once the list holds it.
+    std::vector<std::pair<TDirectoryEntry *, int>> Links;
     // The lamp index for the changed list, and the groups it was made for.
     TBLFPositionIndex::TPlan Lamps;
     bool HasLamps = false;
@@ -134,16 +137,19 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
                 read->HasLamps = false;
                 return;
             }
-            const std::vector<TUserRecord> &users = read->Update.Users;
+            const std::vector<TUserListRecord> &users = read->Update.Users;
             read->Entries.Reserve(static_cast<int>(users.size()));
-            for (const TUserRecord &user : users)
-                THollexDirectory::AddUserEntry(read->Entries, user.FullName, user.Extension, user.UserName);
+            read->Links.reserve(users.size());
+            for (const TUserListRecord &user : users)
+                read->Links.emplace_back(THollexDirectory::AddUserEntry(read->Entries, user.FullName,
+                                                                        user.Extension, user.UserName),
+                                         static_cast<int>(read->Links.size()));
             SortEntries(read->Entries, sortMode);
             read->HasEntries = true;
             if (read->HasLamps) {
                 TBLFPositionIndex::TUserKeys keys;
                 keys.reserve(users.size());
-                for (const TUserRecord &user : users)
+                for (const TUserListRecord &user : users)
                     keys.emplace_back(user.Extension, user.UserName);
                 read->Lamps = TBLFPositionIndex::Plan(keys, lampKeys);
             }
@@ -164,6 +170,9 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
             changed = users->ProcessUserList(ReplyText(bytes));
             read.HasEntries = read.HasLamps = false;
         }
+        if (read.HasEntries && users)
+            for (const auto &[entry, index] : read.Links)
+                entry->SetUser(users->GetEntry(index));
         StartUpgradeCheckOnce(
             m_Areas.DirectorySources->UserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
             "UserList8");

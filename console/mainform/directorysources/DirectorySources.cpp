@@ -176,9 +176,6 @@ bool TDirectorySources::UserListStored(bool changed, TDirectoryEntries *built) {
         return false;
     TUserList *listed = gp_UserList;
     if (changed && built && listed && built->Count() == listed->Count()) {
-        int i = 0;
-        for (const auto &entry : *built)
-            entry->SetUser(listed->GetEntry(i++));
         source->ReplaceEntriesOfType(UserEntryType, *built);
     } else if (changed) {
         source->RemoveEntriesOfType(UserEntryType);

@@ -59,8 +59,8 @@ public:
     // The list replies' directory part, once each list is stored: the user list (changed tells
     // whether it did), the hunt list, the directory list; each true when all three are loaded. A list
     // request that failed ends loading.
-    // Entries built already (off the GUI thread, one per list entry in list order) are taken over in
-    // one step instead of being made from the list here.
+    // Entries built already (off the GUI thread, one per list entry, user entries linked to their
+    // users) are taken over in one step instead of being made from the list here.
     bool UserListStored(bool changed, TDirectoryEntries *built = nullptr);
     bool HuntListStored(TDirectoryEntries *built = nullptr);
     bool DirectoryListStored(TDirectoryEntries *built = nullptr);
