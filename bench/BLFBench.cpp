@@ -2,7 +2,7 @@
 // position index: 5,000 and 50,000 users spread over 10 groups. Then the same broadcast again,
 // which changes nothing and must mark no row.
 #include "bench/BenchSupport.h"
-#include "console/calls/CallFrameHost.h"
+#include "bench/LampFieldHost.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/UserList.h"
@@ -15,40 +15,6 @@
 namespace {
 
 constexpr int kGroups = 10;
-
-// No window: the field reaches nothing but its own groups.
-class TBenchHost : public TCallFrameHost, public TBLFManagerHost {
-public:
-    TTelephonyEngine *GetTelephonyEngine() const override { return nullptr; }
-    TCall *GetCurrentCall() const override { return nullptr; }
-    bool IsMainFormActive() const override { return true; }
-    void UpdateControls() override {}
-    void ShowCallInfoPanel(bool) override {}
-    bool IsWaitListShown() const override { return false; }
-    QString LookupDisplayName(const QString &, const QString &number) const override { return number; }
-    void ShowIncomingCallScript(TCall *) override {}
-    void TransferCallWithDialPad(TCall *) override {}
-    int ClearWaitListHighlight() override { return 0; }
-    QTreeWidget *GetCallInfoListView() const override { return nullptr; }
-    void SetDraggedCall(TCall *) override {}
-    void WriteTrace(const std::string &) const override {}
-    bool DraggingWaitingCall() const override { return false; }
-    TCall *DraggedCall() const override { return nullptr; }
-    void DragAutoScroll(QWidget *, const QPoint &) override {}
-    void DragLeft(QWidget *) override {}
-    void SetDragCursor(bool) override {}
-    void RestoreDragCursor() override {}
-    TOnHold *GetHeldCallsFrame() const override { return nullptr; }
-    void ArrangeHeldCallsBLFPanel() override {}
-    void UpdateCallHistoryPanel() override {}
-    void RefreshBLFStatus() override {}
-    void SortBLFGroups(int) override {}
-    bool OnCallSwitch() const override { return false; }
-    TSkinData &ChildSkinData() override { return m_Skin; }
-
-private:
-    TSkinData m_Skin;
-};
 
 struct TField {
     explicit TField(int users) : manager(nullptr, host, host) {
@@ -63,7 +29,7 @@ struct TField {
             manager.AddBLFGroup(group);
         }
     }
-    TBenchHost host;
+    TLampFieldHost host;
     TUserList list;
     TBLFManager manager;
 };

@@ -1,6 +1,7 @@
 // One keystroke in the search box as the directory view handles it: the exact search, the partial
 // search that follows it, the sort of the merged result and the search list's model reset under its
-// view. 5,000 entries of the phone system (users, hunt groups, directory entries), then 50,000 users.
+// view. 5,000 entries of the phone system (users, hunt groups, directory entries), then 50,000 users,
+// then 50,000 users and 50,000 directory entries.
 #include "bench/BenchSupport.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/Directory.h"
@@ -58,6 +59,11 @@ void BM_SearchListKeystroke50000(benchmark::State &state) {
     Keystrokes(state, 50000, 0, 0);
 }
 BENCHMARK(BM_SearchListKeystroke50000)->Unit(benchmark::kMillisecond);
+
+void BM_SearchListKeystroke50000And50000(benchmark::State &state) {
+    Keystrokes(state, 50000, 4, 50000);
+}
+BENCHMARK(BM_SearchListKeystroke50000And50000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

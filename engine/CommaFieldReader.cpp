@@ -134,3 +134,55 @@ QString TCommaFieldReader::Cut(const QString &text, int capacity) {
         --n;
     return text.left(n);
 }
+
+QStringView TCommaFieldReader::ReadView(QStringView text, int &position, int capacity, QString &scratch) {
+    const int size = static_cast<int>(text.size());
+    const QChar *data = text.data();
+    const int start = position;
+    int pos = start;
+    // The common case first: no quote before the field's end.
+    while (pos < size) {
+        const QChar c = data[pos];
+        if (IsLineEnd(c) || c == QLatin1Char(',') || c == QLatin1Char('"'))
+            break;
+        ++pos;
+    }
+    QStringView field;
+    if (pos >= size || data[pos] != QLatin1Char('"')) {
+        field = text.sliced(start, pos - start);
+        if (pos < size && data[pos] == QLatin1Char(','))
+            ++pos;
+        position = pos;
+    } else {
+        scratch.resize(0);
+        bool quoted = false;
+        pos = start;
+        int run = pos;
+        while (pos < size) {
+            const QChar c = data[pos];
+            if (IsLineEnd(c))
+                break;
+            if (c == QLatin1Char('"')) {
+                scratch.append(data + run, pos - run);
+                quoted = !quoted;
+                run = ++pos;
+                continue;
+            }
+            if (c == QLatin1Char(',') && !quoted)
+                break;
+            ++pos;
+        }
+        scratch.append(data + run, pos - run);
+        if (pos < size && data[pos] == QLatin1Char(','))
+            ++pos;
+        position = pos;
+        field = scratch;
+    }
+    if (capacity >= 0 && field.size() > capacity) {
+        qsizetype n = capacity;
+        if (n > 0 && field.at(n - 1).isHighSurrogate())
+            --n;
+        field = field.first(n);
+    }
+    return field;
+}

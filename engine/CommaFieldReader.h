@@ -4,6 +4,7 @@
 // and is never copied; inside quotes ',' is an ordinary character. A carriage return or line feed
 // ends the line: it is not stepped over, so every later field on the line reads empty.
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -35,6 +36,10 @@ public:
     // The number rules on a text of its own (a field or any other text).
     static std::uint32_t ToUnsigned(const QString &text, int base);
     static QString Cut(const QString &text, int capacity);
+    // The field at `position` as ReadText(capacity) reads it, without a copy where none is needed:
+    // an unquoted field is a view into `text`; a quoted one is put together in `scratch`, which the
+    // view then shows (until the next call with it). The position moves past the field.
+    static QStringView ReadView(QStringView text, int &position, int capacity, QString &scratch);
 
 private:
     QString m_Text;

@@ -11,6 +11,7 @@ TBLF::TBLF(const QString &name, const QString &number, int newMessages, bool bus
 
 void TBLF::SetBusy(bool busy) {
     m_Busy = busy;
+    ++s_StateWrites;
     if (!busy)
         ClearParties();
 }

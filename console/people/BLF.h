@@ -4,6 +4,8 @@
 // lookups stay right.
 #include <QString>
 
+#include <cstdint>
+
 class TBLF {
 public:
     TBLF(const QString &name, const QString &number, int newMessages, bool busy, bool doNotDisturb,
@@ -23,13 +25,28 @@ public:
     QString Number() const { return m_Number; }
     // Voicemail messages; 1 also stands for a waiting message whose count has not arrived yet.
     int NewMessages() const { return m_NewMessages; }
-    void SetNewMessages(int count) { m_NewMessages = count; }
+    void SetNewMessages(int count) {
+        m_NewMessages = count;
+        ++s_StateWrites;
+    }
     bool DoNotDisturb() const { return m_DoNotDisturb; }
-    void SetDoNotDisturb(bool on) { m_DoNotDisturb = on; }
+    void SetDoNotDisturb(bool on) {
+        m_DoNotDisturb = on;
+        ++s_StateWrites;
+    }
     bool ForwardAll() const { return m_ForwardAll; }
-    void SetForwardAll(bool on) { m_ForwardAll = on; }
+    void SetForwardAll(bool on) {
+        m_ForwardAll = on;
+        ++s_StateWrites;
+    }
     bool LoggedIn() const { return m_LoggedIn; }
-    void SetLoggedIn(bool on) { m_LoggedIn = on; }
+    void SetLoggedIn(bool on) {
+        m_LoggedIn = on;
+        ++s_StateWrites;
+    }
+    // Moves on with every write of busy, do not disturb, forward all, logged in or the message count
+    // of any lamp (GUI thread), so that a copy of lamp states can tell that it may be stale.
+    static std::uint64_t StateWrites() { return s_StateWrites; }
     // Whether the lamp's row waits for the busy-lamp field's next refresh.
     bool RowMarked() const { return m_RowMarked; }
     void SetRowMarked(bool on) { m_RowMarked = on; }
@@ -54,4 +71,5 @@ private:
     bool m_LoggedIn;
     bool m_RowMarked = false;
     QString m_ForwardNumber;
+    inline static std::uint64_t s_StateWrites = 0;
 };

@@ -217,15 +217,6 @@ bool TBLFGroupFrame::eventFilter(QObject *watched, QEvent *event) {
 
 // ---- TBLFManager ----
 
-struct TLampState {
-    bool Busy, DoNotDisturb, ForwardAll, LoggedIn;
-    int NewMessages;
-    explicit TLampState(const TBLF &m)
-        : Busy(m.Busy()), DoNotDisturb(m.DoNotDisturb()), ForwardAll(m.ForwardAll()), LoggedIn(m.LoggedIn()),
-          NewMessages(m.NewMessages()) {}
-    bool operator==(const TLampState &) const = default;
-};
-
 TBLFManager::TBLFManager(QWidget *parent, TCallFrameHost &calls, TBLFManagerHost &host)
     : QWidget(parent), BLFPageControl(new QTabWidget(this)), BLFPopupMenu(new QMenu(this)),
       ResizeTimer(new QTimer(this)), m_Calls(calls), m_Host(host),
@@ -501,6 +492,14 @@ const TUserList *TBLFManager::Users() const {
     return m_Users ? m_Users : gp_UserList;
 }
 
+void TBLFManager::AdoptLampPlan(const TBLFPositionIndex::TPlan &plan, std::uint64_t groupsVersion) {
+    const TUserList *users = Users();
+    if (groupsVersion != m_GroupsVersion || !users ||
+        plan.Start.size() != static_cast<std::size_t>(users->Count()) + 1)
+        return;
+    m_Index.Adopt(plan, users, m_Groups);
+}
+
 void TBLFManager::ApplyBLFBroadcastAt(int position, std::uint8_t status) {
     ApplyAt(position, status, true);
 }
@@ -509,28 +508,62 @@ void TBLFManager::ApplyBLFBroadcastChangeAt(int position, std::uint8_t status) {
     ApplyAt(position, status, false);
 }
 
+namespace {
+
+constexpr int LampsAhead = 8;
+
+} // namespace
+
 void TBLFManager::ApplyAt(int position, std::uint8_t status, bool full) {
     const TUserList *users = Users();
     const std::span<const TBLFPositionIndex::TLamp> lamps = m_Index.LampsAt(position, users, m_Groups);
     if (lamps.empty())
         return;
+    const std::span<std::uint8_t> states = m_Index.StatesAt(position);
+    // A broadcast walks the users in order and each lamp is an object of its own: the lamps a few
+    // users on are asked for now, so that they are at hand when their turn comes.
+    for (const TBLFPositionIndex::TLamp &ahead : m_Index.LampsAt(position + LampsAhead, users, m_Groups)) {
+        const char *lamp = reinterpret_cast<const char *>(ahead.Member);
+        __builtin_prefetch(lamp, 1);
+        __builtin_prefetch(lamp + sizeof(TBLF) - 1, 1);
+    }
     const bool forwardAll = full && users->GetEntry(position)->ForwardAll();
     const bool busy = (status & UserStatusBusy) != 0;
     const bool doNotDisturb = (status & UserStatusDoNotDisturb) != 0;
     const bool loggedIn = (status & UserStatusLoggedOut) == 0;
     const bool messageWaiting = (status & UserStatusMessageWaiting) != 0;
-    for (const TBLFPositionIndex::TLamp &lamp : lamps) {
-        const TLampState before(*lamp.Member);
-        TBLFGroup::ApplyBroadcast(lamp.Member, busy, doNotDisturb, loggedIn, messageWaiting);
-        if (full)
-            lamp.Member->SetForwardAll(forwardAll);
-        MarkIfChanged(lamp.Group, lamp.Member, before);
+    using TIndex = TBLFPositionIndex;
+    const std::uint8_t set = static_cast<std::uint8_t>(
+        (busy ? TIndex::StateBusy : 0) | (doNotDisturb ? TIndex::StateDoNotDisturb : 0) |
+        (loggedIn ? TIndex::StateLoggedIn : 0) | (messageWaiting ? TIndex::StateMessages : 0) |
+        (forwardAll ? TIndex::StateForwardAll : 0));
+    // The change apply keeps each lamp's forward all.
+    const std::uint8_t kept = full ? 0 : TIndex::StateForwardAll;
+    for (std::size_t i = 0; i < lamps.size(); ++i) {
+        const std::uint8_t after = static_cast<std::uint8_t>(set | (states[i] & kept));
+        if (after == states[i])
+            continue;
+        // TBLFGroup::ApplyBroadcast, one field at a time and only where it changes: a lamp that
+        // stays idle has no parties to clear, and a known message count stays.
+        const std::uint8_t changed = static_cast<std::uint8_t>(after ^ states[i]);
+        states[i] = after;
+        TBLF *member = lamps[i].Member;
+        if (changed & TIndex::StateBusy)
+            member->SetBusy(busy);
+        if (changed & TIndex::StateDoNotDisturb)
+            member->SetDoNotDisturb(doNotDisturb);
+        if (changed & TIndex::StateLoggedIn)
+            member->SetLoggedIn(loggedIn);
+        if (changed & TIndex::StateMessages)
+            member->SetNewMessages(messageWaiting ? 1 : 0);
+        if (changed & TIndex::StateForwardAll)
+            member->SetForwardAll(forwardAll);
+        Mark(lamps[i].Group, member);
     }
+    m_Index.StatesWritten();
 }
 
-void TBLFManager::MarkIfChanged(int group, TBLF *member, const TLampState &before) {
-    if (TLampState(*member) == before)
-        return;
+void TBLFManager::Mark(int group, TBLF *member) {
     if (member->RowMarked())
         return;
     member->SetRowMarked(true);
@@ -576,6 +609,10 @@ void TBLFManager::ProcessHuntList(const QString &text) {
         return;
     THuntList parsed;
     THuntList::ParseHuntList(text, parsed);
+    ProcessParsedHuntList(parsed);
+}
+
+void TBLFManager::ProcessParsedHuntList(const THuntList &parsed) {
     for (int i = 0; i < parsed.Count(); ++i) {
         const THuntListEntry *group = parsed.GetEntry(i);
         UpdateVoicemailStatus(group->Number(), group->Name(), group->NewMessages(), QString(), QString(),

@@ -31,6 +31,7 @@ class TLanguage;
 class TOnHold;
 class TSkinData;
 class TStringList;
+class THuntList;
 class TUserList;
 struct SpeedDialInfo_t;
 
@@ -171,8 +172,16 @@ public:
                                const QString &otherParty);
     // Each line's group gets its message count; a bad count throws to the caller.
     void ProcessHuntList(const QString &text);
+    // The same with the reply read already.
+    void ProcessParsedHuntList(const THuntList &parsed);
     // The user list the positions refer to; null gives the program's.
     void SetUserList(const TUserList *users) { m_Users = users; }
+    // The lamp index made apart: the members' names and numbers as values and the version of the
+    // groups they were copied from; a plan made from them and from the user list is taken over while
+    // the groups are still of that version and the list is the one the plan was made for.
+    TBLFPositionIndex::TMemberKeys LampKeys() const { return TBLFPositionIndex::MemberKeys(m_Groups); }
+    std::uint64_t GroupsVersion() const { return m_GroupsVersion; }
+    void AdoptLampPlan(const TBLFPositionIndex::TPlan &plan, std::uint64_t groupsVersion);
     // Rows marked by the position forms and not yet refreshed.
     int MarkedRowCount() const;
 
@@ -217,10 +226,13 @@ private:
     TBLFGroup *MakeGroup(const QString &name, const QStringList &names, const QStringList &numbers);
     TBLFGroupFrame *ActiveFrame();
     void ApplyAt(int position, std::uint8_t status, bool full);
-    void MarkIfChanged(int group, TBLF *member, const struct TLampState &before);
+    void Mark(int group, TBLF *member);
     void ClearMarks(int group);
     const TUserList *Users() const;
-    void GroupsChanged() { m_Index.Invalidate(); }
+    void GroupsChanged() {
+        m_Index.Invalidate();
+        ++m_GroupsVersion;
+    }
 
     TCallFrameHost &m_Calls;
     TBLFManagerHost &m_Host;
@@ -231,6 +243,7 @@ private:
     // Per group, the lamps whose rows changed since the last refresh; each lamp once (its flag).
     std::vector<std::vector<TBLF *>> m_Marked;
     TBLFPositionIndex m_Index;
+    std::uint64_t m_GroupsVersion = 0;
     const TUserList *m_Users = nullptr;
     std::uint8_t m_ViewStyle = 0;
     bool m_VerticalSort = false;

@@ -1,6 +1,7 @@
 #include "console/people/Directory.h"
 
 #include "console/Browseutilunit.h"
+#include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/SectionValues.h"
 #include "platform/StringList.h"
@@ -15,12 +16,19 @@ namespace {
 
 std::atomic<TEntrySerial> g_NextSerial{1};
 
-// A to Z folded, everything else as it is.
+bool IsAsciiLower(QChar c) {
+    return c.unicode() >= u'a' && c.unicode() <= u'z';
+}
+
+// A to Z folded, everything else as it is; the text itself (no copy) when nothing is to fold.
 QString AsciiUpper(const QString &text) {
+    const auto first = std::find_if(text.cbegin(), text.cend(), IsAsciiLower);
+    if (first == text.cend())
+        return text;
     QString key = text;
-    for (QChar &c : key)
-        if (c.unicode() >= u'a' && c.unicode() <= u'z')
-            c = QChar(c.unicode() - (u'a' - u'A'));
+    for (auto it = key.begin() + (first - text.cbegin()); it != key.end(); ++it)
+        if (IsAsciiLower(*it))
+            *it = QChar(it->unicode() - (u'a' - u'A'));
     return key;
 }
 
@@ -111,6 +119,25 @@ int TDirectoryEntry::CompareByNumber(const TDirectoryEntry *a, const TDirectoryE
 
 // ---- TDirectoryEntries ----
 
+void TDirectoryEntries::Reserve(int count) {
+    m_Entries.reserve(static_cast<std::size_t>(count));
+    m_BySerial.reserve(count);
+}
+
+void TDirectoryEntries::Append(TDirectoryEntries &other) {
+    if (m_Entries.empty()) {
+        Swap(other);
+        return;
+    }
+    Reserve(Count() + other.Count());
+    for (auto &entry : other.m_Entries) {
+        m_BySerial.insert(entry->Serial(), entry.get());
+        m_Entries.push_back(std::move(entry));
+    }
+    other.m_Entries.clear();
+    other.m_BySerial.clear();
+}
+
 TDirectoryEntry *TDirectoryEntries::Add(const EntryAttributes_t &attributes) {
     m_Entries.push_back(std::make_unique<TDirectoryEntry>(attributes));
     TDirectoryEntry *entry = m_Entries.back().get();
@@ -137,6 +164,35 @@ void TDirectoryEntries::SortBy(int (*compare)(const TDirectoryEntry *, const TDi
     std::sort(m_Entries.begin(), m_Entries.end(),
               [compare](const auto &a, const auto &b) { return compare(a.get(), b.get()) < 0; });
 }
+
+namespace {
+
+// The merged results are the sources' results one after another; a source's entries come in runs
+// already in order (each kind the phone system's lists bring is sorted as it is built): a few runs
+// are merged, one linear pass each, and results of many runs are sorted whole.
+constexpr std::size_t MergedRuns = 8;
+
+void SortResults(QList<TDirectoryEntry *> &results,
+                 int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+    const auto less = [compare](const TDirectoryEntry *a, const TDirectoryEntry *b) {
+        return compare(a, b) < 0;
+    };
+    std::vector<qsizetype> starts{0};
+    for (qsizetype i = 1; i < results.size(); ++i) {
+        if (!less(results[i], results[i - 1]))
+            continue;
+        starts.push_back(i);
+        if (starts.size() > MergedRuns) {
+            std::sort(results.begin(), results.end(), less);
+            return;
+        }
+    }
+    for (std::size_t run = 1; run < starts.size(); ++run)
+        std::inplace_merge(results.begin(), results.begin() + starts[run],
+                           run + 1 < starts.size() ? results.begin() + starts[run + 1] : results.end(), less);
+}
+
+} // namespace
 
 // ---- TDirectoryBase ----
 
@@ -489,18 +545,14 @@ void TDirectory::SortByName() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(0);
-    std::sort(m_Results.begin(), m_Results.end(), [](const TDirectoryEntry *a, const TDirectoryEntry *b) {
-        return TDirectoryEntry::CompareByName(a, b) < 0;
-    });
+    SortResults(m_Results, &TDirectoryEntry::CompareByName);
 }
 
 void TDirectory::SortByNumber() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(1);
-    std::sort(m_Results.begin(), m_Results.end(), [](const TDirectoryEntry *a, const TDirectoryEntry *b) {
-        return TDirectoryEntry::CompareByNumber(a, b) < 0;
-    });
+    SortResults(m_Results, &TDirectoryEntry::CompareByNumber);
 }
 
 TDirectoryEntry *TDirectory::FindEntry(TEntrySerial serial) const {
@@ -550,24 +602,46 @@ void TDirectoryList::Clear() {
 }
 
 int TDirectoryList::AddEntry(const QString &name, const QString &number) {
-    m_Entries.push_back(std::make_unique<TDirectoryListEntry>(name, number));
+    m_Entries.emplace_back(name, number);
     return Count() - 1;
 }
 
 TDirectoryListEntry *TDirectoryList::GetEntry(int index) const {
-    return index >= 0 && index < Count() ? m_Entries[static_cast<std::size_t>(index)].get() : nullptr;
+    return index >= 0 && index < Count()
+               ? const_cast<TDirectoryListEntry *>(&m_Entries[static_cast<std::size_t>(index)])
+               : nullptr;
 }
 
 TDirectoryListEntry *TDirectoryList::FindByName(const QString &name) const {
-    for (const auto &entry : m_Entries)
-        if (entry->Name.compare(name, Qt::CaseInsensitive) == 0)
-            return entry.get();
+    for (const TDirectoryListEntry &entry : m_Entries)
+        if (entry.Name.compare(name, Qt::CaseInsensitive) == 0)
+            return const_cast<TDirectoryListEntry *>(&entry);
     return nullptr;
 }
 
 TDirectoryListEntry *TDirectoryList::FindByNumber(const QString &number) const {
-    for (const auto &entry : m_Entries)
-        if (entry->Number == number)
-            return entry.get();
+    for (const TDirectoryListEntry &entry : m_Entries)
+        if (entry.Number == number)
+            return const_cast<TDirectoryListEntry *>(&entry);
     return nullptr;
+}
+
+TDirectoryListEntries TDirectoryList::Read(const QString &reply, std::stop_token stop) {
+    const qsizetype nul = reply.indexOf(QChar(u'\0'));
+    const QStringView text = nul < 0 ? QStringView(reply) : QStringView(reply).first(nul);
+    TDirectoryListEntries entries;
+    // Lines end in CR, LF or both: the larger count bounds the lines.
+    entries.reserve(static_cast<std::size_t>(std::max(text.count(u'\n'), text.count(u'\r')) + 1));
+    QString nameScratch, numberScratch;
+    int cursor = 0;
+    int lines = 0;
+    while (SkipHuntListLineBreaks(text, cursor)) {
+        if ((++lines & 1023) == 0 && stop.stop_requested())
+            return {};
+        const QStringView name = ReadHuntListFieldView(text, cursor, nameScratch);
+        const QStringView number = ReadHuntListFieldView(text, cursor, numberScratch);
+        SkipHuntListLineRest(text, cursor);
+        entries.emplace_back(name.toString(), number.toString());
+    }
+    return entries;
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <vector>
 
 class TStringList;
@@ -145,7 +146,10 @@ public:
     TDirectoryEntries &operator=(const TDirectoryEntries &) = delete;
 
     int Count() const { return static_cast<int>(m_Entries.size()); }
+    void Reserve(int count);
     TDirectoryEntry *Add(const EntryAttributes_t &attributes);
+    // The other list's entries moved to the end of this one, in their order; the other is left empty.
+    void Append(TDirectoryEntries &other);
     TDirectoryEntry *Find(TEntrySerial serial) const { return m_BySerial.value(serial, nullptr); }
     // Frees the entries for which `doomed` holds, keeping the order of the others; the last first.
     void RemoveIf(const std::function<bool(const TDirectoryEntry *)> &doomed);
@@ -332,6 +336,7 @@ public:
     QString Name;
     QString Number;
 };
+using TDirectoryListEntries = std::vector<TDirectoryListEntry>;
 
 // The phone system's directory list in the order it was sent; the main window fills it from each
 // directory-list reply.
@@ -350,6 +355,11 @@ public:
     void Clear();
     // The index of the appended entry.
     int AddEntry(const QString &name, const QString &number);
+    // The entries of a list read elsewhere taken over in one step, in place of these; Ready stays.
+    void Adopt(TDirectoryListEntries &entries) { m_Entries.swap(entries); }
+    // A directory-list reply's lines (name and number, 63 characters each), for any thread; an
+    // empty list when `stop` was asked for on the way.
+    static TDirectoryListEntries Read(const QString &reply, std::stop_token stop = {});
     // Null out of range.
     TDirectoryListEntry *GetEntry(int index) const;
     // The first entry whose name equals the text ignoring case; null when none.
@@ -359,5 +369,5 @@ public:
 
 private:
     bool m_Ready = false;
-    std::vector<std::unique_ptr<TDirectoryListEntry>> m_Entries;
+    TDirectoryListEntries m_Entries;
 };

@@ -54,33 +54,53 @@ int THollexDirectory::Search(const QString &text, int flags, bool partial) {
     });
 }
 
-void THollexDirectory::AddUser(const QString &fullName, const QString &extension, const QString &userName,
-                               TUserListEntry *user) {
+TDirectoryEntry *THollexDirectory::AddUserEntry(TDirectoryEntries &into, const QString &fullName,
+                                                const QString &extension, const QString &userName) {
     EntryAttributes_t a;
     a.Type = UserEntryType;
     a.FieldMask = FieldEmailAddress;
     a.KeyName = userName;
     a.Name = fullName;
     a.Extension = extension;
-    m_Entries.Add(a)->SetUser(user);
+    return into.Add(a);
 }
 
-void THollexDirectory::AddHuntGroup(const QString &groupName, const QString &groupNumber) {
+void THollexDirectory::AddHuntGroupEntry(TDirectoryEntries &into, const QString &groupName,
+                                         const QString &groupNumber) {
     EntryAttributes_t a;
     a.ReadOnly = true;
     a.Type = HuntGroupEntryType;
     a.KeyName = groupName;
     a.Extension = groupNumber;
-    m_Entries.Add(a);
+    into.Add(a);
 }
 
-void THollexDirectory::AddDirectoryEntry(const QString &name, const QString &number) {
+void THollexDirectory::AddDirectoryListEntry(TDirectoryEntries &into, const QString &name,
+                                             const QString &number) {
     EntryAttributes_t a;
     a.ReadOnly = true;
     a.Type = DirectoryEntryType;
     a.Name = name;
     a.PhoneNumber = number;
-    m_Entries.Add(a);
+    into.Add(a);
+}
+
+void THollexDirectory::AddUser(const QString &fullName, const QString &extension, const QString &userName,
+                               TUserListEntry *user) {
+    AddUserEntry(m_Entries, fullName, extension, userName)->SetUser(user);
+}
+
+void THollexDirectory::AddHuntGroup(const QString &groupName, const QString &groupNumber) {
+    AddHuntGroupEntry(m_Entries, groupName, groupNumber);
+}
+
+void THollexDirectory::AddDirectoryEntry(const QString &name, const QString &number) {
+    AddDirectoryListEntry(m_Entries, name, number);
+}
+
+void THollexDirectory::ReplaceEntriesOfType(int type, TDirectoryEntries &built) {
+    RemoveEntriesOfType(type);
+    m_Entries.Append(built);
 }
 
 void THollexDirectory::RemoveEntriesOfType(int type) {

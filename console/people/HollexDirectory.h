@@ -29,6 +29,15 @@ public:
     void AddHuntGroup(const QString &groupName, const QString &groupNumber);
     void AddDirectoryEntry(const QString &name, const QString &number);
     void RemoveEntriesOfType(int type);
+    // The entries AddUser (without its user), AddHuntGroup and AddDirectoryEntry make, made into a
+    // list of their own (in any thread).
+    static TDirectoryEntry *AddUserEntry(TDirectoryEntries &into, const QString &fullName,
+                                         const QString &extension, const QString &userName);
+    static void AddHuntGroupEntry(TDirectoryEntries &into, const QString &groupName,
+                                  const QString &groupNumber);
+    static void AddDirectoryListEntry(TDirectoryEntries &into, const QString &name, const QString &number);
+    // The entries of that kind removed and the built ones appended in their place, in one step.
+    void ReplaceEntriesOfType(int type, TDirectoryEntries &built);
     // Every user entry with exactly that extension; directory entries with that number stay.
     void RemoveUser(const QString &extension);
 

@@ -23,14 +23,18 @@ QString ReadHuntListField(const QString &text, int &cursor, int bufferSize) {
     return field;
 }
 
-bool SkipHuntListLineBreaks(const QString &text, int &cursor) {
+QStringView ReadHuntListFieldView(QStringView text, int &cursor, QString &scratch, int bufferSize) {
+    return TCommaFieldReader::ReadView(text, cursor, std::max(0, bufferSize - 1), scratch);
+}
+
+bool SkipHuntListLineBreaks(QStringView text, int &cursor) {
     const int length = static_cast<int>(text.size());
     while (cursor < length && IsLineBreak(text.at(cursor)))
         ++cursor;
     return cursor < length;
 }
 
-void SkipHuntListLineRest(const QString &text, int &cursor) {
+void SkipHuntListLineRest(QStringView text, int &cursor) {
     const int length = static_cast<int>(text.size());
     while (cursor < length && !IsLineBreak(text.at(cursor)))
         ++cursor;
@@ -165,17 +169,28 @@ void THuntList::Merge(const THuntList &from) {
 
 void THuntList::ProcessHuntList(const QString &text, int length) {
     if (length <= 0) {
-        if (!m_KeepsGroups)
-            Clear();
+        ProcessParsed(THuntList(), length);
         return;
     }
     // Read into a list of its own first: a reply that fails half way changes nothing.
     THuntList parsed;
     ParseHuntList(text, parsed);
+    ProcessParsed(parsed, length);
+}
+
+void THuntList::ProcessParsed(const THuntList &parsed, int length) {
+    if (length <= 0) {
+        if (!m_KeepsGroups)
+            Clear();
+        return;
+    }
     if (m_KeepsGroups) {
         Merge(parsed);
     } else {
-        m_Entries.swap(parsed.m_Entries);
+        m_Entries.clear();
+        m_Entries.reserve(parsed.m_Entries.size());
+        for (const auto &entry : parsed.m_Entries)
+            m_Entries.push_back(std::make_unique<THuntListEntry>(*entry));
     }
     m_Ready = true;
 }

@@ -7,6 +7,7 @@
 // flag, value 4, service state, value 6, value 7, new messages; fields 3 to 8 are decimal integers.
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include <memory>
 #include <vector>
@@ -19,10 +20,13 @@ constexpr int HuntListFieldBuffer = 64;
 // skipped, CR and LF are left for the line skip. Characters beyond bufferSize - 1 are read and
 // dropped, so the next field starts in the right place.
 QString ReadHuntListField(const QString &text, int &cursor, int bufferSize = HuntListFieldBuffer);
+// The same field as a view, with no copy unless it is quoted (TCommaFieldReader::ReadView).
+QStringView ReadHuntListFieldView(QStringView text, int &cursor, QString &scratch,
+                                  int bufferSize = HuntListFieldBuffer);
 // Moves the cursor past CR and LF characters; false when the text has ended.
-bool SkipHuntListLineBreaks(const QString &text, int &cursor);
+bool SkipHuntListLineBreaks(QStringView text, int &cursor);
 // Moves the cursor to the CR or LF that ends the line (or to the end of the text).
-void SkipHuntListLineRest(const QString &text, int &cursor);
+void SkipHuntListLineRest(QStringView text, int &cursor);
 // The text up to its first NUL.
 QString HuntListReplyText(const QString &text);
 
@@ -85,6 +89,8 @@ public:
     // list as it was. A reply of length 0 (or less) empties a list that does not keep groups and leaves a
     // keeping list alone; neither sets Ready. Otherwise Ready is set.
     void ProcessHuntList(const QString &text, int length);
+    // The same with the reply read already (ParseHuntList, in any thread).
+    void ProcessParsed(const THuntList &parsed, int length);
 
     // Reads the reply into an empty list, a repeated number updating its first entry in place;
     // throws as ProcessHuntList does.

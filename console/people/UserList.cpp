@@ -92,11 +92,6 @@ TUserListEntry *TUserList::Find(const QHash<QString, int> &index, const QString 
     return found == index.constEnd() ? nullptr : GetEntry(found.value());
 }
 
-TUserListEntry *TUserList::Find(const QString &idKey) const {
-    const auto found = m_ByIMUserId.constFind(idKey);
-    return found == m_ByIMUserId.constEnd() ? nullptr : GetEntry(found.value());
-}
-
 TUserListEntry *TUserList::FindByExtension(const QString &extension) const {
     for (const auto &entry : m_Entries)
         if (entry->m_Extension == extension)
@@ -130,46 +125,121 @@ TUserListEntry *TUserList::FindByCloudAddress(const QString &cloudAddress) const
 }
 
 bool TUserList::ProcessUserList(const QString &reply) {
-    const QString text = HuntListReplyText(reply);
-    bool changed = false;
+    TUserListUpdate update = ReadUserList(reply, Snapshot());
+    Apply(update);
+    return update.Changed;
+}
+
+TUserListSnapshot TUserList::Snapshot() const {
+    TUserListSnapshot snapshot;
+    snapshot.Generation = m_Generation;
+    snapshot.Users.reserve(m_Entries.size());
+    for (const auto &entry : m_Entries)
+        snapshot.Users.push_back({entry->m_UserName, entry->m_Extension, entry->m_FullName, entry->m_IMUserId,
+                                  entry->m_Email, entry->m_CloudAddress, entry->m_MessagingEnabled});
+    snapshot.ByIMUserId = m_ByIMUserId;
+    snapshot.ByNameWithoutId = m_ByNameWithoutId;
+    return snapshot;
+}
+
+TUserListUpdate TUserList::ReadUserList(const QString &reply, const TUserListSnapshot &base,
+                                        std::stop_token stop) {
+    TUserListUpdate update;
+    update.Generation = base.Generation;
+    update.Users = base.Users;
+    update.ByIMUserId = base.ByIMUserId;
+    update.ByNameWithoutId = base.ByNameWithoutId;
+    const int kept = static_cast<int>(base.Users.size());
+    std::vector<bool> rewritten(static_cast<std::size_t>(kept), false);
+    const qsizetype nul = reply.indexOf(QChar(u'\0'));
+    const QStringView text = nul < 0 ? QStringView(reply) : QStringView(reply).first(nul);
+    QString scratch[UserListFields];
+    QStringView fields[UserListFields];
     int cursor = 0;
+    int lines = 0;
     while (SkipHuntListLineBreaks(text, cursor)) {
-        QString fields[UserListFields];
+        // Now and then: a reply of 50,000 users takes a while.
+        if ((++lines & 1023) == 0 && stop.stop_requested()) {
+            update.Stopped = true;
+            return update;
+        }
         for (int i = 0; i < UserListFields; ++i)
-            fields[i] = ReadHuntListField(text, cursor, i < 7 ? HuntListFieldBuffer : UserListAddressBuffer);
+            fields[i] = ReadHuntListFieldView(text, cursor, scratch[i],
+                                              i < 7 ? HuntListFieldBuffer : UserListAddressBuffer);
         SkipHuntListLineRest(text, cursor);
 
-        const QString &userName = fields[0];
-        const QString &extension = fields[1];
-        const QString &fullName = fields[2];
-        const QString &imUserId = fields[6];
-        const QString &email = fields[7];
-        const QString &cloudAddress = fields[8];
+        const QStringView userName = fields[0];
+        const QStringView extension = fields[1];
+        const QStringView fullName = fields[2];
+        const QStringView email = fields[7];
+        const QStringView cloudAddress = fields[8];
         // Users without a messaging identity are told apart by user name; otherwise they would all
         // fold into the first of them.
+        const QString imUserId = fields[6].toString();
         const QString idKey = Key(imUserId);
-        TUserListEntry *known = imUserId.isEmpty() ? Find(m_ByNameWithoutId, userName) : Find(idKey);
-        if (known == nullptr) {
-            Append(std::make_unique<TUserListEntry>(userName, extension, fullName, imUserId, email,
-                                                    cloudAddress, fields[5].trimmed() == QLatin1String("1")),
-                   idKey);
-            changed = true;
+        const QString nameKey = imUserId.isEmpty() ? Key(userName.toString()) : QString();
+        const QHash<QString, int> &index = imUserId.isEmpty() ? update.ByNameWithoutId : update.ByIMUserId;
+        const auto found = index.constFind(imUserId.isEmpty() ? nameKey : idKey);
+        if (found == index.constEnd()) {
+            const int at = static_cast<int>(update.Users.size());
+            update.Users.push_back({userName.toString(), extension.toString(), fullName.toString(), imUserId,
+                                    email.toString(), cloudAddress.toString(),
+                                    fields[5].trimmed() == QLatin1String("1")});
+            // The first user with a key stays the one that lookups find.
+            if (!update.ByIMUserId.contains(idKey))
+                update.ByIMUserId.insert(idKey, at);
+            if (imUserId.isEmpty())
+                update.ByNameWithoutId.insert(nameKey, at);
+            update.Changed = true;
             continue;
         }
-        if (known->m_UserName == userName && known->m_FullName == fullName &&
-            known->m_Extension == extension && known->m_Email == email &&
-            known->m_CloudAddress == cloudAddress)
+        TUserListRecord &known = update.Users[static_cast<std::size_t>(found.value())];
+        if (known.UserName == userName && known.FullName == fullName && known.Extension == extension &&
+            known.Email == email && known.CloudAddress == cloudAddress)
             continue;
-        const std::lock_guard<std::mutex> guard(m_Lock);
-        known->m_UserName = userName;
-        known->m_FullName = fullName;
-        known->m_Extension = extension;
-        known->m_Email = email;
-        known->m_CloudAddress = cloudAddress;
-        Changed();
-        changed = true;
+        known.UserName = userName.toString();
+        known.FullName = fullName.toString();
+        known.Extension = extension.toString();
+        known.Email = email.toString();
+        known.CloudAddress = cloudAddress.toString();
+        if (found.value() < kept && !rewritten[static_cast<std::size_t>(found.value())]) {
+            rewritten[static_cast<std::size_t>(found.value())] = true;
+            update.Rewritten.push_back(found.value());
+        }
+        update.Changed = true;
     }
-    return changed;
+    update.Added.reserve(update.Users.size() - static_cast<std::size_t>(kept));
+    for (std::size_t i = static_cast<std::size_t>(kept); i < update.Users.size(); ++i) {
+        const TUserListRecord &u = update.Users[i];
+        update.Added.push_back(std::make_unique<TUserListEntry>(
+            u.UserName, u.Extension, u.FullName, u.IMUserId, u.Email, u.CloudAddress, u.MessagingEnabled));
+    }
+    return update;
+}
+
+bool TUserList::Apply(TUserListUpdate &update) {
+    if (update.Stopped || update.Generation != m_Generation)
+        return false;
+    if (!update.Changed)
+        return true;
+    const std::lock_guard<std::mutex> guard(m_Lock);
+    for (const int index : update.Rewritten) {
+        TUserListEntry &known = *m_Entries[static_cast<std::size_t>(index)];
+        const TUserListRecord &u = update.Users[static_cast<std::size_t>(index)];
+        known.m_UserName = u.UserName;
+        known.m_FullName = u.FullName;
+        known.m_Extension = u.Extension;
+        known.m_Email = u.Email;
+        known.m_CloudAddress = u.CloudAddress;
+    }
+    m_Entries.reserve(m_Entries.size() + update.Added.size());
+    for (auto &entry : update.Added)
+        m_Entries.push_back(std::move(entry));
+    update.Added.clear();
+    m_ByIMUserId.swap(update.ByIMUserId);
+    m_ByNameWithoutId.swap(update.ByNameWithoutId);
+    Changed();
+    return true;
 }
 
 bool TUserList::SetPresenceByIMUserId(const QString &imUserId, int mode, int type, bool flag) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <stop_token>
 #include <vector>
 
 struct TUserPresence {
@@ -78,6 +79,41 @@ private:
     TUserPresence m_Presence;
 };
 
+// A user's texts as values, for any thread.
+struct TUserListRecord {
+    QString UserName;
+    QString Extension;
+    QString FullName;
+    QString IMUserId;
+    QString Email;
+    QString CloudAddress;
+    bool MessagingEnabled = false;
+};
+
+// What a user-list reply is read against: a copy of the list's users and look-ups.
+struct TUserListSnapshot {
+    std::uint64_t Generation = 0;
+    std::vector<TUserListRecord> Users;
+    QHash<QString, int> ByIMUserId;
+    QHash<QString, int> ByNameWithoutId;
+};
+
+// A user-list reply read against a snapshot, ready to be applied in one step.
+struct TUserListUpdate {
+    // The generation of the list the snapshot was taken of.
+    std::uint64_t Generation = 0;
+    bool Changed = false;
+    // Every user as the list holds them once applied, in list order.
+    std::vector<TUserListRecord> Users;
+    // Users of the snapshot whose texts changed; the users appended, made here.
+    std::vector<int> Rewritten;
+    std::vector<std::unique_ptr<TUserListEntry>> Added;
+    QHash<QString, int> ByIMUserId;
+    QHash<QString, int> ByNameWithoutId;
+    // The reading was asked to stop: nothing to apply.
+    bool Stopped = false;
+};
+
 class TUserList {
 public:
     TUserList();
@@ -118,6 +154,14 @@ public:
     // others are appended. Returns whether the list changed. Ready is left to the caller.
     bool ProcessUserList(const QString &text);
 
+    // ProcessUserList in two halves, so that the reading can run in another thread: a copy of the
+    // list (GUI thread), the reply read against it (any thread), and the result applied, which
+    // fails, changing nothing, when the list changed since the copy was taken.
+    TUserListSnapshot Snapshot() const;
+    static TUserListUpdate ReadUserList(const QString &text, const TUserListSnapshot &base,
+                                        std::stop_token stop = {});
+    bool Apply(TUserListUpdate &update);
+
     // Any thread: the presence of the first user with that messaging identity (ignoring case);
     // false, changing nothing, for an empty identity or one that is not listed.
     bool SetPresenceByIMUserId(const QString &imUserId, int mode, int type, bool flag);
@@ -130,8 +174,6 @@ public:
 private:
     static QString Key(const QString &text) { return text.toCaseFolded(); }
     TUserListEntry *Find(const QHash<QString, int> &index, const QString &text) const;
-    // By the folded messaging identity.
-    TUserListEntry *Find(const QString &idKey) const;
     int Append(std::unique_ptr<TUserListEntry> entry, const QString &idKey);
 
     void Changed();

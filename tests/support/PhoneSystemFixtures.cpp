@@ -99,6 +99,56 @@ std::vector<FixtureUserInfo> PhoneSystemFixtures::OtherUsers() {
     return infos;
 }
 
+namespace {
+
+const char *const kSurnames[] = {"Smith", "Berg", "Dahl", "Frost", "Holm", "Nilsson", "Ek", "Lind"};
+
+QString BigName(int i) {
+    return QStringLiteral("%1 %2 %3")
+        .arg(QLatin1String(kSurnames[i % 8]), QLatin1String(kSurnames[(i / 8) % 8]))
+        .arg(i);
+}
+
+std::vector<DataFile::TUser> FixtureListUsers() {
+    std::vector<DataFile::TUser> users;
+    for (const FixtureUser &u : PhoneSystemFixtures::Users()) {
+        DataFile::TUser user;
+        user.UserName = QString::fromStdString(u.UserName);
+        user.Extension = QString::fromStdString(u.Extension);
+        user.FullName = QString::fromStdString(u.FullName);
+        user.MessagingId = QString::fromStdString(u.MessagingId);
+        user.Email = QString::fromStdString(u.Email);
+        users.push_back(user);
+    }
+    return users;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> PhoneSystemFixtures::BigUserList(int count) {
+    std::vector<DataFile::TUser> users = FixtureListUsers();
+    users.reserve(users.size() + static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+        DataFile::TUser user;
+        user.UserName = QStringLiteral("user%1").arg(i);
+        user.Extension = QString::number(10000 + i);
+        user.FullName = BigName(i);
+        user.MessagingId = QStringLiteral("im%1").arg(i);
+        user.Email = QStringLiteral("user%1@example.com").arg(i);
+        users.push_back(user);
+    }
+    return DataFile::UserList(users);
+}
+
+std::vector<std::uint8_t> PhoneSystemFixtures::BigDirectoryList(int count) {
+    std::vector<DataFile::TDirectoryEntry> entries;
+    entries.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i)
+        entries.push_back(
+            {BigName(i + 100000), QStringLiteral("+44 (20) 7946-%1").arg(i, 5, 10, QLatin1Char('0'))});
+    return DataFile::DirList(entries);
+}
+
 std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
     std::vector<DataFile::TUser> users;
     for (const FixtureUser &u : Users()) {

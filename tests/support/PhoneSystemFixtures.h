@@ -67,6 +67,10 @@ public:
     // Every file served, by name; any other name is answered "NotFound".
     static std::map<std::string, std::vector<std::uint8_t>> Files();
     static void Serve(FakeDataFiles &files);
+    // A big phone system: the user list with `users` more users after the fixtures' (user<n>,
+    // extension 10000 + n), and a directory list of `entries` entries.
+    static std::vector<std::uint8_t> BigUserList(int users);
+    static std::vector<std::uint8_t> BigDirectoryList(int entries);
 
     static FixtureSystemInfo SystemInfo();
     // The short-code answer to a system-information request, the sequence number left to the sender.

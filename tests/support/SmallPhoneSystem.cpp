@@ -43,6 +43,11 @@ void SmallPhoneSystem::ClearRecords() {
     m_Files.ClearRequests();
 }
 
+void SmallPhoneSystem::ServeBigLists(int users, int entries) {
+    m_Files.SetFile("nasystemw/user_list8", PhoneSystemFixtures::BigUserList(users));
+    m_Files.SetFile("nasystemw/dir_list", PhoneSystemFixtures::BigDirectoryList(entries));
+}
+
 void SmallPhoneSystem::OnPacket(const std::vector<std::uint8_t> &packet) {
     if (PhoneSystemFixtures::IsSystemInfoRequest(packet))
         m_CallControl.SendMessage(PhoneSystemFixtures::SystemInfoAnswer());

@@ -35,6 +35,8 @@ public:
 
     // Lets go of what the fakes recorded, so that a long run does not grow.
     void ClearRecords();
+    // Serves the user and directory lists of a big phone system (PhoneSystemFixtures::BigUserList).
+    void ServeBigLists(int users, int entries);
 
 private:
     static FakePhoneSystemOptions Options(const std::string &userName, const std::string &password,

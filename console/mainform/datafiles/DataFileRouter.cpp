@@ -117,42 +117,49 @@ void TDataFileRouter::BindKorvoEvents() {
     if (m_Korvo != korvo)
         UnbindKorvoEvents();
     m_Korvo = korvo;
-    korvo->OnTFTPUserList8 = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPUser8List(data, len);
+    // Every event keeps its turn behind a list that is being read.
+    const auto inTurn = [this](void (TDataFileRouter::*handler)(const std::uint8_t *, int)) {
+        return [this, handler](TKorvo *, const std::uint8_t *data, int len) {
+            InTurn(data, len, [this, handler](const std::uint8_t *d, int l) { (this->*handler)(d, l); });
+        };
     };
-    korvo->OnTFTPHuntList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPHuntList(data, len);
-    };
-    korvo->OnTFTPDirList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPDirList(data, len);
-    };
-    korvo->OnBLFBroadcast = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoBLFBroadcast(data, len);
-    };
+    korvo->OnTFTPUserList8 = inTurn(&TDataFileRouter::KorvoTFTPUser8List);
+    korvo->OnTFTPHuntList = inTurn(&TDataFileRouter::KorvoTFTPHuntList);
+    korvo->OnTFTPDirList = inTurn(&TDataFileRouter::KorvoTFTPDirList);
+    korvo->OnBLFBroadcast = inTurn(&TDataFileRouter::KorvoBLFBroadcast);
     korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
-        KorvoTFTPError(cmd, reason);
+        m_Lists.Defer([this, cmd, reason] { KorvoTFTPError(cmd, reason); });
     };
     korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data, int len) {
-        KorvoTFTPUserDefine(cmd, data, len);
+        InTurn(data, len, [this, cmd](const std::uint8_t *d, int l) { KorvoTFTPUserDefine(cmd, d, l); });
     };
-    korvo->OnTFTPSimpleConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoSimpleConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfList = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoEnhancedConfList(data, len);
-    };
-    korvo->OnTFTPEnhancedConfURL = [this](TKorvo *, const std::uint8_t *data, int len) {
-        KorvoTFTPEnhancedConfURL(data, len);
-    };
+    korvo->OnTFTPSimpleConfList = inTurn(&TDataFileRouter::KorvoSimpleConfList);
+    korvo->OnTFTPEnhancedConfList = inTurn(&TDataFileRouter::KorvoEnhancedConfList);
+    korvo->OnTFTPEnhancedConfURL = inTurn(&TDataFileRouter::KorvoTFTPEnhancedConfURL);
     korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        m_Areas.StatusBar->KorvoTFTPPultraAddresses(data, len);
+        InTurn(data, len,
+               [this](const std::uint8_t *d, int l) { m_Areas.StatusBar->KorvoTFTPPultraAddresses(d, l); });
     };
     korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        m_Areas.StatusBar->KorvoTFTPLoginHistory(data, len);
+        InTurn(data, len,
+               [this](const std::uint8_t *d, int l) { m_Areas.StatusBar->KorvoTFTPLoginHistory(d, l); });
     };
 }
 
+void TDataFileRouter::InTurn(const std::uint8_t *pData, int len,
+                             std::function<void(const std::uint8_t *, int)> handle) {
+    if (!m_Lists.Busy()) {
+        handle(pData, len);
+        return;
+    }
+    auto bytes =
+        std::make_shared<const std::vector<std::uint8_t>>(pData, pData + (pData && len > 0 ? len : 0));
+    m_Lists.Defer([bytes, len, handle = std::move(handle)] { handle(bytes->data(), len); });
+}
+
 void TDataFileRouter::UnbindKorvoEvents() {
+    // No list reply is handled once the events are unbound: the lists may go next.
+    m_Lists.Stop();
     TKorvo *korvo = m_Korvo;
     m_Korvo = nullptr;
     if (!korvo)

@@ -5,6 +5,7 @@
 // product addresses and the login history go to the status bar.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/datafiles/ListReplyWorker.h"
 #include "console/people/Directory.h"
 #include "console/people/UserStatus.h"
 
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -162,8 +164,20 @@ public:
     TUserListEntry *OwnUserEntry() const { return m_OwnUserEntry; }
     const QString &RefreshUserName() const { return m_RefreshUserName; }
     bool FirstBLFUpdateCached() const { return m_FirstBLFUpdateCached; }
+    // Where the big list replies are read (tests set the size from which a reply goes to the worker).
+    TListReplyWorker &ListReplies() { return m_Lists; }
 
 private:
+    struct TUserListRead;
+    struct THuntListRead;
+    struct TDirectoryListRead;
+    using TReplyBytesPtr = std::shared_ptr<const std::vector<std::uint8_t>>;
+    // The list replies' second halves, in the GUI thread with what the worker read.
+    void UserListRead(TUserListRead &read, const TReplyBytesPtr &bytes);
+    void HuntListRead(THuntListRead &read, int len);
+    void DirectoryListRead(TDirectoryListRead &read);
+    // A data-file event now, or with a copy of its bytes behind the list being read.
+    void InTurn(const std::uint8_t *pData, int len, std::function<void(const std::uint8_t *, int)> handle);
     // Requests whose replies come back tagged.
     void Request(const char *tag, const char *file, const QString &argument = {});
     // The user list's steps after the list is stored.
@@ -214,4 +228,6 @@ private:
     UserStatus_t m_UserForwarding;
     EntryAttributes_t m_ForwardingEntry;
     QString m_RefreshUserName;
+    // Last: stopped and joined before anything its results go to.
+    TListReplyWorker m_Lists;
 };

@@ -16,6 +16,8 @@
 #include "console/mainform/session/StartUpRules.h"
 #include "console/mainform/upgrade/UpgradeCheck.h"
 #include "console/people/BLFMgrFrame.h"
+#include "console/people/DirectoryLoad.h"
+#include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/LoginInfo.h"
@@ -29,10 +31,11 @@
 #include <QLineEdit>
 
 #include <exception>
+#include <memory>
+#include <stdexcept>
 
 namespace {
 
-constexpr int DirectoryFieldCapacity = 64;
 constexpr int SearchReloadMinutes = 6;
 constexpr int ConfigReloadMinutes = 30;
 
@@ -54,8 +57,11 @@ void TDataFileRouter::Request(const char *tag, const char *file, const QString &
 
 void TDataFileRouter::RequestTagged(const char *tag, const char *file, const QString &argument) {
     if (TKorvo *korvo = m_Korvo)
+        // In turn with the other events, as BindKorvoEvents binds it.
         korvo->OnTFTPUserDefine = [this](TKorvo *, const std::string &cmd, const std::uint8_t *data,
-                                         int len) { KorvoTFTPUserDefine(cmd, data, len); };
+                                         int len) {
+            InTurn(data, len, [this, cmd](const std::uint8_t *d, int l) { KorvoTFTPUserDefine(cmd, d, l); });
+        };
     Request(tag, file, argument);
 }
 
@@ -70,15 +76,108 @@ void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
         m_Host.Trace("Starting checkUpdateThread: from %s", from);
 }
 
+// What the worker made of a user-list reply.
+struct TDataFileRouter::TUserListRead {
+    TUserListUpdate Update;
+    // The phone-system directory's user entries, one per user, when the list changed.
+    TDirectoryEntries Entries;
+    bool HasEntries = false;
+    // Each of those entries with its user's place in the list (the entries are sorted), linked to the
+    // user once the list holds it.
+    std::vector<std::pair<TDirectoryEntry *, int>> Links;
+    // The lamp index for the changed list, and the groups it was made for.
+    TBLFPositionIndex::TPlan Lamps;
+    bool HasLamps = false;
+    std::uint64_t GroupsVersion = 0;
+};
+
+namespace {
+
+using TReplyBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+
+TReplyBytes CopyReply(const std::uint8_t *pData, int len) {
+    return std::make_shared<const std::vector<std::uint8_t>>(pData, pData + (pData && len > 0 ? len : 0));
+}
+
+// The phone-system directory's sort mode, which the worker sorts the entries it builds by; -1
+// without the source.
+int PhoneDirectorySortMode(const TDataFileRouterAreas &areas) {
+    const THollexDirectory *source =
+        areas.DirectorySources ? areas.DirectorySources->HollexDirectory() : nullptr;
+    return source ? source->SortMode() : -1;
+}
+
+QString ReplyText(const TReplyBytes &bytes) {
+    return TCommaFieldReader::FromUtf16BE(bytes->data(), static_cast<int>(bytes->size()));
+}
+
+} // namespace
+
 void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     m_Host.Trace("KorvoTFTPUser8List(): len=%d", len);
     if (m_Host.Terminating())
         return;
+    // The reply is read against copies: the list's users, the lamp groups' members.
+    const TReplyBytes bytes = CopyReply(pData, len);
+    auto read = std::make_shared<TUserListRead>();
+    TUserListSnapshot snapshot = gp_UserList ? gp_UserList->Snapshot() : TUserListSnapshot();
+    TBLFPositionIndex::TMemberKeys lampKeys;
+    if (TBLFManager *lamps = m_Host.BLFManager(); lamps && lamps->GetBLFGroupCount() > 0) {
+        lampKeys = lamps->LampKeys();
+        read->GroupsVersion = lamps->GroupsVersion();
+        read->HasLamps = true;
+    }
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    m_Lists.Run(
+        len,
+        [read, bytes, snapshot = std::move(snapshot), lampKeys = std::move(lampKeys),
+         sortMode](std::stop_token stop) {
+            read->Update = TUserList::ReadUserList(ReplyText(bytes), snapshot, stop);
+            if (read->Update.Stopped || !read->Update.Changed) {
+                read->HasLamps = false;
+                return;
+            }
+            const std::vector<TUserListRecord> &users = read->Update.Users;
+            read->Entries.Reserve(static_cast<int>(users.size()));
+            read->Links.reserve(users.size());
+            for (const TUserListRecord &user : users)
+                read->Links.emplace_back(THollexDirectory::AddUserEntry(read->Entries, user.FullName,
+                                                                        user.Extension, user.UserName),
+                                         static_cast<int>(read->Links.size()));
+            SortEntries(read->Entries, sortMode);
+            read->HasEntries = true;
+            if (read->HasLamps) {
+                TBLFPositionIndex::TUserKeys keys;
+                keys.reserve(users.size());
+                for (const TUserListRecord &user : users)
+                    keys.emplace_back(user.Extension, user.UserName);
+                read->Lamps = TBLFPositionIndex::Plan(keys, lampKeys);
+            }
+        },
+        [this, read, bytes] { UserListRead(*read, bytes); });
+}
+
+void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &bytes) {
+    if (m_Host.Terminating())
+        return;
     TUserList *users = gp_UserList;
     try {
-        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
-        const bool changed = users && users->ProcessUserList(text);
-        StartUpgradeCheckOnce(m_Areas.DirectorySources->UserListStored(changed), "UserList8");
+        bool changed = false;
+        if (users && users->Apply(read.Update)) {
+            changed = read.Update.Changed;
+        } else if (users) {
+            // The list changed while the reply was read: read again against the list as it is.
+            changed = users->ProcessUserList(ReplyText(bytes));
+            read.HasEntries = read.HasLamps = false;
+        }
+        if (read.HasEntries && users)
+            for (const auto &[entry, index] : read.Links)
+                entry->SetUser(users->GetEntry(index));
+        StartUpgradeCheckOnce(
+            m_Areas.DirectorySources->UserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
+            "UserList8");
+        if (TBLFManager *lamps = m_Host.BLFManager(); lamps && read.HasLamps)
+            lamps->AdoptLampPlan(read.Lamps, read.GroupsVersion);
         if (users) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
             users->SetReady(true);
@@ -155,24 +254,67 @@ void TDataFileRouter::WriteUserProfiles() {
     ini.UpdateFile();
 }
 
+// What the worker made of a hunt-list reply.
+struct TDataFileRouter::THuntListRead {
+    QString Text;
+    THuntList Parsed;
+    // Why the reply could not be read; empty when it could.
+    std::string Error;
+    TDirectoryEntries Entries;
+};
+
 void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
     m_Host.Trace("KorvoTFTPHuntList(): len=%d", len);
     if (m_Host.Terminating())
         return;
+    const TReplyBytes bytes = CopyReply(pData, len);
+    auto read = std::make_shared<THuntListRead>();
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    m_Lists.Run(
+        len,
+        [read, bytes, sortMode](std::stop_token) {
+            read->Text = ReplyText(bytes);
+            try {
+                THuntList::ParseHuntList(read->Text, read->Parsed);
+            } catch (const std::exception &e) {
+                read->Error = e.what();
+                return;
+            }
+            read->Entries.Reserve(read->Parsed.Count());
+            for (int i = 0; i < read->Parsed.Count(); ++i)
+                THollexDirectory::AddHuntGroupEntry(read->Entries, read->Parsed.GetEntry(i)->Name(),
+                                                    read->Parsed.GetEntry(i)->Number());
+            SortEntries(read->Entries, sortMode);
+        },
+        [this, read, len] { HuntListRead(*read, len); });
+}
+
+void TDataFileRouter::HuntListRead(THuntListRead &read, int len) {
+    if (m_Host.Terminating())
+        return;
+    // Each reader of the reply fails where it would have failed reading it itself.
+    const auto parsed = [&read]() -> const THuntList & {
+        if (!read.Error.empty())
+            throw std::invalid_argument(read.Error);
+        return read.Parsed;
+    };
     try {
-        const QString text = TCommaFieldReader::FromUtf16BE(pData, len);
         if (THuntList *tmp = m_Host.GetTmpHuntList()) {
             m_Host.Trace("KorvoTFTPHuntList(): Process - TmpHuntList");
-            tmp->ProcessHuntList(text, len);
+            tmp->ProcessParsed(len > 0 ? parsed() : read.Parsed, len);
         }
         THuntList *groups = gp_HuntList;
         if (groups) {
             m_Host.Trace("KorvoTFTPHuntList(): Process - HuntList");
-            groups->ProcessHuntList(text, len);
+            groups->ProcessParsed(len > 0 ? parsed() : read.Parsed, len);
         }
         m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
-        ProcessLampHuntList(text);
-        StartUpgradeCheckOnce(m_Areas.DirectorySources->HuntListStored(), "HuntList");
+        if (TBLFManager *lamps = m_Host.BLFManager(); lamps && !read.Text.isEmpty())
+            lamps->ProcessParsedHuntList(parsed());
+        // The entries were made from the reply, which is what the group list now holds.
+        const bool built = groups && len > 0 && read.Error.empty();
+        StartUpgradeCheckOnce(m_Areas.DirectorySources->HuntListStored(built ? &read.Entries : nullptr),
+                              "HuntList");
         if (groups) {
             groups->SetReady(true);
             if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
@@ -185,24 +327,41 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
     }
 }
 
+// What the worker made of a directory-list reply.
+struct TDataFileRouter::TDirectoryListRead {
+    TDirectoryListEntries List;
+    TDirectoryEntries Entries;
+};
+
 void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
     m_Host.Trace("KorvoTFTPDirList(): len=%d", len);
     if (m_Host.Terminating())
         return;
+    if (!gp_DirectoryList)
+        return;
+    const TReplyBytes bytes = CopyReply(pData, len);
+    auto read = std::make_shared<TDirectoryListRead>();
+    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    m_Lists.Run(
+        len,
+        [read, bytes, sortMode](std::stop_token stop) {
+            read->List = TDirectoryList::Read(ReplyText(bytes), stop);
+            read->Entries.Reserve(static_cast<int>(read->List.size()));
+            for (const TDirectoryListEntry &entry : read->List)
+                THollexDirectory::AddDirectoryListEntry(read->Entries, entry.Name, entry.Number);
+            SortEntries(read->Entries, sortMode);
+        },
+        [this, read] { DirectoryListRead(*read); });
+}
+
+void TDataFileRouter::DirectoryListRead(TDirectoryListRead &read) {
     TDirectoryList *list = gp_DirectoryList;
-    if (!list)
+    if (m_Host.Terminating() || !list)
         return;
     try {
         list->Clear();
-        const QString text = HuntListReplyText(TCommaFieldReader::FromUtf16BE(pData, len));
-        int cursor = 0;
-        while (SkipHuntListLineBreaks(text, cursor)) {
-            const QString name = ReadHuntListField(text, cursor, DirectoryFieldCapacity);
-            const QString number = ReadHuntListField(text, cursor, DirectoryFieldCapacity);
-            SkipHuntListLineRest(text, cursor);
-            list->AddEntry(name, number);
-        }
-        StartUpgradeCheckOnce(m_Areas.DirectorySources->DirectoryListStored(), "DirList");
+        list->Adopt(read.List);
+        StartUpgradeCheckOnce(m_Areas.DirectorySources->DirectoryListStored(&read.Entries), "DirList");
         list->SetReady(true);
         if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
             m_Areas.DirectoryView->RefreshSearchView();

@@ -170,11 +170,14 @@ bool TDirectorySources::LoadedKind(const char *from) {
     return true;
 }
 
-bool TDirectorySources::UserListStored(bool changed) {
+bool TDirectorySources::UserListStored(bool changed, TDirectoryEntries *built) {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
         return false;
-    if (changed) {
+    TUserList *listed = gp_UserList;
+    if (changed && built && listed && built->Count() == listed->Count()) {
+        source->ReplaceEntriesOfType(UserEntryType, *built);
+    } else if (changed) {
         source->RemoveEntriesOfType(UserEntryType);
         if (TUserList *users = gp_UserList)
             for (int i = 0; i < users->Count(); ++i) {
@@ -198,26 +201,34 @@ bool TDirectorySources::UserListStored(bool changed) {
     return allLoaded;
 }
 
-bool TDirectorySources::HuntListStored() {
+bool TDirectorySources::HuntListStored(TDirectoryEntries *built) {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
         return false;
-    source->RemoveEntriesOfType(HuntGroupEntryType);
-    if (THuntList *groups = gp_HuntList)
-        for (int i = 0; i < groups->Count(); ++i)
-            source->AddHuntGroup(groups->GetEntry(i)->Name(), groups->GetEntry(i)->Number());
+    if (built) {
+        source->ReplaceEntriesOfType(HuntGroupEntryType, *built);
+    } else {
+        source->RemoveEntriesOfType(HuntGroupEntryType);
+        if (THuntList *groups = gp_HuntList)
+            for (int i = 0; i < groups->Count(); ++i)
+                source->AddHuntGroup(groups->GetEntry(i)->Name(), groups->GetEntry(i)->Number());
+    }
     source->SetHuntGroupsLoaded();
     return LoadedKind("HuntList");
 }
 
-bool TDirectorySources::DirectoryListStored() {
+bool TDirectorySources::DirectoryListStored(TDirectoryEntries *built) {
     THollexDirectory *source = m_HollexDirectory.get();
     if (!source)
         return false;
-    source->RemoveEntriesOfType(DirectoryEntryType);
-    if (TDirectoryList *list = gp_DirectoryList)
-        for (int i = 0; i < list->Count(); ++i)
-            source->AddDirectoryEntry(list->GetEntry(i)->Name, list->GetEntry(i)->Number);
+    if (built) {
+        source->ReplaceEntriesOfType(DirectoryEntryType, *built);
+    } else {
+        source->RemoveEntriesOfType(DirectoryEntryType);
+        if (TDirectoryList *list = gp_DirectoryList)
+            for (int i = 0; i < list->Count(); ++i)
+                source->AddDirectoryEntry(list->GetEntry(i)->Name, list->GetEntry(i)->Number);
+    }
     source->SetDirectoryLoaded();
     return LoadedKind("DirList");
 }

@@ -11,6 +11,7 @@
 #include <memory>
 
 class DirectoryRefreshThread;
+class TDirectoryEntries;
 class TDirectoryViewController;
 class THollexDirectory;
 class TSessionController;
@@ -58,9 +59,11 @@ public:
     // The list replies' directory part, once each list is stored: the user list (changed tells
     // whether it did), the hunt list, the directory list; each true when all three are loaded. A list
     // request that failed ends loading.
-    bool UserListStored(bool changed);
-    bool HuntListStored();
-    bool DirectoryListStored();
+    // Entries built already (off the GUI thread, one per list entry, user entries linked to their
+    // users) are taken over in one step instead of being made from the list here.
+    bool UserListStored(bool changed, TDirectoryEntries *built = nullptr);
+    bool HuntListStored(TDirectoryEntries *built = nullptr);
+    bool DirectoryListStored(TDirectoryEntries *built = nullptr);
     void ListRequestFailed(const std::string &cmd);
 
     // The refresh thread's check: reloads the phone-system source when automatic refresh is on and

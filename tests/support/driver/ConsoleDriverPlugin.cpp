@@ -1,6 +1,7 @@
 #include "tests/support/driver/ConsoleDriverPlugin.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -8,6 +9,7 @@
 #include <QDialog>
 #include <QGuiApplication>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -17,11 +19,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int PollMs = 50;
 constexpr int CallStepMs = 2;
 constexpr qint64 CallTimeoutMs = 10000;
+constexpr int HeartbeatMs = 5;
 
 QString Flat(QString text) {
     text.replace(QLatin1Char('\t'), QLatin1Char(' '));
@@ -102,8 +107,28 @@ TConsoleDriver::TConsoleDriver()
     });
     m_Timer->start(PollMs);
     connect(m_CallTimer, &QTimer::timeout, this, [this] { StepCall(); });
+    m_Clock.start();
+    if (const int stall = qEnvironmentVariableIntValue("PULTRA_DRIVER_STALLS"); stall > 0) {
+        m_StallReport = stall;
+        m_Heartbeat = new QTimer(this);
+        m_Heartbeat->setTimerType(Qt::PreciseTimer);
+        connect(m_Heartbeat, &QTimer::timeout, this, [this] { Tick(); });
+        m_LastTick = m_Clock.elapsed();
+        m_Heartbeat->start(HeartbeatMs);
+    }
     m_Input = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, this);
     connect(m_Input, &QSocketNotifier::activated, this, [this] { ReadCommands(); });
+}
+
+void TConsoleDriver::Tick() {
+    const qint64 now = m_Clock.elapsed();
+    const qint64 late = now - m_LastTick - HeartbeatMs;
+    m_LastTick = now;
+    if (late <= 0)
+        return;
+    m_MaxStall = std::max(m_MaxStall, late);
+    if (late >= m_StallReport)
+        Send(QStringLiteral("stall %1").arg(late));
 }
 
 void TConsoleDriver::Report() {
@@ -208,6 +233,51 @@ bool TConsoleDriver::Take(const QByteArray &line) {
         if (!number || count <= 0 || m_CallsLeft > 0 || !ShownMainWindow())
             return false;
         StartCalls(count);
+        return true;
+    }
+    if (parts.size() == 3 && parts[0] == "rows") {
+        for (QWidget *widget : QApplication::allWidgets()) {
+            const auto *view = qobject_cast<QAbstractItemView *>(widget);
+            if (view && view->objectName() == QString::fromUtf8(parts[1]) && view->model() &&
+                view->model()->rowCount() >= parts[2].toInt()) {
+                Send(QStringLiteral("done rows %1").arg(view->model()->rowCount()));
+                return true;
+            }
+        }
+        return false;
+    }
+    if (parts.size() == 2 && parts[0] == "type") {
+        QWidget *box = nullptr;
+        for (QWidget *widget : QApplication::allWidgets())
+            if (widget->objectName() == QStringLiteral("SearchEditBox") && widget->isVisible())
+                box = widget;
+        if (!box)
+            return false;
+        box->setFocus();
+        for (const QChar c : QString::fromUtf8(parts[1])) {
+            QElapsedTimer key;
+            key.start();
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &press);
+            QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(box, &release);
+            Send(QStringLiteral("key %1").arg(key.nsecsElapsed() / 1000000.0, 0, 'f', 1));
+        }
+        Send(QStringLiteral("done type"));
+        return true;
+    }
+    if (parts.size() == 1 && parts[0] == "stalls") {
+        Send(QStringLiteral("stalls max=%1").arg(m_MaxStall));
+        m_MaxStall = 0;
+        return true;
+    }
+    if (parts.size() == 2 && parts[0] == "sleep") {
+        if (m_SleepUntil < 0)
+            m_SleepUntil = m_Clock.elapsed() + parts[1].toInt();
+        if (m_Clock.elapsed() < m_SleepUntil)
+            return false;
+        m_SleepUntil = -1;
+        Send(QStringLiteral("done sleep"));
         return true;
     }
     if (parts.size() == 4 && parts[0] == "login") {

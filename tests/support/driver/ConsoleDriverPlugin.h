@@ -31,7 +31,17 @@
 //   exit[<TAB><class>]  File > Exit, once the main window is shown without a login dialog (and a
 //                  window of that class is shown, such as the demo panel TFormDemoEngine)
 //   calls<TAB><n>  as above; the next step waits until they are over
+//   rows<TAB><view><TAB><n>  once the item view of that object name shows at least n rows
+//   type<TAB><text>  the text typed into the search box, a key at a time; each key's handling is
+//                  reported as "PULTRA-DRIVER key <ms>"
+//   stalls         reports "PULTRA-DRIVER stalls max=<ms>", the GUI thread's longest stall since the
+//                  last report, and starts again
+//   sleep<TAB><ms> waits that long (while the stall watch runs)
 // Each step taken is reported as "PULTRA-DRIVER done <command>".
+//
+// With PULTRA_DRIVER_STALLS=<ms> a timer ticks every 5 ms in the GUI thread and reports each tick
+// that came that much or more late as "PULTRA-DRIVER stall <ms>".
+#include <QElapsedTimer>
 #include <QGenericPlugin>
 #include <QObject>
 #include <QString>
@@ -59,6 +69,15 @@ private:
 
     QTimer *m_Timer;
     QTimer *m_CallTimer;
+    void Tick();
+
+    QTimer *m_Timer;
+    QTimer *m_Heartbeat = nullptr;
+    QElapsedTimer m_Clock;
+    qint64 m_LastTick = 0;
+    qint64 m_MaxStall = 0;
+    int m_StallReport = 0;
+    qint64 m_SleepUntil = -1;
     QSocketNotifier *m_Input;
     int m_CallsLeft = 0;
     int m_CallsMade = 0;

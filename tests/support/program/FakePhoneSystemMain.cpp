@@ -1,6 +1,6 @@
 // The fake phone system as a program of its own, listening on 127.0.0.1.
 //
-//   FakePhoneSystem [--phone-system] [--host 127.0.0.1] [--port N]
+//   FakePhoneSystem [--phone-system [--users N] [--entries N]] [--host 127.0.0.1] [--port N]
 //
 // By default it serves demo mode on a machine without a phone system: it accepts the link of any user
 // and keeps it open, answering pings; call control and data files are answered by the console's own
@@ -9,6 +9,9 @@
 // from its arguments, which every user of the machine can read), the call-control session and the
 // data files of the fixtures. Beside it runs a portal messaging server on 127.0.0.1 that takes the
 // same user and password, named as the portal's primary server in "nasystemw/pultra_addresses".
+//
+// --users and --entries make it a big phone system: N more users in the user list after the
+// fixtures' own, and a directory list of N entries.
 //
 // With port 0 (the default) a free port is chosen. The port is printed as "PORT=<n>" once the
 // program listens; in phone-system mode a line follows for each link opened and closed and each file
@@ -49,8 +52,20 @@ constexpr const char kLoopback[] = "127.0.0.1";
 constexpr int kHousekeepingSeconds = 60;
 
 int Usage(const char *program) {
-    std::fprintf(stderr, "usage: %s [--phone-system] [--host %s] [--port N]\n", program, kLoopback);
+    std::fprintf(stderr, "usage: %s [--phone-system [--users N] [--entries N]] [--host %s] [--port N]\n",
+                 program, kLoopback);
     return 2;
+}
+
+// A list size: 0 to a million.
+bool ParseCount(const char *text, int &count) {
+    char *end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value < 0 || value > 1000000)
+        return false;
+    count = static_cast<int>(value);
+    return true;
 }
 
 bool ParsePort(const char *text, std::uint16_t &port) {
@@ -175,10 +190,15 @@ int main(int argc, char **argv) {
     // demo user, as a phone system without authentication would.
     options.Script = FakeUpgradeScript::Accept;
     bool phoneSystemMode = false;
+    int bigUsers = 0;
+    int bigEntries = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--phone-system") {
             phoneSystemMode = true;
+        } else if ((arg == "--users" || arg == "--entries") && i + 1 < argc) {
+            if (!ParseCount(argv[++i], arg == "--users" ? bigUsers : bigEntries))
+                return Usage(argv[0]);
         } else if (arg == "--port" && i + 1 < argc) {
             if (!ParsePort(argv[++i], options.Port))
                 return Usage(argv[0]);
@@ -217,6 +237,8 @@ int main(int argc, char **argv) {
         std::function<void()> housekeeping;
         if (phoneSystemMode) {
             phoneSystem = std::make_unique<SmallPhoneSystem>(user, password, options.Port, PrintLine);
+            if (bigUsers > 0 || bigEntries > 0)
+                phoneSystem->ServeBigLists(bigUsers, bigEntries);
             portal = std::make_unique<SmallPortal>(user, password);
             portal->Serve(phoneSystem->Files());
             port = phoneSystem->Port();
