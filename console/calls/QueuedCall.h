@@ -4,8 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <deque>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Local time now; tests put a clock of their own in place, an empty one restores the real clock.
@@ -17,6 +19,8 @@ class TQueuedCall {
 public:
     // Arrival time now, not stale.
     TQueuedCall(const QString &callId, bool recall);
+    // A call seen before, with the moment it was first seen.
+    TQueuedCall(const QString &callId, bool recall, const QDateTime &arrivalTime);
 
     QString CallId() const { return m_CallId; }
     QDateTime ArrivalTime() const { return m_ArrivalTime; }
@@ -55,8 +59,10 @@ public:
     int FindCall(const QString &callId) const;
     // Stores the flag and clears the stale mark; an index out of range does nothing.
     void SetRecall(int index, bool recall);
-    // A listed call gets the flag and keeps its arrival time; a new one is appended unless the kind
-    // refuses it (-1). Returns the entry's index.
+    // A listed call gets the flag and keeps its arrival time; a new one is added unless the kind
+    // refuses it (-1). A call that left the list lately (it rang somewhere) and comes back keeps the
+    // moment it was first seen and its place among the others by that moment; any other is
+    // appended. Returns the entry's index.
     int AddCall(const QString &callId, bool recall);
     // -1 without looking when the kind refuses such a call, or when it is not listed; otherwise the
     // index it had. -1 means the list may be out of step with the phone system.
@@ -81,8 +87,14 @@ public:
 private:
     bool Refuses(bool recall) const;
 
+    // How many calls that left the list keep their first-seen moment.
+    static constexpr std::size_t kDepartedKept = 64;
+
     int m_Kind;
     std::vector<std::unique_ptr<TQueuedCall>> m_Calls;
+    // The calls that left the list lately, oldest departure first, with the moment each was first
+    // seen.
+    std::deque<std::pair<QString, QDateTime>> m_Departed;
 };
 
 // A queue name with its list of waiting calls.

@@ -407,10 +407,13 @@ void TOperatorPanel::PlayQueueMediaFile(int index) {
 void TOperatorPanel::QueueButtonClick(int index) {
     if (!QueueIndexValid(index) || !m_Host.Engine())
         return;
-    // The phone system picks up a call by its identifier: the one that has waited longest, first in
-    // the queue's list.
+    // The phone system picks up a call by its identifier: the one that has waited longest (the
+    // first in the list while none has waited a whole second).
     const TCallQueue *queue = gp_QueueMode->GetCallQueue(index);
-    const TQueuedCall *call = queue && queue->List() ? queue->List()->GetCall(0) : nullptr;
+    const TQueuedCallList *list = queue ? queue->List() : nullptr;
+    const TQueuedCall *call = list ? list->FindLongestWaiting() : nullptr;
+    if (!call && list)
+        call = list->GetCall(0);
     if (call)
         m_Host.Engine()->PickupQueue(call->CallId());
 }

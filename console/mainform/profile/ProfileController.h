@@ -5,12 +5,15 @@
 #include "console/mainform/AreaHost.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
+#include "console/settings/ProfileHeader.h"
 #include "console/settings/ProfileSections.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +95,12 @@ public:
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
     void SaveSettingsObjects();
+    // What a save writes, remembered once the session's start has settled (the window shown) and
+    // after each save: a profile file that holds only some keys still closes without a question
+    // when nothing changed since.
+    void RememberSavedFormSoon();
+    // The header and every section as a save now writes them are those remembered.
+    bool UnchangedSinceRemembered(bool ignoreCredentials) const;
 
     // The profile commands (ProfileCommands.cpp).
     void ShowOptionsDialog(int page);
@@ -129,6 +138,8 @@ public:
 private:
     // The options dialog at a page, its retention period in and out; the modal result.
     int RunOptionsDialog(int page, int &retentionPeriod);
+    void RememberSavedForm();
+    void CopySavedForm();
 
     TProfileHost &m_Host;
     const TProfileControls m_Ui;
@@ -137,6 +148,9 @@ private:
     QString m_CurrentProfilePath;
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;
+    // The remembered form: none until the session's start settled.
+    std::optional<TProfileHeader> m_SavedHeader;
+    std::array<QString, TProfileSections::Count> m_SavedSections;
     bool m_NewProfileFolder = false;
     bool m_ProfileSaveFailed = false;
     QString m_OwnUserName;
