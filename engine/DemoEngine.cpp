@@ -849,16 +849,15 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         // A transfer of a held call names it; otherwise the current call is meant.
         TDEMOCALL *call =
             request.HasCallId ? FindCall(QString::fromStdString(request.CallId.Text())) : session.Current;
-        // A queue call the operator turns down waits in its queue until the operator takes it: it
-        // is not offered straight back.
+        // A queue call the operator turns down waits in its queue until the operator takes it: no
+        // queue call is offered straight back, only a call made to the operator.
         const bool declined = call != nullptr && EndCall(call);
-        if (!declined)
-            OfferWaitingCall();
+        OfferWaitingCall(!declined);
         break;
     }
     case CMReleaseComp:
-        if (session.Current != nullptr && !EndCall(session.Current))
-            OfferWaitingCall();
+        if (session.Current != nullptr)
+            OfferWaitingCall(!EndCall(session.Current));
         break;
     case CMShortCode:
         HandleShortCode(request);
@@ -1060,8 +1059,8 @@ void TDemoEngine::OfferCall(TDEMOCALL *call) {
         LeaveQueue(call);
 }
 
-void TDemoEngine::OfferWaitingCall() {
-    if (TDEMOCALL *call = GetWaitingCallFromList())
+void TDemoEngine::OfferWaitingCall(bool queued) {
+    if (TDEMOCALL *call = GetWaitingCallFromList(queued))
         OfferCall(call);
 }
 
@@ -1288,9 +1287,9 @@ TDEMOCALL *TDemoEngine::GetFromCallList(const QString &callId) const {
     return FindCall(callId);
 }
 
-TDEMOCALL *TDemoEngine::GetWaitingCallFromList() const {
+TDEMOCALL *TDemoEngine::GetWaitingCallFromList(bool queued) const {
     for (const auto &call : m_CallList)
-        if (WaitsForOperator(*call))
+        if (WaitsForOperator(*call) && (queued || call->Group < 0))
             return call.get();
     return nullptr;
 }

@@ -199,9 +199,9 @@ private:
     void RemoveFromCallList(TDEMOCALL *call);
     TDEMOCALL *GetFromCallList(const QString &callId) const;
     TDEMOCALL *FindCall(const QString &callId) const;
-    // The first call, in the order the callers came, that waits for the operator: queued in a group,
-    // or made from the panel while the operator was busy.
-    TDEMOCALL *GetWaitingCallFromList() const;
+    // The first call, in the order the callers came, that waits for the operator: queued in a group
+    // (unless `queued` is false), or made from the panel while the operator was busy.
+    TDEMOCALL *GetWaitingCallFromList(bool queued = true) const;
     // Queued in its group, or a panel call not offered yet.
     static bool Waits(const TDEMOCALL &call);
     // Waits, and may ring the session's user.
@@ -223,7 +223,7 @@ private:
     void Recall(const QString &callId);
     void HoldCurrentCall();
     void OfferCall(TDEMOCALL *call);
-    void OfferWaitingCall();
+    void OfferWaitingCall(bool queued = true);
     // True when the call, still ringing, went back to its group's queue instead of ending.
     bool EndCall(TDEMOCALL *call);
     // The release complete of an announced call that ends, as the engine needs it to let go of it.

@@ -552,6 +552,21 @@ TEST(DemoEngine, ADirectCallMadeWhileTheOperatorIsBusyRingsOnceTheOperatorIsFree
     EXPECT_EQ(d.Call(waiting), nullptr);
     EXPECT_EQ(d.Call(third)->State, TDEMOCALL::InRinging);
     EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold);
+
+    // A queue caller and then a direct one wait; the queue caller, who came first, rings and is
+    // turned down: the direct call rings, the queue caller waits.
+    ASSERT_TRUE(d.Request(CMConnect));
+    d.demo.MakeGroupCall(QStringLiteral("Extn205"), QString(), QStringLiteral("Main"));
+    const QString queued = d.demo.Calls().back().CallId;
+    const QString direct = d.Offer(QStringLiteral("Extn203"));
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    ASSERT_EQ(d.Call(queued)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(d.Call(direct)->State, TDEMOCALL::Idle);
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    EXPECT_EQ(d.Call(queued)->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.Call(direct)->State, TDEMOCALL::InRinging);
 }
 
 TEST(DemoEngine, AResetSessionEndsTheCallsTheConsoleHadAndKeepsTheCallersWhoWait) {

@@ -114,10 +114,12 @@ void TClosingController::FormCloseQuery(bool &canClose) {
         TProfileSections sections;
         const TUserProfile saved(sections, profile.CurrentProfilePath());
         // A file that holds only some keys (a new profile) differs from what a save writes even
-        // when nothing changed: then what was written after the login decides.
+        // when nothing changed: then what was written after the login decides, as long as the file
+        // is there to keep the settings.
         inputs.ProfileUnchanged =
-            profile.UserProfile() && (profile.UserProfile()->IsSame(saved, inputs.AdminMode) ||
-                                      profile.UnchangedSinceRemembered(inputs.AdminMode));
+            profile.UserProfile() &&
+            (profile.UserProfile()->IsSame(saved, inputs.AdminMode) ||
+             (saved.ReadSucceeded() && profile.UnchangedSinceRemembered(inputs.AdminMode)));
     }
     const TCloseQueryDecision decision = CloseQueryAction(inputs);
     if (decision.Action != TCloseQueryAction::Ask)

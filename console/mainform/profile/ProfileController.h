@@ -101,6 +101,7 @@ public:
     void RememberSavedFormSoon();
     // The header and every section as a save now writes them are those remembered.
     bool UnchangedSinceRemembered(bool ignoreCredentials) const;
+    bool SavedFormRemembered() const { return m_SavedHeader.has_value(); }
 
     // The profile commands (ProfileCommands.cpp).
     void ShowOptionsDialog(int page);

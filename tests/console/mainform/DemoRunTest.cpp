@@ -15,6 +15,7 @@
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
@@ -586,7 +587,9 @@ TEST(DemoRun, TheFirstExitAfterANewLoginAsksNothingForAnUnchangedProfile) {
     DemoRunWindow run;
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.DataFiles().OwnUserEntry() != nullptr; }, kWaitMs));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return form.DataFiles().OwnUserEntry() != nullptr && form.Profile().SavedFormRemembered(); },
+        kWaitMs));
     const std::size_t boxes = run.sandbox.MessageBoxes().size();
     form.FileExit->trigger();
     EXPECT_TRUE(form.TerminateRequested());
