@@ -90,17 +90,20 @@ int TQueuedCallList::AddCall(const QString &callId, bool recall) {
     if (Refuses(recall))
         return -1;
     const auto departed = std::find_if(m_Departed.begin(), m_Departed.end(),
-                                       [&](const auto &call) { return call.first == callId; });
+                                       [&](const TDeparted &call) { return call.CallId == callId; });
     if (departed == m_Departed.end()) {
         m_Calls.push_back(std::make_unique<TQueuedCall>(callId, recall));
+        m_Calls.back()->SetSeenOrder(m_NextSeenOrder++);
         return Count() - 1;
     }
-    const QDateTime arrival = departed->second;
+    auto call = std::make_unique<TQueuedCall>(callId, recall, departed->ArrivalTime);
+    call->SetSeenOrder(departed->SeenOrder);
     m_Departed.erase(departed);
-    const auto place = std::find_if(m_Calls.begin(), m_Calls.end(),
-                                    [&](const auto &call) { return call->ArrivalTime() > arrival; });
+    const auto place = std::find_if(m_Calls.begin(), m_Calls.end(), [&](const auto &listed) {
+        return listed->SeenOrder() > call->SeenOrder();
+    });
     const auto at = place - m_Calls.begin();
-    m_Calls.insert(place, std::make_unique<TQueuedCall>(callId, recall, arrival));
+    m_Calls.insert(place, std::move(call));
     return static_cast<int>(at);
 }
 
@@ -114,7 +117,7 @@ int TQueuedCallList::Delete(int index) {
     if (index < 0 || index >= Count())
         return -1;
     const TQueuedCall &call = *m_Calls[static_cast<std::size_t>(index)];
-    m_Departed.emplace_back(call.CallId(), call.ArrivalTime());
+    m_Departed.push_back({call.CallId(), call.ArrivalTime(), call.SeenOrder()});
     if (m_Departed.size() > kDepartedKept)
         m_Departed.pop_front();
     m_Calls.erase(m_Calls.begin() + index);

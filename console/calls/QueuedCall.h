@@ -4,10 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <utility>
 #include <vector>
 
 // Local time now; tests put a clock of their own in place, an empty one restores the real clock.
@@ -23,6 +23,9 @@ public:
     TQueuedCall(const QString &callId, bool recall, const QDateTime &arrivalTime);
 
     QString CallId() const { return m_CallId; }
+    // Where the list first saw it among its calls: the order of arrival, also within one moment.
+    std::uint64_t SeenOrder() const { return m_SeenOrder; }
+    void SetSeenOrder(std::uint64_t order) { m_SeenOrder = order; }
     QDateTime ArrivalTime() const { return m_ArrivalTime; }
     bool Recall() const { return m_Recall; }
     void SetRecall(bool recall) { m_Recall = recall; }
@@ -38,6 +41,7 @@ private:
     QDateTime m_ArrivalTime;
     bool m_Recall;
     bool m_Stale = false;
+    std::uint64_t m_SeenOrder = 0;
 };
 
 // Which calls a list takes.
@@ -92,9 +96,14 @@ private:
 
     int m_Kind;
     std::vector<std::unique_ptr<TQueuedCall>> m_Calls;
-    // The calls that left the list lately, oldest departure first, with the moment each was first
-    // seen.
-    std::deque<std::pair<QString, QDateTime>> m_Departed;
+    struct TDeparted {
+        QString CallId;
+        QDateTime ArrivalTime;
+        std::uint64_t SeenOrder;
+    };
+    // The calls that left the list lately, oldest departure first.
+    std::deque<TDeparted> m_Departed;
+    std::uint64_t m_NextSeenOrder = 0;
 };
 
 // A queue name with its list of waiting calls.

@@ -407,13 +407,14 @@ void TOperatorPanel::PlayQueueMediaFile(int index) {
 void TOperatorPanel::QueueButtonClick(int index) {
     if (!QueueIndexValid(index) || !m_Host.Engine())
         return;
-    // The phone system picks up a call by its identifier: the one that has waited longest (the
-    // first in the list while none has waited a whole second).
+    // The phone system picks up a call by its identifier: the one that has waited longest, the
+    // first among those that came at the same moment.
     const TCallQueue *queue = gp_QueueMode->GetCallQueue(index);
     const TQueuedCallList *list = queue ? queue->List() : nullptr;
-    const TQueuedCall *call = list ? list->FindLongestWaiting() : nullptr;
-    if (!call && list)
-        call = list->GetCall(0);
+    const TQueuedCall *call = nullptr;
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (!call || list->GetCall(i)->ArrivalTime() < call->ArrivalTime())
+            call = list->GetCall(i);
     if (call)
         m_Host.Engine()->PickupQueue(call->CallId());
 }

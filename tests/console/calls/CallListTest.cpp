@@ -245,6 +245,12 @@ TEST_F(QueueTest, ACallThatRangAndComesBackKeepsItsFirstArrivalAndItsPlace) {
     EXPECT_EQ(list.GetCall(0)->CallId(), Q("204"));
     EXPECT_EQ(list.GetLongestWaitTime(), 61);
     EXPECT_EQ(list.FindLongestWaiting()->CallId(), Q("204"));
+    // Two that came at the same moment keep their order too.
+    TQueuedCallList same(QueueAllCalls);
+    same.AddCall(Q("a"), false);
+    same.AddCall(Q("b"), false);
+    same.RemoveCall(Q("a"), false);
+    EXPECT_EQ(same.AddCall(Q("a"), false), 0);
     // A call never seen before is new; after a clear every call is.
     EXPECT_EQ(list.AddCall(Q("206"), false), 2);
     EXPECT_EQ(list.GetCall(2)->GetWaitTime(), 0);

@@ -471,8 +471,13 @@ TEST(DemoRun, TheQueueButtonTakesWhoWaitedLongestAndACallerTurnedDownIsNoMissedC
     EXPECT_GE(gp_QueueMode->GetLongestWaitTime(0), 60);
 
     // "Main" connects 204, who waited longest; 205's minute stays in the longest-wait box.
+    const TQueuedCallList *queued = gp_QueueMode->GetCallQueue(0)->List();
+    // In the phone system's order: 204 first.
+    ASSERT_EQ(queued->GetCall(0)->CallId(), run.Demo()->DemoData().Groups[0].Queue.at(0));
     ASSERT_TRUE(run.Click(form.QueueButton[0]));
-    ASSERT_TRUE(run.ConnectedTo(Q("204"))) << run.Left();
+    ASSERT_TRUE(run.ConnectedTo(Q("204")))
+        << run.Left() << ", current " << run.CurrentNumber().toStdString() << "\n"
+        << MainWindowSandbox::TraceText().right(4000).toStdString();
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 1; }, kWaitMs));
     form.OperatorPanel().Timer1SecondTimer();
     EXPECT_GE(gp_QueueMode->GetLongestWaitTime(0), 60);
