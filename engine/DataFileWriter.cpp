@@ -165,6 +165,8 @@ TFields UserInfoFields(const TUserInfo &info, bool userInfo3) {
         {38, QuotedField(info.AbsentText)},
         {40, Flag(info.BusyOnHeld)},
     };
+    if (info.LoginStatus >= 0)
+        f[44] = QString::number(info.LoginStatus);
     if (!userInfo3)
         return f;
     for (std::size_t i = 0; i < info.RightTemplate.size(); ++i)

@@ -129,6 +129,9 @@ struct TUserInfo {
     int AbsentMsgNumber = 0;            // 37
     QString AbsentText;                 // 38
     bool BusyOnHeld = false;            // 40
+    // 44: 0 logged out, 1 logged in, 2 logged in unless the busy lamp says logged out; -1 leaves
+    // the field out.
+    int LoginStatus = -1;
     // user_info3 only, fields 41 to 70:
     std::array<QString, 15> RightTemplate; // 47 to 61, as texts
     QString MobileTwinningNumber;          // 67

@@ -1,6 +1,7 @@
 #include "engine/DemoEngine.h"
 
 #include "engine/BusyLampStatus.h"
+#include "engine/CallCauses.h"
 #include "engine/DataFileWriter.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
@@ -9,6 +10,8 @@
 #include "platform/GuiThread.h"
 #include "platform/TrayIcon.h"
 #include "platform/WaitObjects.h"
+
+#include <QLineEdit>
 
 #include <algorithm>
 #include <cstdio>
@@ -129,6 +132,8 @@ DataFile::TUserInfo UserInfoOf(const TDemoUser &user) {
     info.ForwardUnconditional = user.DivertAll;
     info.DoNotDisturb = user.DND;
     info.NewMessages = user.Voicemail ? 1 : 0;
+    // Every demo user is logged in, as the busy lamps show them.
+    info.LoginStatus = 1;
     return info;
 }
 
@@ -350,6 +355,18 @@ void TDemoEngine::ShowPanel() {
         return;
     if (m_Panel == nullptr) {
         m_Panel = new TFormDemoEngine(this);
+        // The operator cannot ring itself: logged in as the panel's first caller, the caller starts
+        // as the first other user.
+        const int operatorUser = SessionUser();
+        const TDemoData data = DemoData();
+        if (operatorUser >= 0 &&
+            data.Users[static_cast<std::size_t>(operatorUser)].UserName == m_Panel->edtCLI->text()) {
+            for (int i = 0; i < static_cast<int>(data.Users.size()); ++i)
+                if (i != operatorUser) {
+                    m_Panel->edtCLI->setText(data.Users[static_cast<std::size_t>(i)].UserName);
+                    break;
+                }
+        }
         RefreshPanel();
     }
     if (m_Panel->isMinimized())
@@ -667,17 +684,25 @@ void TDemoEngine::SessionReset() {
 }
 
 void TDemoEngine::EndSession() {
-    // The calls stay; a group call still ringing the operator waits in its queue again, for the next
-    // session (no queue message goes to a session that ends).
+    // The console forgets the calls it had with the operator (connected, held, dialling) with its
+    // session, so they end; a parked call stays in its slot, which the console keeps lit. Callers
+    // still ringing wait for the next session: a group call in its queue, a direct call to be offered
+    // again. No message goes to a session that ends.
+    std::vector<TDEMOCALL *> ended;
     for (const auto &call : m_CallList) {
-        if (call->State != TDEMOCALL::InRinging || call->Group < 0)
-            continue;
-        std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
-        if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
-            queue.push_back(call->CallId);
-        call->State = TDEMOCALL::Queued;
+        call->Announced = false;
+        if (call->State == TDEMOCALL::InRinging && call->Group >= 0) {
+            call->State = TDEMOCALL::Queued;
+            PlaceInQueue(call.get());
+        } else if (call->State == TDEMOCALL::InRinging && !call->FromOperator) {
+            call->State = TDEMOCALL::Idle;
+        } else if (!Waits(*call) && call->State != TDEMOCALL::Parked) {
+            ended.push_back(call.get());
+        }
     }
     m_Session.reset();
+    for (TDEMOCALL *call : ended)
+        RemoveFromCallList(call);
     m_SendSeq = 0;
     m_BroadcastPending = false;
 }
@@ -728,8 +753,8 @@ bool TDemoEngine::HandleCMMsg(const std::uint8_t *packet, int length) {
                 m_PreviousLogin = last.isValid() ? last : now;
                 last = now;
                 m_BroadcastPending = true;
-                // Callers who waited in a queue meanwhile reach the operator now.
-                OfferQueuedGroupCall();
+                // Callers who waited meanwhile reach the operator now.
+                OfferWaitingCall();
                 opened = true;
             } else {
                 SendErrorMsg(sequence);
@@ -799,7 +824,7 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         break;
     case CMLocalHold:
         HoldCurrentCall();
-        OfferQueuedGroupCall();
+        OfferWaitingCall();
         break;
     case CMRecall:
         Recall(request.Text1);
@@ -815,8 +840,8 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         session.Second = nullptr;
         if (!request.Text1.isEmpty())
             Recall(request.Text1);
-        // The operator is free again for the callers waiting in a queue.
-        OfferQueuedGroupCall();
+        // The operator is free again for the callers waiting.
+        OfferWaitingCall();
         break;
     }
     case CCMRelease:
@@ -824,16 +849,15 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         // A transfer of a held call names it; otherwise the current call is meant.
         TDEMOCALL *call =
             request.HasCallId ? FindCall(QString::fromStdString(request.CallId.Text())) : session.Current;
-        if (call != nullptr)
-            EndCall(call);
-        OfferQueuedGroupCall();
+        // A queue call the operator turns down waits in its queue until the operator takes it: no
+        // queue call is offered straight back, only a call made to the operator.
+        const bool declined = call != nullptr && EndCall(call);
+        OfferWaitingCall(!declined);
         break;
     }
     case CMReleaseComp:
-        if (session.Current != nullptr) {
-            EndCall(session.Current);
-            OfferQueuedGroupCall();
-        }
+        if (session.Current != nullptr)
+            OfferWaitingCall(!EndCall(session.Current));
         break;
     case CMShortCode:
         HandleShortCode(request);
@@ -951,7 +975,7 @@ void TDemoEngine::Park(const QString &slot) {
     session.Current = nullptr;
     session.Second = nullptr;
     SendParkMsg(slot, call->CallId);
-    OfferQueuedGroupCall();
+    OfferWaitingCall();
 }
 
 void TDemoEngine::UnPark(const QString &slot) {
@@ -1035,12 +1059,12 @@ void TDemoEngine::OfferCall(TDEMOCALL *call) {
         LeaveQueue(call);
 }
 
-void TDemoEngine::OfferQueuedGroupCall() {
-    if (TDEMOCALL *call = GetGroupCallFromList())
+void TDemoEngine::OfferWaitingCall(bool queued) {
+    if (TDEMOCALL *call = GetWaitingCallFromList(queued))
         OfferCall(call);
 }
 
-void TDemoEngine::EndCall(TDEMOCALL *call) {
+bool TDemoEngine::EndCall(TDEMOCALL *call) {
     TSession &session = *m_Session;
     const bool ringing = call->State == TDEMOCALL::InRinging;
     if (call->Group >= 0) {
@@ -1049,37 +1073,55 @@ void TDemoEngine::EndCall(TDEMOCALL *call) {
         else
             LeaveQueue(call);
     }
+    const bool requeued = call->State == TDEMOCALL::Queued;
     const bool current = session.Current == call;
-    // A call the console never heard of ends silently.
+    // A call the console never heard of ends silently. One that waits in its queue again was not
+    // missed: the caller is still there.
     if (call->Announced)
-        SendReleaseComplete(*call, current, ringing);
+        SendReleaseComplete(*call, current, ringing, requeued ? CallCauses::NotMissed : CallCauses::None);
     if (current)
         session.Current = nullptr;
     session.Second = nullptr;
-    if (call->State != TDEMOCALL::Queued)
+    if (!requeued)
         RemoveFromCallList(call);
+    return requeued;
 }
 
-void TDemoEngine::SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing) {
+void TDemoEngine::SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing, int cause) {
     // The copy names the call; the message without identifier, which the engine applies to its
     // active call, goes only for the current one. A ringing call that is not current (the operator
     // called out meanwhile) is only marked disconnected by the copy: the message with its identifier
     // takes it off the engine's list.
-    SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, 0, call.CallId);
+    SendMsg(CMVeskoPktSeqCopyCallCM, CMReleaseComp, 0, cause, call.CallId);
     if (current)
-        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, QString());
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, cause, QString());
     else if (ringing)
-        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, call.CallId);
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, cause, call.CallId);
 }
 
 void TDemoEngine::JoinQueue(TDEMOCALL *call) {
     if (call->Group < 0)
         return;
-    std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
-    if (std::find(queue.begin(), queue.end(), call->CallId) == queue.end())
-        queue.push_back(call->CallId);
+    PlaceInQueue(call);
     call->State = TDEMOCALL::Queued;
     SendQueueMsg(*call, true);
+}
+
+void TDemoEngine::PlaceInQueue(TDEMOCALL *call) {
+    std::vector<QString> &queue = m_Data.Groups[static_cast<std::size_t>(call->Group)].Queue;
+    if (std::find(queue.begin(), queue.end(), call->CallId) != queue.end())
+        return;
+    // The call list is in the order the callers came: a caller who rang the operator and comes back
+    // keeps the place it waited in, ahead of those who came after it.
+    const auto callOrder = [this](const QString &id) {
+        const auto it = std::find_if(m_CallList.begin(), m_CallList.end(),
+                                     [&](const std::unique_ptr<TDEMOCALL> &c) { return c->CallId == id; });
+        return it - m_CallList.begin();
+    };
+    const auto order = callOrder(call->CallId);
+    queue.insert(
+        std::find_if(queue.begin(), queue.end(), [&](const QString &id) { return callOrder(id) > order; }),
+        call->CallId);
 }
 
 void TDemoEngine::LeaveQueue(TDEMOCALL *call) {
@@ -1160,7 +1202,9 @@ void TDemoEngine::MakeGroupCall(const QString &caller, const QString &tag, const
     TDEMOCALL *call = CreateCall(user, tag, group->Number, group->Name);
     call->Group = static_cast<int>(group - m_Data.Groups.begin());
     JoinQueue(call);
-    OfferCall(call);
+    // A free operator gets the caller who has waited longest, which is this one unless a caller the
+    // operator turned down still waits.
+    OfferWaitingCall();
     UpdateDisplay();
 }
 
@@ -1176,11 +1220,12 @@ void TDemoEngine::DropCall(const QString &callId) {
     // A parked call is not the current one: like a ringing one, the console lets go of it by its
     // identifier.
     if (call->Announced)
-        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging || parked);
+        SendReleaseComplete(*call, m_Session->Current == call, call->State == TDEMOCALL::InRinging || parked,
+                            CallCauses::None);
     if (parked)
         SendParkMsg(call->ParkSlot, QString());
     RemoveFromCallList(call);
-    OfferQueuedGroupCall();
+    OfferWaitingCall();
     UpdateDisplay();
 }
 
@@ -1242,11 +1287,26 @@ TDEMOCALL *TDemoEngine::GetFromCallList(const QString &callId) const {
     return FindCall(callId);
 }
 
-TDEMOCALL *TDemoEngine::GetGroupCallFromList() const {
+TDEMOCALL *TDemoEngine::GetWaitingCallFromList(bool queued) const {
     for (const auto &call : m_CallList)
-        if (call->Group >= 0 && call->State == TDEMOCALL::Queued)
+        if (WaitsForOperator(*call) && (queued || call->Group < 0))
             return call.get();
     return nullptr;
+}
+
+bool TDemoEngine::Waits(const TDEMOCALL &call) {
+    if (call.Group >= 0)
+        return call.State == TDEMOCALL::Queued;
+    // A panel call made while its called user was busy, to be offered once that user is free.
+    return call.State == TDEMOCALL::Idle && !call.FromOperator;
+}
+
+bool TDemoEngine::WaitsForOperator(const TDEMOCALL &call) const {
+    if (!Waits(call))
+        return false;
+    // A direct call rings only the user it was made to.
+    return call.Group >= 0 ||
+           (m_Session && call.CalledNumber == m_Data.Users[static_cast<std::size_t>(m_Session->User)].Number);
 }
 
 // ---- Packets ----

@@ -199,7 +199,13 @@ private:
     void RemoveFromCallList(TDEMOCALL *call);
     TDEMOCALL *GetFromCallList(const QString &callId) const;
     TDEMOCALL *FindCall(const QString &callId) const;
-    TDEMOCALL *GetGroupCallFromList() const;
+    // The first call, in the order the callers came, that waits for the operator: queued in a group
+    // (unless `queued` is false), or made from the panel while the operator was busy.
+    TDEMOCALL *GetWaitingCallFromList(bool queued = true) const;
+    // Queued in its group, or a panel call not offered yet.
+    static bool Waits(const TDEMOCALL &call);
+    // Waits, and may ring the session's user.
+    bool WaitsForOperator(const TDEMOCALL &call) const;
     void UpdateDisplay();
 
     void HandleRequest(const TRequest &request);
@@ -211,17 +217,20 @@ private:
     // A queued call taken by the console's queue pick-up: it leaves the queue and is connected.
     void PickUp(TDEMOCALL *call);
     void ConnectCurrentCall();
-    // Ends the session (close or reset); its calls stay in the call list, a ringing group call back
-    // in its queue.
+    // Ends the session (close or reset): the parked calls and those that wait for the operator stay,
+    // a ringing one waiting again; the others end.
     void EndSession();
     void Recall(const QString &callId);
     void HoldCurrentCall();
     void OfferCall(TDEMOCALL *call);
-    void OfferQueuedGroupCall();
-    void EndCall(TDEMOCALL *call);
+    void OfferWaitingCall(bool queued = true);
+    // True when the call, still ringing, went back to its group's queue instead of ending.
+    bool EndCall(TDEMOCALL *call);
     // The release complete of an announced call that ends, as the engine needs it to let go of it.
-    void SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing);
+    void SendReleaseComplete(const TDEMOCALL &call, bool current, bool ringing, int cause);
     void JoinQueue(TDEMOCALL *call);
+    // Into its group's queue (once) at the place its arrival gives it.
+    void PlaceInQueue(TDEMOCALL *call);
     void LeaveQueue(TDEMOCALL *call);
     void SendQueueMsg(const TDEMOCALL &call, bool joins);
     // The park slot's monitor notice: a call parked in it, or the slot free again.

@@ -78,7 +78,7 @@ TFormDemoEngine::TFormDemoEngine(TDemoEngine *owner)
     Label1 = new QLabel(QStringLiteral("Using CLI:"), GroupBox1);
     Register(Label1, QStringLiteral("Label1"));
     Label1->setGeometry(12, 24, 80, 20);
-    edtCLI = new QLineEdit(QStringLiteral("Extn201"), GroupBox1);
+    edtCLI = new QLineEdit(QStringLiteral("Extn202"), GroupBox1);
     Register(edtCLI, QStringLiteral("edtCLI"));
     edtCLI->setGeometry(100, 22, 150, 22);
     Label2 = new QLabel(QStringLiteral("Call Tag:"), GroupBox1);

@@ -27,6 +27,8 @@ public:
     virtual TCall *GetCurrentCall() const = 0;
     // The screen's active form is the main window.
     virtual bool IsMainFormActive() const = 0;
+    // The phone system said at the login that it joins calls into a conference.
+    virtual bool ConferenceSupported() const = 0;
     // Re-evaluates the call menus, tool buttons and the held-calls frame's buttons.
     virtual void UpdateControls() = 0;
     // true: the current call's information frame in the A-side panel; false: the wait list there.

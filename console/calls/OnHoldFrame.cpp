@@ -247,8 +247,10 @@ void TOnHold::UpdateButtons() {
     TransferHeldCallMenuItem->setEnabled(selected);
     AnswerLongestHeldCallButton->setEnabled(rows);
     AnswerLongestMenuItem->setEnabled(rows);
-    ConferenceHeldCallsButton->setEnabled(rows);
-    ConferenceHeldCallsMenuItem->setEnabled(rows);
+    // A phone system that cannot join calls would leave the command doing nothing.
+    const bool conference = rows && m_Host.ConferenceSupported();
+    ConferenceHeldCallsButton->setEnabled(conference);
+    ConferenceHeldCallsMenuItem->setEnabled(conference);
 }
 
 void TOnHold::UpdateLanguage() {

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -42,6 +43,9 @@ QDateTime QueueClockNow() {
 
 TQueuedCall::TQueuedCall(const QString &callId, bool recall)
     : m_CallId(callId), m_ArrivalTime(QueueClockNow()), m_Recall(recall) {}
+
+TQueuedCall::TQueuedCall(const QString &callId, bool recall, const QDateTime &arrivalTime)
+    : m_CallId(callId), m_ArrivalTime(arrivalTime), m_Recall(recall) {}
 
 int TQueuedCall::GetWaitTime() const {
     return static_cast<int>(std::llabs(m_ArrivalTime.msecsTo(QueueClockNow())) / 1000);
@@ -85,8 +89,22 @@ int TQueuedCallList::AddCall(const QString &callId, bool recall) {
     }
     if (Refuses(recall))
         return -1;
-    m_Calls.push_back(std::make_unique<TQueuedCall>(callId, recall));
-    return Count() - 1;
+    const auto departed = std::find_if(m_Departed.begin(), m_Departed.end(),
+                                       [&](const TDeparted &call) { return call.CallId == callId; });
+    if (departed == m_Departed.end()) {
+        m_Calls.push_back(std::make_unique<TQueuedCall>(callId, recall));
+        m_Calls.back()->SetSeenOrder(m_NextSeenOrder++);
+        return Count() - 1;
+    }
+    auto call = std::make_unique<TQueuedCall>(callId, recall, departed->ArrivalTime);
+    call->SetSeenOrder(departed->SeenOrder);
+    m_Departed.erase(departed);
+    const auto place = std::find_if(m_Calls.begin(), m_Calls.end(), [&](const auto &listed) {
+        return listed->SeenOrder() > call->SeenOrder();
+    });
+    const auto at = place - m_Calls.begin();
+    m_Calls.insert(place, std::move(call));
+    return static_cast<int>(at);
 }
 
 int TQueuedCallList::RemoveCall(const QString &callId, bool recall) {
@@ -98,6 +116,10 @@ int TQueuedCallList::RemoveCall(const QString &callId, bool recall) {
 int TQueuedCallList::Delete(int index) {
     if (index < 0 || index >= Count())
         return -1;
+    const TQueuedCall &call = *m_Calls[static_cast<std::size_t>(index)];
+    m_Departed.push_back({call.CallId(), call.ArrivalTime(), call.SeenOrder()});
+    if (m_Departed.size() > kDepartedKept)
+        m_Departed.pop_front();
     m_Calls.erase(m_Calls.begin() + index);
     return index;
 }
@@ -115,6 +137,7 @@ void TQueuedCallList::DeleteStale() {
 
 void TQueuedCallList::ClearAll() {
     m_Calls.clear();
+    m_Departed.clear();
 }
 
 int TQueuedCallList::GetRecallCount() const {

@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -17,8 +19,13 @@ class TQueuedCall {
 public:
     // Arrival time now, not stale.
     TQueuedCall(const QString &callId, bool recall);
+    // A call seen before, with the moment it was first seen.
+    TQueuedCall(const QString &callId, bool recall, const QDateTime &arrivalTime);
 
     QString CallId() const { return m_CallId; }
+    // Where the list first saw it among its calls: the order of arrival, also within one moment.
+    std::uint64_t SeenOrder() const { return m_SeenOrder; }
+    void SetSeenOrder(std::uint64_t order) { m_SeenOrder = order; }
     QDateTime ArrivalTime() const { return m_ArrivalTime; }
     bool Recall() const { return m_Recall; }
     void SetRecall(bool recall) { m_Recall = recall; }
@@ -34,6 +41,7 @@ private:
     QDateTime m_ArrivalTime;
     bool m_Recall;
     bool m_Stale = false;
+    std::uint64_t m_SeenOrder = 0;
 };
 
 // Which calls a list takes.
@@ -55,8 +63,10 @@ public:
     int FindCall(const QString &callId) const;
     // Stores the flag and clears the stale mark; an index out of range does nothing.
     void SetRecall(int index, bool recall);
-    // A listed call gets the flag and keeps its arrival time; a new one is appended unless the kind
-    // refuses it (-1). Returns the entry's index.
+    // A listed call gets the flag and keeps its arrival time; a new one is added unless the kind
+    // refuses it (-1). A call that left the list lately (it rang somewhere) and comes back keeps the
+    // moment it was first seen and its place among the others by that moment; any other is
+    // appended. Returns the entry's index.
     int AddCall(const QString &callId, bool recall);
     // -1 without looking when the kind refuses such a call, or when it is not listed; otherwise the
     // index it had. -1 means the list may be out of step with the phone system.
@@ -81,8 +91,19 @@ public:
 private:
     bool Refuses(bool recall) const;
 
+    // How many calls that left the list keep their first-seen moment.
+    static constexpr std::size_t kDepartedKept = 64;
+
     int m_Kind;
     std::vector<std::unique_ptr<TQueuedCall>> m_Calls;
+    struct TDeparted {
+        QString CallId;
+        QDateTime ArrivalTime;
+        std::uint64_t SeenOrder;
+    };
+    // The calls that left the list lately, oldest departure first.
+    std::deque<TDeparted> m_Departed;
+    std::uint64_t m_NextSeenOrder = 0;
 };
 
 // A queue name with its list of waiting calls.

@@ -1,6 +1,7 @@
 // The simulated phone system fed with the session's request packets, its answers decoded; the control
 // panel, the busy-lamp broadcasts and the tray icon.
 #include "engine/DemoEngine.h"
+#include "engine/CallCauses.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/EngineRecords.h"
 #include "engine/FormDemoEngine.h"
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -233,9 +235,11 @@ TEST(DemoEngine, ResetEndsTheSessionSoThatTheNextLoginWorks) {
     d.demo.SessionReset();
     EXPECT_EQ(d.demo.SessionUser(), -1);
     EXPECT_EQ(d.demo.QueuedMessages(), 0) << "nothing of the old session reaches the next";
-    EXPECT_EQ(d.Call(held)->State, TDEMOCALL::OnHold) << "held at the extension";
+    // The console forgets its calls with the session: the one it held ends; the callers still
+    // waiting for the operator stay.
+    EXPECT_EQ(d.Call(held), nullptr) << "the held call ends";
     EXPECT_EQ(d.Call(ringing)->State, TDEMOCALL::Queued) << "back in its queue";
-    EXPECT_EQ(d.demo.Calls().size(), 4u) << "the calls stay";
+    EXPECT_EQ(d.demo.Calls().size(), 3u) << "the callers who wait stay";
 
     d.demo.SetSessionUserName("Extn201");
     ASSERT_TRUE(d.Send(BuildOpenSessionPacket()));
@@ -475,9 +479,127 @@ TEST(DemoEngine, ReleasingARingingGroupCallPutsItBackIntoItsQueue) {
     EXPECT_EQ(answers[0].Msg.ascii2, "1") << "back into the queue";
     EXPECT_EQ(answers[1].Command(), CMReleaseComp);
     ASSERT_NE(d.Call(id), nullptr) << "not ended";
-    // The queue's first call is offered again at once: the operator is the only one it can ring.
-    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::InRinging);
-    EXPECT_EQ(answers.back().Msg.ascii2, "0");
+    // Turned down, it waits for the operator's pick-up instead of ringing straight again.
+    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::Queued);
+    EXPECT_EQ(answers.back().Command(), CMReleaseComp);
+}
+
+TEST(DemoEngine, ACallerTurnedDownWaitsInItsPlaceUncountedAndTheNewOnesQueueBehind) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    std::vector<QString> ids;
+    for (const char *caller : {"Extn203", "Extn204", "Extn205"}) {
+        d.demo.MakeGroupCall(QString::fromLatin1(caller), QString(), QStringLiteral("Main"));
+        ids.push_back(d.demo.Calls().back().CallId);
+    }
+    d.Drain();
+    ASSERT_EQ(d.Call(ids[0])->State, TDEMOCALL::InRinging);
+    ASSERT_TRUE(d.Request(CMConnect));
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    ASSERT_EQ(d.Call(ids[1])->State, TDEMOCALL::InRinging) << "the next caller rings";
+    ASSERT_EQ(d.demo.DemoData().Groups[0].Queue, std::vector<QString>{ids[2]});
+
+    // Hang Up on the ringing caller: back in front of the one who came after it, released as a
+    // call that was not missed, and nobody rings.
+    ASSERT_TRUE(d.Request(CCMRelease));
+    std::vector<Answer> answers = d.After(d.Drain());
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, (std::vector<QString>{ids[1], ids[2]}));
+    EXPECT_EQ(d.Call(ids[1])->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.Call(ids[2])->State, TDEMOCALL::Queued);
+    ExpectMessages(answers, {{CMVeskoPktSeqCM, CMShortCode, ids[1].toStdString()},
+                             {CMVeskoPktSeqCopyCallCM, CMReleaseComp, ids[1].toStdString()},
+                             {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
+    EXPECT_EQ(answers[1].Msg.cause, CallCauses::NotMissed);
+    EXPECT_EQ(answers[2].Msg.cause, CallCauses::NotMissed);
+
+    // A new caller queues behind them, and the longest waiting rings the free operator.
+    d.demo.MakeGroupCall(QStringLiteral("Extn206"), QString(), QStringLiteral("Main"));
+    const QString newest = d.demo.Calls().back().CallId;
+    d.Drain();
+    EXPECT_EQ(d.Call(ids[1])->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(d.Call(newest)->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, (std::vector<QString>{ids[2], newest}));
+
+    // Picked up from the queue while another rings: the ringing one takes its old place again.
+    ASSERT_TRUE(d.Request(CMConnect, 0, ids[2]));
+    d.Drain();
+    EXPECT_EQ(d.Call(ids[2])->State, TDEMOCALL::Connected);
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, (std::vector<QString>{ids[1], newest}));
+}
+
+TEST(DemoEngine, ADirectCallMadeWhileTheOperatorIsBusyRingsOnceTheOperatorIsFree) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString first = d.Connected(QStringLiteral("Extn202"));
+    const QString waiting = d.Offer(QStringLiteral("Extn206"));
+    ASSERT_EQ(d.Call(waiting)->State, TDEMOCALL::Idle) << "waits while the operator is busy";
+    // Held: the operator is free, and it rings.
+    ASSERT_TRUE(d.Request(CMLocalHold));
+    std::vector<Answer> answers = d.After(d.Drain());
+    EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::InRinging);
+    EXPECT_TRUE(std::any_of(answers.begin(), answers.end(), [&](const Answer &a) {
+        return a.Command() == CMSetup && a.CallId() == waiting.toStdString();
+    }));
+    ASSERT_TRUE(d.Request(CMConnect));
+    d.Drain();
+
+    // One more while busy; the operator hangs up and it rings.
+    const QString third = d.Offer(QStringLiteral("Extn207"));
+    ASSERT_EQ(d.Call(third)->State, TDEMOCALL::Idle);
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    EXPECT_EQ(d.Call(waiting), nullptr);
+    EXPECT_EQ(d.Call(third)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold);
+
+    // A queue caller and then a direct one wait; the queue caller, who came first, rings and is
+    // turned down: the direct call rings, the queue caller waits.
+    ASSERT_TRUE(d.Request(CMConnect));
+    d.demo.MakeGroupCall(QStringLiteral("Extn205"), QString(), QStringLiteral("Main"));
+    const QString queued = d.demo.Calls().back().CallId;
+    const QString direct = d.Offer(QStringLiteral("Extn203"));
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    ASSERT_EQ(d.Call(queued)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(d.Call(direct)->State, TDEMOCALL::Idle);
+    ASSERT_TRUE(d.Request(CCMRelease));
+    d.Drain();
+    EXPECT_EQ(d.Call(queued)->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.Call(direct)->State, TDEMOCALL::InRinging);
+}
+
+TEST(DemoEngine, AResetSessionEndsTheCallsTheConsoleHadAndKeepsTheCallersWhoWait) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString parked = d.Connected(QStringLiteral("Extn207"));
+    ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("701")));
+    d.Drain();
+    ASSERT_EQ(d.Call(parked)->State, TDEMOCALL::Parked);
+    const QString connected = d.Connected(QStringLiteral("Extn203"));
+    const QString waiting = d.Offer(QStringLiteral("Extn206"));
+    d.demo.MakeGroupCall(QStringLiteral("Extn204"), QString(), QStringLiteral("Main"));
+    const QString queued = d.demo.Calls().back().CallId;
+    d.Drain();
+
+    d.demo.SessionReset();
+    EXPECT_EQ(d.Call(connected), nullptr) << "the lost session's call ends";
+    ASSERT_NE(d.Call(parked), nullptr) << "the console keeps its slot lit";
+    EXPECT_EQ(d.Call(parked)->State, TDEMOCALL::Parked);
+    ASSERT_NE(d.Call(waiting), nullptr);
+    EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::Idle);
+    EXPECT_EQ(d.Call(queued)->State, TDEMOCALL::Queued);
+    EXPECT_EQ(d.demo.DemoData().Groups[0].Queue, std::vector<QString>{queued});
+
+    // The next session: the caller who waited longest rings, the other still waits.
+    ASSERT_TRUE(d.Open());
+    EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::InRinging);
+    EXPECT_EQ(d.Call(queued)->State, TDEMOCALL::Queued);
+    // Lost again while it rings: it waits to be offered again, not stranded.
+    d.demo.SessionReset();
+    EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::Idle);
+    ASSERT_TRUE(d.Open());
+    EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::InRinging);
 }
 
 TEST(DemoEngine, DroppingAHeldCallFromThePanelEndsThatCallOnly) {
@@ -824,7 +946,7 @@ TEST_F(DemoPanel, LaidOutAndFilledAtCreation) {
     EXPECT_EQ(panel->ListView1->headerItem()->text(4), QStringLiteral("Group Call"));
     EXPECT_EQ(panel->GroupComboBox->count(), 4);
     EXPECT_EQ(panel->GroupComboBox->currentText(), QStringLiteral("Main"));
-    EXPECT_EQ(panel->edtCLI->text(), QStringLiteral("Extn201"));
+    EXPECT_EQ(panel->edtCLI->text(), QStringLiteral("Extn202"));
     EXPECT_FALSE(panel->RadioButton1->isChecked());
     EXPECT_TRUE(panel->btnMakeCall->isEnabled());
     EXPECT_FALSE(panel->btnMakeGroupCall->isEnabled());
@@ -928,6 +1050,15 @@ TEST(DemoEngine, PanelOpensWithTheSessionWithoutANotificationArea) {
     ASSERT_TRUE(d.Open());
     ASSERT_TRUE(PumpEventsUntil([&] { return d.demo.Panel() != nullptr; }, 2000));
     EXPECT_TRUE(d.demo.Panel()->isVisible());
+}
+
+TEST(DemoEngine, PanelsCallerStartsAsAUserOtherThanTheOperator) {
+    for (const auto &[user, caller] : {std::pair{"Extn201", "Extn202"}, std::pair{"Extn202", "Extn201"}}) {
+        DemoDriver d;
+        ASSERT_TRUE(d.Open(user));
+        ASSERT_TRUE(PumpEventsUntil([&] { return d.demo.Panel() != nullptr; }, 2000));
+        EXPECT_EQ(d.demo.Panel()->edtCLI->text(), QString::fromLatin1(caller)) << user;
+    }
 }
 
 // ---- Tray icon ----

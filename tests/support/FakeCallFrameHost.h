@@ -23,6 +23,7 @@ public:
 
     TTelephonyEngine *Engine = nullptr;
     bool MainFormActive = true;
+    bool ConferenceSupport = true;
     bool WaitListShown = false;
     QTreeWidget *CallInfoListView = nullptr;
     TDisplayNameSources Names;
@@ -48,6 +49,7 @@ public:
     TTelephonyEngine *GetTelephonyEngine() const override { return Engine; }
     TCall *GetCurrentCall() const override { return m_CurrentCall; }
     bool IsMainFormActive() const override { return MainFormActive; }
+    bool ConferenceSupported() const override { return ConferenceSupport; }
     void UpdateControls() override { ++UpdateControlsCount; }
     void ShowCallInfoPanel(bool showFrame) override;
     bool IsWaitListShown() const override { return WaitListShown; }

@@ -175,8 +175,8 @@ void DecideCallItems(const TCallControlInputs &in, const TSituation &at, TBuilde
     const auto parkedSlots = std::count(in.SlotParked.begin(), in.SlotParked.end(), true);
     b.Enable(ParkMenuItem, c && freeSlots > 0 && connected);
     b.Enable(UnparkMenuItem, parkedSlots > 0);
-    b.Enable(ConferenceCallMenuItem,
-             in.HeldCount > 0 && in.HeldSelected && !CallCauses::IsHeldForTransfer(in.SelectedHeldCause));
+    b.Enable(ConferenceCallMenuItem, in.ConferenceSupport && in.HeldCount > 0 && in.HeldSelected &&
+                                         !CallCauses::IsHeldForTransfer(in.SelectedHeldCause));
     b.Enable(CallVoiceMailMenuItem, in.EngineVoicemail);
 }
 

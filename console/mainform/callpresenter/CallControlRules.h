@@ -59,6 +59,8 @@ struct TCallControlInputs {
     bool PhoneSystemDirectoryEnabled = false; // the source exists and is enabled
 
     bool VoicemailSupport = false;
+    // The phone system joins calls into a conference.
+    bool ConferenceSupport = false;
     bool MailvexSupport = false;
     bool VoicemailRecord = false;
     bool CanIntrude = false;

@@ -91,6 +91,7 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
     in.DirectoryViewMode = m_Sources.DirectoryViewMode();
     in.PhoneSystemDirectoryEnabled = m_Sources.PhoneSystemDirectoryEnabled();
     in.VoicemailSupport = m_Session.SystemInfo().VoicemailSupport;
+    in.ConferenceSupport = m_Session.SystemInfo().ConferenceSupport;
     in.MailvexSupport = m_Session.SystemInfo().MailvexSupport;
     in.VoicemailRecord = m_Session.SystemInfo().VoicemailRecord;
     in.CanIntrude = Engine() && Engine()->CanIntrude();

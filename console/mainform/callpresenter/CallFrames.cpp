@@ -89,6 +89,10 @@ void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
     shown->viewport()->update();
 }
 
+bool TCallPresenter::ConferenceSupported() const {
+    return m_Session.SystemInfo().ConferenceSupport;
+}
+
 QString TCallPresenter::LookupDisplayName(const QString &name, const QString &number) const {
     TDisplayNameSources sources;
     sources.Users = gp_UserList;

@@ -198,6 +198,7 @@ public:
     TTelephonyEngine *GetTelephonyEngine() const override { return m_Host.Engine(); }
     TCall *GetCurrentCall() const override { return m_CurrentCall; }
     bool IsMainFormActive() const override { return m_Host.IsMainFormActive(); }
+    bool ConferenceSupported() const override;
     void UpdateControls() override;
     void ShowCallInfoPanel(bool showFrame) override;
     bool IsWaitListShown() const override { return m_bCallWaitlistViewFlag; }

@@ -113,8 +113,13 @@ void TClosingController::FormCloseQuery(bool &canClose) {
         // The file as it is, in lists of its own that go when the comparison is made.
         TProfileSections sections;
         const TUserProfile saved(sections, profile.CurrentProfilePath());
+        // A file that holds only some keys (a new profile) differs from what a save writes even
+        // when nothing changed: then what was written after the login decides, as long as the file
+        // is there to keep the settings.
         inputs.ProfileUnchanged =
-            profile.UserProfile() && profile.UserProfile()->IsSame(saved, inputs.AdminMode);
+            profile.UserProfile() &&
+            (profile.UserProfile()->IsSame(saved, inputs.AdminMode) ||
+             (saved.ReadSucceeded() && profile.UnchangedSinceRemembered(inputs.AdminMode)));
     }
     const TCloseQueryDecision decision = CloseQueryAction(inputs);
     if (decision.Action != TCloseQueryAction::Ask)

@@ -407,10 +407,14 @@ void TOperatorPanel::PlayQueueMediaFile(int index) {
 void TOperatorPanel::QueueButtonClick(int index) {
     if (!QueueIndexValid(index) || !m_Host.Engine())
         return;
-    // The phone system picks up a call by its identifier: the one that has waited longest, first in
-    // the queue's list.
+    // The phone system picks up a call by its identifier: the one that has waited longest, the
+    // first among those that came at the same moment.
     const TCallQueue *queue = gp_QueueMode->GetCallQueue(index);
-    const TQueuedCall *call = queue && queue->List() ? queue->List()->GetCall(0) : nullptr;
+    const TQueuedCallList *list = queue ? queue->List() : nullptr;
+    const TQueuedCall *call = nullptr;
+    for (int i = 0; list && i < list->Count(); ++i)
+        if (!call || list->GetCall(i)->ArrivalTime() < call->ArrivalTime())
+            call = list->GetCall(i);
     if (call)
         m_Host.Engine()->PickupQueue(call->CallId());
 }

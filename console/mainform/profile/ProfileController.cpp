@@ -30,7 +30,9 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QTimer>
 #include <QWidget>
+#include <utility>
 
 namespace {
 
@@ -46,11 +48,51 @@ TProfileController::TProfileController(TProfileHost &host, const TProfileControl
 TProfileController::~TProfileController() = default;
 
 void TProfileController::OpenUserProfile(LoginInfo_t *login, bool adminMode) {
+    m_SavedHeader.reset();
     m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, login, adminMode);
 }
 
 void TProfileController::CloseUserProfile() {
+    m_SavedHeader.reset();
     m_UserProfile.reset();
+}
+
+void TProfileController::RememberSavedFormSoon() {
+    // After the window's first layout, which sets the panel heights a save writes.
+    QTimer::singleShot(0, m_Host.Window(), [this] { RememberSavedForm(); });
+}
+
+void TProfileController::RememberSavedForm() {
+    // Settings taken back from a lost session are not in the file: the file decides at close.
+    if (!m_UserProfile || std::exchange(m_RestoredLostSession, false))
+        return;
+    SaveWindowGeometry();
+    SaveSettingsObjects();
+    CopySavedForm();
+}
+
+void TProfileController::CopySavedForm() {
+    if (!m_UserProfile) {
+        m_SavedHeader.reset();
+        return;
+    }
+    m_SavedHeader = static_cast<const TProfileHeader &>(*m_UserProfile);
+    for (int i = 0; i < TProfileSections::Count; ++i) {
+        const TStringList *list = m_ProfileSections.List(i);
+        m_SavedSections[static_cast<std::size_t>(i)] = list ? list->CommaText() : QString();
+    }
+}
+
+bool TProfileController::UnchangedSinceRemembered(bool ignoreCredentials) const {
+    if (!m_UserProfile || !m_SavedHeader ||
+        !m_UserProfile->TProfileHeader::IsSame(*m_SavedHeader, ignoreCredentials))
+        return false;
+    for (int i = 0; i < TProfileSections::Count; ++i) {
+        const TStringList *list = m_ProfileSections.List(i);
+        if ((list ? list->CommaText() : QString()) != m_SavedSections[static_cast<std::size_t>(i)])
+            return false;
+    }
+    return true;
 }
 
 void TProfileController::SetUserProfile(std::unique_ptr<TUserProfile> profile) {
@@ -206,6 +248,8 @@ void TProfileController::SaveProfile() {
         info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
         info.Flags = MB_OK | MB_ICONSTOP;
         ShowMessageBox(info);
+    } else {
+        CopySavedForm();
     }
     WriteLanguageToRegistry();
     const TTemplateSettings *settings = gp_TemplateSettings;
@@ -313,6 +357,7 @@ void TProfileController::RestoreSettingsOfLostSession() {
     if (!kept || m_LostSessionProfilePath != m_CurrentProfilePath || !m_ProfileSections.List(0))
         return;
     m_Host.Trace("Settings of the lost session taken back");
+    m_RestoredLostSession = true;
     for (int i = 0; i < TProfileSections::Count; ++i)
         m_ProfileSections.List(i)->Assign(*kept->List(i));
 }

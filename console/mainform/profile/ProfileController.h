@@ -5,12 +5,15 @@
 #include "console/mainform/AreaHost.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
+#include "console/settings/ProfileHeader.h"
 #include "console/settings/ProfileSections.h"
 
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -99,6 +102,13 @@ public:
     void KeepSettingsOfLostSession();
     void RestoreSettingsOfLostSession();
     void ForgetSettingsOfLostSession();
+    // What a save writes, remembered once the session's start has settled (the window shown) and
+    // after each save: a profile file that holds only some keys still closes without a question
+    // when nothing changed since.
+    void RememberSavedFormSoon();
+    // The header and every section as a save now writes them are those remembered.
+    bool UnchangedSinceRemembered(bool ignoreCredentials) const;
+    bool SavedFormRemembered() const { return m_SavedHeader.has_value(); }
 
     // The profile commands (ProfileCommands.cpp).
     void ShowOptionsDialog(int page);
@@ -138,6 +148,8 @@ private:
     void CopyTemplate(const QString &from, const QString &to);
     // The options dialog at a page, its retention period in and out; the modal result.
     int RunOptionsDialog(int page, int &retentionPeriod);
+    void RememberSavedForm();
+    void CopySavedForm();
 
     TProfileHost &m_Host;
     const TProfileControls m_Ui;
@@ -148,6 +160,10 @@ private:
     TProfileSections m_ProfileSections;
     std::unique_ptr<TProfileSections> m_LostSessionSettings;
     QString m_LostSessionProfilePath;
+    bool m_RestoredLostSession = false;
+    // The remembered form: none until the session's start settled.
+    std::optional<TProfileHeader> m_SavedHeader;
+    std::array<QString, TProfileSections::Count> m_SavedSections;
     bool m_NewProfileFolder = false;
     bool m_ProfileSaveFailed = false;
     QString m_OwnUserName;

@@ -364,6 +364,7 @@ void TSessionController::StartSession() {
         m_Host.Config()->GetSysConfig();
     }
     m_Host.ShowMainWindow();
+    m_Areas.Profile->RememberSavedFormSoon();
 }
 
 void TSessionController::ResetSession() {

@@ -231,6 +231,35 @@ TEST_F(QueueTest, AddingAListedCallKeepsItsArrival) {
     EXPECT_EQ(list.GetRecallCount(), 1);
 }
 
+TEST_F(QueueTest, ACallThatRangAndComesBackKeepsItsFirstArrivalAndItsPlace) {
+    TQueuedCallList list(QueueAllCalls);
+    list.AddCall(Q("204"), false);
+    Advance(20000);
+    list.AddCall(Q("205"), false);
+    Advance(40000);
+    // 204 rings the operator, who turns it down: it leaves the queue and joins it again.
+    ASSERT_EQ(list.RemoveCall(Q("204"), false), 0);
+    Advance(1000);
+    EXPECT_EQ(list.AddCall(Q("204"), false), 0) << "in front of the one who came after it";
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.GetCall(0)->CallId(), Q("204"));
+    EXPECT_EQ(list.GetLongestWaitTime(), 61);
+    EXPECT_EQ(list.FindLongestWaiting()->CallId(), Q("204"));
+    // Two that came at the same moment keep their order too.
+    TQueuedCallList same(QueueAllCalls);
+    same.AddCall(Q("a"), false);
+    same.AddCall(Q("b"), false);
+    same.RemoveCall(Q("a"), false);
+    EXPECT_EQ(same.AddCall(Q("a"), false), 0);
+    // A call never seen before is new; after a clear every call is.
+    EXPECT_EQ(list.AddCall(Q("206"), false), 2);
+    EXPECT_EQ(list.GetCall(2)->GetWaitTime(), 0);
+    list.RemoveCall(Q("205"), false);
+    list.ClearAll();
+    list.AddCall(Q("205"), false);
+    EXPECT_EQ(list.GetLongestWaitTime(), 0);
+}
+
 TEST_F(QueueTest, LongestWaitAndRecallCount) {
     TQueuedCallList empty(QueueAllCalls);
     EXPECT_EQ(empty.FindLongestWaiting(), nullptr);

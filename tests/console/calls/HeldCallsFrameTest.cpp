@@ -178,6 +178,11 @@ TEST_F(HeldCallsFrameTest, ButtonsFollowConnectionRowsAndSelection) {
     EXPECT_EQ(Enabled(), rowsOnly);
     Select(0);
     EXPECT_EQ(Enabled(), all);
+    // A phone system that joins no calls: Conference is off.
+    host.ConferenceSupport = false;
+    frame->UpdateButtons();
+    EXPECT_EQ(Enabled(), (std::vector<bool>{true, true, true, true, false, false, true, true}));
+    host.ConferenceSupport = true;
     ASSERT_TRUE(rig.engine->CloseAndWait());
     frame->UpdateButtons();
     EXPECT_EQ(Enabled(), none) << "not connected";

@@ -174,6 +174,8 @@ TEST(CallControlRules, ConnectedWithoutACall) {
            {ConferenceCallMenuItem, false}},
           "held for transfer");
     in.SelectedHeldCause = CallCauses::NewCall;
+    Check(in, {{ConferenceCallMenuItem, false}, {ConferenceButton, false}}, "no conference support");
+    in.ConferenceSupport = true;
     Check(in,
           {{TransferCallMenuItem, false},
            {PageMenuItem, true},

@@ -4,14 +4,20 @@
 // with the main window's buttons; the fake ended and started again on its port.
 #include "console/SharedLists.h"
 #include "console/calls/CallHistoryFrame.h"
+#include "console/calls/CallHistoryListModel.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/Calllist.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
+#include "console/calls/QueuedCall.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/history/CallHistoryController.h"
+#include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
+#include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
@@ -162,6 +168,26 @@ public:
     std::unique_ptr<FakePhoneSystemProcess> fake;
     MainWindowSandbox sandbox;
 };
+
+// The console's clock of the queue waits, ahead of the real one by what the test adds.
+class QueueClockAhead {
+public:
+    QueueClockAhead() {
+        SetQueueClock([this] { return QDateTime::currentDateTime().addSecs(m_Ahead); });
+    }
+    ~QueueClockAhead() { SetQueueClock(nullptr); }
+    QueueClockAhead(const QueueClockAhead &) = delete;
+    QueueClockAhead &operator=(const QueueClockAhead &) = delete;
+    void Advance(int seconds) { m_Ahead += seconds; }
+
+private:
+    int m_Ahead = 0;
+};
+
+int MissedCalls(TPultraForm &form) {
+    TCallHistory *history = form.History().Frame();
+    return history ? history->Model(TCallHistory::MissedList)->Count() : -1;
+}
 
 bool LampHasDND(const QString &extension) {
     const TUserListEntry *user = gp_UserList ? gp_UserList->FindByExtension(extension) : nullptr;
@@ -439,5 +465,173 @@ TEST(DemoRun, LogsInAgainWhenTheFakeComesBackAndTheLampsShowThePanelsStatesAfter
         kWaitMs));
     EXPECT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs));
     EXPECT_FALSE(LampHasDND(Q("202")));
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, TheQueueButtonTakesWhoWaitedLongestAndACallerTurnedDownIsNoMissedCall) {
+    QueueClockAhead clock;
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    ASSERT_EQ(MissedCalls(form), 0);
+    panel->edtCLI->setText(Q("Extn202"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.Ringing(Q("202")));
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    panel->RadioButton1->setChecked(true);
+    panel->RadioButton1Click();
+    for (const char *caller : {"Extn203", "Extn204", "Extn205"}) {
+        panel->edtCLI->setText(Q(caller));
+        panel->btnMakeGroupCall->click();
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 3; }, kWaitMs));
+    // The callers wait a minute.
+    clock.Advance(60);
+    ASSERT_TRUE(run.Click(form.HoldCallButton));
+    ASSERT_TRUE(run.Ringing(Q("203"))) << run.Left();
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_TRUE(run.Click(form.TransferCompleteButton));
+    ASSERT_TRUE(run.Ringing(Q("204"))) << run.Left();
+
+    // Hang Up on the ringing caller: it waits in the queue again, in front of 205, and was not missed.
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 2 && FrameEmpty(form); }, kWaitMs))
+        << run.Left() << ", queued " << gp_QueueMode->GetCallsInQueue(0);
+    EXPECT_EQ(MissedCalls(form), 0);
+    EXPECT_GE(gp_QueueMode->GetLongestWaitTime(0), 60);
+
+    // "Main" connects 204, who waited longest; 205's minute stays in the longest-wait box.
+    const TQueuedCallList *queued = gp_QueueMode->GetCallQueue(0)->List();
+    // In the phone system's order: 204 first.
+    ASSERT_EQ(queued->GetCall(0)->CallId(), run.Demo()->DemoData().Groups[0].Queue.at(0));
+    ASSERT_TRUE(run.Click(form.QueueButton[0]));
+    ASSERT_TRUE(run.ConnectedTo(Q("204")))
+        << run.Left() << ", current " << run.CurrentNumber().toStdString() << "\n"
+        << MainWindowSandbox::TraceText().right(4000).toStdString();
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_QueueMode->GetCallsInQueue(0) == 1; }, kWaitMs));
+    form.OperatorPanel().Timer1SecondTimer();
+    EXPECT_GE(gp_QueueMode->GetLongestWaitTime(0), 60);
+    EXPECT_TRUE(form.LongestWaitTime[0]->text().startsWith(Q("01:")))
+        << form.LongestWaitTime[0]->text().toStdString();
+    EXPECT_EQ(MissedCalls(form), 0);
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, ACallMadeWhileTheOperatorIsBusyRingsOnceTheOperatorIsFree) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    panel->edtCLI->setText(Q("Extn202"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.Ringing(Q("202")));
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    panel->edtCLI->setText(Q("Extn206"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    EXPECT_TRUE(run.Ringing(Q("206"))) << run.Left();
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, TwoHeldCallsCannotBeConferencedInTheDemoSoTheCommandIsOff) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    TOnHold *held = form.Calls().GetHeldCallsFrame();
+    for (const char *caller : {"Extn202", "Extn203"}) {
+        panel->edtCLI->setText(Q(caller));
+        panel->btnMakeCall->click();
+        ASSERT_TRUE(run.Ringing(Q(caller).mid(4)));
+        ASSERT_TRUE(run.Click(form.AnswerCallButton));
+        ASSERT_TRUE(run.ConnectedTo(Q(caller).mid(4)));
+        ASSERT_TRUE(run.Click(form.HoldCallButton));
+        ASSERT_TRUE(PumpEventsUntil([&] { return FrameEmpty(form); }, kWaitMs)) << run.Left();
+    }
+    ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 2; }, kWaitMs));
+    held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
+    // The demo phone system says it joins no calls: no command offers it.
+    ASSERT_TRUE(PumpEventsUntil([&] { return held->AnswerHeldCallButton->isEnabled(); }, kWaitMs));
+    EXPECT_FALSE(form.ConferenceCallMenuItem->isEnabled());
+    EXPECT_FALSE(form.ConferenceButton->isEnabled());
+    EXPECT_FALSE(held->ConferenceHeldCallsButton->isEnabled());
+    EXPECT_FALSE(held->ConferenceHeldCallsMenuItem->isEnabled());
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, NoCallIsLeftOnThePanelAfterTheFakeComesBack) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TFormDemoEngine *panel = run.Panel();
+    panel->edtCLI->setText(Q("Extn203"));
+    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.Ringing(Q("203")));
+    ASSERT_TRUE(run.Click(form.AnswerCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_EQ(panel->ListView1->topLevelItemCount(), 1);
+
+    SessionSeams().CountdownTickMs = 10;
+    bool loggedIn = false;
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        EXPECT_TRUE(run.StartFakeAgain());
+        loggedIn = PumpEventsUntil([&] { return Connected(form); }, 4 * kWaitMs);
+        if (!loggedIn)
+            d->CancelButton->click();
+    });
+    run.StopFake();
+    ASSERT_TRUE(PumpEventsUntil([&] { return loggedIn || form.TerminateRequested(); }, 6 * kWaitMs));
+    SessionSeams().CountdownTickMs = 1000;
+    ASSERT_TRUE(loggedIn);
+    // The console shows no call after the new login, and neither does the panel.
+    EXPECT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 0; }, kWaitMs))
+        << panel->ListView1->topLevelItem(0)->text(3).toStdString();
+    EXPECT_TRUE(run.Demo()->Calls().empty());
+    EXPECT_TRUE(gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() && FrameEmpty(form) &&
+                form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0)
+        << run.Left();
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, TheUserPanelShowsADemoUserLoggedInAsTheLampsDo) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    // The user and the directory's entry of the same name: without the entries the user's panel shows.
+    form.SearchEditBox->setText(Q("Extension 203"));
+    ASSERT_TRUE(run.Click(form.ShowDirectoryEntriesButton));
+    const TPropertyListModel &model = *form.SearchResultsModel;
+    const auto loginStatus = [&] {
+        for (int row = 0; row < model.Count(); ++row)
+            if (model.Caption(row) == Q("Login Status:"))
+                return model.Value(row);
+        return QString();
+    };
+    const auto rows = [&] {
+        QStringList all;
+        for (int row = 0; row < model.Count(); ++row)
+            all << model.Caption(row) + Q("=") + model.Value(row);
+        return all.join(Q("|")).toStdString();
+    };
+    EXPECT_TRUE(PumpEventsUntil([&] { return loginStatus() == Q("Logged In"); }, kWaitMs)) << rows();
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, TheFirstExitAfterANewLoginAsksNothingForAnUnchangedProfile) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return form.DataFiles().OwnUserEntry() != nullptr && form.Profile().SavedFormRemembered(); },
+        kWaitMs));
+    const std::size_t boxes = run.sandbox.MessageBoxes().size();
+    form.FileExit->trigger();
+    EXPECT_TRUE(form.TerminateRequested());
+    EXPECT_EQ(run.sandbox.MessageBoxes().size(), boxes) << run.sandbox.MessageBoxes().back().toStdString();
     run.sandbox.FreeForm();
 }

@@ -192,6 +192,9 @@ TEST_F(UpgradeCheckTest, InASystemPackageTheOfferPointsToThePackageManagerAndSta
 }
 
 TEST_F(UpgradeCheckTest, CancelAtTheSaveQuestionKeepsTheConsoleAndStartsNoUpdater) {
+    // A changed profile, so that closing asks.
+    Form().resize(Form().width() + 60, Form().height());
+    ASSERT_TRUE(PumpEventsUntil([this] { return Form().geometry().width() > 810; }, kWaitMs));
     AnswerUpgrade(IDYES, IDCANCEL);
     ASSERT_TRUE(Form().Upgrade().StartUpgradeCheck());
     ASSERT_TRUE(WaitForOffer());
