@@ -6,10 +6,10 @@
 #include "engine/Call.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -19,13 +19,6 @@ constexpr int kWaitMs = 5000;
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
-}
-
-void Press(QWidget *widget, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 class MappedKeys : public ::testing::TestWithParam<bool> {
@@ -48,7 +41,7 @@ protected:
     }
 
     // The key as the window delivers it: to the control that has the window's focus.
-    void Key(Qt::Key key) { Press(form->focusWidget() ? form->focusWidget() : form, key); }
+    void Key(Qt::Key key) { PressKey(form->focusWidget() ? form->focusWidget() : form, key); }
 
     CallingMainWindow window;
     TPultraForm *form = nullptr;
