@@ -6,6 +6,7 @@
 # The installation's step that sets the default administrator password.
 add_executable(pultra-admin-password adminpassword/main.cpp adminpassword/PasswordPrompt.cpp)
 target_link_libraries(pultra-admin-password PRIVATE PultraConsole)
+pultra_reuse_pch(pultra-admin-password)
 pultra_tsan_defaults(pultra-admin-password)
 
 # The program folder, relative to the prefix. The console reads "PultraConfig.xml" (the default

@@ -5,6 +5,7 @@
 #include "platform/Component.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -79,6 +80,12 @@ void TDualListPicker::AddRow(QTreeWidget *list, const QString &name, const QStri
     if (data.isValid())
         row->setData(0, DataRole, data);
     list->addTopLevelItem(row);
+}
+
+void TDualListPicker::SelectOnly(QTreeWidget *list, QTreeWidgetItem *row) {
+    const QModelIndex index = list->model()->index(list->indexOfTopLevelItem(row), 0);
+    list->selectionModel()->setCurrentIndex(index,
+                                            QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TDualListPicker::SortLists() {

@@ -11,6 +11,7 @@
 class QBoxLayout;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 class TComponent;
 
@@ -47,6 +48,10 @@ public:
     QBoxLayout *MakeButtonColumn() const;
     static void AddRow(QTreeWidget *list, const QString &name, const QString &number,
                        const QVariant &data = QVariant());
+    // The row becomes the list's one selected row and its current row, whatever modifier key is
+    // held: setCurrentItem() alone reads the keyboard and with Ctrl down (a Ctrl+V paste) toggles
+    // the row off again.
+    static void SelectOnly(QTreeWidget *list, QTreeWidgetItem *row);
     // Both lists by the sort column.
     void SortLists();
     // Add while left rows are selected, Remove while right rows are.

@@ -85,10 +85,8 @@ TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skin
                                     entry->GetDisplayName(), entry->Extension());
         }
     m_Picker->SortLists();
-    if (QTreeWidgetItem *first = UnselectedUsersListView->topLevelItem(0)) {
-        first->setSelected(true);
-        UnselectedUsersListView->setCurrentItem(first);
-    }
+    if (QTreeWidgetItem *first = UnselectedUsersListView->topLevelItem(0))
+        TDualListPicker::SelectOnly(UnselectedUsersListView, first);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { reject(); });
@@ -137,8 +135,7 @@ void TConferenceUsersForm::SearchUsersEditBoxChange() {
         found = list->topLevelItem(0);
     list->clearSelection();
     if (found) {
-        found->setSelected(true);
-        list->setCurrentItem(found);
+        TDualListPicker::SelectOnly(list, found);
         list->scrollToItem(found, QAbstractItemView::PositionAtTop);
     }
     UpdateButtons();

@@ -14,7 +14,7 @@ class QTreeView;
 class QWidget;
 class TComponent;
 class TOptionsListPage;
-struct TSkinData;
+class TSkinData;
 
 // The answer of the entry dialogs a page opens.
 inline constexpr int OptionsEntryOk = 1;

@@ -150,7 +150,7 @@ TTemplateSettings::TTemplateSettings(const QString &fontName, int fontSize)
                                                          : QSize(800, 600)) {}
 
 TTemplateSettings::TTemplateSettings(const QString &fontName, int fontSize, QSize screenSize)
-    : m_MainFontName(fontName), m_FontSize(fontSize), m_CurrentFontSize(fontSize), m_ScreenSize(screenSize) {
+    : m_MainFontName(fontName), m_CurrentFontSize(fontSize), m_ScreenSize(screenSize) {
     ResetToDefaults();
     TakeCustomSkinOfLastProfile();
 }

@@ -108,7 +108,6 @@ private:
     void TakeCustomSkinOfLastProfile();
 
     QString m_MainFontName;
-    int m_FontSize;
     int m_CurrentFontSize;
     QSize m_ScreenSize;
     QString m_LanguageFile;

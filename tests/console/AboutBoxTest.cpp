@@ -5,9 +5,9 @@
 #include "console/Utilities.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,8 +42,7 @@ TEST_F(AboutBoxTest, TranslatedWithVersionAndClose) {
     EXPECT_EQ(form.AboutFrame->RightsLabel->textFormat(), Qt::PlainText);
 
     SetModalRunner([](QDialog *dialog) {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(dialog, &escape);
+        PressKey(dialog, Qt::Key_Escape);
         return dialog->result();
     });
     EXPECT_EQ(ShowModalNoShortCut(&form), 2);

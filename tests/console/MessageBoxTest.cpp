@@ -2,6 +2,7 @@
 
 #include "console/Dialogutilunit.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -33,10 +34,7 @@ protected:
         return shown;
     }
 
-    static void PressEscape(QWidget *form) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(form, &press);
-    }
+    static void PressEscape(QWidget *form) { PressKey(form, Qt::Key_Escape); }
 };
 
 struct TButtonsCase {

@@ -1,5 +1,7 @@
 // Shared main of every test executable: a QApplication on the offscreen platform, so that the GUI
 // thread, posted messages and forms work as in the program.
+#include "tests/support/LeftoverCheck.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,5 +24,7 @@ int main(int argc, char **argv) {
     }
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    // Appended last, it is told of a test's end first: its failures still count for that test.
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TLeftoverCheck);
     return RUN_ALL_TESTS();
 }

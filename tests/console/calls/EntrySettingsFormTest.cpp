@@ -6,11 +6,11 @@
 #include "console/calls/Queuesettingslist.h"
 #include "console/settings/Keymapping.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,17 +23,6 @@ namespace {
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
-}
-
-// Key presses as the operator types them.
-void Type(QWidget *widget, const QString &text) {
-    for (QChar c : text) {
-        const auto key = static_cast<Qt::Key>(c.toUpper().unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
 }
 
 void Choose(QComboBox *combo, const QString &text) {
@@ -119,10 +108,10 @@ TEST_F(EntrySettingsFormTest, QueueDialogThresholdsStayWithin1To999) {
     TQueueSettingsForm form(nullptr, nullptr, false, nullptr, 0, &entry);
     for (QSpinBox *spin : {form.CallThresholdSpinEdit, form.WaitingTimeSpinEdit}) {
         spin->selectAll();
-        Type(spin, Q("1000"));
+        TypeKeys(spin, Q("1000"));
         EXPECT_EQ(spin->value(), 100);
         spin->selectAll();
-        Type(spin, Q("0"));
+        TypeKeys(spin, Q("0"));
         EXPECT_NE(spin->value(), 0);
     }
     // Values from outside the range are brought into it.
@@ -150,7 +139,7 @@ TEST_F(EntrySettingsFormTest, QueueDialogWarnsOfAConflictAndStillWritesBack) {
 
     form.CallsInQueueCheckBox->click();
     form.WaitingTimeSpinEdit->selectAll();
-    Type(form.WaitingTimeSpinEdit, Q("45"));
+    TypeKeys(form.WaitingTimeSpinEdit, Q("45"));
     SetOpenFileHook([&](const TOpenFileRequest &, QString &chosen) {
         chosen = Q("  /media/alarm.wav ");
         return true;
@@ -179,8 +168,7 @@ TEST_F(EntrySettingsFormTest, CancelAndEscapeLeaveTheEntry) {
     TParkSlotSettingsForm slotForm(nullptr, nullptr, false, 0, &slot);
     slotForm.ParkSlotEdit->setText(Q("702"));
     SetModalRunner([](QDialog *dialog) {
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(dialog, &escape);
+        PressKey(dialog, Qt::Key_Escape);
         return dialog->result();
     });
     EXPECT_EQ(ShowModalNoShortCut(&slotForm), 2);
@@ -211,16 +199,16 @@ TEST_F(EntrySettingsFormTest, ParkSlotDialogRefusesBlanksAndNeedsAnID) {
     EXPECT_TRUE(form.CancelButton->isDefault());
     EXPECT_EQ(form.ParkSlotEdit->maxLength(), 9);
 
-    Type(form.ParkSlotEdit, Q(" "));
+    TypeKeys(form.ParkSlotEdit, Q(" "));
     EXPECT_TRUE(form.ParkSlotEdit->text().isEmpty());
     EXPECT_FALSE(form.OKButton->isEnabled());
-    Type(form.ParkSlotEdit, Q("7 0"));
+    TypeKeys(form.ParkSlotEdit, Q("7 0"));
     EXPECT_EQ(form.ParkSlotEdit->text(), Q("70"));
     EXPECT_TRUE(form.OKButton->isEnabled());
     EXPECT_TRUE(form.OKButton->isDefault());
     EXPECT_FALSE(form.CancelButton->isDefault());
     EXPECT_EQ(form.windowTitle(), Q("New Park Slot / 70"));
-    Type(form.ParkSlotEdit, Q("123456789"));
+    TypeKeys(form.ParkSlotEdit, Q("123456789"));
     EXPECT_EQ(form.ParkSlotEdit->text(), Q("701234567"));
 
     EXPECT_EQ(ShowAndPress(form, form.OKButton), 1);

@@ -15,7 +15,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -40,11 +39,6 @@ public:
     int Count(UINT msg) const { return static_cast<int>(std::count(Messages.begin(), Messages.end(), msg)); }
     std::vector<UINT> Messages;
 };
-
-void Key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QApplication::sendEvent(widget, &press);
-}
 
 void Mouse(QWidget *viewport, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,
@@ -360,7 +354,7 @@ TEST_F(ChatFormTest, EscapeClosesTheSelectedConversation) {
             form->OpenConversation(Q(ids[i]), false);
         Select(*form, c.Selected);
         QWidget *const where[] = {form->ConverstationListView, form->reChatText, form->reConversationText};
-        Key(where[widget++ % 3], Qt::Key_Escape);
+        PressKey(where[widget++ % 3], Qt::Key_Escape);
 
         QStringList left;
         for (int row = 0; row < Rows(*form); ++row)
@@ -426,13 +420,13 @@ TEST_F(ChatFormTest, ClipboardKeysCarryPlainTextOnly) {
     html->setHtml(Q("<b>bold</b>"));
     clipboard->setMimeData(html);
     ASSERT_FALSE(clipboard->mimeData()->hasText());
-    Key(form->reChatText, Qt::Key_V, Qt::ControlModifier);
+    PressKey(form->reChatText, Qt::Key_V, Qt::ControlModifier);
     EXPECT_TRUE(form->reChatText->toPlainText().isEmpty());
 
     clipboard->setText(Q("<i>as typed</i>"));
     TypeKeys(form->reChatText, Q("xyz"));
     form->reChatText->selectAll();
-    Key(form->reChatText, Qt::Key_V, Qt::ControlModifier);
+    PressKey(form->reChatText, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(form->reChatText->toPlainText(), Q("<i>as typed</i>"));
 
     PressReturn(form->reChatText);
@@ -441,6 +435,6 @@ TEST_F(ChatFormTest, ClipboardKeysCarryPlainTextOnly) {
     EXPECT_TRUE(History(*form).contains(Q("<i>as typed</i>")));
     clipboard->clear();
     form->reConversationText->selectAll();
-    Key(form->reConversationText, Qt::Key_C, Qt::ControlModifier);
+    PressKey(form->reConversationText, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboard->text(), History(*form));
 }

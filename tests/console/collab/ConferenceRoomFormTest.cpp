@@ -24,9 +24,12 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeBLFManagerHost.h"
 #include "tests/support/FakeConferenceRoomHost.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -366,6 +369,47 @@ TEST_F(ConferenceRoomFormTest, TheUsersDialogEditsTheRoom) {
     EXPECT_EQ(right, QStringList{Q("204")});
     EXPECT_EQ(Members(), QStringList{Q("Extn204/204/0")});
     EXPECT_EQ(Rows(), QStringList{Q("Extn204/204/Not Invited")});
+}
+
+// Every change of the search selects the first matching row, also one pasted with Ctrl+V (Ctrl held
+// while the search runs), so that Add takes that user.
+TEST_F(ConferenceRoomFormTest, TheUsersSearchSelectsTheMatchTypedOrPasted) {
+    const struct {
+        const char *Name;
+        const char *Typed;
+        const char *Pasted;
+    } cases[] = {
+        {"typed", "204", nullptr}, {"pasted", nullptr, "204"}, {"typed, then the rest pasted", "20", "4"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QStringList selected, added;
+        bool addOn = false;
+        SetModalRunner([&](QDialog *dialog) {
+            auto *users = qobject_cast<TConferenceUsersForm *>(dialog);
+            if (!users)
+                return 2;
+            users->SearchUsersEditBox->setFocus();
+            if (c.Typed)
+                TypeKeys(users->SearchUsersEditBox, Q(c.Typed));
+            if (c.Pasted) {
+                QGuiApplication::clipboard()->setText(Q(c.Pasted));
+                PressKey(users->SearchUsersEditBox, Qt::Key_V, Qt::ControlModifier);
+            }
+            for (const QTreeWidgetItem *row : users->UnselectedUsersListView->selectedItems())
+                selected.append(row->text(1));
+            addOn = users->AddButton->isEnabled();
+            users->AddButton->click();
+            for (int i = 0; i < users->SelectedUsersListView->topLevelItemCount(); ++i)
+                added.append(users->SelectedUsersListView->topLevelItem(i)->text(1));
+            users->CancelButton->click();
+            return users->result();
+        });
+        form->AddUsersButton->click();
+        EXPECT_EQ(selected, QStringList{Q("204")});
+        EXPECT_TRUE(addOn);
+        EXPECT_EQ(added, QStringList{Q("204")});
+    }
+    QGuiApplication::clipboard()->clear();
 }
 
 TEST_F(ConferenceRoomFormTest, CaptionsAfterTranslation) {

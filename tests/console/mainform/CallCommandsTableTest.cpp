@@ -10,9 +10,9 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/MainWindowCallPlayer.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -273,8 +273,7 @@ TEST_F(CallCommandsTable, LetterOpensTheNoteWithTheLetterAndDigitsOfACodeGoOutAs
         return DialogOK;
     };
     form->SearchItemsListView->setFocus();
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, Q("x"));
-    QApplication::sendEvent(form->SearchItemsListView, &letter);
+    PressKey(form->SearchItemsListView, Qt::Key_X, Qt::NoModifier, Q("x"));
     EXPECT_EQ(seen.Notes, "VIPx");
     EXPECT_TRUE(seen.CaretAtEnd);
     EXPECT_EQ(Find(call)->Tag(), Q("VIP x"));

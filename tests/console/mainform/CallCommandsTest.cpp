@@ -10,10 +10,10 @@
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/TraceLogMark.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -261,13 +261,11 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     ASSERT_TRUE(
         PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
     // Both actions are 2 by default: the search box takes the focus and the character.
-    QKeyEvent letter(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, Q("b"));
-    QApplication::sendEvent(form->SearchItemsListView, &letter);
+    PressKey(form->SearchItemsListView, Qt::Key_B, Qt::NoModifier, Q("b"));
     EXPECT_EQ(form->SearchEditBox->text(), Q("b"));
     EXPECT_EQ(QApplication::focusWidget(), form->SearchEditBox);
     // Typed in the search box itself, the key is the box's alone.
-    QKeyEvent more(QEvent::KeyPress, Qt::Key_C, Qt::NoModifier, Q("c"));
-    QApplication::sendEvent(form->SearchEditBox, &more);
+    PressKey(form->SearchEditBox, Qt::Key_C, Qt::NoModifier, Q("c"));
     EXPECT_EQ(form->SearchEditBox->text(), Q("bc"));
 
     // "Numeric Key Action" 1: a dial pad with the digit, the caret at the end; Dial makes the call.
@@ -277,8 +275,7 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
         seen = record;
         return DialogCancel;
     };
-    QKeyEvent digit(QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, Q("7"));
-    QApplication::sendEvent(form->SearchEditBox, &digit);
+    PressKey(form->SearchEditBox, Qt::Key_7, Qt::NoModifier, Q("7"));
     EXPECT_EQ(seen.Number, "7");
     EXPECT_TRUE(seen.CaretAtEnd);
     // The dialog opened while the search box was focused: the digit the box took is emptied again.
@@ -289,8 +286,7 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     form->SearchItemsListView->setFocus();
     ASSERT_TRUE(
         PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
-    QKeyEvent blank(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, Q("d"));
-    QApplication::sendEvent(form->SearchItemsListView, &blank);
+    PressKey(form->SearchItemsListView, Qt::Key_D, Qt::NoModifier, Q("d"));
     EXPECT_EQ(form->SearchEditBox->text(), Q("d"));
     EXPECT_FALSE(form->Commands().ClearSearchOnChange());
 }

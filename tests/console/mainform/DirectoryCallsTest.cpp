@@ -13,9 +13,9 @@
 #include "engine/TelephonyEngine.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -141,13 +141,6 @@ TEST_F(DirectoryCalls, PageAndSendMessageTakeTheSelectedGroupAndUser) {
 }
 
 namespace {
-
-void PressKey(QWidget *widget, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 // How the call reaches the clicked row: the Transfer button, or a drop of the current call on it.
 enum class TUse { TransferButton, DropOnRow };

@@ -30,7 +30,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -329,8 +328,7 @@ TEST_F(DirectoryView, SendEmailHandsTheDesktopTheEncodedAddressOfTheSelectedEntr
     select(0);
     Form().ToolsSendMail->trigger();
     ASSERT_EQ(Form().ToolsSendMail->shortcut(), QKeySequence(Q("Ctrl+E")));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_E, Qt::ControlModifier);
-    QApplication::sendEvent(Form().focusWidget() ? Form().focusWidget() : &Form(), &press);
+    PressKey(Form().focusWidget() ? Form().focusWidget() : &Form(), Qt::Key_E, Qt::ControlModifier);
     // An address that would add a recipient is refused.
     select(1);
     Form().ToolsSendMail->trigger();

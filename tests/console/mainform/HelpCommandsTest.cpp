@@ -9,12 +9,12 @@
 #include "console/settings/Options.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -58,11 +58,7 @@ TEST(HelpCommands, WithoutAHelpFileEachCommandNamesTheFileItLookedFor) {
     } commands[] = {
         {"Help > Contents", [&] { form.HelpContents->trigger(); }},
         {"Help > Index", [&] { form.HelpIndex->trigger(); }},
-        {"F1",
-         [&] {
-             QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
-             QApplication::sendEvent(form.focusWidget() ? form.focusWidget() : &form, &f1);
-         }},
+        {"F1", [&] { PressKey(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_F1); }},
         {"the login dialog's Help", [&] { form.Session().LoginForm()->HelpButtonClick(); }},
         {"a call dialog's Help", [&] { noteForm.HelpButton->click(); }},
         {"the user list's Help", [&] { userList.HelpBtn->click(); }},

@@ -26,11 +26,11 @@
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -375,8 +375,7 @@ TEST_F(MainWindowBLF, TheLampKeysAreTheItemsKeysAndSwitchTheView) {
     form->SearchEditBox->setFocus();
     ASSERT_TRUE(PumpEventsUntil([&] { return form->focusWidget() == form->SearchEditBox; }, kWaitMs));
     const auto press = [&](Qt::Key key) {
-        QKeyEvent event(QEvent::KeyPress, key, Qt::ControlModifier | Qt::AltModifier);
-        QApplication::sendEvent(form->focusWidget(), &event);
+        PressKey(form->focusWidget(), key, Qt::ControlModifier | Qt::AltModifier);
     };
     ASSERT_NE(manager->ViewStyle(), 3);
     press(Qt::Key_D);

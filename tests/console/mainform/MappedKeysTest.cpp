@@ -7,11 +7,11 @@
 #include "engine/Call.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -24,13 +24,6 @@ constexpr int kWaitMs = 5000;
 
 QString Q(const char *text) {
     return QString::fromUtf8(text);
-}
-
-void Press(QWidget *widget, Qt::Key key) {
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
 }
 
 class MappedKeys : public ::testing::TestWithParam<bool> {
@@ -53,7 +46,7 @@ protected:
     }
 
     // The key as the window delivers it: to the control that has the window's focus.
-    void Key(Qt::Key key) { Press(form->focusWidget() ? form->focusWidget() : form, key); }
+    void Key(Qt::Key key) { PressKey(form->focusWidget() ? form->focusWidget() : form, key); }
 
     CallingMainWindow window;
     TPultraForm *form = nullptr;
@@ -106,11 +99,7 @@ TEST_P(MappedKeys, DigitsTypedOverACallersScriptReachTheSearchBoxAndF2TransfersT
     ASSERT_EQ(form->focusWidget(), form->CloseScriptPanelButton);
     for (const QChar digit : Q("203")) {
         QWidget *at = form->focusWidget() ? form->focusWidget() : form;
-        const auto key = static_cast<Qt::Key>(digit.unicode());
-        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(digit));
-        QApplication::sendEvent(at, &press);
-        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(digit));
-        QApplication::sendEvent(form->focusWidget() ? form->focusWidget() : form, &release);
+        PressKey(at, static_cast<Qt::Key>(digit.unicode()), Qt::NoModifier, QString(digit));
     }
     EXPECT_EQ(form->SearchEditBox->text(), Q("203"));
     EXPECT_EQ(form->Calls().BsidePanelMode(), 0);

@@ -19,6 +19,7 @@
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/TraceLogMark.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,7 +28,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -410,20 +410,17 @@ TEST_F(PultraFormTest, MenuShortCutsFireOnceThroughTheRoutingAndNotUnderAModalDi
     form->show();
     form->SearchEditBox->setFocus();
     ASSERT_TRUE(PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchEditBox; }, 5000));
-    QKeyEvent press(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-    QApplication::sendEvent(form->SearchEditBox, &press);
+    PressKey(form->SearchEditBox, Qt::Key_F7);
     EXPECT_EQ(fired, 1);
     // A disabled item takes no key.
     form->DialPadMenuItem->setEnabled(false);
-    QKeyEvent again(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-    QApplication::sendEvent(form->SearchEditBox, &again);
+    PressKey(form->SearchEditBox, Qt::Key_F7);
     EXPECT_EQ(fired, 1);
     form->DialPadMenuItem->setEnabled(true);
     // While a dialog is up without short cuts, the key reaches the dialog only.
     QDialog dialog;
     SetModalRunner([&](QDialog *) {
-        QKeyEvent modal(QEvent::KeyPress, Qt::Key_F7, Qt::NoModifier);
-        QApplication::sendEvent(form->SearchEditBox, &modal);
+        PressKey(form->SearchEditBox, Qt::Key_F7);
         return 1;
     });
     ShowModalNoShortCut(&dialog);

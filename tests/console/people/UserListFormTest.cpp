@@ -3,9 +3,9 @@
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -161,12 +161,7 @@ TEST_F(UserListFormTest, ModalResults) {
          },
          1},
         {"Cancel", [](TUserListForm &f) { f.CancelBtn->click(); }, 2},
-        {"Escape",
-         [](TUserListForm &f) {
-             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-             QApplication::sendEvent(&f, &escape);
-         },
-         2},
+        {"Escape", [](TUserListForm &f) { PressKey(&f, Qt::Key_Escape); }, 2},
     };
     for (const Case &c : cases) {
         TUserListForm form(nullptr, &own, nullptr);

@@ -7,9 +7,9 @@
 #include "platform/Component.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -145,8 +145,7 @@ TEST_F(ChangePasswordTest, CancelAndEscapeLeaveTheRecordEmpty) {
     for (bool escape : {false, true}) {
         auto form = MakeDialog(StoredPassword, "Another-Pass2", "Another-Pass2");
         if (escape) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(form.get(), &key);
+            PressKey(form.get(), Qt::Key_Escape);
         } else {
             form->CancelButton->click();
         }

@@ -7,11 +7,11 @@
 #include "platform/Component.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeDiscoveryResponder.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -278,8 +278,7 @@ TEST_F(HollexBrowseFormTest, OKAndCancelOpenTheLoginDialogOnlyWhileThereIsNone) 
         auto form = MakeDialog();
         form->show();
         if (escape) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QApplication::sendEvent(form.get(), &key);
+            PressKey(form.get(), Qt::Key_Escape);
         } else {
             form->CancelButton->click();
         }

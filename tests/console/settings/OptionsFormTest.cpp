@@ -16,6 +16,7 @@
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -23,7 +24,6 @@
 #include <QFontComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -49,10 +49,8 @@ QString Q(const char *text) {
 }
 
 void Type(QWidget *widget, const QString &text) {
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-    }
+    for (QChar c : text)
+        PressKey(widget, Qt::Key_unknown, Qt::NoModifier, QString(c));
 }
 
 // Every settings object the dialog edits, saved as profile lines.
