@@ -79,9 +79,8 @@ set(CPACK_PACKAGE_NAME pultra)
 set(CPACK_PACKAGE_VENDOR "Ovarn")
 set(CPACK_PACKAGE_CONTACT "Pultra maintainers <pultra@ovarn.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operator console of the Hollex business phone system")
-# One line per row of the description, as dpkg shows it.
+# The long description below the summary, one line per row as dpkg shows it.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}"
   "Pultra logs in to a Hollex phone system as an extension's user and shows its"
   "waiting, current, held, parked and queued calls and the busy lamps of other"
   "extensions, for a switchboard operator who answers, holds, parks, transfers"
@@ -96,9 +95,12 @@ endif()
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# Stripped programs; their debug information goes into pultra-dbgsym (a .ddeb) when the build has any.
-set(CPACK_STRIP_FILES ON)
+# Stripped programs: CPack strips them itself while it moves their debug information (and symbol
+# tables) into pultra-dbgsym, a .ddeb beside the package.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
+# What CPack gets wrong in the packages is mended after it (Installed-Size, the -dbgsym package's files).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebRepack.cmake)
 # Directories root's own, whatever user builds the package.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 find_program(PULTRA_DPKG_SHLIBDEPS dpkg-shlibdeps)

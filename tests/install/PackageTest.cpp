@@ -31,8 +31,14 @@ const QString SiteFolder = QStringLiteral("/etc/pultra");
 const QString ProgramFolder = QStringLiteral("/usr/lib/pultra");
 const QString Password = QStringLiteral("Package-Admin1");
 
-// Tags lintian gives this package wrongly. None so far: the list says why for each one it gets.
-const QStringList AcceptedTags = {};
+// Tags lintian gives this package wrongly, each with why.
+const QStringList AcceptedTags = {
+    // The package is not uploaded to Debian: there is no bug asking for it that its first entry could close.
+    QStringLiteral("initial-upload-closes-no-bugs"),
+    // The tag asks debhelper's maintscript files in place of dpkg-maintscript-helper; the package is built
+    // by CPack, which has no debhelper, and calls the helper as its manual page shows.
+    QStringLiteral("maintainer-script-should-not-use-dpkg-maintscript-helper"),
+};
 // Tags below warning that still mark a fault of this package: no hardening, a path of the build machine.
 const QStringList RefusedInfoTags = {QStringLiteral("hardening-no-bindnow"),
                                      QStringLiteral("hardening-no-fortify-functions"),
@@ -57,6 +63,10 @@ QString ArchitecturePackage(const QString &name) {
     const ProgramResult arch = RunProgram(Q("dpkg"), {Q("--print-architecture")});
     return BuildFolder + QLatin1Char('/') + name + QLatin1Char('_') + Version + QLatin1Char('_') +
            QString::fromUtf8(arch.Output.trimmed());
+}
+
+QString DebugPackage() {
+    return ArchitecturePackage(Q("pultra-dbgsym")) + Q(".ddeb");
 }
 
 // The package built from this tree; empty, with `error` set, when it cannot be built. Test programs
@@ -116,8 +126,8 @@ TEST_F(PackageTest, LintianFindsNoErrorAndNoWarning) {
     QStringList arguments = {Q("--info"), Q("--pedantic"), Q("--fail-on"), Q("error,warning")};
     if (!AcceptedTags.isEmpty())
         arguments << Q("--suppress-tags") << AcceptedTags.join(QLatin1Char(','));
-    const ProgramResult lintian =
-        RunProgram(Q("lintian"), arguments << package, QProcessEnvironment::systemEnvironment(), {}, kToolMs);
+    const ProgramResult lintian = RunProgram(Q("lintian"), arguments << package << DebugPackage(),
+                                             QProcessEnvironment::systemEnvironment(), {}, kToolMs);
     ASSERT_TRUE(lintian.Finished) << lintian.Describe();
     EXPECT_EQ(lintian.ExitCode, 0) << lintian.Describe();
     for (const QString &tag : RefusedInfoTags)
@@ -210,7 +220,7 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
     EXPECT_EQ(programs, 5);
 
     // The debug information went into the -dbgsym package.
-    EXPECT_TRUE(QFileInfo::exists(ArchitecturePackage(Q("pultra-dbgsym")) + Q(".ddeb")));
+    EXPECT_TRUE(QFileInfo::exists(DebugPackage()));
 }
 
 namespace {
