@@ -1,5 +1,5 @@
 # Run by CPack after it made the Debian packages (CPACK_PACKAGE_FILES), to mend what CPack gets wrong,
-# then build each one again, owned by root, with everything else as it was:
+# then build each one again (gzip, as CPack compresses), owned by root, with everything else as it was:
 # - Installed-Size: CPack counts a link as the file it leads to and a folder as its block; this puts in
 #   what dpkg-gencontrol reckons (each file in whole KiB, each link, folder or other entry one KiB).
 # - The -dbgsym package: CPack lists its files in md5sums by the paths of the build folder and leaves out
@@ -43,7 +43,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(READ "${tree}/DEBIAN/control" control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+" "\nInstalled-Size: ${kib}" control "${control}")
   file(WRITE "${tree}/DEBIAN/control" "${control}")
-  execute_process(COMMAND ${DPKG_DEB} --root-owner-group -b "${tree}" "${package}" OUTPUT_QUIET
+  execute_process(COMMAND ${DPKG_DEB} -Zgzip --root-owner-group -b "${tree}" "${package}" OUTPUT_QUIET
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${tree}")
 endforeach()

@@ -1,5 +1,5 @@
-// The Debian package as an administrator gets it: built from this tree by scripts/package into the
-// build folder's "package" (the first test builds it, later ones bring it up to date), checked by
+// The Debian package as an administrator gets it: built from this tree by scripts/package (the first
+// test builds it, later ones bring it up to date), checked by
 // lintian and the desktop's validators, and, run as root on a machine without Pultra, installed,
 // upgraded and purged with apt-get for real.
 #include "console/settings/AdminPassword.h"
@@ -24,7 +24,10 @@ namespace {
 constexpr int kBuildMs = 3300 * 1000;
 constexpr int kToolMs = 600 * 1000;
 
-const QString BuildFolder = QStringLiteral(PULTRA_BUILD_DIR "/package");
+// The package's build folder: PULTRA_PACKAGE_BUILD_DIR, or "package" in this build folder.
+const QString BuildFolder = qEnvironmentVariableIsEmpty("PULTRA_PACKAGE_BUILD_DIR")
+                                ? QStringLiteral(PULTRA_BUILD_DIR "/package")
+                                : qEnvironmentVariable("PULTRA_PACKAGE_BUILD_DIR");
 const QString Version = QStringLiteral(PULTRA_PACKAGE_VERSION);
 // The package is built with the prefix /usr: its site folder is this one.
 const QString SiteFolder = QStringLiteral("/etc/pultra");
@@ -205,7 +208,7 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
 
     // Every program and library stripped, with no path of the machine that built it.
     int programs = 0;
-    for (QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+    for (QDirIterator it(root, QDir::Files | QDir::NoSymLinks, QDirIterator::Subdirectories); it.hasNext();) {
         const QString path = it.next();
         const QByteArray bytes = Bytes(path);
         if (!bytes.startsWith("\x7f"
@@ -338,8 +341,9 @@ TEST_F(PackageOnTheSystemTest, AnUpgradeRunsUnattendedKeepsThePasswordAndPurgeRe
         ExpectUnattended(Apt({Q("install"), package}));
         EXPECT_EQ(Installed(), Q("ii  ") + Version);
         EXPECT_TRUE(SiteHoldsThePassword(SiteSettings));
-        if (!oldLayout)
+        if (!oldLayout) {
             EXPECT_EQ(Bytes(SiteSettings), settings);
+        }
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder + Q("/Data")));
         // The changed file is the new package's.
         EXPECT_FALSE(Bytes(ChangedFile).contains("older build"));
