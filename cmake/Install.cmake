@@ -113,9 +113,11 @@ libqt6multimedia6 (>= 6.4), libssl3 (>= 3.0), libcurl4 (>= 7.88), libpugixml1v5 
 libstdc++6 (>= 12), libc6 (>= 2.36)")
 endif()
 # The package's own maintainer scripts stand in for the ones CPack writes (ldconfig, needless for
-# libraries in a private folder): purge removes the site folder, and an upgrade from a package that still
-# kept the password's stored form under /usr moves it into the site folder.
-set(PULTRA_OLD_SETTINGS_FILE "${CMAKE_INSTALL_PREFIX}/${PULTRA_INSTALL_DIR}/Data/Installation.ini")
+# libraries in a private folder): purge removes the site folder (and the site's files where older
+# packages kept them), and an upgrade from a package that still kept the password's stored form under
+# /usr moves it into the site folder.
+set(PULTRA_FULL_INSTALL_DIR "${CMAKE_INSTALL_PREFIX}/${PULTRA_INSTALL_DIR}")
+set(PULTRA_OLD_SETTINGS_FILE "${PULTRA_FULL_INSTALL_DIR}/Data/Installation.ini")
 # The first package version with the site folder; it stays as it is when the version moves on.
 set(PULTRA_SITE_FIRST_VERSION "11.0.1000.1-1")
 set(PULTRA_MAINTAINER_SCRIPTS)

@@ -278,6 +278,7 @@ protected:
             EXPECT_TRUE(WriteBytes(tree + OldSettings, "; The settings of this installation of Pultra.\n"
                                                        "[Administrator]\n"));
             EXPECT_TRUE(WriteBytes(tree + Q("/DEBIAN/conffiles"), (OldSettings + Q("\n")).toUtf8()));
+            EXPECT_TRUE(QDir().mkpath(tree + ProgramFolder + Q("/Certs")));
         }
         QByteArray sums;
         for (QDirIterator it(tree, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
@@ -298,6 +299,7 @@ protected:
     const QString ChangedFile = ProgramFolder + Q("/Langs/enu/Data/Pultra.ini");
     const QString OldSettings = ProgramFolder + Q("/Data/Installation.ini");
     const QString SiteSettings = SiteFolder + Q("/Installation.ini");
+    const QString OldCertificate = ProgramFolder + Q("/Certs/pbx.example/ca.crt");
     bool touched = false;
 };
 
@@ -325,7 +327,8 @@ TEST_F(PackageOnTheSystemTest, AnUpgradeRunsUnattendedKeepsThePasswordAndPurgeRe
 
         QByteArray settings;
         if (oldLayout) {
-            // What the older package's pultra-admin-password wrote.
+            // What the older package's pultra-admin-password wrote, and a certificate the site put beside it.
+            ASSERT_TRUE(WriteBytes(OldCertificate, "certificate"));
             ASSERT_TRUE(WriteBytes(OldSettings,
                                    Bytes(OldSettings) + "Default Password=" +
                                        MakeAdminPasswordHash(Password.toStdString(), 1000).toUtf8() + "\n"));
@@ -345,6 +348,7 @@ TEST_F(PackageOnTheSystemTest, AnUpgradeRunsUnattendedKeepsThePasswordAndPurgeRe
             EXPECT_EQ(Bytes(SiteSettings), settings);
         }
         EXPECT_FALSE(QFileInfo::exists(ProgramFolder + Q("/Data")));
+        EXPECT_EQ(QFileInfo::exists(OldCertificate), oldLayout);
         // The changed file is the new package's.
         EXPECT_FALSE(Bytes(ChangedFile).contains("older build"));
 
