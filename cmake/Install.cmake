@@ -65,8 +65,8 @@ foreach(page pultra.1 pultra-admin-password.1)
   pultra_gzip(${CMAKE_SOURCE_DIR}/resources/man/${page} ${PULTRA_DOC_DIR}/${page}.gz)
   install(FILES ${PULTRA_DOC_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-configure_file(${CMAKE_SOURCE_DIR}/resources/debian/changelog.in ${PULTRA_DOC_DIR}/changelog.Debian @ONLY)
-pultra_gzip(${PULTRA_DOC_DIR}/changelog.Debian ${PULTRA_DOC_DIR}/changelog.Debian.gz)
+# The changelog gets an entry for each package version, as the metainfo gets its release.
+pultra_gzip(${CMAKE_SOURCE_DIR}/resources/debian/changelog ${PULTRA_DOC_DIR}/changelog.Debian.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${PULTRA_DOC_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pultra)
 
@@ -101,7 +101,7 @@ set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # What CPack gets wrong in the packages is mended after it (Installed-Size, the -dbgsym package's files).
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/DebRepack.cmake)
-# Directories root's own, whatever user builds the package.
+# Control files with the permissions dpkg expects: scripts 0755, the others 0644.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 find_program(PULTRA_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(PULTRA_DPKG_SHLIBDEPS)

@@ -200,6 +200,14 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
     EXPECT_TRUE(QDir(root + SiteFolder).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(root + ProgramFolder + Q("/Data")));
 
+    // The changelog and the metainfo name this version.
+    const ProgramResult changelog =
+        RunProgram(Q("gzip"), {Q("-dc"), root + Q("/usr/share/doc/pultra/changelog.Debian.gz")});
+    EXPECT_TRUE(changelog.Output.startsWith(("pultra (" + Version + Q(") ")).toUtf8()))
+        << changelog.Describe();
+    EXPECT_TRUE(Bytes(root + Q("/usr/share/metainfo/com.ovarn.pultra.metainfo.xml"))
+                    .contains("<release version=\"" PULTRA_VERSION_TEXT "\""));
+
     // Copyright, changelog and manual pages where Debian keeps them.
     for (const char *file :
          {"/usr/share/doc/pultra/copyright", "/usr/share/doc/pultra/changelog.Debian.gz",
