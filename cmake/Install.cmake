@@ -29,9 +29,11 @@ install(TARGETS ${PULTRA_INSTALLED_TARGETS}
         LIBRARY DESTINATION ${PULTRA_INSTALL_DIR})
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/resources/Langs ${CMAKE_SOURCE_DIR}/resources/Profiles
         DESTINATION ${PULTRA_INSTALL_DIR})
-# The site folder ships empty: every file in it is the site's (the administrator password's stored
-# form, PultraConfig.xml, Certs, site templates), so no upgrade asks about one or touches one.
-install(DIRECTORY DESTINATION ${PULTRA_SITE_DIR})
+# The site folder ships with no file: every file in it is the site's (the administrator password's stored
+# form, PultraConfig.xml, certificates, site templates), so no upgrade asks about one or touches one. Its
+# empty "Certs" and "Profiles" are there for the site to copy into.
+install(DIRECTORY DESTINATION ${PULTRA_SITE_DIR}/Certs)
+install(DIRECTORY DESTINATION ${PULTRA_SITE_DIR}/Profiles)
 
 # The commands on the path are links into the program folder; the programs find the folder through
 # the link.

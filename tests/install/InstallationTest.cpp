@@ -123,9 +123,10 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
     EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(Q(", ")).toStdString();
     EXPECT_TRUE(extra.isEmpty()) << "not expected: " << extra.join(Q(", ")).toStdString();
 
-    // The site folder is there, empty: all that goes into it is the site's.
-    EXPECT_TRUE(QFileInfo(Installed(SiteFolder)).isDir());
-    EXPECT_TRUE(QDir(Installed(SiteFolder)).isEmpty());
+    // The site folder is there with no file (the loop above found none): all that goes into it is the
+    // site's; its folders for certificates and templates are ready.
+    for (const char *folder : {"/Certs", "/Profiles"})
+        EXPECT_TRUE(QFileInfo(Installed(SiteFolder + Q(folder))).isDir()) << folder;
 
     // The commands on the path lead into the program folder.
     for (const auto &[command, program] :

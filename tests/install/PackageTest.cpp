@@ -196,8 +196,9 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
     for (const char *script : {"preinst", "postinst", "postrm", "prerm"})
         EXPECT_FALSE(Bytes(Control() + QLatin1Char('/') + Q(script)).contains("ldconfig")) << script;
     EXPECT_TRUE(Bytes(Control() + Q("/postrm")).contains(("rm -rf \"" + SiteFolder + Q("\"")).toUtf8()));
-    EXPECT_TRUE(QFileInfo(root + SiteFolder).isDir());
-    EXPECT_TRUE(QDir(root + SiteFolder).isEmpty());
+    EXPECT_FALSE(QDirIterator(root + SiteFolder, QDir::Files, QDirIterator::Subdirectories).hasNext());
+    for (const char *folder : {"/Certs", "/Profiles"})
+        EXPECT_TRUE(QFileInfo(root + SiteFolder + Q(folder)).isDir()) << folder;
     EXPECT_FALSE(QFileInfo::exists(root + ProgramFolder + Q("/Data")));
 
     // The changelog and the metainfo name this version.
