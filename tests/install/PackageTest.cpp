@@ -76,7 +76,7 @@ QString DebugPackage() {
 // that run at once take turns through a lock in the build folder.
 QString BuiltPackage(std::string &error) {
     QDir().mkpath(BuildFolder);
-    QLockFile lock(BuildFolder + Q(".lock"));
+    QLockFile lock(BuildFolder + Q("/package.lock"));
     lock.setStaleLockTime(0);
     if (!lock.lock()) {
         error = "cannot lock " + BuildFolder.toStdString();
