@@ -1,6 +1,6 @@
 // The installation as a machine gets it: the build installed with "cmake --install" into a temporary
-// DESTDIR, its layout, and the installed console started from there (offscreen, its Documents and
-// registry folders private) with the test driver loaded into it.
+// DESTDIR, its layout, and the installed console started from there (offscreen, its Documents,
+// registry and site folders private) with the test driver loaded into it.
 #include "console/settings/AdminPassword.h"
 #include "console/settings/LoginRules.h"
 #include "console/settings/ProfileHeader.h"
@@ -22,6 +22,8 @@ constexpr int kInstallMs = 120000;
 constexpr int kConsoleMs = 60000;
 
 const QString ProgramFolder = QStringLiteral("usr/" PULTRA_INSTALL_DIR);
+// The site folder as configured, which the install puts under DESTDIR.
+const QString SiteFolder = QStringLiteral(INSTALLED_SITE_DIR).mid(1);
 const QString Password = QStringLiteral("Install-Admin1");
 
 QString Q(const char *text) {
@@ -55,8 +57,7 @@ protected:
         environment.insert(Q("PULTRA_DOCUMENTS_DIR"), home + Q("/Documents"));
         environment.insert(Q("PULTRA_REGISTRY_DIR"), home + Q("/Registry"));
         environment.insert(Q("PULTRA_KEY_DIR"), home + Q("/Keys"));
-        // The site folder of the installation under the temporary root.
-        environment.insert(Q("PULTRA_SITE_DIR"), Installed(Q("etc/pultra")));
+        environment.insert(Q("PULTRA_SITE_DIR"), Installed(SiteFolder));
         const QString runtime = home + Q("/runtime");
         QDir().mkpath(runtime);
         QFile::setPermissions(runtime,
@@ -95,13 +96,18 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
         Q("usr/bin/pultra-admin-password"),
         Q("usr/share/applications/pultra.desktop"),
         Q("usr/share/icons/hicolor/scalable/apps/pultra.svg"),
+        Q("usr/share/icons/hicolor/48x48/apps/pultra.png"),
+        Q("usr/share/metainfo/com.ovarn.pultra.metainfo.xml"),
+        Q("usr/share/man/man1/pultra.1.gz"),
+        Q("usr/share/man/man1/pultra-admin-password.1.gz"),
+        Q("usr/share/doc/pultra/copyright"),
+        Q("usr/share/doc/pultra/changelog.Debian.gz"),
     };
     const QStringList programs = {Q("Pultra"), Q("PultraUpdater"), Q("pultra-admin-password"),
                                   Q("libOvarn.so"), Q("libOvarnPlatform.so")};
     for (const QString &name : programs)
         expected << ProgramFolder + QLatin1Char('/') + name;
-    for (const char *name : {"Data/Installation.ini", "Profiles/AdminTemplate1.pfs"})
-        expected << ProgramFolder + QLatin1Char('/') + Q(name);
+    expected << ProgramFolder + Q("/Profiles/AdminTemplate1.pfs");
     // Every language folder of the source.
     const QString languages = Q(PULTRA_SOURCE_DIR "/resources/Langs");
     for (QDirIterator it(languages, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
@@ -117,9 +123,10 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
     EXPECT_TRUE(missing.isEmpty()) << "missing: " << missing.join(Q(", ")).toStdString();
     EXPECT_TRUE(extra.isEmpty()) << "not expected: " << extra.join(Q(", ")).toStdString();
 
-    // The certificate folder is there, empty.
-    EXPECT_TRUE(QFileInfo(InProgramFolder(Q("Certs"))).isDir());
-    EXPECT_TRUE(QDir(InProgramFolder(Q("Certs"))).isEmpty());
+    // The site folder is there with no file (the loop above found none): all that goes into it is the
+    // site's; its folders for certificates and templates are ready.
+    for (const char *folder : {"/Certs", "/Profiles"})
+        EXPECT_TRUE(QFileInfo(Installed(SiteFolder + Q(folder))).isDir()) << folder;
 
     // The commands on the path lead into the program folder.
     for (const auto &[command, program] :
@@ -147,18 +154,21 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
     EXPECT_EQ(entry.ReadString(Q("Desktop Entry"), Q("Exec"), {}), Q("pultra"));
     EXPECT_EQ(entry.ReadString(Q("Desktop Entry"), Q("Icon"), {}), Q("pultra"));
 
-    // The template is one, and the installation's settings hold no password of any kind.
     EXPECT_TRUE(IsTemplateProfile(InProgramFolder(Q("Profiles/AdminTemplate1.pfs"))));
-    const TMemIniFile settings(InProgramFolder(Q("Data/Installation.ini")));
-    EXPECT_TRUE(settings.ReadString(Q("Administrator"), Q("Default Password"), {}).isEmpty());
 
-    // Installing again keeps the default administrator password that the administrator set.
-    ASSERT_TRUE(WriteDefaultAdminPassword(InstallationSettingsFile(InProgramFolder({})),
-                                          Password.toStdString(), 1000));
+    // Installing again leaves the site's files as they are.
+    const QString settings = Installed(SiteFolder + Q("/Installation.ini"));
+    const QByteArray written =
+        "[Administrator]\nDefault Password=" + MakeAdminPasswordHash(Password.toStdString(), 1000).toUtf8() +
+        "\n";
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+    }
     SetUp();
-    const TMemIniFile kept(InProgramFolder(Q("Data/Installation.ini")));
-    EXPECT_TRUE(MatchesAdminPasswordValue(Password.toStdString(),
-                                          kept.ReadString(Q("Administrator"), Q("Default Password"), {})));
+    QFile kept(settings);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), written);
 }
 
 TEST_F(InstallationTest, TheInstalledConsoleOffersTheTemplateAndLetsTheAdministratorInWithThePasswordSet) {

@@ -67,11 +67,10 @@ private:
     void StartCalls(int count);
     void StepCall();
 
-    QTimer *m_Timer;
-    QTimer *m_CallTimer;
     void Tick();
 
     QTimer *m_Timer;
+    QTimer *m_CallTimer;
     QTimer *m_Heartbeat = nullptr;
     QElapsedTimer m_Clock;
     qint64 m_LastTick = 0;
