@@ -34,6 +34,7 @@ public:
     void RefreshBLFStatus() override {}
     void SortBLFGroups(int) override {}
     bool OnCallSwitch() const override { return false; }
+    bool ConferenceSupported() const override { return false; }
     TSkinData &ChildSkinData() override { return m_Skin; }
 
 private:
