@@ -183,7 +183,7 @@ TEST_F(AdminPasswordTest, Store) {
 
 // The site's default is read before the one an older installation kept in the program folder.
 TEST_F(AdminPasswordTest, TheSitesDefaultComesBeforeTheProgramFolders) {
-    const auto write = [this](const QString &path, const char *password) {
+    const auto write = [](const QString &path, const char *password) {
         WriteBytes(path,
                    (Q("[Administrator]\nDefault Password=") + MakeAdminPasswordHash(password, 10) + Q("\n"))
                        .toUtf8());
