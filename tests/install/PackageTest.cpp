@@ -142,13 +142,19 @@ TEST_F(PackageTest, TheDesktopEntryIconsAndMetainfoValidate) {
     const QString entry = root + Q("/usr/share/applications/pultra.desktop");
     const ProgramResult desktop = RunProgram(Q("desktop-file-validate"), {entry});
     ASSERT_TRUE(desktop.Finished) << desktop.Describe();
-    // A validator older than the entry format 1.5 does not know SingleMainWindow yet; nothing else is
-    // accepted from it.
-    const bool knows15 =
-        !RunProgram(Q("desktop-file-validate"), {Q("--help")}).Output.contains("specification 1.4");
+    // A validator older than the entry format 1.5 does not know SingleMainWindow yet: asked about an
+    // entry that holds nothing else new, it says so. Nothing else is accepted from it.
+    const QString probe = dir.path() + Q("/probe.desktop");
+    {
+        QFile file(probe);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=probe\nSingleMainWindow=true\n");
+    }
+    const ProgramResult asked = RunProgram(Q("desktop-file-validate"), {probe});
+    const bool knowsKey = !(asked.Output + asked.Errors).contains("\"SingleMainWindow\"");
     QStringList complaints =
         QString::fromUtf8(desktop.Output + desktop.Errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!knows15)
+    if (!knowsKey)
         complaints.removeIf([](const QString &line) { return line.contains(Q("\"SingleMainWindow\"")); });
     EXPECT_TRUE(complaints.isEmpty()) << desktop.Describe();
     const TMemIniFile ini(entry);
@@ -243,9 +249,10 @@ class PackageOnTheSystemTest : public PackageTest {
 protected:
     void SetUp() override {
         if (geteuid() != 0)
-            GTEST_SKIP() << "installs the package on this machine: run as root (CI does)";
+            FAIL() << "installs the package on this machine: run as root (CI does)";
         if (!Installed().isEmpty() || QFileInfo::exists(SiteFolder) || QFileInfo::exists(ProgramFolder))
-            GTEST_SKIP() << "Pultra is installed on this machine (or its folders are there); left alone";
+            FAIL() << "Pultra is installed on this machine (or its folders are there): left alone; remove it "
+                      "first";
         PackageTest::SetUp();
     }
     void TearDown() override {
