@@ -226,10 +226,23 @@ void TPultraForm::BuildForm() {
         TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_Commands, *m_DragDrop,
                                  *m_DataFiles});
     m_DirectoryView->Bind();
+    connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
+            &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls);
     m_Conferences->ConnectControls();
+    connect(
+        m_DirectoryView.get(), &TDirectoryViewController::ConferenceSearchChanged, m_DirectoryView.get(),
+        [this] { m_Conferences->SelectConferenceBySearchText(); }, Qt::DirectConnection);
+    connect(
+        m_DirectoryView.get(), &TDirectoryViewController::ConferenceViewApplied, m_DirectoryView.get(),
+        [this] {
+            m_Conferences->ShowConferenceListPanel();
+            // At once, as the view switch asks: the refresh timer's first tick is seconds away.
+            m_Conferences->RequestConferenceLists(true);
+        },
+        Qt::DirectConnection);
     m_Messaging = std::make_unique<TInstantMessaging>(
         static_cast<TInstantMessagingHost &>(*this), TMessagingControls(*this),
         TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
@@ -243,10 +256,9 @@ void TPultraForm::LinkLaterAreas() {
         {m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Calls.get(), m_Messaging.get()});
     m_Profile->LinkLaterAreas({m_Calls.get(), m_History.get(), m_DirectorySources.get(),
                                m_DirectoryView.get(), m_Messaging.get(), m_Layout.get()});
-    m_DirectorySources->SetSearchView(*m_DirectoryView);
     m_StatusBar->SetMessaging(*m_Messaging);
     m_Closing->SetMessaging(*m_Messaging);
-    m_DirectoryView->LinkLaterAreas(*m_Conferences, *m_Messaging);
+    m_DirectoryView->SetMessagingTest(*m_Messaging);
     m_Calls->SetViews(*m_DirectoryView, *m_Conferences);
     m_Commands->SetSearchView(*m_DirectoryView);
     m_DragDrop->SetSearchView(*m_DirectoryView);

@@ -16,7 +16,6 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/BLFMgrFrame.h"
@@ -68,7 +67,7 @@ struct TSelectedEntry {
     QString Extension;
 };
 
-TSelectedEntry SelectedEntry(const TSearchViewSteps &view) {
+TSelectedEntry SelectedEntry(const TCommandsSearchView &view) {
     TSelectedEntry entry;
     if (const TDirectoryEntry *selected = view.GetSelectedEntry()) {
         entry.Type = selected->Type();

@@ -23,7 +23,6 @@ class QObject;
 class TCall;
 class TCallPresenter;
 class TSessionController;
-class TSearchViewSteps;
 class TDirectoryEntry;
 class THuntList;
 class TMakeCallForm;
@@ -49,6 +48,20 @@ public:
     virtual ~TCallPromptSteps() = default;
     virtual void TransferCallWithDialPad(TCall *call) = 0;
     virtual void CloseCodePromptOf(TCall *call) = 0;
+};
+
+// What the commands use of the search view: the selected entry they call or transfer to (null and
+// empty without one), the search cleared once that entry is used, and the selected item's details.
+class TCommandsSearchView {
+public:
+    virtual ~TCommandsSearchView() = default;
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual QString GetSelectedEntryNumber() const = 0;
+    virtual QString GetSelectedEntryKeyName() const = 0;
+    // The search box empty and no row selected.
+    virtual void ClearSearch() = 0;
+    // The selected item's details, as its double click shows them.
+    virtual void SearchItemsListViewDblClick() = 0;
 };
 
 // The main-window controls the call commands uses, each under its name in the widget tree.
@@ -88,9 +101,8 @@ public:
     void FreeCodeDialPad();
     // The busy-lamp field, which shows a hunt group's voicemail count; it is made after the commands.
     void SetBLFManager(TBLFManager *lamps);
-    // The search view, made after the commands: the selected entry they call or transfer to, and
-    // the search cleared once that entry is used.
-    void SetSearchView(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
+    // The search view, made after the commands.
+    void SetSearchView(TCommandsSearchView &searchView) { m_SearchView = &searchView; }
     // The make-call dialog while it is shown, so that user-information replies reach it.
     TMakeCallForm *MakeCallForm() const { return m_MakeCallForm; }
     // What the call dialogs reach of the window; null before the dialog slots are filled.
@@ -167,7 +179,7 @@ private:
     TCall *CurrentCall() const;
 
     TCallCommandsHost &m_Host;
-    TSearchViewSteps *m_SearchView = nullptr;
+    TCommandsSearchView *m_SearchView = nullptr;
     const TCallCommandControls m_Ui;
     const TSessionController &m_Session;
     TCallPresenter &m_Calls;

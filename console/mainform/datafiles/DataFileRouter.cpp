@@ -4,10 +4,10 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/StatusBarController.h"
 #include "console/people/BLFMgrFrame.h"
+#include "console/people/Directory.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 

@@ -26,7 +26,6 @@ class TCallHistoryController;
 class TCallPresenter;
 class TConferenceView;
 class TDirectorySources;
-class TDirectoryViewController;
 class THuntList;
 class TKorvo;
 class TOperatorPanel;
@@ -64,6 +63,24 @@ public:
     virtual void ProcessHuntInfoReply(const QString &text) = 0;
     virtual void UpdateListView() = 0;
     virtual void RefreshListView() = 0;
+};
+
+// The search view as the replies read and drive it.
+class TReplySearchView {
+public:
+    virtual ~TReplySearchView() = default;
+    // The selected item's user name when it is a user; empty otherwise.
+    virtual QString SelectedSearchUserName() const = 0;
+    virtual int SearchResultCount() const = 0;
+    // The detail panel shown: 0 none, 1 user, 2 group, 3 directory entry.
+    virtual int DirectoryPanel() const = 0;
+    virtual void RefreshSearchView() = 0;
+    virtual void ShowUserPanel(bool withMenu) = 0;
+    virtual void ShowGroupPanel(bool withMenu) = 0;
+    // The timers: the selected user's refresh, the user panel's, the status.
+    virtual void StartRefreshTimer() = 0;
+    virtual void StartUserPropertiesTimer() = 0;
+    virtual void StopRefreshStatusTimer() = 0;
 };
 
 // The user-directory dialog in tests, until the dialog exists: it gets the membership lines and the
@@ -106,7 +123,7 @@ struct TDataFileRouterAreas {
     TStatusBarController *StatusBar = nullptr;
     TOperatorPanel *OperatorPanel = nullptr;
     TUpgradeController *Upgrade = nullptr;
-    TDirectoryViewController *DirectoryView = nullptr;
+    TReplySearchView *DirectoryView = nullptr;
     TConferenceView *Conferences = nullptr;
 };
 

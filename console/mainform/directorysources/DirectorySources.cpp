@@ -2,7 +2,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/directorysources/DirectoryRules.h"
-#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryRefreshThread.h"
@@ -60,8 +59,8 @@ std::unique_ptr<TOutlookDirectory> TDirectorySources::MakeOutlookDirectory(int s
     source->OnLoaded = [this](bool whole) {
         if (!whole)
             m_Host.Trace("TDirectorySources: the contacts store was read only in part");
-        if (!m_Host.Terminating() && m_SearchView)
-            m_SearchView->RefreshSearchView();
+        if (!m_Host.Terminating())
+            emit SourceLoaded();
     };
     return source;
 }
@@ -80,8 +79,8 @@ void TDirectorySources::StartDirectorySources() {
     // A large file must not hold the window up; the search shows its entries once they are in.
     m_LocalDirectory->SetLoadsInBackground(true);
     m_LocalDirectory->OnLoaded = [this] {
-        if (!m_Host.Terminating() && m_SearchView)
-            m_SearchView->RefreshSearchView();
+        if (!m_Host.Terminating())
+            emit SourceLoaded();
     };
     m_LocalDirIndex = directory->AddSource(m_LocalDirectory.get());
     if (gp_DirectoryList)

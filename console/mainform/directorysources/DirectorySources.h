@@ -6,13 +6,13 @@
 #include "console/calls/DisplayName.h"
 #include "console/mainform/AreaHost.h"
 
+#include <QObject>
 #include <QString>
 
 #include <memory>
 
 class DirectoryRefreshThread;
 class TDirectoryEntries;
-class TDirectoryViewController;
 class THollexDirectory;
 class TSessionController;
 class TLocalDirectory;
@@ -22,16 +22,14 @@ class TVCardContacts;
 // What the directory needs of the window.
 class TDirectorySourcesHost : public virtual TAreaHost {};
 
-class TDirectorySources {
+class TDirectorySources final : public QObject {
+    Q_OBJECT
 public:
     // The session tells whether the phone system's source belongs to this session (not in
     // administrator mode).
     TDirectorySources(TDirectorySourcesHost &host, const TSessionController &session);
-    // The search view, made after the sources, shows a source's entries that came in after its load
-    // ran off the GUI thread; the window links it once both exist.
-    void SetSearchView(TDirectoryViewController &view) { m_SearchView = &view; }
     // Stops the refresh thread and frees the sources.
-    ~TDirectorySources();
+    ~TDirectorySources() override;
     TDirectorySources(const TDirectorySources &) = delete;
     TDirectorySources &operator=(const TDirectorySources &) = delete;
 
@@ -90,6 +88,10 @@ public:
     int OutlookDirIndex() const { return m_OutlookDirIndex; }
     bool RefreshThreadRunning() const { return m_RefreshThread != nullptr; }
 
+signals:
+    // A source's entries came in after its load ran off the GUI thread: the search shows them.
+    void SourceLoaded();
+
 private:
     void RemoveSources();
     void RemoveOutlookSource();
@@ -98,7 +100,6 @@ private:
 
     TDirectorySourcesHost &m_Host;
     const TSessionController &m_Session;
-    TDirectoryViewController *m_SearchView = nullptr;
     std::unique_ptr<TLocalDirectory> m_LocalDirectory;
     std::unique_ptr<THollexDirectory> m_HollexDirectory;
     std::unique_ptr<TOutlookDirectory> m_OutlookDirectory;

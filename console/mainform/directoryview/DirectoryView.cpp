@@ -1,7 +1,5 @@
 #include "console/mainform/directoryview/DirectoryView.h"
 
-#include "console/mainform/datafiles/DataFileRouter.h"
-
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
@@ -9,14 +7,10 @@
 #include "console/SharedLists.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
-#include "console/mainform/dragdrop/DragDrop.h"
-#include "console/mainform/messaging/InstantMessaging.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/CustomCallForm.h"
@@ -314,8 +308,7 @@ void TDirectoryViewController::FreeGroupPanel() {
 void TDirectoryViewController::RefreshSearchView() {
     const int mode = DirectoryViewMode();
     if (mode == 0) {
-        if (m_Conferences)
-            m_Conferences->SelectConferenceBySearchText();
+        emit ConferenceSearchChanged();
     } else if (mode == 1) {
         RefreshDirectorySearch();
     }
@@ -830,11 +823,8 @@ void TDirectoryViewController::ShowDirectoryEntriesMenuItemClick() {
 
 void TDirectoryViewController::ApplyDirectorySettings() {
     ApplyViewToggles();
-    if (m_Areas.DirectorySources.DirectoryViewMode() == 0 && m_Conferences) {
-        m_Conferences->ShowConferenceListPanel();
-        // At once, as the view switch asks: the refresh timer's first tick is seconds away.
-        m_Conferences->RequestConferenceLists(true);
-    }
+    if (m_Areas.DirectorySources.DirectoryViewMode() == 0)
+        emit ConferenceViewApplied();
     m_Areas.DirectorySources.ApplyDirectorySettings();
 }
 

@@ -8,11 +8,15 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/AreaTimer.h"
+#include "console/mainform/callcommands/CallCommands.h"
+#include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/directoryview/DirectoryViewRules.h"
+#include "console/mainform/dragdrop/DragDrop.h"
 #include "console/people/Directory.h"
 #include "engine/EntryKinds.h"
 
 #include <QModelIndex>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -21,13 +25,8 @@
 class QMenu;
 class QPoint;
 class QTreeView;
-class TCallCommands;
 class TCallPresenter;
-class TConferenceView;
-class TDataFileRouter;
 class TDirectorySources;
-class TDragDropController;
-class TInstantMessaging;
 class TSessionController;
 class TSearchListModel;
 class TSkinData;
@@ -77,42 +76,32 @@ struct TDirectoryViewControls {
                          DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
 };
 
-// What the call areas and the layout ask of the search view: its selection, its refresh, the
-// directory settings and the parts a call dropped on the list reads.
+// What the call presenter and the layout ask of the search view: its selection, its refresh and
+// the directory settings.
 class TSearchViewSteps {
 public:
     virtual ~TSearchViewSteps() = default;
     // The selection; null and empty without one.
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
-    virtual QString GetSelectedEntryKeyName() const = 0;
     virtual void RefreshSearchView() = 0;
-    // The search box empty and no row selected.
-    virtual void ClearSearch() = 0;
-    // The selected item's details, as its double click shows them.
-    virtual void SearchItemsListViewDblClick() = 0;
     virtual void RefreshUserPanel() = 0;
     // The view's toggles and panel, then the sources, which the next search reads.
     virtual void ApplyDirectorySettings() = 0;
-    virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
-    virtual void RepaintSearchItem(int row) = 0;
-    virtual int DirectoryPanel() const = 0;
-    virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
-    virtual QString GroupMemberNumber(int index) const = 0;
-    virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
-    virtual QString EntryPanelMobileNumber() const = 0;
 };
 
-class TDirectoryViewController final : public TSearchViewSteps {
+class TDirectoryViewController final : public QObject,
+                                       public TSearchViewSteps,
+                                       public TCommandsSearchView,
+                                       public TDropSearchView,
+                                       public TReplySearchView {
+    Q_OBJECT
 public:
     TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewControls &ui,
                              const TDirectoryViewNeighbours &areas);
-    // The conference view (its search, in view mode 0) and messaging (its part of the test of a user
-    // entry) are made after the view; the window links them once all exist.
-    void LinkLaterAreas(TConferenceView &conferences, TInstantMessaging &messaging) {
-        m_Conferences = &conferences;
-        m_Messaging = &messaging;
-    }
+    // Messaging, made after the view, tells its part of the test of a user entry; the window links
+    // it once both exist.
+    void SetMessagingTest(const TMessagingTest &messaging) { m_Messaging = &messaging; }
     // Frees the panels it made.
     ~TDirectoryViewController() override;
     TDirectoryViewController(const TDirectoryViewController &) = delete;
@@ -143,8 +132,8 @@ public:
     void RefreshDirectorySearch();
     void ApplyDirectorySources();
     int SetDisplayFlags() const;
-    void ShowUserPanel(bool withMenu);
-    void ShowGroupPanel(bool withMenu);
+    void ShowUserPanel(bool withMenu) override;
+    void ShowGroupPanel(bool withMenu) override;
     void ShowDirectoryEntryPanel();
     void ResetSearchView();
     // The conference view's switch: the directory's view mode, and both lists out of its way.
@@ -160,13 +149,13 @@ public:
     TEntryKind SelectedSearchItemKind() const;
     int DirectoryPanel() const override { return m_DirectoryPanel; }
     TEntrySerial PickedEntry() const { return m_PickedEntry; }
-    int SearchResultCount() const;
+    int SearchResultCount() const override;
     // The selected item's user name when it is a user; empty otherwise.
-    QString SelectedSearchUserName() const;
+    QString SelectedSearchUserName() const override;
     // The replies' share of the timers: the selected user's refresh, the user panel's, the status.
-    void StartRefreshTimer();
-    void StartUserPropertiesTimer();
-    void StopRefreshStatusTimer();
+    void StartRefreshTimer() override;
+    void StartUserPropertiesTimer() override;
+    void StopRefreshStatusTimer() override;
     QTimer &UserPropertiesTimer() { return m_UserPropertiesTimer; }
     QTimer &RefreshStatusTimer() { return m_RefreshStatusTimer; }
     QTimer &DirectoryViewTimer() { return m_DirectoryViewTimer; }
@@ -212,6 +201,13 @@ public:
     void DirectoryViewTimerTimer();
     void RefreshTimerTimer();
 
+signals:
+    void SelectionChanged();
+    // In the conference view (mode 0) the search box's text picks the conference.
+    void ConferenceSearchChanged();
+    // The directory settings chose the conference view: its list panel shown and its lists asked for.
+    void ConferenceViewApplied();
+
 private:
     // The toggles, the view buttons and the panel shown for the directory settings.
     void ApplyViewToggles();
@@ -234,8 +230,7 @@ private:
     const TDirectoryViewControls m_Ui;
     TDirectoryViewNeighbours m_Areas;
     TDataFileRouter &m_DataFiles;
-    TConferenceView *m_Conferences = nullptr;
-    TInstantMessaging *m_Messaging = nullptr;
+    const TMessagingTest *m_Messaging = nullptr;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;

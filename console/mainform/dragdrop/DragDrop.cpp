@@ -11,7 +11,6 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/dragdrop/DragRules.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/people/Directory.h"

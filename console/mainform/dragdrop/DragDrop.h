@@ -10,6 +10,7 @@
 #include "console/mainform/dragdrop/CallDrag.h"
 
 #include <QAbstractItemView>
+#include <QModelIndex>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -27,7 +28,21 @@ class TCallPresenter;
 class TDirectoryEntry;
 class TDirectorySources;
 class TParkSlotPanel;
-class TSearchViewSteps;
+
+// What the drag reads of the search view: its selection and the detail panel shown, the entry of a
+// row a call is dropped on and that row's drawing, and what the detail panels show.
+class TDropSearchView {
+public:
+    virtual ~TDropSearchView() = default;
+    virtual TDirectoryEntry *GetSelectedEntry() const = 0;
+    virtual int DirectoryPanel() const = 0;
+    virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
+    virtual void RepaintSearchItem(int row) = 0;
+    virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
+    virtual QString GroupMemberNumber(int index) const = 0;
+    virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
+    virtual QString EntryPanelMobileNumber() const = 0;
+};
 
 // What the drag needs of the window and of the other areas.
 // The drag needs only what every area sees of the window.
@@ -51,9 +66,8 @@ public:
 
     // Binds the call-information lists of both frames; once the call frames exist.
     void BindCallInfoViews();
-    // The search view, made after the drag: its selection, the entry of a row a call is dropped on
-    // and that row's drawing, and what its detail panels show.
-    void SetSearchView(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
+    // The search view, made after the drag.
+    void SetSearchView(TDropSearchView &searchView) { m_SearchView = &searchView; }
 
     // The current call's information list.
     void CallInfoListViewMouseDown(TCallListView *sender, Qt::MouseButton button, const QPoint &pos);
@@ -112,7 +126,7 @@ private:
     bool TransfersDraggedCall() const;
 
     TDragDropHost &m_Host;
-    TSearchViewSteps *m_SearchView = nullptr;
+    TDropSearchView *m_SearchView = nullptr;
     const TDragDropControls m_Ui;
     const TDirectorySources &m_Sources;
     TCallPresenter &m_Calls;

@@ -69,7 +69,7 @@ struct TMessagingControls {
                          AvailableMenuItem, AwayMenuItem, BusyMenuItem, OfflineMenuItem)
 };
 
-class TInstantMessaging {
+class TInstantMessaging : public TMessagingTest {
 public:
     TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
                       const TMessagingNeighbours &areas);
@@ -112,7 +112,7 @@ public:
     void FreeChatForm();
 
     // The search view's messaging test of a user entry.
-    void FillMessagingInputs(TMessagingInputs &in) const;
+    void FillMessagingInputs(TMessagingInputs &in) const override;
     bool PortalAdaptorExists() const { return m_TirraAdaptor != nullptr; }
     bool PortalAdaptorLoggedIn() const;
     bool CloudAdaptorExists() const { return m_KassoAdaptor != nullptr; }

@@ -21,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -173,6 +174,20 @@ TEST_F(ConferenceViewTest, SimpleAndServiceConferencesAreListedAndTheFirstReplyS
     form->Conferences()->KorvoEnhancedConfList(nullptr, 0);
     EXPECT_EQ(Rows(), QStringList{Q("Sales/")});
     EXPECT_EQ(service.Calls().size(), calls);
+}
+
+// In the conference view the search box picks the first conference its text begins; a text that
+// begins none picks the first row.
+TEST_F(ConferenceViewTest, TheSearchTextPicksTheConferenceItBegins) {
+    ShowConferences();
+    ASSERT_TRUE(PumpEventsUntil([&] { return View()->topLevelItemCount() == 2; }, kWaitMs))
+        << Rows().join(',').toStdString();
+    form->Conferences()->RefreshConfListViewTimer().stop();
+    form->SearchEditBox->setText(Q("sal"));
+    EXPECT_EQ(Selected(), Q("Sales"));
+    form->SearchEditBox->setText(Q("Nobody"));
+    EXPECT_EQ(Selected(), View()->topLevelItem(0)->text(0));
+    form->SearchEditBox->clear();
 }
 
 TEST_F(ConferenceViewTest, ARefreshKeepsTheSelectionByItsCaption) {

@@ -4,6 +4,8 @@
 #include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directorysources/DirectoryRules.h"
+#include "console/mainform/directoryview/DirectoryView.h"
+#include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/LocalDirectory.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -86,6 +89,21 @@ protected:
         ASSERT_TRUE(PumpEventsUntil([&] { return Loaded(source); }, kWaitMs));
     }
     TPultraForm &Form() { return window.Form(); }
+    // A contacts store of cards "Card 0" ... named as the contacts source's file.
+    void WriteContacts(int count) {
+        const QString data = window.Path(Q("documents/Ovarn/Korvo/Pultra/Data"));
+        ASSERT_TRUE(QDir().mkpath(data));
+        QByteArray cards;
+        for (int i = 0; i < count; ++i)
+            cards += "BEGIN:VCARD\nFN:Card " + QByteArray::number(i) + "\nTEL:0161555" +
+                     QByteArray::number(i) + "\nEND:VCARD\n";
+        QFile file(data + Q("/people.vcf"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cards);
+        QFile services(data + Q("/Services.ini"));
+        ASSERT_TRUE(services.open(QIODevice::WriteOnly));
+        services.write(("[Contacts]\r\nPath=" + data + Q("/people.vcf") + Q("\r\n")).toUtf8());
+    }
 
     LoggedInMainWindow window;
     THollexDirectory *source = nullptr;
@@ -211,20 +229,7 @@ TEST_F(DirectorySourcesTest, StaleSourcesReloadOnlyWithAutomaticRefreshOn) {
 // The contacts store switched on in the running window: it is read off the GUI thread, and the
 // directory finds its contacts once they are in.
 TEST_F(DirectorySourcesTest, TheContactsStoreIsReadWithoutHoldingTheWindow) {
-    const QString data = window.Path(Q("documents/Ovarn/Korvo/Pultra/Data"));
-    ASSERT_TRUE(QDir().mkpath(data));
-    QByteArray cards;
-    for (int i = 0; i < 500; ++i)
-        cards += "BEGIN:VCARD\nFN:Card " + QByteArray::number(i) + "\nTEL:0161555" + QByteArray::number(i) +
-                 "\nEND:VCARD\n";
-    {
-        QFile file(data + Q("/people.vcf"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(cards);
-        QFile services(data + Q("/Services.ini"));
-        ASSERT_TRUE(services.open(QIODevice::WriteOnly));
-        services.write(("[Contacts]\r\nPath=" + data + Q("/people.vcf") + Q("\r\n")).toUtf8());
-    }
+    WriteContacts(500);
     gp_Directory->OutlookContactsFolder = true;
     Form().DirectorySources().ApplyDirectorySettings();
     TOutlookDirectory *contacts = Form().DirectorySources().OutlookDirectory();
@@ -232,6 +237,22 @@ TEST_F(DirectorySourcesTest, TheContactsStoreIsReadWithoutHoldingTheWindow) {
     EXPECT_EQ(contacts->GetCount(), 0) << "read in the GUI thread";
     ASSERT_TRUE(PumpEventsUntil([&] { return contacts->GetCount() == 500; }, kWaitMs));
     EXPECT_EQ(gp_Directory->Search(Q("01615557"), SearchByNumber | SearchDirectoryEntries, false), 1);
+}
+
+// A search typed before the contacts store's cards are in lists them once they come in, with no
+// further key.
+TEST_F(DirectorySourcesTest, TheSearchListShowsContactsThatCameInAfterItsText) {
+    WriteContacts(500);
+    gp_Directory->DisplayDirectoryEntries = true;
+    Form().SearchEditBox->setText(Q("Card 42"));
+    ASSERT_EQ(Form().SearchItemsModel->rowCount(), 0);
+    gp_Directory->OutlookContactsFolder = true;
+    Form().DirectorySources().ApplyDirectorySettings();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().SearchItemsModel->rowCount() > 0; }, kWaitMs));
+    const TDirectoryEntry *first = Form().DirectoryView().SearchItemEntry(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->GetDisplayName().startsWith(Q("Card 42"))) << first->GetDisplayName().toStdString();
+    Form().SearchEditBox->clear();
 }
 
 TEST(DirectorySourcesOffline, ALoadThatCannotAskStaysIdle) {
