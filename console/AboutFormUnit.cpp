@@ -1,8 +1,8 @@
 #include "console/AboutFormUnit.h"
 
 #include "console/AboutFrameUnit.h"
+#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
 
@@ -41,15 +41,10 @@ TAboutForm::TAboutForm(QWidget *owner, const TSkinData *skinData)
     AboutLang->SetLanguageFile(g_LanguageFile);
     AboutLang->Translate();
 
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable()) {
-        // The close button wears the skin's button look through the form's style sheet.
-        settings->ApplyAppearance(this, &SkinForm, skinData);
+    // The close button wears the skin's button look through the form's style sheet.
+    if (ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData))
         AboutFrame->move((FormPanel->width() - AboutFrame->width()) / 2,
                          (FormPanel->height() - AboutFrame->height()) / 2);
-    } else if (settings) {
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
-    }
 
     AboutFrame->ApplyNation(ReadGeoNation());
     AboutFrame->ShowVersion(AboutLang->TranslateUserMessage(QStringLiteral("Version")));

@@ -1,7 +1,9 @@
 #include "console/Dialogutilunit.h"
 
+#include "console/settings/Templatesettings.h"
 #include "platform/Component.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -76,4 +78,19 @@ void PlaceDialogButtons(std::initializer_list<QPushButton *> buttons, int left, 
         button->setGeometry(left, top, width, height);
         left += step;
     }
+}
+
+bool ApplyDialogAppearance(QWidget *form, TSkinForm *skinForm, const TSkinData *ownLook,
+                           const TSkinData *openerSkin, const QList<QAbstractButton *> &skinned,
+                           const QString &element) {
+    const TTemplateSettings *settings = gp_TemplateSettings;
+    if (!settings)
+        return false;
+    const bool customSkin = settings->IsCustomSkinUsable();
+    if (customSkin) {
+        for (QAbstractButton *button : skinned)
+            button->setProperty("SkinDataName", element);
+    }
+    settings->ApplyAppearance(form, skinForm, customSkin ? openerSkin : ownLook);
+    return customSkin;
 }

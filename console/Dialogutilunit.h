@@ -1,15 +1,20 @@
 #pragma once
 // Modal dialogs without the main window's key mapping: while a dialog is open, mapped keys never fire
-// main-window commands. And the dialogs' OK/Cancel/Help rows, built one way.
+// main-window commands. And the dialogs' OK/Cancel/Help rows and their appearance, built one way.
 #include <QKeyEvent>
+#include <QList>
+#include <QString>
 #include <functional>
 #include <initializer_list>
 
+class QAbstractButton;
 class QDialog;
 class QHBoxLayout;
 class QPushButton;
 class QWidget;
 class TComponent;
+class TSkinData;
+class TSkinForm;
 
 // The application's short-cut event: the main window's key-mapping hook, offered every key press
 // before the focused control; it sets handled when it took the key.
@@ -46,3 +51,10 @@ QHBoxLayout *DialogButtonRow(std::initializer_list<QPushButton *> buttons,
 // Fixed places: the first button's left edge at left, each next one step further, all at top.
 void PlaceDialogButtons(std::initializer_list<QPushButton *> buttons, int left, int top, int width,
                         int height, int step);
+
+// The dialogs' appearance step: the template font and skin, with the opener's skin when the custom
+// skin is usable (the buttons given then wear the skin element), otherwise with the form's own look.
+// Nothing happens without template settings. True when the custom skin is usable.
+bool ApplyDialogAppearance(QWidget *form, TSkinForm *skinForm, const TSkinData *ownLook,
+                           const TSkinData *openerSkin, const QList<QAbstractButton *> &skinned = {},
+                           const QString &element = QStringLiteral("button"));

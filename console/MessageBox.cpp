@@ -68,6 +68,15 @@ int ShowMessageBox(const MessageBoxInfo_t &info) {
     return result >= IDOK && result <= IDNO ? result : 0;
 }
 
+int ShowMessageBox(QWidget *owner, const QString &text, const QString &caption, uint32_t flags) {
+    MessageBoxInfo_t info;
+    info.Owner = owner;
+    info.Text = text;
+    info.Caption = caption;
+    info.Flags = flags;
+    return ShowMessageBox(info);
+}
+
 TMessageBoxForm::TMessageBoxForm(QWidget *owner, bool upgradeButtons, const TSkinData *skinData,
                                  uint32_t flags, const QString &caption, const QString &text)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
@@ -104,10 +113,7 @@ TMessageBoxForm::TMessageBoxForm(QWidget *owner, bool upgradeButtons, const TSki
     }
 
     // Appearance: the custom skin when it is usable, otherwise the form's own look.
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    const bool customSkin = settings && settings->IsCustomSkinUsable();
-    if (settings)
-        settings->ApplyAppearance(this, &SkinForm, customSkin ? skinData : &SkinData);
+    const bool customSkin = ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData);
 
     Message->setText(text);
     setWindowTitle(caption);

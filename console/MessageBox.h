@@ -59,6 +59,8 @@ extern const TSkinData *gp_ChildSkinData;
 // Beeps as the icon flag says, shows the box modally (without the key mapping) and returns the code
 // of the button pressed.
 int ShowMessageBox(const MessageBoxInfo_t &info);
+// The common box: owner, text, caption and flags, without the upgrade buttons.
+int ShowMessageBox(QWidget *owner, const QString &text, const QString &caption, uint32_t flags);
 
 // Tests put a hook in place that answers every message box without showing one; an empty hook
 // restores the real box.

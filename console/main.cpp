@@ -22,11 +22,7 @@
 namespace {
 
 void ShowException(const QString &text) {
-    MessageBoxInfo_t info;
-    info.Text = text;
-    info.Caption = QStringLiteral("Pultra");
-    info.Flags = MB_OK | MB_ICONSTOP;
-    ShowMessageBox(info);
+    ShowMessageBox(nullptr, text, QStringLiteral("Pultra"), MB_OK | MB_ICONSTOP);
 }
 
 } // namespace

@@ -465,15 +465,10 @@ bool BuildCMRequest(int command, int shortCode, const QString *text1, const QStr
 
 bool BuildCMRequest(CMCommand command, int shortCode, const QString *text1, const CMCallId &callId,
                     const QString *text2, std::uint8_t flag, std::vector<std::uint8_t> &out) {
-    StartRequest(out, command);
-    AppendFirstBlock(out, command, shortCode, text1);
-    AppendBlock(out, kBlockValue, nullptr);
-    const bool display = shortCode == kShortCodeDisplayMsg;
-    AppendWideBE(out, display ? text2 : nullptr);
-    out.push_back(flag);
-    if (Present(text2) && !display)
-        AppendUtf8Field(out, *text2);
-    else
+    // The first layout, its text field written empty where it has none, then the call id.
+    if (!BuildCMRequest(static_cast<int>(command), shortCode, text1, text2, flag, out))
+        return false;
+    if (!Present(text2) || shortCode == kShortCodeDisplayMsg)
         out.insert(out.end(), {0, 0});
     AppendBE32(out, callId.part1);
     AppendBE32(out, callId.part2);

@@ -1,7 +1,6 @@
 #include "console/calls/CallDialogForm.h"
 
 #include "console/Localeutil.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
@@ -72,14 +71,7 @@ void TCallDialogForm::Translate() {
 
 void TCallDialogForm::ApplyAppearance(const TSkinData *skinData, const QList<QAbstractButton *> &skinned,
                                       const QString &element) {
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable()) {
-        for (QAbstractButton *button : skinned)
-            button->setProperty("SkinDataName", element);
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    } else if (settings) {
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
-    }
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData, skinned, element);
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 

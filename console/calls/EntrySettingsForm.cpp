@@ -2,7 +2,6 @@
 
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
@@ -61,14 +60,8 @@ void TEntrySettingsForm::ShowShortCutWarning(bool inUse, const char *english) {
 
 void TEntrySettingsForm::ApplyAppearance(const TSkinData *skinData,
                                          std::initializer_list<QPushButton *> skinnedButtons) {
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable()) {
-        for (QPushButton *button : skinnedButtons)
-            button->setProperty("SkinDataName", QStringLiteral("button"));
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    } else if (settings) {
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
-    }
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData,
+                          QList<QAbstractButton *>(skinnedButtons.begin(), skinnedButtons.end()));
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 

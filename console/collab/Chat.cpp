@@ -445,14 +445,10 @@ bool TChatForm::eventFilter(QObject *watched, QEvent *event) {
 
 void TChatForm::closeEvent(QCloseEvent *event) {
     if (m_Conversations.size() > 1) {
-        MessageBoxInfo_t info;
-        info.Owner = this;
         // Shown as it stands, untranslated.
-        info.Text = QStringLiteral(
+        const QString text = QStringLiteral(
             "All the current coversations will be closed. \r\nAre you sure you want to close?");
-        info.Caption = Caption;
-        info.Flags = MB_YESNO | MB_ICONQUESTION;
-        if (ShowMessageBox(info) != IDYES) {
+        if (ShowMessageBox(this, text, Caption, MB_YESNO | MB_ICONQUESTION) != IDYES) {
             event->ignore();
             return;
         }

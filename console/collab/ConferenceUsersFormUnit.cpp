@@ -1,11 +1,11 @@
 #include "console/collab/ConferenceUsersFormUnit.h"
 
+#include "console/Dialogutilunit.h"
 #include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/people/UserList.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
@@ -94,11 +94,8 @@ TConferenceUsersForm::TConferenceUsersForm(QWidget *owner, const TSkinData *skin
     connect(SearchUsersEditBox, &QLineEdit::textChanged, this, [this] { SearchUsersEditBoxChange(); });
     UpdateButtons();
 
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable() && skinData)
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    else if (settings)
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    // Without the opener's skin the form keeps its own look.
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData ? skinData : &SkinData);
 }
 
 TConferenceUsersForm::~TConferenceUsersForm() {

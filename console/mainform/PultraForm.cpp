@@ -101,15 +101,13 @@ public:
 
 // No help file is shipped yet: a help command says which file it looked for instead of doing nothing.
 void ShowHelpFileMissing(QWidget *window, const QString &file) {
-    MessageBoxInfo_t info;
-    info.Owner = window ? window : QApplication::activeModalWidget();
-    if (!info.Owner)
-        info.Owner = PultraForm;
-    info.Text = TranslateMessage(QStringLiteral("The help file was not found:")) + QStringLiteral("\r\n") +
-                QDir::toNativeSeparators(file);
-    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-    info.Flags = MB_OK | MB_ICONINFORMATION;
-    ShowMessageBox(info);
+    QWidget *owner = window ? window : QApplication::activeModalWidget();
+    if (!owner)
+        owner = PultraForm;
+    ShowMessageBox(owner,
+                   TranslateMessage(QStringLiteral("The help file was not found:")) + QStringLiteral("\r\n") +
+                       QDir::toNativeSeparators(file),
+                   TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONINFORMATION);
 }
 
 TDisplayCaps PrimaryDisplay() {
@@ -531,14 +529,11 @@ bool TPultraForm::CheckDisplaySize() {
     const TDisplayCaps display = PrimaryDisplay();
     if (IsDisplaySizeSufficient(display.Width, display.Height))
         return true;
-    MessageBoxInfo_t info;
-    info.Owner = this;
-    info.Text = TranslateMessage(QStringLiteral("This application requires the display adapter for your "
-                                                "computer to be configured with a resolution of at "
-                                                "least 800 by 600 pixels."));
-    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-    info.Flags = MB_OK | MB_ICONSTOP;
-    ShowMessageBox(info);
+    ShowMessageBox(this,
+                   TranslateMessage(QStringLiteral("This application requires the display adapter for your "
+                                                   "computer to be configured with a resolution of at "
+                                                   "least 800 by 600 pixels.")),
+                   TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONSTOP);
     return false;
 }
 
@@ -547,13 +542,10 @@ bool TPultraForm::CheckColourDepth() {
     if (IsColourDepthSufficient(display.BitsPerPixel * display.Planes))
         return true;
     // A plain message dialog; it goes through the program's box so that tests see it.
-    MessageBoxInfo_t info;
-    info.Owner = this;
-    info.Text = TranslateMessage(QStringLiteral("This application requires the display adapter for your "
-                                                "computer to be configured for High Color (16 bit)."));
-    info.Caption = QCoreApplication::applicationName();
-    info.Flags = MB_OK;
-    ShowMessageBox(info);
+    ShowMessageBox(this,
+                   TranslateMessage(QStringLiteral("This application requires the display adapter for your "
+                                                   "computer to be configured for High Color (16 bit).")),
+                   QCoreApplication::applicationName(), MB_OK);
     return false;
 }
 

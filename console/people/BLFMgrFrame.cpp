@@ -911,13 +911,11 @@ void TBLFManager::DeleteActiveGroup() {
     TBLFGroup *group = GetBLFGroup(index);
     if (!group)
         return;
-    MessageBoxInfo_t info;
-    info.Owner = window();
-    info.Text = TranslateMessage(QStringLiteral("Are you sure you want to delete the BLF Group '%s'?"))
-                    .replace(QStringLiteral("%s"), group->Name());
-    info.Caption = TranslateMessage(QStringLiteral("Confirm BLF Group Deletion"));
-    info.Flags = MB_YESNO | MB_ICONQUESTION;
-    if (ShowMessageBox(info) == IDYES)
+    const QString text =
+        TranslateMessage(QStringLiteral("Are you sure you want to delete the BLF Group '%s'?"))
+            .replace(QStringLiteral("%s"), group->Name());
+    if (ShowMessageBox(window(), text, TranslateMessage(QStringLiteral("Confirm BLF Group Deletion")),
+                       MB_YESNO | MB_ICONQUESTION) == IDYES)
         DeleteBLFGroup(index);
 }
 

@@ -6,7 +6,6 @@
 #include "console/Localeutil.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
@@ -123,11 +122,7 @@ TUserListForm::TUserListForm(QWidget *owner, TUserList *userList, const TSkinDat
     UserListFormLang->Translate();
     UpdateButtons();
 
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable())
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    else if (settings)
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData);
 
     HHComp->SetHelpFile(g_HelpFile.toStdString());
     setWindowTitle(UserListFormLang->TranslateUserMessage(QStringLiteral("User List")));

@@ -4,7 +4,6 @@
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/settings/AdminPassword.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
@@ -61,11 +60,7 @@ TChangePasswordForm::TChangePasswordForm(QWidget *owner, ChangePasswordInfo_t *i
     PasswordLang->SetLanguageFile(g_LanguageFile);
     PasswordLang->Translate();
     OKButton->setDefault(!OldPasswordEdit->text().isEmpty());
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable())
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    else if (settings)
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData);
     HHComp->SetHelpFile(g_HelpFile.toStdString());
 }
 
@@ -84,14 +79,11 @@ void TChangePasswordForm::HelpButtonClick() {
 }
 
 void TChangePasswordForm::Refuse(const QString &english, bool oldPasswordToo) {
-    MessageBoxInfo_t box;
-    box.Owner = this;
-    box.Text = PasswordLang->TranslateUserMessage(english);
+    QString text = PasswordLang->TranslateUserMessage(english);
     if (oldPasswordToo)
-        box.Text += OldPasswordTail;
-    box.Caption = PasswordLang->TranslateUserMessage(QStringLiteral("Change Password"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
-    ShowMessageBox(box);
+        text += OldPasswordTail;
+    ShowMessageBox(this, text, PasswordLang->TranslateUserMessage(QStringLiteral("Change Password")),
+                   MB_OK | MB_ICONEXCLAMATION);
     if (oldPasswordToo)
         OldPasswordEdit->clear();
     NewPasswordEdit->clear();

@@ -5,7 +5,6 @@
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/settings/LoginRules.h"
-#include "console/settings/Templatesettings.h"
 #include "engine/HHComp.h"
 #include "engine/HollexBrowse.h"
 #include "engine/Lang.h"
@@ -114,13 +113,7 @@ THollexBrowseForm::THollexBrowseForm(QWidget *owner, HollexBrowseInfo_t *info, c
     BroadcastAddressEdit->setText(m_Info ? Text(m_Info->BroadcastAddress) : QString());
     FillList();
     UpdateButtons();
-    const TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable()) {
-        RefreshButton->setProperty("SkinDataName", QStringLiteral("button"));
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    } else if (settings) {
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
-    }
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData, {RefreshButton});
     HHComp->SetHelpFile(g_HelpFile.toStdString());
     setWindowTitle(HollexLang->TranslateUserMessage(QStringLiteral("Hollex Control Units")));
 }
@@ -254,13 +247,11 @@ void THollexBrowseForm::RefreshButtonClick() {
         OKButton->setFocus();
         return;
     }
-    MessageBoxInfo_t box;
     // The main window owns the box while the dialog is still coming up.
-    box.Owner = m_FirstShowing ? parentWidget() : this;
-    box.Text = HollexLang->TranslateUserMessage(QStringLiteral("No control units found."));
-    box.Caption = HollexLang->TranslateUserMessage(QStringLiteral("Hollex Pultra"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
-    ShowMessageBox(box);
+    ShowMessageBox(m_FirstShowing ? parentWidget() : this,
+                   HollexLang->TranslateUserMessage(QStringLiteral("No control units found.")),
+                   HollexLang->TranslateUserMessage(QStringLiteral("Hollex Pultra")),
+                   MB_OK | MB_ICONEXCLAMATION);
 }
 
 void THollexBrowseForm::TypeCmbBoxCloseUp() {

@@ -284,12 +284,7 @@ void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) 
         if (loginInfo->ErrorInBox) {
             loginInfo->ErrorInBox = false;
             ShowStatus(QString(), false);
-            MessageBoxInfo_t info;
-            info.Owner = this;
-            info.Text = loginInfo->StatusText;
-            info.Caption = Tr(LoginLang, "Hollex Pultra");
-            info.Flags = MB_OK | MB_ICONSTOP;
-            ShowMessageBox(info);
+            ShowMessageBox(this, loginInfo->StatusText, Tr(LoginLang, "Hollex Pultra"), MB_OK | MB_ICONSTOP);
         } else {
             ShowStatus(loginInfo->StatusText, !(gp_TemplateSettings && gp_TemplateSettings->UseSystemColors));
         }
@@ -460,12 +455,8 @@ QString TLoginForm::ReadConfigServerAddress() const {
 }
 
 void TLoginForm::ShowError(const QString &english, QWidget *focus) {
-    MessageBoxInfo_t info;
-    info.Owner = this;
-    info.Text = LoginLang->TranslateUserMessage(english) + MessageTail;
-    info.Caption = Tr(LoginLang, "Hollex Pultra");
-    info.Flags = MB_OK | MB_ICONSTOP;
-    ShowMessageBox(info);
+    ShowMessageBox(this, LoginLang->TranslateUserMessage(english) + MessageTail,
+                   Tr(LoginLang, "Hollex Pultra"), MB_OK | MB_ICONSTOP);
     if (focus)
         focus->setFocus();
 }
@@ -703,12 +694,8 @@ void TLoginForm::HelpButtonClick() {
 
 void TLoginForm::btnUserListClick() {
     if (!IsDottedAddress(m_PBXAddress)) {
-        MessageBoxInfo_t info;
-        info.Owner = this;
-        info.Text = Tr(LoginLang, "Please enter a valid IP address.");
-        info.Caption = Tr(LoginLang, "Hollex Pultra");
-        info.Flags = MB_OK | MB_ICONSTOP;
-        ShowMessageBox(info);
+        ShowMessageBox(this, Tr(LoginLang, "Please enter a valid IP address."),
+                       Tr(LoginLang, "Hollex Pultra"), MB_OK | MB_ICONSTOP);
         PBXAddressEdit->setFocus();
         return;
     }
@@ -784,12 +771,8 @@ void TLoginForm::ShowUserListOrError() {
 }
 
 void TLoginForm::ShowUnableToConnect() {
-    MessageBoxInfo_t info;
-    info.Owner = this;
-    info.Text = Tr(LoginLang, "Unable to connect to") + QLatin1Char(' ') + PBXAddressEdit->text();
-    info.Caption = Tr(LoginLang, "Hollex Pultra");
-    info.Flags = MB_OK | MB_ICONSTOP;
-    ShowMessageBox(info);
+    ShowMessageBox(this, Tr(LoginLang, "Unable to connect to") + QLatin1Char(' ') + PBXAddressEdit->text(),
+                   Tr(LoginLang, "Hollex Pultra"), MB_OK | MB_ICONSTOP);
     UserNameEdit->setFocus();
 }
 

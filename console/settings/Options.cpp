@@ -155,17 +155,11 @@ void TOptionsForm::SetDefaultButtons() {
 }
 
 void TOptionsForm::ApplySkin(const TSkinData *skinData) {
-    TTemplateSettings *settings = gp_TemplateSettings;
-    if (settings && settings->IsCustomSkinUsable()) {
-        std::vector<QPushButton *> skinned;
-        for (const auto &page : m_Pages)
-            page->SkinnedButtons(skinned);
-        for (QPushButton *button : skinned)
-            button->setProperty("SkinDataName", QStringLiteral("button"));
-        settings->ApplyAppearance(this, &SkinForm, skinData);
-    } else if (settings) {
-        settings->ApplyAppearance(this, &SkinForm, &SkinData);
-    }
+    std::vector<QPushButton *> skinned;
+    for (const auto &page : m_Pages)
+        page->SkinnedButtons(skinned);
+    ApplyDialogAppearance(this, &SkinForm, &SkinData, skinData,
+                          QList<QAbstractButton *>(skinned.begin(), skinned.end()));
 }
 
 std::vector<QTreeView *> TOptionsForm::FittedViews() const {
@@ -233,13 +227,10 @@ void TOptionsForm::OptionsLangAfterTranslation() {
 bool TOptionsForm::ShowKeyMappingConflict() {
     if (GetKeyMapping()->FindConflict() == 0)
         return false;
-    MessageBoxInfo_t box;
-    box.Owner = this;
-    box.Text =
-        Translate(QStringLiteral("A Short Cut or Hot Key is currently assigned to more than one function."));
-    box.Caption = Translate(QStringLiteral("Keyboard Mapping Conflict"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
-    ShowMessageBox(box);
+    ShowMessageBox(
+        this,
+        Translate(QStringLiteral("A Short Cut or Hot Key is currently assigned to more than one function.")),
+        Translate(QStringLiteral("Keyboard Mapping Conflict")), MB_OK | MB_ICONEXCLAMATION);
     OptionsPageControl->setCurrentIndex(KeyMappingPage);
     return true;
 }

@@ -277,28 +277,23 @@ void TIncomingCallsPage::AddLocalDirectoryLine(const QString &name, const QStrin
 }
 
 void TIncomingCallsPage::ShowLocalDirectorySaveFailure() {
-    MessageBoxInfo_t box;
-    box.Owner = m_Host.Dialog();
-    box.Text = m_Host.Translate(QStringLiteral("Unable to save the Hollex Pultra Local Directory file."));
-    box.Caption = m_Host.Translate(QStringLiteral("Hollex Pultra"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
-    ShowMessageBox(box);
+    ShowMessageBox(m_Host.Dialog(),
+                   m_Host.Translate(QStringLiteral("Unable to save the Hollex Pultra Local Directory file.")),
+                   m_Host.Translate(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONEXCLAMATION);
 }
 
 bool TIncomingCallsPage::ConfirmSaveLocalDirectory() {
     if (!m_LocalDirectoryModified)
         return true;
-    MessageBoxInfo_t box;
-    box.Owner = m_Host.Dialog();
-    box.Text =
+    const QString text =
         m_Host.Translate(QStringLiteral(
             "You have made changes to the Hollex Pultra Local Directory file that have not been saved.")) +
         QStringLiteral("\n\n") +
         m_Host.Translate(QStringLiteral(
             "Do you want to save these changes before opening a different Pultra Local Directory file?"));
-    box.Caption = m_Host.Translate(QStringLiteral("Hollex Pultra"));
-    box.Flags = MB_YESNOCANCEL | MB_ICONEXCLAMATION;
-    const int answer = ShowMessageBox(box);
+    const int answer =
+        ShowMessageBox(m_Host.Dialog(), text, m_Host.Translate(QStringLiteral("Hollex Pultra")),
+                       MB_YESNOCANCEL | MB_ICONEXCLAMATION);
     if (answer == IDCANCEL)
         return false;
     if (answer == IDNO)

@@ -3,6 +3,7 @@
 #include "engine/TraceLog.h"
 #include "tests/support/ConsoleDriverProcess.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,10 +15,6 @@
 namespace {
 
 constexpr int kConsoleMs = 60000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class ConsoleProgramTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 // shared helpers' globals back afterwards.
 #include "console/Localeutil.h"
 #include "console/settings/Templatesettings.h"
+#include "tests/support/TestFiles.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -54,16 +55,8 @@ protected:
     QString DocumentsDir() const { return Path(QStringLiteral("documents")); }
     QString SiteDir() const { return Path(QStringLiteral("site")); }
 
-    static QByteArray ReadBytes(const QString &path) {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-    static void WriteBytes(const QString &path, const QByteArray &bytes) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
+    static QByteArray ReadBytes(const QString &path) { return FileBytes(path); }
+    static void WriteBytes(const QString &path, const QByteArray &bytes) { WriteFileBytes(path, bytes); }
 
 private:
     QTemporaryDir m_Dir;

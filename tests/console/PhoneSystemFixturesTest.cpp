@@ -10,6 +10,7 @@
 #include "engine/WindowMessages.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/SmallPortal.h"
 
 #include <gtest/gtest.h>
@@ -185,14 +186,7 @@ TEST(PhoneSystemFixtures, UsersHaveMessagingIdsOfTheirOwn) {
     EXPECT_EQ(SmallPortal::SenderAddress("nobody"), "");
 }
 
-class PortalWindow : public TMessageReceiver {
-public:
-    void WndProc(TMessage &msg) override { Messages.push_back(msg.Msg); }
-    bool WaitFor(UINT msg) {
-        return PumpEventsUntil([&] { return std::count(Messages.begin(), Messages.end(), msg) > 0; }, 10000);
-    }
-    std::vector<UINT> Messages;
-};
+using PortalWindow = MessageRecorder;
 
 class SmallPortalTest : public ConsoleTest {};
 

@@ -10,13 +10,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // An information block as a request writes it, with an empty text.
 Bytes EmptyBlock(std::uint8_t value1 = 100) {
     return {100, value1, 100, 100, 4, 0};

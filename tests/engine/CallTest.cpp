@@ -1,6 +1,7 @@
 #include "engine/Call.h"
 #include "engine/CallCauses.h"
 #include "platform/GuiThread.h"
+#include "tests/support/CMMessageBuilder.h"
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallMessage.h"
@@ -186,13 +187,6 @@ TEST(Call, RecallWaitsWithoutRunningTheEventLoop) {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
 
 Bytes Head(std::uint8_t command) {
     return {7, 0, 0, 0, command, 0};

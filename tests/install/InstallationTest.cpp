@@ -7,6 +7,7 @@
 #include "platform/IniFile.h"
 #include "tests/support/ConsoleDriverProcess.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -25,10 +26,6 @@ const QString ProgramFolder = QStringLiteral("usr/" PULTRA_INSTALL_DIR);
 // The site folder as configured, which the install puts under DESTDIR.
 const QString SiteFolder = QStringLiteral(INSTALLED_SITE_DIR).mid(1);
 const QString Password = QStringLiteral("Install-Admin1");
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class InstallationTest : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "console/settings/AdminPassword.h"
 #include "platform/IniFile.h"
 #include "tests/support/ProgramRun.h"
+#include "tests/support/TestText.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -46,10 +47,6 @@ const QStringList AcceptedTags = {
 const QStringList RefusedInfoTags = {QStringLiteral("hardening-no-bindnow"),
                                      QStringLiteral("hardening-no-fortify-functions"),
                                      QStringLiteral("file-references-package-build-path")};
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray Bytes(const QString &path) {
     QFile file(path);

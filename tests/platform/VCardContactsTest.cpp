@@ -1,6 +1,8 @@
 // The contacts store: vCard 2.1, 3.0 and 4.0 cards in a folder or one file, which numbers go where,
 // and the bounds on what is read.
 #include "platform/VCardContacts.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +13,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-void Write(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 std::vector<TVCardContact> Parse(const QByteArray &bytes, const TVCardLimits &limits = {}) {
     std::vector<TVCardContact> contacts;
@@ -89,10 +81,10 @@ TEST(VCardContacts, AFolderIsItsVcfFilesAndTheConfiguredPathWins) {
     QTemporaryDir dir;
     const QString folder = dir.filePath(Q("Contacts"));
     ASSERT_TRUE(QDir().mkpath(folder + Q("/sub")));
-    Write(folder + Q("/a.vcf"), "BEGIN:VCARD\nFN:A\nEND:VCARD\n");
-    Write(folder + Q("/b.VCF"), "BEGIN:VCARD\nFN:B\nEND:VCARD\n");
-    Write(folder + Q("/c.txt"), "BEGIN:VCARD\nFN:C\nEND:VCARD\n");
-    Write(folder + Q("/sub/d.vcf"), "BEGIN:VCARD\nFN:D\nEND:VCARD\n");
+    WriteFileBytes(folder + Q("/a.vcf"), "BEGIN:VCARD\nFN:A\nEND:VCARD\n");
+    WriteFileBytes(folder + Q("/b.VCF"), "BEGIN:VCARD\nFN:B\nEND:VCARD\n");
+    WriteFileBytes(folder + Q("/c.txt"), "BEGIN:VCARD\nFN:C\nEND:VCARD\n");
+    WriteFileBytes(folder + Q("/sub/d.vcf"), "BEGIN:VCARD\nFN:D\nEND:VCARD\n");
     std::vector<TVCardContact> contacts;
     ASSERT_TRUE(TVCardContacts(folder).Read(contacts));
     ASSERT_EQ(contacts.size(), 2u);
@@ -107,7 +99,7 @@ TEST(VCardContacts, AFolderIsItsVcfFilesAndTheConfiguredPathWins) {
 
     const QString services = dir.filePath(Q("Services.ini"));
     EXPECT_EQ(TVCardContacts::ConfiguredPath(services, Q("default")), Q("default"));
-    Write(services, "[Contacts]\nPath=/some/where\n");
+    WriteFileBytes(services, "[Contacts]\nPath=/some/where\n");
     EXPECT_EQ(TVCardContacts::ConfiguredPath(services, Q("default")), Q("/some/where"));
 }
 
@@ -137,15 +129,15 @@ TEST(VCardContacts, InputIsBounded) {
     // A file over the size limit ends the walk; so does the file limit.
     const QString big = dir.filePath(Q("big"));
     ASSERT_TRUE(QDir().mkpath(big));
-    Write(big + Q("/a.vcf"), card);
-    Write(big + Q("/b.vcf"), card + QByteArray(200, '\n'));
+    WriteFileBytes(big + Q("/a.vcf"), card);
+    WriteFileBytes(big + Q("/b.vcf"), card + QByteArray(200, '\n'));
     contacts.clear();
     EXPECT_FALSE(TVCardContacts(big, limits).Read(contacts));
     EXPECT_EQ(contacts.size(), 1u);
     const QString many = dir.filePath(Q("many"));
     ASSERT_TRUE(QDir().mkpath(many));
     for (const char *name : {"a.vcf", "b.vcf", "c.vcf"})
-        Write(many + Q("/") + Q(name), card);
+        WriteFileBytes(many + Q("/") + Q(name), card);
     contacts.clear();
     EXPECT_FALSE(TVCardContacts(many, limits).Read(contacts));
     EXPECT_EQ(contacts.size(), 2u);

@@ -5,6 +5,7 @@
 #include "engine/CallControlPackets.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 struct CMMessageBuilder {
@@ -18,3 +19,11 @@ struct CMMessageBuilder {
     // A type-7 CMShortCode message with the short code in the first block's second value.
     static CMMessageBuilder ShortCode(int shortCode, std::uint8_t sequence = 0);
 };
+
+// The parts' bytes one after the other, as a test writes a packet it expects.
+inline std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const std::vector<std::uint8_t> &part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}

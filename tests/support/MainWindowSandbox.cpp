@@ -3,6 +3,7 @@
 #include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
+#include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/settings/Login.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -182,4 +184,19 @@ void MainWindowSandbox::AnswerLoginDialogs(const std::function<void(TLoginForm *
         auto *login = qobject_cast<TLoginForm *>(dialog);
         return login ? RunLoginDialog(login, script) : kCancel;
     });
+}
+
+::testing::AssertionResult ActivateMainWindow(TPultraForm &form, int timeoutMs) {
+    form.activateWindow();
+    if (!PumpEventsUntil([&] { return form.IsMainFormActive(); }, timeoutMs))
+        return ::testing::AssertionFailure() << "the window did not become active";
+    return ::testing::AssertionSuccess();
+}
+
+QString FrameRow(TPultraForm &form, const QString &caption) {
+    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (list->topLevelItem(i)->text(0) == caption)
+            return list->topLevelItem(i)->text(1);
+    return QString();
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -84,3 +85,9 @@ private:
 
 // The threads of this process but Qt's idle painting pool (for checks that none is left running).
 int ProcessThreadCount();
+
+// As the operator's click on the main window would: activates it and waits until it is the active
+// main form.
+::testing::AssertionResult ActivateMainWindow(TPultraForm &form, int timeoutMs);
+// The value of the current-call frame's row with that caption; empty when there is none.
+QString FrameRow(TPultraForm &form, const QString &caption);

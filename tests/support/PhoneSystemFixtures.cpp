@@ -109,9 +109,11 @@ QString BigName(int i) {
         .arg(i);
 }
 
-std::vector<DataFile::TUser> FixtureListUsers() {
+} // namespace
+
+std::vector<DataFile::TUser> PhoneSystemFixtures::ListUsers() {
     std::vector<DataFile::TUser> users;
-    for (const FixtureUser &u : PhoneSystemFixtures::Users()) {
+    for (const FixtureUser &u : Users()) {
         DataFile::TUser user;
         user.UserName = QString::fromStdString(u.UserName);
         user.Extension = QString::fromStdString(u.Extension);
@@ -123,10 +125,8 @@ std::vector<DataFile::TUser> FixtureListUsers() {
     return users;
 }
 
-} // namespace
-
 std::vector<std::uint8_t> PhoneSystemFixtures::BigUserList(int count) {
-    std::vector<DataFile::TUser> users = FixtureListUsers();
+    std::vector<DataFile::TUser> users = ListUsers();
     users.reserve(users.size() + static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) {
         DataFile::TUser user;
@@ -150,16 +150,7 @@ std::vector<std::uint8_t> PhoneSystemFixtures::BigDirectoryList(int count) {
 }
 
 std::map<std::string, std::vector<std::uint8_t>> PhoneSystemFixtures::Files() {
-    std::vector<DataFile::TUser> users;
-    for (const FixtureUser &u : Users()) {
-        DataFile::TUser user;
-        user.UserName = QString::fromStdString(u.UserName);
-        user.Extension = QString::fromStdString(u.Extension);
-        user.FullName = QString::fromStdString(u.FullName);
-        user.MessagingId = QString::fromStdString(u.MessagingId);
-        user.Email = QString::fromStdString(u.Email);
-        users.push_back(user);
-    }
+    const std::vector<DataFile::TUser> users = ListUsers();
     DataFile::TUserInfo own = FakeRecords::OperatorUserInfo();
     own.UserName = QString::fromLatin1(Operator);
 

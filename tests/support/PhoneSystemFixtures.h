@@ -64,6 +64,8 @@ public:
     static const std::vector<FixtureGroup> &Groups();
     // Extn202 to Extn205, in list order.
     static std::vector<FixtureUserInfo> OtherUsers();
+    // Users() as the user-list files carry them.
+    static std::vector<DataFile::TUser> ListUsers();
     // Every file served, by name; any other name is answered "NotFound".
     static std::map<std::string, std::vector<std::uint8_t>> Files();
     static void Serve(FakeDataFiles &files);

@@ -124,12 +124,9 @@ void TClosingController::FormCloseQuery(bool &canClose) {
     const TCloseQueryDecision decision = CloseQueryAction(inputs);
     if (decision.Action != TCloseQueryAction::Ask)
         return;
-    MessageBoxInfo_t box;
-    box.Owner = m_Host.Window();
-    box.Text = decision.Question;
-    box.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-    box.Flags = MB_YESNOCANCEL | MB_ICONQUESTION;
-    switch (ShowMessageBox(box)) {
+    switch (ShowMessageBox(m_Host.Window(), decision.Question,
+                           TranslateMessage(QStringLiteral("Hollex Pultra")),
+                           MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES:
         saveProfile();
         break;

@@ -486,13 +486,11 @@ void TOperatorPanel::NotifyQueueAlarm() {
     }
     if (!m_Closing.AppMinimized())
         return;
-    MessageBoxInfo_t info;
-    info.Owner = m_Host.Window();
-    info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra Alarm Notification"));
-    info.Text =
+    const QString caption = TranslateMessage(QStringLiteral("Hollex Pultra Alarm Notification"));
+    const QString text =
         TranslateMessage(QStringLiteral("A new alarm condition has occurred.  Would you like to restore "
                                         "Hollex Pultra?"));
-    info.Flags = MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND;
-    if (ShowMessageBox(info) == IDYES)
+    if (ShowMessageBox(m_Host.Window(), text, caption, MB_YESNO | MB_ICONQUESTION | MB_SETFOREGROUND) ==
+        IDYES)
         m_Closing.RestoreApplication();
 }

@@ -85,15 +85,12 @@ void TProfileController::FileSaveProfileAsClick() {
         return;
     }
     if (!adminMode && IsTemplateProfile(chosen)) {
-        MessageBoxInfo_t box;
-        box.Owner = m_Host.Window();
-        box.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-        box.Text = TranslateMessage(QStringLiteral("AdminTemplate cannot be modified")) +
-                   QStringLiteral("\r\n") +
-                   TranslateMessage(
-                       QStringLiteral("Please select an existing personal profile or create new profile"));
-        box.Flags = MB_OK | MB_ICONSTOP;
-        ShowMessageBox(box);
+        const QString caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
+        const QString text =
+            TranslateMessage(QStringLiteral("AdminTemplate cannot be modified")) + QStringLiteral("\r\n") +
+            TranslateMessage(
+                QStringLiteral("Please select an existing personal profile or create new profile"));
+        ShowMessageBox(m_Host.Window(), text, caption, MB_OK | MB_ICONSTOP);
         m_ProfileSaveFailed = true;
         return;
     }

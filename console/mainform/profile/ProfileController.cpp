@@ -230,24 +230,17 @@ void TProfileController::SaveProfile() {
                            {QDir::homePath(), DocumentsFolder(), GetUserDataPath(QString())});
     if (m_UserProfile && m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
         if (asTemplate && m_Session.AdminMode()) {
-            MessageBoxInfo_t info;
-            info.Owner = m_Host.Window();
-            info.Text = TemplateSavedText(QDir::toNativeSeparators(m_CurrentProfilePath),
-                                          SiteFolder() + QStringLiteral("/Profiles"),
-                                          [](const QString &text) { return TranslateMessage(text); });
-            info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-            info.Flags = MB_OK | MB_ICONINFORMATION;
-            ShowMessageBox(info);
+            const QString saved = TemplateSavedText(
+                QDir::toNativeSeparators(m_CurrentProfilePath), SiteFolder() + QStringLiteral("/Profiles"),
+                [](const QString &text) { return TranslateMessage(text); });
+            ShowMessageBox(m_Host.Window(), saved, TranslateMessage(QStringLiteral("Hollex Pultra")),
+                           MB_OK | MB_ICONINFORMATION);
         }
     } else if (m_UserProfile) {
         // Closing waits for a save that worked, so that Yes never loses the changes.
         m_ProfileSaveFailed = true;
-        MessageBoxInfo_t info;
-        info.Owner = m_Host.Window();
-        info.Text = TranslateMessage(QStringLiteral("Unable to save profile."));
-        info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-        info.Flags = MB_OK | MB_ICONSTOP;
-        ShowMessageBox(info);
+        ShowMessageBox(m_Host.Window(), TranslateMessage(QStringLiteral("Unable to save profile.")),
+                       TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONSTOP);
     } else {
         CopySavedForm();
     }

@@ -199,15 +199,13 @@ void TSessionController::FileLoginClick() {
 
 void TSessionController::ChangePasswordMenuItemClick() {
     const TAdminPasswordStore store = AdminPasswordStore();
-    MessageBoxInfo_t box;
-    box.Owner = m_Host.Window();
-    box.Caption = TranslateMessage(QStringLiteral("Change Administrator Password"));
-    box.Flags = MB_OK | MB_ICONEXCLAMATION;
+    const QString caption = TranslateMessage(QStringLiteral("Change Administrator Password"));
     if (!CanWriteAdminPasswordStore(store)) {
         // Asked before the dialog, so that no one types a new password that cannot be kept.
-        box.Text =
-            AdminPasswordStoreRefusal(store, [](const QString &text) { return TranslateMessage(text); });
-        ShowMessageBox(box);
+        ShowMessageBox(
+            m_Host.Window(),
+            AdminPasswordStoreRefusal(store, [](const QString &text) { return TranslateMessage(text); }),
+            caption, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     ChangePasswordInfo_t info;
@@ -217,8 +215,9 @@ void TSessionController::ChangePasswordMenuItemClick() {
     if (WriteAdminPasswordStore(store, info.NewPassword))
         return;
     // The old password stays in force: the operator must know.
-    box.Text = TranslateMessage(QStringLiteral("The administrator password could not be saved."));
-    ShowMessageBox(box);
+    ShowMessageBox(m_Host.Window(),
+                   TranslateMessage(QStringLiteral("The administrator password could not be saved.")),
+                   caption, MB_OK | MB_ICONEXCLAMATION);
 }
 
 QString TSessionController::GetProfileDirPath() {
@@ -589,12 +588,8 @@ void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool 
     if (m_Host.Terminating())
         return;
     if (!IsSystemVersionSupported(version)) {
-        MessageBoxInfo_t info;
-        info.Owner = m_Host.Window();
-        info.Text = TranslateMessage(QStringLiteral("Switch version not supported."));
-        info.Caption = TranslateMessage(QStringLiteral("Hollex Pultra"));
-        info.Flags = MB_OK | MB_ICONSTOP;
-        ShowMessageBox(info);
+        ShowMessageBox(m_Host.Window(), TranslateMessage(QStringLiteral("Switch version not supported.")),
+                       TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONSTOP);
         m_Host.RequestTerminate("m_Terminating = true, location 5");
         return;
     }

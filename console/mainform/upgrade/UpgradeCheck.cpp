@@ -85,12 +85,8 @@ void TUpgradeController::OnUpdateAvailable() {
     const auto translate = [this](const QString &text) { return Translate(text); };
     if (m_SystemPackage) {
         // The package manager owns the program's files: no updater could replace them.
-        MessageBoxInfo_t notice;
-        notice.Owner = m_Host.Window();
-        notice.Text = UpgradeNoticeText(translate, own, offered);
-        notice.Caption = QStringLiteral("Pultra Upgrade");
-        notice.Flags = MB_OK | MB_ICONINFORMATION;
-        ShowMessageBox(notice);
+        ShowMessageBox(m_Host.Window(), UpgradeNoticeText(translate, own, offered),
+                       QStringLiteral("Pultra Upgrade"), MB_OK | MB_ICONINFORMATION);
         return;
     }
     MessageBoxInfo_t question;
@@ -115,10 +111,6 @@ void TUpgradeController::OnUpdateAvailable() {
     }
     if (m_Start(ProgramFolder() + QStringLiteral("/PultraUpdater"), arguments, credentials))
         return;
-    MessageBoxInfo_t error;
-    error.Owner = m_Host.Window();
-    error.Text = Translate(QStringLiteral("Error downloading Pultra upgrade package"));
-    error.Caption = QStringLiteral("Pultra");
-    error.Flags = MB_OK;
-    ShowMessageBox(error);
+    ShowMessageBox(m_Host.Window(), Translate(QStringLiteral("Error downloading Pultra upgrade package")),
+                   QStringLiteral("Pultra"), MB_OK);
 }

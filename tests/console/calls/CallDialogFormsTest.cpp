@@ -10,6 +10,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallDialogHost.h"
 #include "tests/support/FakeCallScript.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QCheckBox>
@@ -18,10 +19,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 using CallDialogFormsTest = ConsoleTest;
 

@@ -3,16 +3,13 @@
 #include "engine/CallCauses.h"
 
 #include "engine/TelephonyEngine.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // A call of no session, held by the test until Drop (or its end).
 class OwnCall {

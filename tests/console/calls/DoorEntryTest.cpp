@@ -4,14 +4,7 @@
 #include "engine/Lang.h"
 #include "platform/Component.h"
 #include "tests/console/ConsoleTestEnvironment.h"
-
-namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
+#include "tests/support/TestText.h"
 
 TEST(DoorEntry, FreshLoadedSavedAndOutOfRange) {
     TDoorEntry doors;

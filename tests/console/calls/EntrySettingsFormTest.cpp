@@ -6,6 +6,7 @@
 #include "console/calls/Queuesettingslist.h"
 #include "console/settings/Keymapping.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -20,10 +21,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 void Choose(QComboBox *combo, const QString &text) {
     const int index = combo->findText(text, Qt::MatchExactly);

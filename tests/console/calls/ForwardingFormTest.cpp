@@ -5,6 +5,7 @@
 #include "console/settings/Templatesettings.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeCallDialogHost.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -18,10 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class ForwardingFormTest : public ConsoleTest {
 protected:

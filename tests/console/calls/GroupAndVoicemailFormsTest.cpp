@@ -6,6 +6,7 @@
 #include "console/calls/Voicemesgboxunit.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeCallDialogHost.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QCheckBox>
@@ -16,10 +17,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class GroupAndVoicemailFormsTest : public ConsoleTest {
 protected:

@@ -6,6 +6,7 @@
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallDialogHost.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -16,10 +17,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class MakeCallFormTest : public ConsoleTest {
 protected:

@@ -1,15 +1,12 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettingslist.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 std::vector<QString> IDs(const TParkSlot &park) {
     std::vector<QString> ids;

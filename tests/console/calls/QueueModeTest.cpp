@@ -3,6 +3,7 @@
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuesettingslist.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -10,10 +11,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 TStringList Section(const std::vector<const char *> &lines) {
     TStringList section;

@@ -11,6 +11,8 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeMessagingAdapter.h"
 #include "tests/support/FakeMessagingServer.h"
+#include "tests/support/MessageRecorder.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -28,17 +30,8 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 // The main window as the adaptor's first target.
-class TWindow : public TMessageReceiver {
-public:
-    void WndProc(TMessage &msg) override { Messages.push_back(msg.Msg); }
-    int Count(UINT msg) const { return static_cast<int>(std::count(Messages.begin(), Messages.end(), msg)); }
-    std::vector<UINT> Messages;
-};
+using TWindow = MessageRecorder;
 
 void Mouse(QWidget *viewport, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, at, viewport->mapToGlobal(at), Qt::LeftButton,

@@ -7,6 +7,7 @@
 #include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallScript.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // The room names and host boxes are program-wide: every test starts and ends without them.
 class ConferenceTest : public ConsoleTest {

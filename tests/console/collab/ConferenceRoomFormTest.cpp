@@ -24,6 +24,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeBLFManagerHost.h"
 #include "tests/support/FakeConferenceRoomHost.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -42,17 +43,6 @@
 #include <memory>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-TStringList *List(std::initializer_list<const char *> items) {
-    auto *list = new TStringList;
-    for (const char *item : items)
-        list->Add(Q(item));
-    return list;
-}
 
 class ConferenceRoomFormTest : public ConsoleTest {
 protected:

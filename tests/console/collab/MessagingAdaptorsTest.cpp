@@ -10,6 +10,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeMessagingServer.h"
 #include "tests/support/HelperTraceRecorder.h"
+#include "tests/support/MessageRecorder.h"
 #include "tests/support/TestCertificates.h"
 
 #include <gtest/gtest.h>
@@ -23,15 +24,7 @@ namespace {
 
 constexpr int kWaitMs = 10000;
 
-class TWindow : public TMessageReceiver {
-public:
-    void WndProc(TMessage &msg) override { Messages.push_back(msg.Msg); }
-    int Count(UINT msg) const { return static_cast<int>(std::count(Messages.begin(), Messages.end(), msg)); }
-    bool WaitFor(UINT msg, int count = 1) {
-        return PumpEventsUntil([&] { return Count(msg) >= count; }, kWaitMs);
-    }
-    std::vector<UINT> Messages;
-};
+using TWindow = MessageRecorder;
 
 // Reaches the event methods the way the wrapper's link thread does.
 class TTestTirraAdaptor : public TirraAdaptor {

@@ -7,9 +7,11 @@
 #include "console/settings/Templatesettings.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
+#include "tests/support/CMRequestSummary.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/MainWindowCallPlayer.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -25,12 +27,8 @@
 
 namespace {
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 // What the tests read of a request: its command, the first block's short code and text, and the
-// flag byte of a request without a second text.
+// flag byte; a flag left at -1 matches any.
 struct TSent {
     int Command = -1;
     int Code = -1;
@@ -48,18 +46,8 @@ std::ostream &operator<<(std::ostream &out, const TSent &s) {
 }
 
 TSent Decode(const std::vector<std::uint8_t> &p) {
-    TSent s;
-    if (p.size() < 12)
-        return s;
-    s.Command = p[4];
-    s.Code = p[7];
-    const std::size_t length = p[11];
-    for (std::size_t i = 0; i + 1 < length && 13 + i < p.size(); i += 2)
-        s.Text += QChar(static_cast<char16_t>(p[12 + i] << 8 | p[13 + i]));
-    const std::size_t flagAt = 12 + length + 7;
-    if (flagAt < p.size())
-        s.Flag = p[flagAt];
-    return s;
+    const CMRequestSummary request = SummarizeRequest(p);
+    return {request.Command, request.Code, request.Text, request.Flag};
 }
 
 TSent Req(int command, int code, const QString &text = {}, int flag = -1) {
@@ -79,8 +67,7 @@ protected:
         engine = static_cast<ScriptedEngine *>(form->TelephonyEngine);
         player = std::make_unique<MainWindowCallPlayer>(*engine, window.Phone().CallControl(),
                                                         window.Phone().Files());
-        form->activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, 5000));
+        ASSERT_TRUE(ActivateMainWindow(*form, 5000));
     }
     void TearDown() override {
         player.reset();

@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TraceLogMark.h"
 #include "tests/support/TypeKeys.h"
 
@@ -24,10 +25,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class CallCommandsTest : public ConsoleTest {
 protected:

@@ -19,6 +19,7 @@
 #include "tests/support/FakeCallMessage.h"
 #include "tests/support/FakeRecords.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -39,16 +40,11 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 class CallDialogsTest : public ::testing::Test {
 protected:
     void LogIn() {
         ASSERT_TRUE(window.LogIn());
-        Form().activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(Form(), kWaitMs));
     }
     void TearDown() override {
         SetModalRunner([](QDialog *) { return 2; });
@@ -226,8 +222,7 @@ TEST_F(CallDialogsTest, VoicemailTransferCompletesAUserAndSendsTheCallToThatBox)
     ASSERT_TRUE(window.Barrier());
     EXPECT_EQ(window.RequestCount(CMTransfer), 0);
     // Focus comes back to the main window once the dialog has gone.
-    Form().activateWindow();
-    ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+    ASSERT_TRUE(ActivateMainWindow(Form(), kWaitMs));
 
     QString completed;
     Answer<TVMTransfer>([&](TVMTransfer *dialog) {

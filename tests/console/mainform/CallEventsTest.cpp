@@ -10,6 +10,7 @@
 #include "engine/TelephonyEngine.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,10 +30,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // A player that records what the window asks of it.
 class RecordingPlayer : public TCallPresenter::TCallSoundPlayer {

@@ -9,6 +9,7 @@
 #include "engine/TelephonyEngine.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -27,10 +28,6 @@ namespace {
 constexpr int kWaitMs = 5000;
 using L = TCallHistory::TList;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 class CallHistoryTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(LogIn()); }
@@ -40,9 +37,8 @@ protected:
         ::testing::AssertionResult result = window.LogIn();
         if (!result)
             return result;
-        window.Form().activateWindow();
-        if (!PumpEventsUntil([&] { return window.Form().IsMainFormActive(); }, kWaitMs))
-            return ::testing::AssertionFailure() << "the window did not become active";
+        if (::testing::AssertionResult active = ActivateMainWindow(window.Form(), kWaitMs); !active)
+            return active;
         return result;
     }
     TPultraForm &Form() { return window.Form(); }

@@ -18,6 +18,8 @@
 #include "platform/Registry.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/MainWindowSandbox.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -39,15 +41,6 @@ constexpr int kCancel = 2;
 
 const char *const DefaultPassword = "Install-Admin1";
 const char *const NewPassword = "New-Admin-Pass2";
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-QByteArray ReadFile(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -134,7 +127,7 @@ TEST_F(ChangeAdministratorPasswordTest, AChangeIsStoredMarkedAndOnlyTheNewPasswo
     EXPECT_FALSE(ReadAdminPassword().has_value());
     const QString stored = ReadDefaultAdminPassword();
     EXPECT_TRUE(stored.startsWith(AdminPasswordMarker)) << stored.toStdString();
-    const QByteArray site = ReadFile(window.Path(Q("site/Installation.ini")));
+    const QByteArray site = FileBytes(window.Path(Q("site/Installation.ini")));
     EXPECT_TRUE(site.contains(stored.toUtf8())) << site.toStdString();
     EXPECT_FALSE(site.contains(NewPassword));
     EXPECT_TRUE(window.MessageBoxes().empty());
@@ -235,7 +228,7 @@ TEST_F(ChangeAdministratorPasswordTest, ASavedTemplateTellsWhereItWentHoldsNothi
                   Q("/\r\nEach operator's Pultra takes it at its next start."));
     EXPECT_EQ(boxes[0].Flags, MB_OK | MB_ICONINFORMATION);
 
-    const QByteArray saved = ReadFile(copy);
+    const QByteArray saved = FileBytes(copy);
     EXPECT_TRUE(saved.contains("Call Notes Maximum Length=42")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("Main Form Width=")) << saved.toStdString();
     for (const char *personal : {"Main Form Left=", "Main Form Top=", "Language File="})
@@ -245,6 +238,6 @@ TEST_F(ChangeAdministratorPasswordTest, ASavedTemplateTellsWhereItWentHoldsNothi
 
     // The next start keeps the saved copy: it is newer than the shipped one.
     ASSERT_TRUE(LogIn({DefaultPassword}));
-    EXPECT_TRUE(ReadFile(copy).contains("Call Notes Maximum Length=42"));
+    EXPECT_TRUE(FileBytes(copy).contains("Call Notes Maximum Length=42"));
     EXPECT_EQ(gp_TemplateSettings->CallNotesMaximumLength, 42);
 }

@@ -1,16 +1,9 @@
 // What closing does with the profile, and translated texts that take a value.
 #include "console/mainform/closing/ClosingRules.h"
 #include "console/Localeutil.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(ClosingRules, CloseQueryActionTable) {
     using A = TCloseQueryAction;

@@ -12,6 +12,8 @@
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QDir>
@@ -24,17 +26,8 @@ namespace {
 constexpr int kWaitMs = 15000;
 const QString ProgramKey = QStringLiteral("Software\\Ovarn\\Korvo\\Pultra");
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 int TraceCount(const char *line) {
     return static_cast<int>(MainWindowSandbox::TraceText().count(Q(line)));
-}
-
-QByteArray FileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString LastProfileInRegistry() {

@@ -15,6 +15,7 @@
 #include "tests/support/FakeRecords.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/TestCertificates.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QDir>
@@ -33,10 +34,6 @@
 namespace {
 
 constexpr int kWaitMs = 30000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 std::vector<std::uint8_t> Utf16(const char *text) {
     return FakeRecords::Utf16BE(Q(text));
@@ -90,8 +87,7 @@ protected:
         service.SetConferences("ResultOk", {board});
         ASSERT_TRUE(window.LogIn());
         form = &window.Form();
-        form->activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(*form, kWaitMs));
         ASSERT_TRUE(
             PumpEventsUntil([&] { return form->Conferences()->DravoInterface() != nullptr; }, kWaitMs));
         // The start's member-list request of room 2 is in.
@@ -221,8 +217,7 @@ protected:
             "[Conferencing]\r\nConference Room 1 Name=Sales\r\nConference Room 2 Name=Sales\r\n");
         ASSERT_TRUE(window.LogIn());
         form = &window.Form();
-        form->activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(*form, kWaitMs));
         ASSERT_TRUE(
             PumpEventsUntil([] { return gp_UserList && gp_UserList->FindByExtension(Q("202")); }, kWaitMs));
     }

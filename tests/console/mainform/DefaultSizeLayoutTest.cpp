@@ -16,6 +16,7 @@
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -38,17 +39,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-::testing::AssertionResult Activate(TPultraForm &form) {
-    form.activateWindow();
-    if (!PumpEventsUntil([&] { return form.IsMainFormActive(); }, kWaitMs))
-        return ::testing::AssertionFailure() << "the window did not become active";
-    return ::testing::AssertionSuccess();
-}
 
 } // namespace
 
@@ -77,7 +67,7 @@ TEST(DefaultSizeLayout, ButtonsTheToolBarCannotShowAreInItsOverflowMenu) {
     EXPECT_EQ(texts, expected);
     EXPECT_TRUE(hidden.contains(form.CompactViewButton)) << texts.join(Q(",")).toStdString();
     // An item clicks its button: Compact switches the view.
-    ASSERT_TRUE(Activate(form));
+    ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
     const int compact = static_cast<int>(hidden.indexOf(form.CompactViewButton));
     ASSERT_GE(compact, 0);
     menu->actions().at(compact)->trigger();
@@ -185,7 +175,7 @@ TEST(DefaultSizeLayout, TwoHeldCallsReadApartAndTheirColumnsFollowTheWindow) {
                 return call && call->ConnectionState() == CSIncoming;
             },
             kWaitMs));
-        ASSERT_TRUE(Activate(form));
+        ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
         form.AnswerCallButton->click();
         ASSERT_TRUE(PumpEventsUntil(
             [&] {
@@ -193,7 +183,7 @@ TEST(DefaultSizeLayout, TwoHeldCallsReadApartAndTheirColumnsFollowTheWindow) {
                 return call && call->ConnectionState() == CSConnected;
             },
             kWaitMs));
-        ASSERT_TRUE(Activate(form));
+        ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
         form.HoldCallButton->click();
         ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == before + 1; }, kWaitMs));
     }

@@ -36,14 +36,6 @@ QString Decoded(const Bytes &bytes) {
     return TCommaFieldReader::FromUtf16BE(bytes.data(), static_cast<int>(bytes.size()));
 }
 
-QString FrameRow(TPultraForm &form, const QString &caption) {
-    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == caption)
-            return list->topLevelItem(i)->text(1);
-    return QString();
-}
-
 } // namespace
 
 TEST(DemoLists, AfterLoginTheDemosListsReachTheRouterAndItsCallsSayWhoCalls) {

@@ -28,6 +28,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/MainWindowSandbox.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,10 +51,6 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 QString SourceRoot() {
     return Q(PULTRA_SOURCE_DIR);
 }
@@ -65,15 +62,6 @@ bool FrameShows(TPultraForm &form, const QString &text) {
             if (list->topLevelItem(i)->text(c) == text)
                 return true;
     return false;
-}
-
-// The value of the current-call frame's row with that caption; empty when there is none.
-QString FrameRow(TPultraForm &form, const QString &caption) {
-    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == caption)
-            return list->topLevelItem(i)->text(1);
-    return QString();
 }
 
 bool FrameEmpty(TPultraForm &form) {
@@ -135,10 +123,7 @@ public:
     TDemoEngine *Demo() { return Form().DemoEngine(); }
     TFormDemoEngine *Panel() { return Demo()->Panel(); }
     // As the operator's click on the main window would.
-    bool Activate() {
-        Form().activateWindow();
-        return PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs);
-    }
+    bool Activate() { return static_cast<bool>(ActivateMainWindow(Form(), kWaitMs)); }
     bool Ringing(const QString &number) {
         return PumpEventsUntil(
             [&] { return FrameShows(Form(), Q("Alerting - Incoming")) && CurrentNumber() == number; },
@@ -163,6 +148,28 @@ public:
         return true;
     }
     std::string Left() { return ::Left(Form()); }
+    // A call to the operator from the panel, from a user such as "Extn202".
+    void MakeCall(const QString &caller) {
+        Panel()->edtCLI->setText(caller);
+        Panel()->btnMakeCall->click();
+    }
+    // The same, answered by the operator once it rings; fails unless it connects.
+    ::testing::AssertionResult TakeCall(const QString &caller) {
+        MakeCall(caller);
+        return Answer(caller.mid(4));
+    }
+    // The call from that number rings and the operator answers it; fails unless it connects.
+    ::testing::AssertionResult Answer(const QString &number) {
+        if (!Ringing(number))
+            return ::testing::AssertionFailure()
+                   << "no ringing call from " << number.toStdString() << ": " << Left();
+        if (!Click(Form().AnswerCallButton))
+            return ::testing::AssertionFailure() << "the answer command stayed off";
+        if (!ConnectedTo(number))
+            return ::testing::AssertionFailure()
+                   << "the call from " << number.toStdString() << " did not connect: " << Left();
+        return ::testing::AssertionSuccess();
+    }
 
     // Declared first: the window's link ends before the program it talks to.
     std::unique_ptr<FakePhoneSystemProcess> fake;
@@ -222,10 +229,7 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
         ASSERT_TRUE(PumpEventsUntil([&] { return demo->Panel() && demo->Panel()->isVisible(); }, kWaitMs));
         TFormDemoEngine *panel = demo->Panel();
         // As the operator's click on the main window would.
-        const auto activate = [&] {
-            form.activateWindow();
-            return PumpEventsUntil([&] { return form.IsMainFormActive(); }, kWaitMs);
-        };
+        const auto activate = [&] { return static_cast<bool>(ActivateMainWindow(form, kWaitMs)); };
         const auto ring = [&] {
             panel->edtCLI->setText(Q("Extn202"));
             panel->btnMakeCall->click();
@@ -310,11 +314,7 @@ TEST(DemoRun, ALoopOfCallsLeavesNoCallNorRowBehindBeyondTheHistoryCapAndTheListK
     const qint64 listColours = list->header()->palette().cacheKey();
     constexpr int kCalls = 105;
     for (int i = 0; i < kCalls; ++i) {
-        panel->edtCLI->setText(Q("Extn202"));
-        panel->btnMakeCall->click();
-        ASSERT_TRUE(run.Ringing(Q("202"))) << "call " << i << ": " << run.Left();
-        ASSERT_TRUE(run.Click(form.AnswerCallButton));
-        ASSERT_TRUE(run.ConnectedTo(Q("202"))) << "call " << i << ": " << run.Left();
+        ASSERT_TRUE(run.TakeCall(Q("Extn202"))) << "call " << i;
         ASSERT_TRUE(run.Click(form.HangupButton));
         ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
             << "call " << i << ": " << run.Left();
@@ -349,11 +349,7 @@ TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceShown) {
 
     // A call parked on slot 702 lights it, and comes back with a click on it.
     TFormDemoEngine *panel = run.Panel();
-    panel->edtCLI->setText(Q("Extn202"));
-    panel->btnMakeCall->click();
-    ASSERT_TRUE(run.Ringing(Q("202")));
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
     ASSERT_EQ(gp_ParkSlot->GetSlotID(1), Q("702"));
     ASSERT_TRUE(run.Click(form.ParkSlotButton[1]));
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(1) && FrameEmpty(form); }, kWaitMs))
@@ -379,8 +375,7 @@ TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceShown) {
         << run.Left();
     ASSERT_TRUE(run.Click(form.HangupButton));
     ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
-    panel->edtCLI->setText(Q("Extn203"));
-    panel->btnMakeCall->click();
+    run.MakeCall(Q("Extn203"));
     EXPECT_TRUE(run.Ringing(Q("203"))) << run.Left();
 
     // Only the window manager's close box minimises the panel; the program's own close at its end
@@ -402,13 +397,9 @@ TEST(DemoRun, QueuedCallersReachTheOperatorAfterCompleteAndByTheQueueButton) {
         panel->edtCLI->setText(Q(caller));
         panel->btnMakeGroupCall->click();
     }
-    ASSERT_TRUE(run.Ringing(Q("202")));
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    ASSERT_TRUE(run.Answer(Q("202")));
     ASSERT_TRUE(run.Click(form.HoldCallButton));
-    ASSERT_TRUE(run.Ringing(Q("203"))) << run.Left();
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_TRUE(run.Answer(Q("203")));
     ASSERT_TRUE(run.Click(form.TransferCompleteButton));
     // The next caller in the queue rings at once.
     ASSERT_TRUE(run.Ringing(Q("204"))) << run.Left();
@@ -475,11 +466,7 @@ TEST(DemoRun, TheQueueButtonTakesWhoWaitedLongestAndACallerTurnedDownIsNoMissedC
     TPultraForm &form = run.Form();
     TFormDemoEngine *panel = run.Panel();
     ASSERT_EQ(MissedCalls(form), 0);
-    panel->edtCLI->setText(Q("Extn202"));
-    panel->btnMakeCall->click();
-    ASSERT_TRUE(run.Ringing(Q("202")));
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("202")));
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
     panel->RadioButton1->setChecked(true);
     panel->RadioButton1Click();
     for (const char *caller : {"Extn203", "Extn204", "Extn205"}) {
@@ -490,9 +477,7 @@ TEST(DemoRun, TheQueueButtonTakesWhoWaitedLongestAndACallerTurnedDownIsNoMissedC
     // The callers wait a minute.
     clock.Advance(60);
     ASSERT_TRUE(run.Click(form.HoldCallButton));
-    ASSERT_TRUE(run.Ringing(Q("203"))) << run.Left();
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_TRUE(run.Answer(Q("203")));
     ASSERT_TRUE(run.Click(form.TransferCompleteButton));
     ASSERT_TRUE(run.Ringing(Q("204"))) << run.Left();
 
@@ -525,14 +510,8 @@ TEST(DemoRun, ACallMadeWhileTheOperatorIsBusyRingsOnceTheOperatorIsFree) {
     DemoRunWindow run;
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
-    TFormDemoEngine *panel = run.Panel();
-    panel->edtCLI->setText(Q("Extn202"));
-    panel->btnMakeCall->click();
-    ASSERT_TRUE(run.Ringing(Q("202")));
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("202")));
-    panel->edtCLI->setText(Q("Extn206"));
-    panel->btnMakeCall->click();
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
+    run.MakeCall(Q("Extn206"));
     ASSERT_TRUE(run.Click(form.HangupButton));
     EXPECT_TRUE(run.Ringing(Q("206"))) << run.Left();
     run.sandbox.FreeForm();
@@ -542,14 +521,9 @@ TEST(DemoRun, TwoHeldCallsCannotBeConferencedInTheDemoSoTheCommandIsOff) {
     DemoRunWindow run;
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
-    TFormDemoEngine *panel = run.Panel();
     TOnHold *held = form.Calls().GetHeldCallsFrame();
     for (const char *caller : {"Extn202", "Extn203"}) {
-        panel->edtCLI->setText(Q(caller));
-        panel->btnMakeCall->click();
-        ASSERT_TRUE(run.Ringing(Q(caller).mid(4)));
-        ASSERT_TRUE(run.Click(form.AnswerCallButton));
-        ASSERT_TRUE(run.ConnectedTo(Q(caller).mid(4)));
+        ASSERT_TRUE(run.TakeCall(Q(caller)));
         ASSERT_TRUE(run.Click(form.HoldCallButton));
         ASSERT_TRUE(PumpEventsUntil([&] { return FrameEmpty(form); }, kWaitMs)) << run.Left();
     }
@@ -569,11 +543,7 @@ TEST(DemoRun, NoCallIsLeftOnThePanelAfterTheFakeComesBack) {
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
     TFormDemoEngine *panel = run.Panel();
-    panel->edtCLI->setText(Q("Extn203"));
-    panel->btnMakeCall->click();
-    ASSERT_TRUE(run.Ringing(Q("203")));
-    ASSERT_TRUE(run.Click(form.AnswerCallButton));
-    ASSERT_TRUE(run.ConnectedTo(Q("203")));
+    ASSERT_TRUE(run.TakeCall(Q("Extn203")));
     ASSERT_EQ(panel->ListView1->topLevelItemCount(), 1);
 
     SessionSeams().CountdownTickMs = 10;

@@ -13,6 +13,7 @@
 #include "engine/TelephonyEngine.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -26,17 +27,12 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 class DirectoryCalls : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(window.LogIn());
         ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->Search(QString(), 31, true) >= 9; }, kWaitMs));
-        Form().activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(Form(), kWaitMs));
     }
     void TearDown() override { CallDialogs() = TCallDialogs(); }
 

@@ -17,6 +17,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -31,10 +32,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QString Rows(const TPropertyListModel &model) {
     QStringList rows;

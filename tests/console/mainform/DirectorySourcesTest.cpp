@@ -18,6 +18,8 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,10 +37,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 int CountOfType(THollexDirectory *source, int type) {
     source->GetAll();
@@ -61,15 +59,7 @@ bool Loaded(THollexDirectory *source) {
 }
 
 std::vector<std::uint8_t> UserListWith(const std::vector<std::pair<const char *, const char *>> &extra) {
-    std::vector<DataFile::TUser> users;
-    for (const FixtureUser &u : PhoneSystemFixtures::Users()) {
-        DataFile::TUser user;
-        user.UserName = QString::fromStdString(u.UserName);
-        user.Extension = QString::fromStdString(u.Extension);
-        user.FullName = QString::fromStdString(u.FullName);
-        user.MessagingId = QString::fromStdString(u.MessagingId);
-        users.push_back(user);
-    }
+    std::vector<DataFile::TUser> users = PhoneSystemFixtures::ListUsers();
     for (const auto &[name, extension] : extra) {
         DataFile::TUser user;
         user.UserName = Q(name);
@@ -273,34 +263,19 @@ TEST(DirectorySourcesAdministrator, TheAdministratorHasNoPhoneSystemSource) {
     EXPECT_EQ(window.Form().DirectorySources().LocalDirIndex(), 0);
 }
 
-QString FrameRow(TPultraForm &form, const QString &caption) {
-    QTreeWidget *list = form.Calls().AsideCallInfoFrame()->CallInfoListView;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (list->topLevelItem(i)->text(0) == caption)
-            return list->topLevelItem(i)->text(1);
-    return QString();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes) {
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 TEST(DirectorySourcesCalls, ALocalEntryNamesTheCallerAndGivesItsScript) {
     CallingMainWindow window;
     const QString data = window.Path(Q("documents/Ovarn/Korvo/Pultra"));
     const QString script = data + Q("/Scripts/Lena.txt");
     const QString other = data + Q("/Scripts/Other.txt");
-    WriteFile(script, "Greet Lena by name.");
-    WriteFile(other, "Ask who is calling.");
+    WriteFileBytes(script, "Greet Lena by name.");
+    WriteFileBytes(other, "Ask who is calling.");
     QByteArray csv("\xFF\xFE", 2);
     for (const QChar c : Q("\"Lena Local\",01632960123,,\"") + script + Q("\"\r\n")) {
         csv.append(static_cast<char>(c.unicode() & 0xFF));
         csv.append(static_cast<char>(c.unicode() >> 8));
     }
-    WriteFile(data + Q("/Data/LocalDir.csv"), csv);
+    WriteFileBytes(data + Q("/Data/LocalDir.csv"), csv);
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
     // The file is read off the GUI thread.

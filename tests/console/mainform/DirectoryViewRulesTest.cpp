@@ -1,16 +1,9 @@
 // The directory view's pure decisions: column fitting, the pop-up table, the messaging test, the
 // group panel's focus flag and Send Email's address.
 #include "console/mainform/directoryview/DirectoryViewRules.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(DirectoryViewRules, ColumnsStayWhileTheyFitElseShareTheWidth) {
     EXPECT_EQ(FitListViewColumns({175, 175}, 371), (std::vector<int>{175, 175}));

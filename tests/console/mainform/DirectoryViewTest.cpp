@@ -20,6 +20,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -44,18 +45,13 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 class DirectoryView : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(window.LogIn());
         // Every user, group and entry of the phone system in the directory.
         ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->Search(QString(), 31, true) >= 9; }, kWaitMs));
-        Form().activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(Form(), kWaitMs));
     }
     void TearDown() override {
         SetSaveFileHook({});

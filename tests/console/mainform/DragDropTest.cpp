@@ -22,6 +22,7 @@
 #include "tests/support/DragDelivery.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
+#include "tests/support/TestText.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -41,10 +42,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 constexpr int kPark = 48;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class DragDropTest : public ::testing::Test {
 protected:

@@ -9,6 +9,7 @@
 #include "console/settings/Options.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -26,18 +27,13 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 } // namespace
 
 TEST(HelpCommands, WithoutAHelpFileEachCommandNamesTheFileItLookedFor) {
     LoggedInMainWindow window;
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
-    form.activateWindow();
-    ASSERT_TRUE(PumpEventsUntil([&] { return form.IsMainFormActive(); }, kWaitMs));
+    ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
     const QString helpFile = g_HelpFile;
     ASSERT_TRUE(helpFile.endsWith(Q("/Langs/enu/Help/Pultra_enu.chm"))) << helpFile.toStdString();
     ASSERT_FALSE(QFileInfo::exists(helpFile));

@@ -1,14 +1,11 @@
 // The messaging part of the status bar: the caption's short text and countdown, the connection
 // panel's hint for each state and code, and a caption that never grows.
 #include "console/mainform/messaging/IMStatusRules.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // Keys come back marked, so that a test sees which key was translated.
 QString Mark(const QString &key) {

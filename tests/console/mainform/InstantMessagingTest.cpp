@@ -9,6 +9,7 @@
 #include "tests/support/FakeMessagingServer.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -25,10 +26,6 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class InstantMessagingTest : public ::testing::Test {
 protected:

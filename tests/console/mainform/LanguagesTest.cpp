@@ -11,6 +11,8 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/MainWindowSandbox.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QDir>
@@ -27,10 +29,6 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 const QString ProgramKey = Q("Software\\Ovarn\\Korvo\\Pultra");
 
@@ -52,13 +50,6 @@ void WriteRegistry(const QString &key, const QString &name, const QString &value
 QString ReadStoredLanguage() {
     TRegistry registry(TRegistryRoot::CurrentUser);
     return registry.OpenKeyReadOnly(ProgramKey) ? registry.ReadString(Q("Language")) : QString();
-}
-
-void WriteFile(const QString &path, const QByteArray &bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
 }
 
 // A window made in a sandbox whose program folder holds the language folders the test writes; its
@@ -200,7 +191,7 @@ TEST_F(LanguagesTest, TheHelpFileFollowsTheCode) {
         return langs + Q(code) + Q("/Help/Pultra_") + Q(code) + Q(".chm");
     };
     for (const char *code : {"enu", "ptb", "esn", "fr"})
-        WriteFile(help(code), "help");
+        WriteFileBytes(help(code), "help");
     struct Case {
         const char *Code;
         const char *Help;
@@ -215,8 +206,8 @@ TEST_F(LanguagesTest, TheHelpFileFollowsTheCode) {
 TEST_F(LanguagesTest, TheMenuHoldsTheSeventeenLanguagesOnceEvenWithFilesDirectlyInLangs) {
     Write("enu", LanguageSection("English(US)"));
     Write("eng", LanguageSection("English(UK)"));
-    WriteFile(sandbox.Path(Q("program/Langs/one.ini")), LanguageSection("One"));
-    WriteFile(sandbox.Path(Q("program/Langs/two.ini")), LanguageSection("Two"));
+    WriteFileBytes(sandbox.Path(Q("program/Langs/one.ini")), LanguageSection("One"));
+    WriteFileBytes(sandbox.Path(Q("program/Langs/two.ini")), LanguageSection("Two"));
     MakeWindow();
     const std::vector<QAction *> &items = Languages().LanguageItems();
     ASSERT_EQ(items.size(), 17u);

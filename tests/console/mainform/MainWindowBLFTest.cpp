@@ -26,6 +26,7 @@
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -44,10 +45,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // The first text of each request with that command the console sent.
 QStringList RequestTexts(const CallingMainWindow &window, int command) {
@@ -75,8 +72,7 @@ protected:
         form = &window.Form();
         manager = form->BLFManager();
         ASSERT_NE(manager, nullptr);
-        form->activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(*form, kWaitMs));
         ASSERT_TRUE(PumpEventsUntil([] { return gp_UserList && gp_UserList->Count() == 5; }, kWaitMs));
     }
 
@@ -268,8 +264,7 @@ TEST_F(MainWindowBLF, TheStyleHoldsThroughTheAutomaticLoginAfterALostLink) {
     for (const TStyleStep &step : {StyleSteps[0], StyleSteps[2]}) {
         SCOPED_TRACE(step.Name);
         // The lamp commands act while the window is the active one, as after the login dialog.
-        form->activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return form->IsMainFormActive(); }, kWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(*form, kWaitMs));
         (manager->*step.Item)->trigger();
         ASSERT_EQ(manager->ViewStyle(), step.Style);
         if (step.Style == 3)

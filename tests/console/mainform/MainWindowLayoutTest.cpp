@@ -12,6 +12,7 @@
 #include "platform/SegmentedProgressBar.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -36,10 +37,6 @@ namespace {
 
 constexpr int kWaitMs = 5000;
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 void AppendToProfile(const LoggedInMainWindow &window, const QByteArray &sections) {
     QFile profile(window.ProfilePath());
     ASSERT_TRUE(profile.open(QIODevice::Append));
@@ -48,13 +45,6 @@ void AppendToProfile(const LoggedInMainWindow &window, const QByteArray &section
 
 const QByteArray kParkSlots =
     "[Park Slots]\r\nPark Slot 1 ID=701\r\nPark Slot 2 ID=702\r\nPark Slot 3 ID=703\r\n";
-
-::testing::AssertionResult Activate(TPultraForm &form) {
-    form.activateWindow();
-    if (!PumpEventsUntil([&] { return form.IsMainFormActive(); }, kWaitMs))
-        return ::testing::AssertionFailure() << "the window did not become active";
-    return ::testing::AssertionSuccess();
-}
 
 int FileRequests(const LoggedInMainWindow &window, const std::string &name) {
     const std::vector<std::string> requests = window.Phone().Files().Requests();
@@ -124,7 +114,7 @@ TEST(MainWindowLayout, CompactViewAndBackRestoresTheWindowAndCallDetailsHeights)
     AppendToProfile(window, kParkSlots);
     ASSERT_TRUE(window.LogIn());
     TPultraForm &form = window.Form();
-    ASSERT_TRUE(Activate(form));
+    ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return form.CallDetailsPanel->height() == gp_TemplateSettings->CallDetailsPanelHeight; },
         kWaitMs));

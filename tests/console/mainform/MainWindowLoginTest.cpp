@@ -10,6 +10,7 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QLabel>
@@ -30,10 +31,6 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 constexpr int kCancel = 2;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 bool Requested(SmallPhoneSystem &phone, const std::string &name) {
     const std::vector<std::string> requests = phone.Files().Requests();

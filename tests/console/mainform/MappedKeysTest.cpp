@@ -7,6 +7,7 @@
 #include "engine/Call.h"
 #include "tests/support/CallingMainWindow.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QAction>
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class MappedKeys : public ::testing::TestWithParam<bool> {
 protected:

@@ -31,6 +31,7 @@
 #include "platform/TextEncoding.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -53,10 +54,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QString FileText(const QString &path) {
     QFile file(path);
@@ -336,8 +333,7 @@ protected:
         ASSERT_TRUE(window.LogIn());
         ASSERT_TRUE(
             PumpEventsUntil([&] { return gp_Directory->Search(Q("Taxi"), 31, false) == 1; }, kListsWaitMs));
-        Form().activateWindow();
-        ASSERT_TRUE(PumpEventsUntil([&] { return Form().IsMainFormActive(); }, kListsWaitMs));
+        ASSERT_TRUE(ActivateMainWindow(Form(), kListsWaitMs));
     }
     void TearDown() override {
         SetOpenFileHook({});

@@ -10,6 +10,7 @@
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/PhoneSystemFixtures.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QLabel>
@@ -27,10 +28,6 @@ namespace {
 
 constexpr int kWaitMs = 15000;
 const QString kProfile = QStringLiteral("FakePhoneSystem");
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QString FreshPassword() {
     QString password;

@@ -18,6 +18,7 @@
 #include "platform/SocketTransport.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TraceLogMark.h"
 #include "tests/support/TypeKeys.h"
 
@@ -34,10 +35,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 int ThreadCount() {
     return static_cast<int>(QDir(Q("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());

@@ -2,6 +2,7 @@
 #include "console/mainform/statusbar/ServerAddresses.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,10 +12,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QString Wrapped(const std::string &reply) {
     return WrapServerAddresses(reinterpret_cast<const std::uint8_t *>(reply.data()),

@@ -6,17 +6,10 @@
 #include "platform/Registry.h"
 #include "platform/SocketTransport.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 
 #include <cerrno>
 #include <gtest/gtest.h>
-
-namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(SessionRules, ExceptionToReason) {
     const auto reason = [](auto error) {

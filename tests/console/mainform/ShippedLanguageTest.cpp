@@ -51,6 +51,7 @@
 #include "tests/support/FakeCallFrameHost.h"
 #include "tests/support/FakeConferenceRoomHost.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestText.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -71,10 +72,6 @@
 namespace {
 
 constexpr int kWaitMs = 5000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray ShippedFile(const char *code) {
     QFile file(Q(PULTRA_SOURCE_DIR "/resources/Langs/") + Q(code) + Q("/Data/Pultra.ini"));

@@ -13,6 +13,8 @@
 #include "platform/StringList.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,15 +34,6 @@
 namespace {
 
 constexpr int kWaitMs = 15000;
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-QByteArray FileBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 class StatusBarTest : public ::testing::Test {
 protected:

@@ -7,6 +7,7 @@
 #include "console/people/UserList.h"
 #include "platform/StringList.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QStringList Rows(const QTreeWidget *list) {
     QStringList rows;

@@ -17,6 +17,7 @@
 #include "tests/support/DragDelivery.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeBLFManagerHost.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,17 +32,6 @@
 #include <memory>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-TStringList *List(std::initializer_list<const char *> items) {
-    auto *list = new TStringList;
-    for (const char *item : items)
-        list->Add(Q(item));
-    return list;
-}
 
 class BLFManagerTest : public ConsoleTest {
 protected:

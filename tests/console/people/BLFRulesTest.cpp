@@ -4,16 +4,13 @@
 #include "console/people/BLFPositionIndex.h"
 #include "console/people/UserList.h"
 #include "platform/StringList.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 TBLF Lamp(int messages, bool busy, bool dnd, bool forward, bool loggedIn = true) {
     return TBLF(Q("Ann"), Q("201"), messages, busy, dnd, forward, loggedIn, QString());

@@ -8,16 +8,13 @@
 #include "platform/Component.h"
 #include "platform/StringList.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 TBLF Member() {
     return TBLF(Q("Ann"), Q("201"), 0, false, false, false, true, QString());

@@ -9,6 +9,7 @@
 #include "console/people/UserStatus.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeCallDialogHost.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -17,10 +18,6 @@
 #include <QPushButton>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class DirectoryDialogsTest : public ConsoleTest {
 protected:

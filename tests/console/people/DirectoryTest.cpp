@@ -9,6 +9,7 @@
 #include "platform/VCardContacts.h"
 #include "tests/support/EnvGuard.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -19,10 +20,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QStringList Names(const TDirectoryBase &source) {
     QStringList names;

@@ -1,4 +1,5 @@
 #include "console/people/HuntList.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +7,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 // Reads fields until the line ends; the cursor is left at the line break.
 std::vector<QString> ReadLine(const QString &text, int &cursor, int bufferSize = HuntListFieldBuffer) {

@@ -1,6 +1,8 @@
 // The local directory file: its bytes as written, the lines the reader takes, and a save that fails.
 #include "console/people/LocalDirectory.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestFiles.h"
+#include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -13,10 +15,6 @@
 
 namespace {
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 QByteArray Utf16LE(const QString &text) {
     QByteArray bytes;
     for (const QChar c : text) {
@@ -24,17 +22,6 @@ QByteArray Utf16LE(const QString &text) {
         bytes.append(static_cast<char>(c.unicode() >> 8));
     }
     return bytes;
-}
-
-void WriteBytes(const QString &path, const QByteArray &bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
-QByteArray ReadBytes(const QString &path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(LocalDirectoryLine, SplitsCommaTextIntoTheFourFields) {
@@ -71,7 +58,8 @@ TEST(LocalDirectoryFile, WritesSortedLinesOnceWithTheMarkAndReadsThemBack) {
     QTemporaryDir dir;
     const QString path = dir.filePath(Q("LocalDir.csv"));
     // No byte-order mark, LF and CR LF, a line that is no entry, and two lines differing only in case.
-    WriteBytes(path, Utf16LE(Q("zed,300\n\"Ann Lee\",201,,\"a b.txt\"\r\n\r\nonly a name\r\nZED,300\r\n")));
+    WriteFileBytes(path,
+                   Utf16LE(Q("zed,300\n\"Ann Lee\",201,,\"a b.txt\"\r\n\r\nonly a name\r\nZED,300\r\n")));
     TLocalDirectory local(path, true, 0);
     ASSERT_TRUE(local.Load());
     ASSERT_EQ(local.GetAll(), 4);
@@ -85,7 +73,7 @@ TEST(LocalDirectoryFile, WritesSortedLinesOnceWithTheMarkAndReadsThemBack) {
     const QByteArray expected = QByteArray("\xFF\xFE", 2) +
                                 Utf16LE(Q("\"Ann Lee\",201,,\"a b.txt\"\r\nonly,a,name,\r\nzed,300,,\r\n"));
     // Which of the two spellings of zed stays is not defined.
-    EXPECT_EQ(ReadBytes(path).toLower(), expected.toLower());
+    EXPECT_EQ(FileBytes(path).toLower(), expected.toLower());
 
     local.SetFileName(path);
     EXPECT_EQ(local.GetCount(), 3);
@@ -102,7 +90,7 @@ TEST(LocalDirectoryFile, AMissingFileIsNoEntriesAndAFailedSaveKeepsTheOldFile) {
 
     const QString path = dir.filePath(Q("LocalDir.csv"));
     const QByteArray old = QByteArray("\xFF\xFE", 2) + Utf16LE(Q("Old,1\r\n"));
-    WriteBytes(path, old);
+    WriteFileBytes(path, old);
     TLocalDirectory local(path, true, 0);
     ASSERT_TRUE(local.Load());
     local.GetAll();
@@ -122,7 +110,7 @@ TEST(LocalDirectoryFile, AMissingFileIsNoEntriesAndAFailedSaveKeepsTheOldFile) {
         signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(saved);
     }
-    EXPECT_EQ(ReadBytes(path), old);
+    EXPECT_EQ(FileBytes(path), old);
     EXPECT_EQ(local.Result(0)->GetDisplayName(), Q("New"));
 
     TLocalDirectory nowhere(dir.filePath(Q("no/such/folder/LocalDir.csv")), true, 0);
@@ -139,7 +127,7 @@ TEST(LocalDirectoryFile, ABackgroundLoadComesInOneStepAndASaveWaitsForIt) {
     QString text;
     for (int i = 0; i < 3000; ++i)
         text += QStringLiteral("Name%1,%2\r\n").arg(i).arg(1000 + i);
-    WriteBytes(path, QByteArray("\xFF\xFE", 2) + Utf16LE(text));
+    WriteFileBytes(path, QByteArray("\xFF\xFE", 2) + Utf16LE(text));
     TLocalDirectory local(path, true, 0);
     local.SetLoadsInBackground(true);
     int loads = 0;
@@ -149,12 +137,12 @@ TEST(LocalDirectoryFile, ABackgroundLoadComesInOneStepAndASaveWaitsForIt) {
     ASSERT_TRUE(PumpEventsUntil([&] { return loads == 1; }, 30000));
     EXPECT_EQ(local.GetCount(), 3000);
 
-    const QByteArray before = ReadBytes(path);
+    const QByteArray before = FileBytes(path);
     local.SetFileName(path);
     ASSERT_TRUE(local.SaveToFile());
     EXPECT_EQ(loads, 2);
     EXPECT_EQ(local.GetCount(), 3000);
-    EXPECT_EQ(ReadBytes(path).size(), before.size() + QByteArray(",,").size() * 2 * 3000);
+    EXPECT_EQ(FileBytes(path).size(), before.size() + QByteArray(",,").size() * 2 * 3000);
 
     TLocalDirectory missing(dir.filePath(Q("none.csv")), true, 0);
     missing.SetLoadsInBackground(true);

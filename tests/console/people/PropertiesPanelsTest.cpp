@@ -7,6 +7,7 @@
 #include "console/people/UserList.h"
 #include "console/people/UserProperties.h"
 #include "engine/BusyLampStatus.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@
 #include <memory>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QStringList Rows(const TPropertyListModel &model) {
     QStringList rows;

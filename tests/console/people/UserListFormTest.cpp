@@ -3,6 +3,7 @@
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 class UserListFormTest : public ConsoleTest {
 protected:

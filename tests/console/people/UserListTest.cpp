@@ -1,4 +1,5 @@
 #include "console/people/UserList.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +8,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 struct UserLineCase {
     const char *name;

@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -20,10 +21,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 const char *const StoredPassword = "Admin-Pass1";
 

@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeDiscoveryResponder.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -21,10 +22,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 const std::vector<FakeDiscoveryAnswer> ThreeSystems = FakeDiscoveryResponder::ThreeControlUnits();
 

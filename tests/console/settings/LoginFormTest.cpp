@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeRecords.h"
+#include "tests/support/TestText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,10 +23,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 const QByteArray TemplateFile = "[Profile Header]\r\nType=Template\r\nUser Name=\r\n";
 

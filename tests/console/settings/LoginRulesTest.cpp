@@ -1,14 +1,7 @@
 #include "console/settings/LoginRules.h"
+#include "tests/support/TestText.h"
 
 #include <gtest/gtest.h>
-
-namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
-} // namespace
 
 TEST(LoginRules, AddressSplitAtTheFirstSlash) {
     EXPECT_EQ(SplitAddress(Q("10.0.0.5/site/a")).Host, Q("10.0.0.5"));

@@ -16,6 +16,7 @@
 #include "console/settings/Templatesettings.h"
 #include "platform/StringList.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"
 
 #include <QApplication>
@@ -43,10 +44,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 void Type(QWidget *widget, const QString &text) {
     for (QChar c : text)

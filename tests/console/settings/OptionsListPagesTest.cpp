@@ -23,6 +23,7 @@
 #include "console/settings/OptionsListRules.h"
 #include "platform/StringList.h"
 #include "tests/support/FakeBLFManagerHost.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -36,19 +37,8 @@
 
 namespace {
 
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
-
 TShortCut Key(const char *text) {
     return TKeyMapping::TextToShortCut(Q(text));
-}
-
-TStringList *List(std::initializer_list<const char *> items) {
-    auto *list = new TStringList;
-    for (const char *item : items)
-        list->Add(Q(item));
-    return list;
 }
 
 class OptionsListPagesTest : public ConsoleTest {

@@ -15,6 +15,7 @@
 #include "console/settings/OptionsListPage.h"
 #include "platform/StringList.h"
 #include "platform/TextEncoding.h"
+#include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,10 +27,6 @@
 #include <vector>
 
 namespace {
-
-QString Q(const char *text) {
-    return QString::fromUtf8(text);
-}
 
 QByteArray Utf16File(const char *text) {
     return EncodeText(Q(text), TTextEncoding::UTF16LE);
