@@ -587,7 +587,7 @@ void TCallCommands::RecordCallMenuItemClick() {
         m_Calls.SetRecording(checked);
         CurrentCall()->Record();
     }
-    m_Calls.UpdateCallControls();
+    emit RecordingChanged();
 }
 
 void TCallCommands::RecordCallButtonClick() {
@@ -596,7 +596,7 @@ void TCallCommands::RecordCallButtonClick() {
     m_Calls.SetRecording(!m_Calls.Recording());
     CurrentCall()->Record();
     m_Ui.RecordCallButton->setChecked(m_Calls.Recording());
-    m_Calls.UpdateCallControls();
+    emit RecordingChanged();
 }
 
 void TCallCommands::CallVoiceMailMenuItemClick() {

@@ -8,6 +8,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -43,14 +44,6 @@ public:
     virtual THuntList *GetTmpHuntList() const = 0;
 };
 
-// What the call frames ask of the call commands.
-class TCallPromptSteps {
-public:
-    virtual ~TCallPromptSteps() = default;
-    virtual void TransferCallWithDialPad(TCall *call) = 0;
-    virtual void CloseCodePromptOf(TCall *call) = 0;
-};
-
 // The main-window controls the call commands uses, each under its name in the widget tree.
 struct TCallCommandControls {
     PULTRA_AREA_CONTROLS(TCallCommandControls, MakeCallMenuItem, AnswerCallMenuItem, HangupMenuItem,
@@ -66,12 +59,13 @@ struct TCallCommandControls {
                          VMStatusPanel, UserSendMessageMenuItem)
 };
 
-class TCallCommands : public TCallPromptSteps {
+class TCallCommands : public QObject {
+    Q_OBJECT
 public:
     // session: the login in use and the phone system's abilities.
     TCallCommands(TCallCommandsHost &host, const TCallCommandControls &ui, const TSessionController &session,
                   TCallPresenter &calls, TCallHistorySteps &history);
-    ~TCallCommands() override;
+    ~TCallCommands();
     TCallCommands(const TCallCommands &) = delete;
     TCallCommands &operator=(const TCallCommands &) = delete;
 
@@ -98,7 +92,7 @@ public:
 
     void MakeCallMenuItemClick();
     void TransferCallMenuItemClick();
-    void TransferCallWithDialPad(TCall *call) override;
+    void TransferCallWithDialPad(TCall *call);
     void VMTransferMenuItemClick();
     void AlternateCallsMenuItemClick();
     void AnswerCallMenuItemClick();
@@ -153,11 +147,15 @@ public:
     bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
     // Ends a showing code dial pad; its number and notes are emptied.
     void CloseCodeDialPadPrompt();
-    void CloseCodePromptOf(TCall *call) override;
+    void CloseCodePromptOf(TCall *call);
     // What the code dial pad holds while it shows; emptied when it ends.
     const DialPadInfo_t &CodeDialPadData() const { return m_CodeDialPadData; }
     // The call whose set-up asked for a code.
     const QString &CodeDialPadCallId() const { return m_CodeDialPadCallId; }
+
+signals:
+    // The current call's recording was switched on or off.
+    void RecordingChanged();
 
 private:
     void ShowCodeDialPad(const char *caption);

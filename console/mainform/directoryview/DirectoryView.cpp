@@ -524,7 +524,7 @@ void TDirectoryViewController::SearchEditBoxChange() {
     if (m_Ui.SearchEditBox->text().isEmpty())
         FreeGroupPanel();
     RefreshSearchView();
-    m_Areas.Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TDirectoryViewController::SearchEditBoxDblClick() {
@@ -557,7 +557,7 @@ void TDirectoryViewController::SearchItemsListViewDblClick() {
 }
 
 void TDirectoryViewController::SearchItemsListViewSelectItem() {
-    m_Areas.Calls.UpdateCallControls();
+    emit SelectionChanged();
     const TDirectoryEntry *entry = GetSelectedEntry();
     m_Ui.ToolsSendMail->setEnabled(DirectoryViewMode() == 1 && entry && !entry->GetEmailAddress().isEmpty());
 }

@@ -13,6 +13,7 @@
 #include "engine/EntryKinds.h"
 
 #include <QModelIndex>
+#include <QObject>
 #include <QString>
 #include <QUrl>
 
@@ -103,7 +104,8 @@ public:
     virtual QString EntryPanelMobileNumber() const = 0;
 };
 
-class TDirectoryViewController final : public TSearchViewSteps {
+class TDirectoryViewController final : public QObject, public TSearchViewSteps {
+    Q_OBJECT
 public:
     TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewControls &ui,
                              const TDirectoryViewNeighbours &areas);
@@ -211,6 +213,10 @@ public:
     void RefreshStatusTimerTimer();
     void DirectoryViewTimerTimer();
     void RefreshTimerTimer();
+
+signals:
+    // The selected entry, or the search that decides it, changed.
+    void SelectionChanged();
 
 private:
     // The toggles, the view buttons and the panel shown for the directory settings.
