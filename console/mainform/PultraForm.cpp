@@ -187,9 +187,14 @@ void TPultraForm::BuildForm() {
                                                      TClosingControls(*this), *m_Session, *m_Profile);
     m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this),
                                                          TStatusBarControls(*this), *m_Session, *m_Profile);
-    m_Calls = std::make_unique<TCallPresenter>(static_cast<TCallPresenterHost &>(*this),
-                                               TCallPresenterControls(*this), *m_Session, *m_DirectorySources,
-                                               *m_Closing);
+    // The views are made after the presenter: each read asks the view of the moment.
+    m_Calls = std::make_unique<TCallPresenter>(
+        static_cast<TCallPresenterHost &>(*this), TCallPresenterControls(*this), *m_Session,
+        *m_DirectorySources,
+        TCallSelectionReads{[this] { return m_DirectoryView->GetSelectedEntry(); },
+                            [this] { return m_DirectoryView->GetSelectedEntryNumber(); },
+                            [this] { return m_Conferences->ConferencesSelected(); },
+                            [this] { return m_Conferences->SelectedConferenceCanAddCall(); }});
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this),
                                                          TCallHistoryControls(*this), *m_Calls, *m_Session,
                                                          *m_StatusBar);
@@ -216,7 +221,6 @@ void TPultraForm::BuildForm() {
     m_DragDrop =
         std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), TDragDropControls(*this),
                                               *m_DirectorySources, *m_Calls, *m_ParkSlots);
-    m_Calls->SetNeighbours({*m_Commands, *m_History, *m_Layout, *m_ParkSlots, *m_OperatorPanel, *m_DragDrop});
     m_Upgrade =
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
@@ -245,19 +249,72 @@ void TPultraForm::BuildForm() {
         static_cast<TInstantMessagingHost &>(*this), TMessagingControls(*this),
         TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
     m_Messaging->Bind();
+    ConnectCallPresenter();
     LinkLaterAreas();
+}
+
+// Direct connections: the areas follow within the engine event, in the order the presenter announces.
+void TPultraForm::ConnectCallPresenter() {
+    TCallPresenter *calls = m_Calls.get();
+    const auto follow = [calls](auto signal, auto step) {
+        QObject::connect(calls, signal, calls, step, Qt::DirectConnection);
+    };
+    TCallCommands &commands = *m_Commands;
+    follow(&TCallPresenter::CallEnded, [&commands](TCall *call) { commands.CloseCodePromptOf(call); });
+    follow(&TCallPresenter::DialPadTransferAsked,
+           [&commands](TCall *call) { commands.TransferCallWithDialPad(call); });
+    TDragDropController &drag = *m_DragDrop;
+    follow(&TCallPresenter::DraggedCallChanged, [&drag](TCall *call) { drag.SetDraggedCall(call); });
+    TCallHistoryController &history = *m_History;
+    follow(&TCallPresenter::HistoryCallRemoved,
+           [&history](THistoryList list, TCall *call) { history.RemoveCallFromHistoryList(list, call); });
+    follow(&TCallPresenter::HistoryCallAdded,
+           [&history](THistoryList list, TCall *call) { history.AddCallToHistoryList(list, call); });
+    follow(&TCallPresenter::HistoryShown, [&history](bool shown) { history.ShowFrame(shown); });
+    TLayoutController &layout = *m_Layout;
+    follow(&TCallPresenter::HeldCallsPanelsChanged, [&layout] { layout.ArrangeHeldCallsBLFPanel(); });
+    follow(&TCallPresenter::CallPanelsSizeChanged, [&layout] { layout.UpdateAppSize(); });
+    follow(&TCallPresenter::CallPanelsChanged, [&layout] { layout.ThrottledRepaint(); });
+    TClosingController &closing = *m_Closing;
+    follow(&TCallPresenter::SystemTrayChanged, [&closing] { closing.UpdateSystemTray(); });
+    TParkSlotPanel &parkSlots = *m_ParkSlots;
+    follow(&TCallPresenter::ParkSlotChanged,
+           [&parkSlots](int index) { parkSlots.UpdateParkSlotButton(index); });
+    TOperatorPanel &queues = *m_OperatorPanel;
+    follow(&TCallPresenter::QueueChanged, [&queues](int index) { queues.UpdateQueueStatus(index); });
+    follow(&TCallPresenter::QueueAlarmRaised, [&queues](int index) {
+        queues.PlayQueueMediaFile(index);
+        queues.NotifyQueueAlarm();
+    });
+    // The sources forget the user before the search view shows the list again.
+    TDirectorySources &sources = *m_DirectorySources;
+    follow(&TCallPresenter::UserRemoved,
+           [&sources](const QString &extension) { sources.RemoveUser(extension); });
+    QObject::connect(calls, &TCallPresenter::UserRemoved, m_DirectoryView.get(),
+                     &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
+    QObject::connect(m_DirectoryView.get(), &TDirectoryViewController::SelectionChanged, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    QObject::connect(m_Conferences.get(), &TConferenceView::SelectionChanged, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    // What else the call controls read changed.
+    QObject::connect(m_Session.get(), &TSessionController::CallAbilitiesChanged, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    QObject::connect(m_Profile.get(), &TProfileController::ProfileSavedAs, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    QObject::connect(m_Commands.get(), &TCallCommands::RecordingChanged, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    QObject::connect(m_DataFiles.get(), &TDataFileRouter::CallUserStatusChanged, calls,
+                     &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
 }
 
 // The back links: each area made before a neighbour it calls gets it once both exist.
 void TPultraForm::LinkLaterAreas() {
-    m_Session->LinkLaterAreas(
-        {m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Calls.get(), m_Messaging.get()});
-    m_Profile->LinkLaterAreas({m_Calls.get(), m_History.get(), m_DirectorySources.get(),
-                               m_DirectoryView.get(), m_Messaging.get(), m_Layout.get()});
+    m_Session->LinkLaterAreas({m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Messaging.get()});
+    m_Profile->LinkLaterAreas({m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(),
+                               m_Messaging.get(), m_Layout.get()});
     m_StatusBar->SetMessaging(*m_Messaging);
     m_Closing->SetMessaging(*m_Messaging);
     m_DirectoryView->SetMessagingTest(*m_Messaging);
-    m_Calls->SetViews(*m_DirectoryView, *m_Conferences);
     m_Commands->SetSearchView(*m_DirectoryView);
     m_DragDrop->SetSearchView(*m_DirectoryView);
     m_Layout->LinkLaterAreas(*m_DirectoryView, *m_Language);

@@ -211,6 +211,8 @@ private:
     // The areas freed one by one in an order where none is called once it is gone.
     void EndAreas();
     void LinkLaterAreas();
+    // The call presenter's announcements and the views' selections, once all of them exist.
+    void ConnectCallPresenter();
     // The constructor's and Start's steps.
     void BuildForm();
     void CreateDemoEngine();

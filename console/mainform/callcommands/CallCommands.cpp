@@ -586,7 +586,7 @@ void TCallCommands::RecordCallMenuItemClick() {
         m_Calls.SetRecording(checked);
         CurrentCall()->Record();
     }
-    m_Calls.UpdateCallControls();
+    emit RecordingChanged();
 }
 
 void TCallCommands::RecordCallButtonClick() {
@@ -595,7 +595,7 @@ void TCallCommands::RecordCallButtonClick() {
     m_Calls.SetRecording(!m_Calls.Recording());
     CurrentCall()->Record();
     m_Ui.RecordCallButton->setChecked(m_Calls.Recording());
-    m_Calls.UpdateCallControls();
+    emit RecordingChanged();
 }
 
 void TCallCommands::CallVoiceMailMenuItemClick() {

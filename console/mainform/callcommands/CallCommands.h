@@ -8,6 +8,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -42,14 +43,6 @@ public:
     virtual THuntList *GetTmpHuntList() const = 0;
 };
 
-// What the call frames ask of the call commands.
-class TCallPromptSteps {
-public:
-    virtual ~TCallPromptSteps() = default;
-    virtual void TransferCallWithDialPad(TCall *call) = 0;
-    virtual void CloseCodePromptOf(TCall *call) = 0;
-};
-
 // What the commands use of the search view: the selected entry they call or transfer to (null and
 // empty without one), the search cleared once that entry is used, and the selected item's details.
 class TCommandsSearchView {
@@ -79,12 +72,13 @@ struct TCallCommandControls {
                          VMStatusPanel, UserSendMessageMenuItem)
 };
 
-class TCallCommands : public TCallPromptSteps {
+class TCallCommands : public QObject {
+    Q_OBJECT
 public:
     // session: the login in use and the phone system's abilities.
     TCallCommands(TCallCommandsHost &host, const TCallCommandControls &ui, const TSessionController &session,
                   TCallPresenter &calls, TCallHistorySteps &history);
-    ~TCallCommands() override;
+    ~TCallCommands();
     TCallCommands(const TCallCommands &) = delete;
     TCallCommands &operator=(const TCallCommands &) = delete;
 
@@ -110,7 +104,7 @@ public:
 
     void MakeCallMenuItemClick();
     void TransferCallMenuItemClick();
-    void TransferCallWithDialPad(TCall *call) override;
+    void TransferCallWithDialPad(TCall *call);
     void VMTransferMenuItemClick();
     void AlternateCallsMenuItemClick();
     void AnswerCallMenuItemClick();
@@ -165,11 +159,15 @@ public:
     bool CodeDialPadVisible() const { return m_CodeDialPadShown; }
     // Ends a showing code dial pad; its number and notes are emptied.
     void CloseCodeDialPadPrompt();
-    void CloseCodePromptOf(TCall *call) override;
+    void CloseCodePromptOf(TCall *call);
     // What the code dial pad holds while it shows; emptied when it ends.
     const DialPadInfo_t &CodeDialPadData() const { return m_CodeDialPadData; }
     // The call whose set-up asked for a code.
     const QString &CodeDialPadCallId() const { return m_CodeDialPadCallId; }
+
+signals:
+    // The current call's recording was switched on or off.
+    void RecordingChanged();
 
 private:
     void ShowCodeDialPad(const char *caption);

@@ -4,11 +4,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/conferences/ConferenceView.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/session/SessionController.h"
 
 #include "console/calls/Calllist.h"
 #include "console/calls/Doorentry.h"
@@ -55,9 +50,9 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
                         in.TransferTargetBusy = user->IsBusy();
             }
     }
-    if (const TDirectoryEntry *entry = m_SearchView->GetSelectedEntry()) {
+    if (const TDirectoryEntry *entry = m_Selection.SelectedEntry()) {
         in.EntrySelected = true;
-        in.SelectedEntryNumber = m_SearchView->GetSelectedEntryNumber();
+        in.SelectedEntryNumber = m_Selection.SelectedEntryNumber();
         if (entry->Type() == UserEntryType && gp_UserList)
             if (const TUserListEntry *user = gp_UserList->FindByName(entry->KeyName())) {
                 in.SelectedUserFound = true;
@@ -90,10 +85,11 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
     in.LineCount = gp_KeyMode ? gp_KeyMode->LineCount : 0;
     in.DirectoryViewMode = m_Sources.DirectoryViewMode();
     in.PhoneSystemDirectoryEnabled = m_Sources.PhoneSystemDirectoryEnabled();
-    in.VoicemailSupport = m_Session.SystemInfo().VoicemailSupport;
-    in.ConferenceSupport = m_Session.SystemInfo().ConferenceSupport;
-    in.MailvexSupport = m_Session.SystemInfo().MailvexSupport;
-    in.VoicemailRecord = m_Session.SystemInfo().VoicemailRecord;
+    const TCallAbilities abilities = m_Session.CallAbilities();
+    in.VoicemailSupport = abilities.VoicemailSupport;
+    in.ConferenceSupport = abilities.ConferenceSupport;
+    in.MailvexSupport = abilities.MailvexSupport;
+    in.VoicemailRecord = abilities.VoicemailRecord;
     in.CanIntrude = Engine() && Engine()->CanIntrude();
     in.EngineVoicemail = Engine() && Engine()->Voicemail();
     in.Recording = m_Recording;
@@ -101,8 +97,8 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
         in.DoorName[door] = GetDoorEntry()->GetName(door);
         in.DoorEntryCode[door] = GetDoorEntry()->GetEntryCode(door);
     }
-    in.ConferencesSelected = m_ConferenceSelection->ConferencesSelected();
-    in.SelectedConferenceCanAddCall = m_ConferenceSelection->SelectedConferenceCanAddCall();
+    in.ConferencesSelected = m_Selection.ConferencesSelected();
+    in.SelectedConferenceCanAddCall = m_Selection.SelectedConferenceCanAddCall();
     if (const TConferencing *rooms = ConferencingSettings())
         for (int r = 0; r < 2; ++r)
             in.RoomName[r] = rooms->GetRoomName(r);

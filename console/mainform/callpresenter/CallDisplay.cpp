@@ -4,15 +4,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callcommands/CallCommands.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/dragdrop/CallDrag.h"
-#include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/layout/LayoutController.h"
-#include "console/mainform/operatorpanel/OperatorPanel.h"
-#include "console/mainform/parkslots/ParkSlotPanel.h"
-#include "console/mainform/session/SessionController.h"
 
 #include "console/Listviewutil.h"
 #include "console/calls/CallInfo.h"
@@ -74,8 +65,8 @@ void TCallPresenter::UpdateCallDisplay() {
         {"UpdateCurrentCallDisplay", [this] { UpdateCurrentCallDisplay(); }},
         {"UpdateCallControls", [this] { UpdateCallControls(); }},
         {"UpdateCallWaitListDisplay", [this] { UpdateCallWaitListDisplay(); }},
-        {"UpdateSystemTray", [this] { m_Closing.UpdateSystemTray(); }},
-        {"UpdateAppSize", [this] { m_Next->Layout.UpdateAppSize(); }},
+        {"UpdateSystemTray", [this] { emit SystemTrayChanged(); }},
+        {"UpdateAppSize", [this] { emit CallPanelsSizeChanged(); }},
     };
     // Each step in a guard of its own, so that a failing one does not stop the later ones.
     for (const auto &[name, step] : steps) {
@@ -87,7 +78,7 @@ void TCallPresenter::UpdateCallDisplay() {
             m_Host.Trace("TPultraForm::UpdateCallDisplay - %s: Exception", name);
         }
     }
-    m_Next->Layout.ThrottledRepaint();
+    emit CallPanelsChanged();
 }
 
 void TCallPresenter::StopCallSound() {
@@ -275,9 +266,9 @@ void TCallPresenter::ApplyHistoryChange(const THistoryChange &change, TCall *cal
         return;
     try {
         for (THistoryList list : change.Remove)
-            m_Next->History.RemoveCallFromHistoryList(list, call);
+            emit HistoryCallRemoved(list, call);
         for (THistoryList list : change.Add)
-            m_Next->History.AddCallToHistoryList(list, call);
+            emit HistoryCallAdded(list, call);
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::UpdateCallHistory: Exception: %s", e.what());
     } catch (...) {
@@ -299,8 +290,8 @@ void TCallPresenter::UpdateCallHistoryPanel() {
         gp_TemplateSettings->ShowCallHistory = m_ShowCallHistory;
     // Made whether History is checked or not, so that the lists record calls while hidden.
     if (!m_ShowCallHistory) {
-        m_Next->History.ShowFrame(false);
-        m_Next->Layout.ArrangeHeldCallsBLFPanel();
+        emit HistoryShown(false);
+        emit HeldCallsPanelsChanged();
         return;
     }
     m_Ui.BLFPanel->hide();
@@ -309,7 +300,7 @@ void TCallPresenter::UpdateCallHistoryPanel() {
     m_Ui.HeldCallsPanel->show();
     m_Ui.Splitter2->show();
     m_Ui.HeldCallsBLFSplitter->move(m_Host.Window()->width(), m_Ui.HeldCallsBLFSplitter->y());
-    m_Next->History.ShowFrame(true);
+    emit HistoryShown(true);
 }
 
 void TCallPresenter::ViewHistoryClick() {

@@ -8,15 +8,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callcommands/CallCommands.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/dragdrop/CallDrag.h"
-#include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/layout/LayoutController.h"
-#include "console/mainform/operatorpanel/OperatorPanel.h"
-#include "console/mainform/parkslots/ParkSlotPanel.h"
-#include "console/mainform/session/SessionController.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QLayout>
@@ -51,8 +42,7 @@ void TCallPresenter::UpdateFramesLanguage() {
 
 void TCallPresenter::FreeCallFrames() {
     // Before the lists they read; each frame releases the calls its rows hold, the drag its own.
-    if (m_Next)
-        m_Next->Drag.SetDraggedCall(nullptr);
+    emit DraggedCallChanged(nullptr);
     delete m_CallWaitList;
     m_CallWaitList = nullptr;
     delete m_HeldCallsFrame;
@@ -90,7 +80,7 @@ void TCallPresenter::ShowCallInfoPanel(bool showFrame) {
 }
 
 bool TCallPresenter::ConferenceSupported() const {
-    return m_Session.SystemInfo().ConferenceSupport;
+    return m_Session.CallAbilities().ConferenceSupport;
 }
 
 QString TCallPresenter::LookupDisplayName(const QString &name, const QString &number) const {
@@ -110,11 +100,11 @@ QTreeWidget *TCallPresenter::GetCallInfoListView() const {
 }
 
 void TCallPresenter::SetDraggedCall(TCall *call) {
-    m_Next->Drag.SetDraggedCall(call);
+    emit DraggedCallChanged(call);
 }
 
 void TCallPresenter::TransferCallWithDialPad(TCall *call) {
-    m_Next->Commands.TransferCallWithDialPad(call);
+    emit DialPadTransferAsked(call);
 }
 
 void TCallPresenter::WriteTrace(const std::string &text) const {

@@ -3,16 +3,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callcommands/CallCommands.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/dragdrop/CallDrag.h"
-#include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/layout/LayoutController.h"
-#include "console/mainform/operatorpanel/OperatorPanel.h"
-#include "console/mainform/parkslots/ParkSlotPanel.h"
-#include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"
 #include "console/calls/CallInfo.h"
@@ -33,6 +23,7 @@
 #include <QTimer>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -49,9 +40,9 @@ QString IdOf(const TCall *call) {
 // ---- Binding and the common frame ----
 
 TCallPresenter::TCallPresenter(TCallPresenterHost &host, const TCallPresenterControls &ui,
-                               const TSessionController &session, TDirectorySources &sources,
-                               TClosingController &closing)
-    : m_Host(host), m_Ui(ui), m_Session(session), m_Sources(sources), m_Closing(closing) {
+                               const TCallSessionReads &session, const TCallDirectoryReads &directory,
+                               TCallSelectionReads selection)
+    : m_Host(host), m_Ui(ui), m_Session(session), m_Sources(directory), m_Selection(std::move(selection)) {
     m_AutoAnswerTimer = new QTimer();
     m_AutoAnswerTimer->setObjectName(QStringLiteral("AutoAnswerTimer"));
     m_AutoAnswerTimer->setInterval(1000);
@@ -362,7 +353,7 @@ void TCallPresenter::TelephonyEngineCallReleaseComp(TCall *call) {
     if (!Enter("TelephonyEngineCallReleaseComp", call))
         return;
     EngineGuarded("TelephonyEngineCallReleaseComp", [&] {
-        m_Next->Commands.CloseCodePromptOf(call);
+        emit CallEnded(call);
         if (SameAsCurrent(m_CurrentCall, call)) {
             ClearCurrentCall();
             m_CallWaitList->RemoveCallById(call->Id());
@@ -472,8 +463,7 @@ void TCallPresenter::TelephonyEngineMonitorUserChanged(const QString &user, int 
         return;
     // The user stays in the list: the busy-lamp broadcast addresses users by their position in it,
     // and the next user list settles it.
-    m_Sources.RemoveUser(entry->Extension());
-    m_SearchView->RefreshSearchView();
+    emit UserRemoved(entry->Extension());
 }
 
 void TCallPresenter::TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
@@ -501,12 +491,10 @@ void TCallPresenter::TelephonyEngineMonitorQueueChangedEx2(const QString &queueN
                                   Utf8(queueName));
     }
     const bool alarm = queues->CheckAlarm(q);
-    m_Next->Queues.UpdateQueueStatus(q);
+    emit QueueChanged(q);
     UpdateCallControls();
-    if (alarm) {
-        m_Next->Queues.PlayQueueMediaFile(q);
-        m_Next->Queues.NotifyQueueAlarm();
-    }
+    if (alarm)
+        emit QueueAlarmRaised(q);
 }
 
 void TCallPresenter::TelephonyEngineParkSlotParked(const QString &slotId, const QString &caller,
@@ -519,7 +507,7 @@ void TCallPresenter::TelephonyEngineParkSlotParked(const QString &slotId, const 
     if (index < 0)
         return;
     gp_ParkSlot->SetParked(index, tag, caller);
-    m_Next->ParkSlots.UpdateParkSlotButton(index);
+    emit ParkSlotChanged(index);
     UpdateCallControls();
 }
 
@@ -531,6 +519,6 @@ void TCallPresenter::TelephonyEngineParkSlotUnParked(const QString &slotId) {
     if (index < 0)
         return;
     gp_ParkSlot->SetUnParked(slotId);
-    m_Next->ParkSlots.UpdateParkSlotButton(index);
+    emit ParkSlotChanged(index);
     UpdateCallControls();
 }

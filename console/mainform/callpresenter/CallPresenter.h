@@ -7,28 +7,18 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/AreaTimer.h"
 #include "console/mainform/callpresenter/CallControlRules.h"
+#include "console/mainform/callpresenter/CallPresenterReads.h"
 #include "console/mainform/history/CallHistoryRules.h"
 #include "engine/Call.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
-#include <optional>
 
 class QMenu;
-class TCallDrag;
-class TConferenceSelection;
-class TSearchViewSteps;
-class TClosingController;
-class TDirectorySources;
-class TSessionController;
-class TCallHistorySteps;
-class TCallPromptSteps;
-class TLayoutSteps;
-class TParkSlotPanel;
-class TQueueSteps;
 class TCallInfoFrame;
 class TCallListItem;
 class TCallWaitList;
@@ -38,10 +28,8 @@ class TLanguage;
 class TLineControl;
 class TMediaPlayer;
 class TOnHold;
-struct TDisplayNameSources;
-struct TSystemInfo;
 
-// What the call presenter needs of the window and of the other areas.
+// What the call presenter needs of the window.
 class TCallPresenterHost : public virtual TAreaHost {
 public:
     // The window's component, owner of the frames' components.
@@ -50,16 +38,6 @@ public:
     // The window's platform player, for the per-call sound.
     virtual TMediaPlayer *FormMediaPlayer() const = 0;
     virtual bool IsMainFormActive() const = 0;
-};
-
-// The areas the call display steps into. They are made after the presenter, and they call it too.
-struct TCallPresenterNeighbours {
-    TCallPromptSteps &Commands;
-    TCallHistorySteps &History;
-    TLayoutSteps &Layout;
-    TParkSlotPanel &ParkSlots;
-    TQueueSteps &Queues;
-    TCallDrag &Drag;
 };
 
 // The main-window controls the call presenter uses, each under its name in the widget tree.
@@ -73,20 +51,16 @@ struct TCallPresenterControls {
     QObject *Control(TControlId id) const { return ControlTable[static_cast<std::size_t>(id)]; }
 };
 
-class TCallPresenter : public TCallFrameHost {
+// It announces what happened to the calls with its signals; the window connects the areas that follow
+// them, directly, so that they run within the engine event in the order the signals are raised.
+class TCallPresenter : public QObject, public TCallFrameHost {
+    Q_OBJECT
 public:
-    // session: the login's mode and the phone system's abilities; sources: a caller's name, an
-    // incoming call's script and sound, the view mode; closing: the tray icon.
+    // session: the login's mode and the phone system's abilities; directory: a caller's name, an
+    // incoming call's script and sound, the view mode; selection: the views' selections.
     TCallPresenter(TCallPresenterHost &host, const TCallPresenterControls &ui,
-                   const TSessionController &session, TDirectorySources &sources,
-                   TClosingController &closing);
-    // Once, right after the neighbours are made; the presenter is not called before.
-    void SetNeighbours(const TCallPresenterNeighbours &neighbours) { m_Next.emplace(neighbours); }
-    // The views whose selection the call controls read, made after the presenter.
-    void SetViews(TSearchViewSteps &searchView, TConferenceSelection &conferences) {
-        m_SearchView = &searchView;
-        m_ConferenceSelection = &conferences;
-    }
+                   const TCallSessionReads &session, const TCallDirectoryReads &directory,
+                   TCallSelectionReads selection);
     ~TCallPresenter() override;
     TCallPresenter(const TCallPresenter &) = delete;
     TCallPresenter &operator=(const TCallPresenter &) = delete;
@@ -211,6 +185,32 @@ public:
     // The call frames' trace: the engine's, written while its Debug is on.
     void WriteTrace(const std::string &text) const override;
 
+signals:
+    // The call has gone (its release completed); a code prompt for it ends.
+    void CallEnded(TCall *call);
+    // A frame asks for the call's transfer with the dial pad.
+    void DialPadTransferAsked(TCall *call);
+    // The call a frame drags; null when the frames go.
+    void DraggedCallChanged(TCall *call);
+    // The call leaves, or enters, a history list.
+    void HistoryCallRemoved(THistoryList list, TCall *call);
+    void HistoryCallAdded(THistoryList list, TCall *call);
+    // The History item shows or hides the history frame.
+    void HistoryShown(bool shown);
+    // The held-calls and lamp panels are to be arranged again (the history hidden).
+    void HeldCallsPanelsChanged();
+    // A park slot was parked or unparked.
+    void ParkSlotChanged(int index);
+    // A queue's waiting calls changed; its alarm went off.
+    void QueueChanged(int index);
+    void QueueAlarmRaised(int index);
+    // The phone system removed a user.
+    void UserRemoved(const QString &extension);
+    // The call display changed: the tray icon, the window's size and its repaint follow, in this order.
+    void SystemTrayChanged();
+    void CallPanelsSizeChanged();
+    void CallPanelsChanged();
+
 private:
     void StopCallSound();
     // The handler's trace on entry; true when the handler goes on (not terminating).
@@ -221,12 +221,9 @@ private:
 
     TCallPresenterHost &m_Host;
     const TCallPresenterControls m_Ui;
-    const TSessionController &m_Session;
-    TDirectorySources &m_Sources;
-    TClosingController &m_Closing;
-    std::optional<TCallPresenterNeighbours> m_Next;
-    TSearchViewSteps *m_SearchView = nullptr;
-    TConferenceSelection *m_ConferenceSelection = nullptr;
+    const TCallSessionReads &m_Session;
+    const TCallDirectoryReads &m_Sources;
+    const TCallSelectionReads m_Selection;
     TCall *m_CurrentCall = nullptr;
     ConnState m_ShownCallState = CSNone;
     bool m_HoldAutoAnswerArmed = false;

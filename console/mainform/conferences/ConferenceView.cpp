@@ -151,7 +151,7 @@ void TConferenceView::DirectoryViewButtonClick() {
         m_Ui.DirectoryViewButton->setChecked(DirectoryViewMode() != 0);
     }
     m_Directory.RefreshSearchView();
-    m_Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TConferenceView::DirectoryViewMenuItemClick() {
@@ -173,7 +173,7 @@ void TConferenceView::ConferenceViewButtonClick() {
     } else if (m_Ui.DirectoryViewButton->isChecked() == false) {
         m_Ui.ConferenceViewButton->setChecked(DirectoryViewMode() == 0);
     }
-    m_Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TConferenceView::ConferenceViewMenuItemClick() {
@@ -309,7 +309,7 @@ void TConferenceView::RefreshConferenceListViewItems() {
     }
     view->setUpdatesEnabled(true);
     view->blockSignals(blocked);
-    m_Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 QTreeWidgetItem *TConferenceView::FindConferenceListItem(const QString &text) const {
@@ -331,11 +331,11 @@ void TConferenceView::SelectConferenceBySearchText() {
     view->setCurrentItem(row);
     row->setSelected(true);
     view->scrollToItem(row, QAbstractItemView::PositionAtTop);
-    m_Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TConferenceView::ConferenceListViewSelectItem() {
-    m_Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TConferenceView::ListViewColumnClick(QObject *sender, int column) {

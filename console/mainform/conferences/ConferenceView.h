@@ -7,6 +7,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/AreaTimer.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -46,7 +47,8 @@ public:
     virtual bool SelectedConferenceCanAddCall() const = 0;
 };
 
-class TConferenceView final : public TConferenceSelection {
+class TConferenceView final : public QObject, public TConferenceSelection {
+    Q_OBJECT
 public:
     // The two views share the directory view's place: it switches its own panels and mode; the
     // sources hold the "Directory View Mode" (1 directory view, 0 conference view). The commands move
@@ -99,6 +101,10 @@ public:
 
     int ConfListSortColumn() const { return m_ConfListSortColumn; }
     TDravoInterface *DravoInterface() const { return m_DravoInterface.get(); }
+
+signals:
+    // The conference list's selection, or the view shown, changed.
+    void SelectionChanged();
 
 private:
     QTreeWidget *View() const;

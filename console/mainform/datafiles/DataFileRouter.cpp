@@ -69,11 +69,6 @@ TCall *TDataFileRouter::CurrentCall() const {
     return m_Areas.Calls ? m_Areas.Calls->GetCurrentCall() : nullptr;
 }
 
-void TDataFileRouter::UpdateCallControls() {
-    if (m_Areas.Calls)
-        m_Areas.Calls->UpdateCallControls();
-}
-
 void TDataFileRouter::ProcessLampHuntList(const QString &text) {
     if (TBLFManager *lamps = m_Host.BLFManager())
         lamps->ProcessHuntList(text);

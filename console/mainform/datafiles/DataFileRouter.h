@@ -9,6 +9,7 @@
 #include "console/people/Directory.h"
 #include "console/people/UserStatus.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -132,7 +133,8 @@ struct TDataFileRouterControls {
     PULTRA_AREA_CONTROLS(TDataFileRouterControls, SearchEditBox)
 };
 
-class TDataFileRouter {
+class TDataFileRouter : public QObject {
+    Q_OBJECT
 public:
     TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
     void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
@@ -184,6 +186,11 @@ public:
     // Where the big list replies are read (tests set the size from which a reply goes to the worker).
     TListReplyWorker &ListReplies() { return m_Lists; }
 
+signals:
+    // A user the call controls read changed its status: the selected one, or the saved transfer
+    // target become free.
+    void CallUserStatusChanged();
+
 private:
     struct TUserListRead;
     struct THuntListRead;
@@ -221,7 +228,6 @@ private:
     int DirectoryPanel() const;
     int DirectoryViewMode() const;
     TCall *CurrentCall() const;
-    void UpdateCallControls();
     // The busy-lamp field's steps; nothing while there is none.
     void ProcessLampHuntList(const QString &text);
     void RefreshActiveBLFListView();

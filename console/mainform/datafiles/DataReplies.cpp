@@ -424,11 +424,11 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
                 needDisplayRefresh = true;
             }
             if (!selectedUser.isEmpty() && selectedUser == user->UserName())
-                UpdateCallControls();
+                emit CallUserStatusChanged();
             if (currentItem && !user->IsBusy() && currentItem->TransferTarget() == user->Extension()) {
                 const CallCause cause = currentItem->RecallCause();
                 if (cause == 's' || cause == 'x' || cause == 'r')
-                    UpdateCallControls();
+                    emit CallUserStatusChanged();
             }
             if (DirectoryPanel() == 1 && userPanel && userPanel->UserName() == user->UserName() && viewMode1)
                 Request("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", user->UserName());

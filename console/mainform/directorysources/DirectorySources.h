@@ -5,6 +5,7 @@
 // call display asks of the directory (a caller's name, an incoming call's script and sound).
 #include "console/calls/DisplayName.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/callpresenter/CallPresenterReads.h"
 
 #include <QObject>
 #include <QString>
@@ -22,7 +23,7 @@ class TVCardContacts;
 // What the directory needs of the window.
 class TDirectorySourcesHost : public virtual TAreaHost {};
 
-class TDirectorySources final : public QObject {
+class TDirectorySources final : public QObject, public TCallDirectoryReads {
     Q_OBJECT
 public:
     // The session tells whether the phone system's source belongs to this session (not in
@@ -71,14 +72,14 @@ public:
     void RemoveUser(const QString &extension);
 
     // The call display's questions.
-    void AddNameSearches(TDisplayNameSources &sources) const;
+    void AddNameSearches(TDisplayNameSources &sources) const override;
     // An incoming call's script and media file: the local entry of the calling number, else of the
     // called number, else the "Other Incoming Calls" files.
     void IncomingCallFiles(const QString &callingNumber, const QString &calledNumber, QString &scriptFile,
-                           QString &mediaFile) const;
+                           QString &mediaFile) const override;
     void OtherIncomingCallsFiles(QString &scriptFile, QString &mediaFile) const;
-    int DirectoryViewMode() const;
-    bool PhoneSystemDirectoryEnabled() const;
+    int DirectoryViewMode() const override;
+    bool PhoneSystemDirectoryEnabled() const override;
 
     THollexDirectory *HollexDirectory() const { return m_HollexDirectory.get(); }
     TLocalDirectory *LocalDirectory() const { return m_LocalDirectory.get(); }

@@ -517,7 +517,7 @@ void TDirectoryViewController::SearchEditBoxChange() {
     if (m_Ui.SearchEditBox->text().isEmpty())
         FreeGroupPanel();
     RefreshSearchView();
-    m_Areas.Calls.UpdateCallControls();
+    emit SelectionChanged();
 }
 
 void TDirectoryViewController::SearchEditBoxDblClick() {
@@ -550,7 +550,7 @@ void TDirectoryViewController::SearchItemsListViewDblClick() {
 }
 
 void TDirectoryViewController::SearchItemsListViewSelectItem() {
-    m_Areas.Calls.UpdateCallControls();
+    emit SelectionChanged();
     const TDirectoryEntry *entry = GetSelectedEntry();
     m_Ui.ToolsSendMail->setEnabled(DirectoryViewMode() == 1 && entry && !entry->GetEmailAddress().isEmpty());
 }

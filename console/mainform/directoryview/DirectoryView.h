@@ -202,6 +202,7 @@ public:
     void RefreshTimerTimer();
 
 signals:
+    // The selected entry, or the search that decides it, changed.
     void SelectionChanged();
     // In the conference view (mode 0) the search box's text picks the conference.
     void ConferenceSearchChanged();

@@ -1,5 +1,5 @@
 #pragma once
-// What another area of the main window uses of the call drag: the dragged-call slot, the auto-scroll
+// What another area of the main window uses of the call drag: the dragged call, the auto-scroll
 // of a list while a call is dragged over it and the drag cursors. The drag-and-drop controller
 // implements it; an area that takes dropped calls is handed it. GUI thread only.
 class QAbstractItemView;
@@ -15,7 +15,6 @@ public:
     // The call being dragged: the current call or a waiting one; null when no call drag runs. The slot
     // holds one reference on its call until the drag's end puts null into it.
     virtual TCall *DraggedCall() const = 0;
-    virtual void SetDraggedCall(TCall *call) = 0;
     // Starts, turns or stops the list's auto-scroll for a drag at y (the list's viewport
     // coordinates, as its drag events carry them) in that state.
     virtual void DragAutoScroll(QAbstractItemView *list, int y, TDragState state) = 0;

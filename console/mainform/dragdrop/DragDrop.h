@@ -100,7 +100,7 @@ public:
     // What other areas use of the drag.
     TCall *DraggedCall() const override { return m_DraggedCall; }
     // Takes a reference on the new call, releases the old one's; null also ends any auto-scroll.
-    void SetDraggedCall(TCall *call) override;
+    void SetDraggedCall(TCall *call);
     void DragAutoScroll(QAbstractItemView *list, int y, TDragState state) override;
     void SetDragCursor(int kind) override;
     void RestoreDragCursor() override;

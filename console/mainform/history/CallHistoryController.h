@@ -27,14 +27,11 @@ public:
     virtual TComponent *WindowComponent() const = 0;
 };
 
-// What the call display, the call commands and the operator panel record in the history.
+// What the call commands and the operator panel record in the history.
 class TCallHistorySteps {
 public:
     virtual ~TCallHistorySteps() = default;
     virtual void AddCallToHistoryList(THistoryList list, TCall *call) = 0;
-    virtual void RemoveCallFromHistoryList(THistoryList list, TCall *call) = 0;
-    // Makes the frame when missing, then shows or hides it.
-    virtual void ShowFrame(bool shown) = 0;
     // The call's new note into its history rows.
     virtual void UpdateCallTag(TCall *call) = 0;
     virtual void ShowMissedCallCount() = 0;
@@ -60,7 +57,7 @@ public:
     TCallHistory *Frame() const { return m_CallHistory; }
     // Makes the frame when it does not exist yet; it starts hidden.
     void MakeFrame();
-    void ShowFrame(bool shown) override;
+    void ShowFrame(bool shown);
     void FreeFrame();
 
     // The session's start: the retention period from the template settings, then the stored lists
@@ -71,7 +68,7 @@ public:
     void FollowProfileFolder();
     void SaveCallHistory();
     void AddCallToHistoryList(THistoryList list, TCall *call) override;
-    void RemoveCallFromHistoryList(THistoryList list, TCall *call) override;
+    void RemoveCallFromHistoryList(THistoryList list, TCall *call);
     void UpdateCallTag(TCall *call) override;
     void UpdateLanguage();
     void ShowMissedCallCount() override;

@@ -36,7 +36,7 @@ public:
     virtual TSkinData &ChildSkinData() = 0;
 };
 
-// What the call display, the panels and the lamp field ask of the layout.
+// What the panels and the lamp field ask of the layout.
 class TLayoutSteps {
 public:
     virtual ~TLayoutSteps() = default;
@@ -48,9 +48,6 @@ public:
     // The client height changes by d pixels.
     virtual void GrowClientHeight(int d) = 0;
     virtual void ArrangeHeldCallsBLFPanel() = 0;
-    // The call display's throttled repaint and the incoming call's pop to the front.
-    virtual void ThrottledRepaint() = 0;
-    virtual void UpdateAppSize() = 0;
 };
 
 // The main-window controls the layout uses, each under its name in the widget tree.
@@ -132,8 +129,9 @@ public:
     void CompactViewButtonClick();
     void ApplicationHotKeyKeyDown();
 
-    void ThrottledRepaint() override;
-    void UpdateAppSize() override;
+    // The call display's throttled repaint and the incoming call's pop to the front.
+    void ThrottledRepaint();
+    void UpdateAppSize();
 
     // The lower limits the splitters keep.
     static constexpr int CallDetailsMinHeight = 60;

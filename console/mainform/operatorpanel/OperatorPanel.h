@@ -31,15 +31,6 @@ public:
     virtual bool IsMainFormActive() const = 0;
 };
 
-// What the call display asks of the queue rows.
-class TQueueSteps {
-public:
-    virtual ~TQueueSteps() = default;
-    virtual void UpdateQueueStatus(int index) = 0;
-    virtual void PlayQueueMediaFile(int index) = 0;
-    virtual void NotifyQueueAlarm() = 0;
-};
-
 // The main-window controls the operator panel uses, each under its name in the widget tree.
 struct TOperatorPanelControls {
     PULTRA_AREA_CONTROLS(TOperatorPanelControls, ViewMenu, KeyModeMenuItem, QueueModeMenuItem,
@@ -48,13 +39,13 @@ struct TOperatorPanelControls {
                          QueueStatusBar, LongestWaitTime)
 };
 
-class TOperatorPanel : public TQueueSteps {
+class TOperatorPanel {
 public:
     // closing: the minimised application and its restore, for the queue alarms. The call presenter's
     // one-second tick runs the panel's queue part too.
     TOperatorPanel(TOperatorPanelHost &host, const TOperatorPanelControls &ui, TCallPresenter &calls,
                    TCallHistorySteps &history, TClosingController &closing, TStatusBarController &statusBar);
-    ~TOperatorPanel() override;
+    ~TOperatorPanel();
     // The layout, made after the panel: its bracket and its run for the current size.
     void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
     TOperatorPanel(const TOperatorPanel &) = delete;
@@ -76,7 +67,7 @@ public:
     // Queue rows; an index outside the configured queues does nothing.
     void UpdateQueuePanel(int index);
     void UpdateQueueButton(int index);
-    void UpdateQueueStatus(int index) override;
+    void UpdateQueueStatus(int index);
     void UpdateQueueStatusHint(int index);
     void UpdateQueueColours(int index);
     void UpdateLongestWaitTime(int index);
@@ -99,7 +90,7 @@ public:
         virtual bool Play(int queue, const QString &fileName) = 0;
     };
     void SetQueueSoundPlayer(std::unique_ptr<TQueueSoundPlayer> player);
-    void PlayQueueMediaFile(int index) override;
+    void PlayQueueMediaFile(int index);
 
     void QueueButtonClick(int index);
     void PickupQueueMenuItemClick(QObject *sender);
@@ -110,7 +101,7 @@ public:
     // The lamp timer runs in key mode only.
     void RunLedTimer(bool on);
     const QTimer &LedTimer() const { return m_LedTimer; }
-    void NotifyQueueAlarm() override;
+    void NotifyQueueAlarm();
 
 private:
     bool QueueIndexValid(int index) const;

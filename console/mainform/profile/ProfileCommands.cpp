@@ -1,5 +1,4 @@
 // The options dialog, Save Profile As and the list of user profiles.
-#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/layout/LayoutController.h"
@@ -102,7 +101,7 @@ void TProfileController::FileSaveProfileAsClick() {
         m_Session.SetTemplateProfile(false);
     }
     SaveProfile();
-    m_Areas.Calls->UpdateCallControls();
+    emit ProfileSavedAs();
     ShowProfileStatus();
     m_Session.SetLoginProfilePath(m_CurrentProfilePath);
 }

@@ -8,6 +8,7 @@
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/ProfileSections.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -19,7 +20,6 @@
 
 class TBLFManager;
 class TCallHistoryController;
-class TCallPresenter;
 class TDirectorySources;
 class TDirectoryViewController;
 class TInstantMessaging;
@@ -52,12 +52,11 @@ public:
     virtual TBLFManager *BLFManager() const { return nullptr; }
 };
 
-// The areas made after the profile that it calls: the call controls, the call history's own save,
+// The areas made after the profile that it calls: the call history's own save,
 // the directory's sources (the contacts store, the local file read again) and its search view (the
 // local-file item kept selected across the options dialog), messaging (restarted for the new
 // options) and the layout (the options applied to the window). The window links them once all exist.
 struct TProfileLaterAreas {
-    TCallPresenter *Calls = nullptr;
     TCallHistoryController *History = nullptr;
     TDirectorySources *DirectorySources = nullptr;
     TDirectoryViewController *DirectoryView = nullptr;
@@ -70,7 +69,8 @@ struct TProfileControls {
     PULTRA_AREA_CONTROLS(TProfileControls, CallDetailsPanel, HeldCallsBLFPanel, ProfileStatusPanel)
 };
 
-class TProfileController : public TLoginProfileHost {
+class TProfileController : public QObject, public TLoginProfileHost {
+    Q_OBJECT
 public:
     // The session holds the login record, the profile's mode and the server-address record.
     TProfileController(TProfileHost &host, const TProfileControls &ui, TSessionController &session);
@@ -142,6 +142,10 @@ public:
     const UserForwardingInfo_t &UserForwarding() const { return m_UserForwarding; }
     // The own user's name as the user list has it, once the caption found it.
     const QString &OwnUserName() const { return m_OwnUserName; }
+
+signals:
+    // The profile was saved under a new path; it may be a personal one now.
+    void ProfileSavedAs();
 
 private:
     // A template into the per-user folder, unless the copy there is newer than its source.

@@ -3,7 +3,6 @@
 #include "console/mainform/messaging/InstantMessaging.h"
 
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/statusbar/StatusBarController.h"
@@ -576,6 +575,15 @@ void TSessionController::TelephonyEngineStatusChanged(std::int32_t item) {
     m_Host.Trace("TelephonyEngineStatusChanged(): Item=%ld", static_cast<long>(item));
 }
 
+TCallAbilities TSessionController::CallAbilities() const {
+    TCallAbilities abilities;
+    abilities.ConferenceSupport = m_SystemInfo.ConferenceSupport;
+    abilities.VoicemailSupport = m_SystemInfo.VoicemailSupport;
+    abilities.MailvexSupport = m_SystemInfo.MailvexSupport;
+    abilities.VoicemailRecord = m_SystemInfo.VoicemailRecord;
+    return abilities;
+}
+
 void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool conferenceSupport,
                                                    bool voicemailSupport, bool mailvex, bool voicemailRecord,
                                                    int numAccountCode) {
@@ -599,7 +607,7 @@ void TSessionController::TelephonyEngineSystemInfo(const QString &version, bool 
     m_SystemInfo.MailvexSupport = mailvex;
     m_SystemInfo.VoicemailRecord = voicemailRecord;
     m_SystemInfo.NumAccountCode = numAccountCode;
-    m_Areas.Calls->UpdateCallControls();
+    emit CallAbilitiesChanged();
 }
 
 void TSessionController::SetConnectionState(int state) {

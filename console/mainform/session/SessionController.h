@@ -5,6 +5,7 @@
 // browse dialog as its host.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/callpresenter/CallPresenterReads.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
@@ -12,11 +13,11 @@
 #include "engine/TelephonyEngine.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 
-class TCallPresenter;
 class TClosingController;
 class TInstantMessaging;
 class QTimer;
@@ -60,12 +61,11 @@ public:
 
 // The areas made after the session that it calls: the profile (its folder and settings, as the login
 // dialog sees it too), the status bar (the local copy of the server addresses), closing (the close
-// query a new login asks first), the call controls and messaging (logging in and out, its status).
+// query a new login asks first) and messaging (logging in and out, its status).
 struct TSessionLaterAreas {
     TProfileController *Profile = nullptr;
     TStatusBarController *StatusBar = nullptr;
     TClosingController *Closing = nullptr;
-    TCallPresenter *Calls = nullptr;
     TInstantMessaging *Messaging = nullptr;
 };
 
@@ -74,7 +74,11 @@ struct TSessionControls {
     PULTRA_AREA_CONTROLS(TSessionControls, InstantMessagingMenuItem, ConnectionStatusPanel)
 };
 
-class TSessionController : public TLoginHost, public THollexBrowseHost {
+class TSessionController : public QObject,
+                           public TLoginHost,
+                           public THollexBrowseHost,
+                           public TCallSessionReads {
+    Q_OBJECT
 public:
     TSessionController(TSessionHost &host, const TSessionControls &ui);
     ~TSessionController() override;
@@ -125,8 +129,9 @@ public:
     LoginInfo_t &LoginInfo() { return m_LoginInfo; }
     const TSystemInfo &SystemInfo() const { return m_SystemInfo; }
     int ConnectionState() const { return m_ConnectionState; }
-    bool AdminMode() const { return m_AdminMode; }
-    bool TemplateProfile() const { return m_TemplateProfile; }
+    bool AdminMode() const override { return m_AdminMode; }
+    bool TemplateProfile() const override { return m_TemplateProfile; }
+    TCallAbilities CallAbilities() const override;
     bool LoginCancelled() const { return m_LoginCancelled; }
     bool SessionStarted() const { return m_SessionStarted; }
     bool FirstBLFBroadcast() const { return m_FirstBLFBroadcast; }
@@ -153,6 +158,10 @@ public:
     const TTraced &Tracer() const override { return m_Host; }
     QDateTime ConnectionLostTime() const override { return m_ConnectionLostTime; }
     TLoginProfileHost *LoginProfile() override;
+
+signals:
+    // The phone system told its version and what it supports.
+    void CallAbilitiesChanged();
 
 private:
     void ConnectKorvoFromRecord();

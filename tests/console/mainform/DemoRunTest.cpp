@@ -356,10 +356,15 @@ TEST(DemoRun, ParkedToASlotAndBackPagedAndTheConferenceShown) {
         << run.Left();
     EXPECT_EQ(gp_ParkSlot->GetParkedCaller(1), Q("202"));
     EXPECT_FALSE(gp_ParkSlot->IsSlotParked(0));
+    // The slot's button follows the engine's park event.
+    EXPECT_TRUE(form.ParkSlotButton[1]->text().startsWith(Q("[702]: ")))
+        << form.ParkSlotButton[1]->text().toStdString();
     EXPECT_EQ(run.Demo()->Calls().at(0).State, TDEMOCALL::Parked);
     ASSERT_TRUE(run.Click(form.ParkSlotButton[1]));
     ASSERT_TRUE(run.ConnectedTo(Q("202")));
     EXPECT_TRUE(PumpEventsUntil([&] { return !gp_ParkSlot->IsSlotParked(1); }, kWaitMs));
+    EXPECT_FALSE(form.ParkSlotButton[1]->text().startsWith(Q("[702]: ")))
+        << form.ParkSlotButton[1]->text().toStdString();
     ASSERT_TRUE(run.Click(form.HangupButton));
     ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
 
