@@ -4,7 +4,6 @@
 #include "console/Localeutil.h"
 #include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
 #include "console/settings/Templatesettings.h"
@@ -112,7 +111,6 @@ void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
         std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
     SetModalRunner(dialogs);
     m_Form = std::make_unique<TPultraForm>();
-    CreateConferenceRoomForm(m_Form.get());
     m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
 }
@@ -130,7 +128,6 @@ void MainWindowSandbox::FreeForm() {
     if (!m_Form)
         return;
     SetModalRunner([](QDialog *) { return kCancel; });
-    FreeConferenceRoomForm();
     m_Form.reset();
 }
 
