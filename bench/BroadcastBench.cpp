@@ -25,7 +25,6 @@ public:
     TSkinData &MainSkinData() override { return m_Skin; }
     TSkinData &ChildSkinData() override { return m_Skin; }
     void PostToWindow(unsigned) override {}
-    TBLFManager *BLFManager() const override { return nullptr; }
 
 protected:
     void WriteTrace(const std::string &) const override {}

@@ -32,7 +32,6 @@ public:
     void ArrangeHeldCallsBLFPanel() override {}
     void UpdateCallHistoryPanel() override {}
     void RefreshBLFStatus() override {}
-    void SortBLFGroups(int) override {}
     bool OnCallSwitch() const override { return false; }
     bool ConferenceSupported() const override { return false; }
     TSkinData &ChildSkinData() override { return m_Skin; }

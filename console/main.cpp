@@ -7,7 +7,6 @@
 #include "console/MessageBox.h"
 #include "console/SplashScreenUnit.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/session/StartUpRules.h"
 #include "platform/SingleInstance.h"
@@ -52,7 +51,6 @@ int main(int argc, char **argv) {
         auto splash = std::make_unique<TSplashScreen>(nullptr, LikelyStartUpLanguageFile());
         splash->ShowPainted();
         auto *form = new TPultraForm(nullptr);
-        CreateConferenceRoomForm(form);
         form->TakeStartUpSplash(std::move(splash), started);
         instance.OnComeForward = [form] {
             if (form->isMinimized())
@@ -74,7 +72,6 @@ int main(int argc, char **argv) {
         });
         QApplication::exec();
         instance.OnComeForward = nullptr;
-        FreeConferenceRoomForm();
         delete form;
     } catch (const std::exception &error) {
         ShowException(QString::fromUtf8(error.what()));

@@ -5,7 +5,8 @@
 #include "platform/StringList.h"
 
 TConferenceList *gp_ConferenceList = nullptr;
-std::function<QString(int room)> g_ConferenceRoomHost;
+
+TConferenceList::TConferenceList(TRoomHost roomHost) : m_RoomHost(std::move(roomHost)) {}
 
 void TSimpleConfListEntry::AddCall(TCall *call) const {
     if (call == nullptr || Id().isEmpty())
@@ -76,8 +77,8 @@ int TConferenceList::AddSimpleConference(const QString &line) {
     const QString id = fields[0];
     QString host;
     const int room = ConferencingSettings()->FindRoom(id);
-    if (room >= 0 && g_ConferenceRoomHost)
-        host = g_ConferenceRoomHost(room);
+    if (room >= 0 && m_RoomHost)
+        host = m_RoomHost(room);
     return Append(std::make_unique<TSimpleConfListEntry>(id, host));
 }
 

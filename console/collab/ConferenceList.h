@@ -79,7 +79,11 @@ private:
 
 class TConferenceList {
 public:
-    TConferenceList() = default;
+    // The text of a conference room's host box (room index 0 or 1).
+    using TRoomHost = std::function<QString(int room)>;
+
+    // Without a room host, a room's host is empty.
+    explicit TConferenceList(TRoomHost roomHost = {});
     TConferenceList(const TConferenceList &) = delete;
     TConferenceList &operator=(const TConferenceList &) = delete;
 
@@ -106,12 +110,9 @@ private:
     void RemoveKind(int kind);
     int Append(std::unique_ptr<TConfListEntry> entry);
 
+    TRoomHost m_RoomHost;
     std::vector<std::unique_ptr<TConfListEntry>> m_Entries;
 };
 
 // The main window's list; null before it is made and after it is gone.
 extern TConferenceList *gp_ConferenceList;
-
-// The text of a conference room's host box (room index 0 or 1); the conference-room window sets it.
-// Unset, a room's host is empty.
-extern std::function<QString(int room)> g_ConferenceRoomHost;

@@ -35,8 +35,6 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-TConferenceRoomForm *ConferenceRoomForm = nullptr;
-
 namespace {
 
 // HTML Help's topic and close-all commands.

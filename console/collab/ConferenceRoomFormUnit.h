@@ -161,6 +161,3 @@ private:
     int m_ViewStyle = 0;
     int m_Arrangement = 0;
 };
-
-// The one window; null before it is made and after it is gone.
-extern TConferenceRoomForm *ConferenceRoomForm;

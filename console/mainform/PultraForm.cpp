@@ -142,6 +142,15 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     InstallShortCuts();
     m_Session->ResetLoginRecord();
     m_Profile->ReadUserProfiles();
+    m_Conferences->CreateRoomWindow(BLFManager());
+    // The room window follows the skin, the rooms' monitoring and the language while it lives.
+    TConferenceRoomWindow &rooms = *m_Conferences->RoomWindow();
+    connect(m_Layout.get(), &TLayoutController::SkinApplied, &rooms.Form(),
+            [&rooms](const TSkinData *skin) { rooms.ApplySkin(skin); });
+    connect(m_Layout.get(), &TLayoutController::ConferenceRoomReset, &rooms.Form(),
+            [&rooms](int room) { rooms.ResetRoom(room); });
+    connect(m_Language.get(), &TLanguageController::LanguageApplied, &rooms.Form(),
+            [&rooms] { rooms.UpdateLanguage(); });
 }
 
 void TPultraForm::Start() {
@@ -232,7 +241,7 @@ void TPultraForm::BuildForm() {
             &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
-                                                      *m_DirectorySources, *m_Calls);
+                                                      *m_DirectorySources, *m_Calls, *m_Session);
     m_Conferences->ConnectControls();
     connect(
         m_DirectoryView.get(), &TDirectoryViewController::ConferenceSearchChanged, m_DirectoryView.get(),
@@ -413,8 +422,8 @@ void TPultraForm::ResetSessionAreas() {
     m_DirectoryView->ResetSession();
     // Before the post-login start empties the user list the user entries point at.
     m_DirectorySources->ClearDirectory();
-    if (m_BLFManager)
-        m_BLFManager->DeleteAllBLFGroups();
+    if (TBLFManager *lamps = BLFManager())
+        lamps->DeleteAllBLFGroups();
     m_Conferences->ResetSession();
 }
 
@@ -452,6 +461,7 @@ void TPultraForm::ShowMainWindow() {
 }
 
 TPultraForm::~TPultraForm() {
+    m_Conferences->FreeRoomWindow();
     FormDestroy();
     EndAreas();
     // The process-wide state this window set goes back to how it found it, for a window made later.
@@ -532,7 +542,8 @@ void TPultraForm::CreateSharedObjects() {
             m_DirectoryView->ResetSearchList();
     };
     gp_DirectoryList = new TDirectoryList();
-    gp_ConferenceList = new TConferenceList();
+    gp_ConferenceList = new TConferenceList(
+        [this](int room) { return m_Conferences ? m_Conferences->RoomHost(room) : QString(); });
     gp_TemplateSettings = new TTemplateSettings(font().family(), 8);
     gp_KeyMode = new TKeyMode();
     gp_QueueMode = new TQueueMode();
@@ -541,14 +552,15 @@ void TPultraForm::CreateSharedObjects() {
     SetMainUserListProvider([] { return gp_UserList; });
     m_Calls->CreateCallFrames();
     m_DragDrop->BindCallInfoViews();
-    m_BLFHost = std::make_unique<TBLFHost>(
-        *m_Calls, *m_DragDrop, *m_Layout, [&router = *m_DataFiles] { router.RefreshBLFStatus(); }, m_OnCall,
-        bsChildSkinData);
-    m_BLFManager = new TBLFManager(BLFPanel, *m_Calls, *m_BLFHost);
-    BLFPanel->layout()->addWidget(m_BLFManager);
-    m_BLFHost->SetManager(m_BLFManager);
-    m_Commands->SetBLFManager(m_BLFManager);
-    m_Layout->SetBLFManager(m_BLFManager);
+    m_BLFArea = std::make_unique<TBLFArea>(
+        BLFPanel, *m_Calls, *m_DragDrop, *m_Layout, [&router = *m_DataFiles] { router.RefreshBLFStatus(); },
+        m_OnCall, bsChildSkinData);
+    TBLFManager *lamps = m_BLFArea->Field();
+    m_Profile->SetBLFManager(lamps);
+    m_DataFiles->SetBLFManager(lamps);
+    m_Commands->SetBLFManager(lamps);
+    m_Layout->SetBLFManager(lamps);
+    m_Language->SetBLFManager(lamps);
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -695,8 +707,7 @@ void TPultraForm::FormDestroy() {
     m_DirectorySources->FreeSources();
     delete gp_DirectoryList;
     gp_DirectoryList = nullptr;
-    delete m_BLFManager;
-    m_BLFManager = nullptr;
+    m_BLFArea->FreeField();
     delete gp_ConferenceList;
     gp_ConferenceList = nullptr;
     delete gp_UserList;
@@ -740,7 +751,7 @@ void TPultraForm::EndAreas() {
     m_Language.reset();
     m_Profile.reset();
     m_Session.reset();
-    m_BLFHost.reset();
+    m_BLFArea.reset();
 }
 
 bool TPultraForm::TraceOn() const {
@@ -795,7 +806,8 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
         return;
     }
     TOnHold *held = m_Calls->GetHeldCallsFrame();
-    QMenu *lampMenu = m_BLFManager ? m_BLFManager->BLFPopupMenu : nullptr;
+    TBLFManager *lamps = BLFManager();
+    QMenu *lampMenu = lamps ? lamps->BLFPopupMenu : nullptr;
     QWidget *menus[] = {MainMenuBar, DirectoryPopupMenu, nullptr, held ? held->OnHoldPopupMenu : nullptr,
                         lampMenu};
     if (m_DirectorySources->DirectoryViewMode() == 1) {
@@ -814,9 +826,9 @@ void TPultraForm::FormShortCut(QKeyEvent *key, bool &handled) {
         }
     }
     // The lamp pop-up enables its items as it opens; its keys find them as opening it would.
-    const std::function<void()> lampItems = [this] {
-        if (m_BLFManager)
-            m_BLFManager->BLFPopupMenuPopup();
+    const std::function<void()> lampItems = [lamps] {
+        if (lamps)
+            lamps->BLFPopupMenuPopup();
     };
     for (QWidget *menu : menus) {
         if (MenuTakesShortCut(menu, key, menu && menu == lampMenu ? lampItems : std::function<void()>())) {
@@ -884,8 +896,8 @@ bool TPultraForm::IsMainFormActive() const {
 void TPultraForm::HelpContentsActionExecute() {
     if (IsMainFormActive())
         HHComp->ShowContents();
-    else if (ConferenceRoomActive())
-        ShowConferenceRoomHelp();
+    else if (TConferenceRoomWindow *rooms = m_Conferences->RoomWindow(); rooms && rooms->Active())
+        rooms->ShowHelp();
 }
 
 void TPultraForm::HelpIndexActionExecute() {

@@ -144,7 +144,8 @@ public:
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
     TConferenceView *Conferences() { return m_Conferences.get(); }
     TInstantMessaging &Messaging() { return *m_Messaging; }
-    TBLFManager *BLFManager() const override { return m_BLFManager; }
+    // The busy-lamp field, for the tests.
+    TBLFManager *BLFManager() const { return m_BLFArea ? m_BLFArea->Field() : nullptr; }
     using TAreaHost::Trace;
 
     // Components.
@@ -269,9 +270,7 @@ private:
     // Shared objects; null while their area is not built.
     TDemoEngine *m_DemoEngine = nullptr;
     THuntList *TmpHuntList = nullptr;
-    // The busy-lamp field and its neighbours.
-    std::unique_ptr<TBLFHost> m_BLFHost;
-    TBLFManager *m_BLFManager = nullptr;
+    std::unique_ptr<TBLFArea> m_BLFArea;
 
     bool m_TerminateRequested = false;
     bool m_Terminating = false;

@@ -60,10 +60,10 @@ TBLF *MemberOf(const TBLFGroupModel *model, int row) {
 
 // ---- TBLFGroupFrame ----
 
-TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TCallFrameHost &calls,
-                               TBLFManagerHost &host)
+TBLFGroupFrame::TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TBLFManager &manager,
+                               TCallFrameHost &calls, TBLFManagerHost &host)
     : QWidget(parent), BLFGroupListView(new TFourStyleView(this, {120, 75, 75, 100})), m_Group(group),
-      m_Calls(calls), m_Host(host), m_Model(new TBLFGroupModel(group, this)) {
+      m_Manager(manager), m_Calls(calls), m_Host(host), m_Model(new TBLFGroupModel(group, this)) {
     setObjectName(QStringLiteral("BLFGroupFrame") + QString::number(g_FrameCounter++));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -99,7 +99,7 @@ std::vector<TBLF *> TBLFGroupFrame::SelectedMembers() const {
 }
 
 void TBLFGroupFrame::BLFGroupListViewColumnClick(int column) {
-    m_Host.SortBLFGroups(BLFSortTypeForColumn(column));
+    m_Manager.SetSortType(BLFSortTypeForColumn(column));
 }
 
 void TBLFGroupFrame::BLFGroupListViewMouseDown(int row) {
@@ -338,7 +338,7 @@ void TBLFManager::AddGroupTab(TBLFGroup *group) {
     auto *tab = new QWidget;
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *frame = new TBLFGroupFrame(tab, m_ViewStyle, group, m_Calls, m_Host);
+    auto *frame = new TBLFGroupFrame(tab, m_ViewStyle, group, *this, m_Calls, m_Host);
     layout->addWidget(frame);
     TFourStyleView *view = frame->BLFGroupListView;
     for (QAbstractItemView *v : {static_cast<QAbstractItemView *>(view->IconView()),

@@ -23,6 +23,7 @@ class TBLFGroup;
 class TBLFGroupModel;
 class TBLFGroupSettingsList;
 class TBLFGroupSettingsListEntry;
+class TBLFManager;
 class TCallFrameHost;
 class TBLFMonitor;
 class TCall;
@@ -55,19 +56,17 @@ public:
     virtual void UpdateCallHistoryPanel() = 0;
     // Every user's stored state into the lamps again.
     virtual void RefreshBLFStatus() = 0;
-    // A header click's sort type, for every group.
-    virtual void SortBLFGroups(int sortType) = 0;
     // The "-oncall" switch.
     virtual bool OnCallSwitch() const = 0;
     virtual TSkinData &ChildSkinData() = 0;
 };
 
-// One group's tab: its view and rows.
+// One group's tab: its view and rows; a header click sorts every group of its manager.
 class TBLFGroupFrame : public QWidget {
     Q_OBJECT
 public:
-    TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TCallFrameHost &calls,
-                   TBLFManagerHost &host);
+    TBLFGroupFrame(QWidget *parent, int viewStyle, TBLFGroup *group, TBLFManager &manager,
+                   TCallFrameHost &calls, TBLFManagerHost &host);
     ~TBLFGroupFrame() override;
 
     TBLFGroup *Group() const { return m_Group; }
@@ -99,6 +98,7 @@ private:
     bool CallMayGo(QObject *source) const;
 
     TBLFGroup *m_Group;
+    TBLFManager &m_Manager;
     TCallFrameHost &m_Calls;
     TBLFManagerHost &m_Host;
     TBLFGroupModel *m_Model;

@@ -1,6 +1,6 @@
 #pragma once
 // The main window as the busy-lamp field sees it: the call frames' share from FakeCallFrameHost,
-// and a record of the layout steps, busy-lamp refreshes and sort requests the field asks for.
+// and a record of the layout steps and busy-lamp refreshes the field asks for.
 #include "console/people/BLFMgrFrame.h"
 #include "platform/SkinData.h"
 #include "tests/support/FakeCallFrameHost.h"
@@ -15,13 +15,10 @@ public:
     TOnHold *HeldCalls = nullptr;
     bool OnCall = false;
     TSkinData Skin;
-    // Set by the test to reach the manager from SortBLFGroups, as the main window does.
-    TBLFManager *Manager = nullptr;
 
     int ArrangeCount = 0;
     int HistoryPanelCount = 0;
     int RefreshStatusCount = 0;
-    std::vector<int> SortTypes;
     // The drag cursors asked for: "single", "multiple", "restore" in order.
     std::vector<std::string> DragCursors;
     // The views the auto-scroll was asked for, and those a drag left.
@@ -38,11 +35,6 @@ public:
     void ArrangeHeldCallsBLFPanel() override { ++ArrangeCount; }
     void UpdateCallHistoryPanel() override { ++HistoryPanelCount; }
     void RefreshBLFStatus() override { ++RefreshStatusCount; }
-    void SortBLFGroups(int sortType) override {
-        SortTypes.push_back(sortType);
-        if (Manager)
-            Manager->SetSortType(sortType);
-    }
     bool OnCallSwitch() const override { return OnCall; }
     TSkinData &ChildSkinData() override { return Skin; }
 };

@@ -5,7 +5,6 @@
 #include "console/MessageBox.h"
 #include "console/calls/CallInfo.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
 #include "console/settings/Templatesettings.h"
@@ -114,7 +113,6 @@ void MainWindowSandbox::MakeFormWithDialogs(const QStringList &arguments,
         std::make_unique<QStringList>(QStringList{QStringLiteral("-trace")} + arguments);
     SetModalRunner(dialogs);
     m_Form = std::make_unique<TPultraForm>();
-    CreateConferenceRoomForm(m_Form.get());
     m_Form->Start();
     SetModalRunner([](QDialog *) { return kCancel; });
 }
@@ -132,7 +130,6 @@ void MainWindowSandbox::FreeForm() {
     if (!m_Form)
         return;
     SetModalRunner([](QDialog *) { return kCancel; });
-    FreeConferenceRoomForm();
     m_Form.reset();
 }
 

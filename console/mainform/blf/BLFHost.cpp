@@ -6,15 +6,12 @@
 #include "platform/ScreenCursors.h"
 
 #include <QAbstractItemView>
+#include <QLayout>
 
 TBLFHost::TBLFHost(TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
                    std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin)
     : m_Calls(calls), m_Drag(drag), m_Layout(layout), m_RefreshStatus(std::move(refreshStatus)),
       m_OnCall(onCall), m_ChildSkin(childSkin) {}
-
-void TBLFHost::SetManager(TBLFManager *manager) {
-    m_Manager = manager;
-}
 
 bool TBLFHost::DraggingWaitingCall() const {
     // While the wait list shows, the call dragged is a waiting one.
@@ -59,7 +56,17 @@ void TBLFHost::RefreshBLFStatus() {
     m_RefreshStatus();
 }
 
-void TBLFHost::SortBLFGroups(int sortType) {
-    if (m_Manager)
-        m_Manager->SetSortType(sortType);
+TBLFArea::TBLFArea(QWidget *panel, TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
+                   std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin)
+    : m_Host(calls, drag, layout, std::move(refreshStatus), onCall, childSkin),
+      m_Field(new TBLFManager(panel, calls, m_Host)) {
+    panel->layout()->addWidget(m_Field);
+}
+
+TBLFArea::~TBLFArea() {
+    FreeField();
+}
+
+void TBLFArea::FreeField() {
+    delete m_Field.data();
 }

@@ -18,9 +18,6 @@ public:
     TBLFHost(TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
              std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin);
 
-    // The field this host serves; its header clicks sort it.
-    void SetManager(TBLFManager *manager);
-
     bool DraggingWaitingCall() const override;
     TCall *DraggedCall() const override;
     void DragAutoScroll(QWidget *view, const QPoint &position) override;
@@ -31,7 +28,6 @@ public:
     void ArrangeHeldCallsBLFPanel() override;
     void UpdateCallHistoryPanel() override;
     void RefreshBLFStatus() override;
-    void SortBLFGroups(int sortType) override;
     bool OnCallSwitch() const override { return m_OnCall; }
     TSkinData &ChildSkinData() override { return m_ChildSkin; }
 
@@ -42,5 +38,24 @@ private:
     std::function<void()> m_RefreshStatus;
     bool m_OnCall;
     TSkinData &m_ChildSkin;
-    QPointer<TBLFManager> m_Manager;
+};
+
+// The busy-lamp area: the lamp field in the window's lamp panel and the host it sees its neighbours
+// through. The window hands the field to the areas that use it.
+class TBLFArea {
+public:
+    TBLFArea(QWidget *panel, TCallPresenter &calls, TCallDrag &drag, TLayoutSteps &layout,
+             std::function<void()> refreshStatus, bool onCall, TSkinData &childSkin);
+    ~TBLFArea();
+    TBLFArea(const TBLFArea &) = delete;
+    TBLFArea &operator=(const TBLFArea &) = delete;
+
+    // Null once freed.
+    TBLFManager *Field() const { return m_Field.data(); }
+    // The field goes while the lists its groups read are still there.
+    void FreeField();
+
+private:
+    TBLFHost m_Host;
+    QPointer<TBLFManager> m_Field;
 };

@@ -1,12 +1,11 @@
 #include "console/mainform/callcommands/CallDialogs.h"
 
-#include "console/mainform/PultraForm.h"
+#include "console/Utilities.h"
 
 namespace {
 
 int Cancelled(const char *dialog) {
-    if (PultraForm)
-        PultraForm->Trace("%s: no dialog", dialog);
+    HelperTracer().Trace("%s: no dialog", dialog);
     return DialogCancel;
 }
 

@@ -1,103 +1,91 @@
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
 
 #include "console/collab/ConferenceInfoUnit.h"
-#include "console/collab/ConferenceList.h"
-#include "console/collab/ConferenceRoomFormUnit.h"
-#include "console/mainform/PultraForm.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/conferences/ConferenceView.h"
+#include "console/mainform/session/SessionController.h"
 #include "engine/TelephonyEngine.h"
 
-#include <memory>
+TConferenceRoomWindow::TConferenceRoomWindow(TConferenceViewHost &host, TCallPresenter &calls,
+                                             const TSessionController &session, TBLFManager *lamps)
+    : m_Host(host), m_Calls(calls), m_Session(session), m_Lamps(lamps),
+      m_Form(
+          std::make_unique<TConferenceRoomForm>(host.Window(), static_cast<TConferenceRoomHost &>(*this))) {}
 
-namespace {
-
-class TConferenceRoomWindowHost final : public TConferenceRoomHost {
-public:
-    explicit TConferenceRoomWindowHost(TPultraForm &form) : m_Form(form) {}
-
-    bool EngineConnected() const override {
-        return m_Form.TelephonyEngine && m_Form.TelephonyEngine->Connected();
-    }
-    bool HasCurrentCall() const override { return m_Form.Calls().GetCurrentCall() != nullptr; }
-    void MakeCall(const QString &number) override {
-        if (m_Form.TelephonyEngine)
-            m_Form.TelephonyEngine->MakeCall(number);
-    }
-    void InviteToConference(const QString &number, const QString &roomName) override {
-        if (m_Form.TelephonyEngine)
-            m_Form.TelephonyEngine->InviteToConference(number, roomName, QString(), 1);
-    }
-    bool MailvexSupport() const override { return m_Form.Session().SystemInfo().MailvexSupport; }
-    QString LookupDisplayName(const QString &name, const QString &number) const override {
-        return static_cast<TCallFrameHost &>(m_Form.Calls()).LookupDisplayName(name, number);
-    }
-    TBLFManager *BLFManager() const override { return m_Form.BLFManager(); }
-    void RequestMemberList(int room) override {
-        if (const TConferenceRoom *members = ConferenceRoomForm ? ConferenceRoomForm->Room(room) : nullptr)
-            RequestConferenceMemberList(room, members->Name());
-    }
-    void RepaintMainWindow() override { m_Form.update(); }
-    const TSkinData *ChildSkinData() const override { return &m_Form.bsChildSkinData; }
-
-private:
-    TPultraForm &m_Form;
-};
-
-std::unique_ptr<TConferenceRoomWindowHost> &Host() {
-    static std::unique_ptr<TConferenceRoomWindowHost> host;
-    return host;
+// The form goes before the host it sees the main window through.
+TConferenceRoomWindow::~TConferenceRoomWindow() {
+    m_Form.reset();
 }
 
-} // namespace
-
-void CreateConferenceRoomForm(TPultraForm *form) {
-    FreeConferenceRoomForm();
-    if (!form)
-        return;
-    Host() = std::make_unique<TConferenceRoomWindowHost>(*form);
-    ConferenceRoomForm = new TConferenceRoomForm(form, *Host());
-    g_ConferenceRoomHost = [](int room) {
-        return ConferenceRoomForm ? ConferenceRoomForm->GetRoomHost(room) : QString();
-    };
+bool TConferenceRoomWindow::EngineConnected() const {
+    TTelephonyEngine *engine = m_Host.Engine();
+    return engine && engine->Connected();
 }
 
-void FreeConferenceRoomForm() {
-    g_ConferenceRoomHost = nullptr;
-    delete ConferenceRoomForm;
-    ConferenceRoomForm = nullptr;
-    Host().reset();
+bool TConferenceRoomWindow::HasCurrentCall() const {
+    return m_Calls.GetCurrentCall() != nullptr;
 }
 
-// ---- The window's steps into the room window ----
-
-bool ConferenceRoomActive() {
-    return ConferenceRoomForm && ConferenceRoomForm->isVisible() && ConferenceRoomForm->isActiveWindow();
+void TConferenceRoomWindow::MakeCall(const QString &number) {
+    if (TTelephonyEngine *engine = m_Host.Engine())
+        engine->MakeCall(number);
 }
 
-void ShowConferenceRoomHelp() {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->HelpButtonClick();
+void TConferenceRoomWindow::InviteToConference(const QString &number, const QString &roomName) {
+    if (TTelephonyEngine *engine = m_Host.Engine())
+        engine->InviteToConference(number, roomName, QString(), 1);
 }
 
-void ResetConferenceRoom(int room) {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->ResetRoom(room);
+bool TConferenceRoomWindow::MailvexSupport() const {
+    return m_Session.SystemInfo().MailvexSupport;
 }
 
-void ApplyConferenceRoomSkin(const TSkinData *skin) {
-    if (!ConferenceRoomForm)
-        return;
+QString TConferenceRoomWindow::LookupDisplayName(const QString &name, const QString &number) const {
+    return static_cast<TCallFrameHost &>(m_Calls).LookupDisplayName(name, number);
+}
+
+void TConferenceRoomWindow::RequestMemberList(int room) {
+    if (const TConferenceRoom *members = m_Form ? m_Form->Room(room) : nullptr)
+        RequestConferenceMemberList(room, members->Name());
+}
+
+void TConferenceRoomWindow::RepaintMainWindow() {
+    m_Host.Window()->update();
+}
+
+const TSkinData *TConferenceRoomWindow::ChildSkinData() const {
+    return &m_Host.ChildSkinData();
+}
+
+// ---- The other areas' steps into the room window ----
+
+bool TConferenceRoomWindow::Active() const {
+    return m_Form->isVisible() && m_Form->isActiveWindow();
+}
+
+void TConferenceRoomWindow::ShowHelp() {
+    m_Form->HelpButtonClick();
+}
+
+void TConferenceRoomWindow::ResetRoom(int room) {
+    m_Form->ResetRoom(room);
+}
+
+void TConferenceRoomWindow::ApplySkin(const TSkinData *skin) {
     if (skin)
-        ConferenceRoomForm->SetSkinData(skin);
+        m_Form->SetSkinData(skin);
     else
-        ConferenceRoomForm->UpdateAppearance();
+        m_Form->UpdateAppearance();
 }
 
-void UpdateConferenceRoomLanguage() {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->UpdateLanguage();
+void TConferenceRoomWindow::UpdateLanguage() {
+    m_Form->UpdateLanguage();
 }
 
-void ConferenceRoomProcessMemberList(int room, const QString &text, int len) {
-    if (ConferenceRoomForm)
-        ConferenceRoomForm->ProcessMemberList(room, text, len);
+void TConferenceRoomWindow::ProcessMemberList(int room, const QString &text, int len) {
+    m_Form->ProcessMemberList(room, text, len);
+}
+
+QString TConferenceRoomWindow::RoomHost(int room) const {
+    return m_Form->GetRoomHost(room);
 }

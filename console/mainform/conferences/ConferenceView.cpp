@@ -7,6 +7,7 @@
 #include "console/collab/DravoInterface.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/conferences/ConferenceViewRules.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/settings/Templatesettings.h"
@@ -51,8 +52,9 @@ int RoomTag(QObject *sender) {
 
 TConferenceView::TConferenceView(TConferenceViewHost &host, const TConferenceViewControls &ui,
                                  TDirectoryViewController &directory, const TDirectorySources &sources,
-                                 TCallPresenter &calls)
-    : m_Host(host), m_Ui(ui), m_Directory(directory), m_Sources(sources), m_Calls(calls) {}
+                                 TCallPresenter &calls, const TSessionController &session)
+    : m_Host(host), m_Ui(ui), m_Directory(directory), m_Sources(sources), m_Calls(calls), m_Session(session) {
+}
 
 int TConferenceView::DirectoryViewMode() const {
     return m_Sources.DirectoryViewMode();
@@ -131,6 +133,19 @@ void TConferenceView::FormDestroy() {
         engine->OnMonitorConfChangedEvent = nullptr;
     m_DravoInterface.reset();
     View()->clear();
+}
+
+void TConferenceView::CreateRoomWindow(TBLFManager *lamps) {
+    FreeRoomWindow();
+    m_RoomWindow = std::make_unique<TConferenceRoomWindow>(m_Host, m_Calls, m_Session, lamps);
+}
+
+void TConferenceView::FreeRoomWindow() {
+    m_RoomWindow.reset();
+}
+
+QString TConferenceView::RoomHost(int room) const {
+    return m_RoomWindow ? m_RoomWindow->RoomHost(room) : QString();
 }
 
 // ---- The two views ----
@@ -436,7 +451,7 @@ void TConferenceView::ConferenceRoomButtonClick(QObject *sender) {
 }
 
 void TConferenceView::OpenConferenceRoom(int index) {
-    TConferenceRoomForm *form = ConferenceRoomForm;
+    TConferenceRoomForm *form = m_RoomWindow ? &m_RoomWindow->Form() : nullptr;
     if ((index != 0 && index != 1) || !form)
         return;
     form->SelectRoom(index);
@@ -461,7 +476,7 @@ void TConferenceView::TelephonyEngineMonitorConfChangedEvent(const QString &conf
     const int room = ConferencingSettings()->FindRoom(confId);
     if (room < 0)
         return;
-    TConferenceRoomForm *form = ConferenceRoomForm;
+    TConferenceRoomForm *form = m_RoomWindow ? &m_RoomWindow->Form() : nullptr;
     const TConferenceMonitorEffect effect = ConferenceMonitorEffect(reason);
     switch (effect.Action) {
     case TConferenceMonitorAction::ResetRoom:

@@ -17,11 +17,14 @@ class QAction;
 class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
+class TBLFManager;
 class TCallPresenter;
 class TConfListEntry;
+class TConferenceRoomWindow;
 class TDirectorySources;
 class TDirectoryViewController;
 class TDravoInterface;
+class TSessionController;
 class TSkinData;
 
 class TConferenceViewHost : public virtual TAreaHost {
@@ -52,10 +55,11 @@ class TConferenceView final : public QObject, public TConferenceSelection {
 public:
     // The two views share the directory view's place: it switches its own panels and mode; the
     // sources hold the "Directory View Mode" (1 directory view, 0 conference view). The commands move
-    // the call presenter's current call.
+    // the call presenter's current call. The room window sees the calls and the session's phone
+    // system through the view.
     TConferenceView(TConferenceViewHost &host, const TConferenceViewControls &ui,
                     TDirectoryViewController &directory, const TDirectorySources &sources,
-                    TCallPresenter &calls);
+                    TCallPresenter &calls, const TSessionController &session);
     ~TConferenceView() override;
     TConferenceView(const TConferenceView &) = delete;
     TConferenceView &operator=(const TConferenceView &) = delete;
@@ -67,6 +71,14 @@ public:
     // The post-login start: the list starts empty.
     void StartSession();
     void FormDestroy();
+    // The room window, made once the main window has read its start-up state (lamps: the busy lamps
+    // it takes dropped members from, null without) and freed before the main window's end; null
+    // before and after.
+    void CreateRoomWindow(TBLFManager *lamps);
+    void FreeRoomWindow();
+    TConferenceRoomWindow *RoomWindow() const { return m_RoomWindow.get(); }
+    // The text of a room's host box; empty without the room window.
+    QString RoomHost(int room) const;
 
     void DirectoryViewButtonClick();
     void DirectoryViewMenuItemClick();
@@ -117,8 +129,10 @@ private:
     TDirectoryViewController &m_Directory;
     const TDirectorySources &m_Sources;
     TCallPresenter &m_Calls;
+    const TSessionController &m_Session;
     TAreaTimer m_RefreshTimer{"RefreshConfListViewTimer", 5000};
     int m_ConfListSortColumn = 0;
     QString m_EnhancedConfURL;
     std::unique_ptr<TDravoInterface> m_DravoInterface;
+    std::unique_ptr<TConferenceRoomWindow> m_RoomWindow;
 };

@@ -70,13 +70,13 @@ TCall *TDataFileRouter::CurrentCall() const {
 }
 
 void TDataFileRouter::ProcessLampHuntList(const QString &text) {
-    if (TBLFManager *lamps = m_Host.BLFManager())
+    if (TBLFManager *lamps = m_Lamps.data())
         lamps->ProcessHuntList(text);
 }
 
 void TDataFileRouter::RefreshActiveBLFListView() {
     m_Host.Trace("TPultraForm::RefreshActiveBLFListView");
-    if (TBLFManager *lamps = m_Host.BLFManager())
+    if (TBLFManager *lamps = m_Lamps.data())
         lamps->RefreshActiveBLFListView();
 }
 
@@ -84,7 +84,7 @@ void TDataFileRouter::UpdateLampUser(const QString &number1, const QString &numb
                                      const QString &forwardNumber, const QString &callDirection,
                                      const QString &otherParty, bool forwardAll) {
     m_Host.Trace("TPultraForm::BLFUpdateUserInfo(%s)", number1.toUtf8().constData());
-    if (TBLFManager *lamps = m_Host.BLFManager())
+    if (TBLFManager *lamps = m_Lamps.data())
         lamps->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
                               forwardAll);
 }
@@ -185,4 +185,8 @@ void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *pData, int len) 
 void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len) {
     if (TConferenceView *view = m_Areas.Conferences)
         view->KorvoTFTPEnhancedConfURL(pData, len);
+}
+
+void TDataFileRouter::SetBLFManager(TBLFManager *lamps) {
+    m_Lamps = lamps;
 }

@@ -103,8 +103,6 @@ public:
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     virtual void PostToWindow(unsigned message) = 0;
-    // The busy-lamp field the broadcasts and the hunt lists go to; null while there is none.
-    virtual TBLFManager *BLFManager() const = 0;
 };
 
 // The areas the replies go to: the session's login, its first-broadcast mark and its pending
@@ -138,6 +136,8 @@ class TDataFileRouter : public QObject {
 public:
     TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
     void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
+    // The busy-lamp field, made after the router: the broadcasts and the hunt lists go to it.
+    void SetBLFManager(TBLFManager *lamps);
     // Unbinds what is still bound.
     ~TDataFileRouter();
     TDataFileRouter(const TDataFileRouter &) = delete;
@@ -236,6 +236,7 @@ private:
                         bool forwardAll);
 
     TDataFileRouterHost &m_Host;
+    QPointer<TBLFManager> m_Lamps;
     const TDataFileRouterControls m_Ui;
     TDataFileRouterAreas m_Areas;
     // The client the events are bound on; null once it is freed.

@@ -122,7 +122,7 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     auto read = std::make_shared<TUserListRead>();
     TUserListSnapshot snapshot = gp_UserList ? gp_UserList->Snapshot() : TUserListSnapshot();
     TBLFPositionIndex::TMemberKeys lampKeys;
-    if (TBLFManager *lamps = m_Host.BLFManager(); lamps && lamps->GetBLFGroupCount() > 0) {
+    if (TBLFManager *lamps = m_Lamps.data(); lamps && lamps->GetBLFGroupCount() > 0) {
         lampKeys = lamps->LampKeys();
         read->GroupsVersion = lamps->GroupsVersion();
         read->HasLamps = true;
@@ -176,7 +176,7 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
         StartUpgradeCheckOnce(
             m_Areas.DirectorySources->UserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
             "UserList8");
-        if (TBLFManager *lamps = m_Host.BLFManager(); lamps && read.HasLamps)
+        if (TBLFManager *lamps = m_Lamps.data(); lamps && read.HasLamps)
             lamps->AdoptLampPlan(read.Lamps, read.GroupsVersion);
         if (users) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
@@ -309,7 +309,7 @@ void TDataFileRouter::HuntListRead(THuntListRead &read, int len) {
             groups->ProcessParsed(len > 0 ? parsed() : read.Parsed, len);
         }
         m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
-        if (TBLFManager *lamps = m_Host.BLFManager(); lamps && !read.Text.isEmpty())
+        if (TBLFManager *lamps = m_Lamps.data(); lamps && !read.Text.isEmpty())
             lamps->ProcessParsedHuntList(parsed());
         // The entries were made from the reply, which is what the group list now holds.
         const bool built = groups && len > 0 && read.Error.empty();
@@ -403,7 +403,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
         const bool onCall = m_Host.OnCallOption();
         const bool viewMode1 = DirectoryViewMode() == 1;
         TUserDetailPanel *userPanel = UserDetailPanel();
-        TBLFManager *lamps = m_Host.BLFManager();
+        TBLFManager *lamps = m_Lamps.data();
         bool needDisplayRefresh = false;
         const int count = std::min(len, users->Count());
         for (int i = 0; i < count; ++i) {
@@ -476,7 +476,7 @@ void TDataFileRouter::RefreshBLFStatus() {
     bool asked = false;
     for (int i = 0; i < users->Count(); ++i) {
         TUserListEntry *user = users->GetEntry(i);
-        if (TBLFManager *lamps = m_Host.BLFManager())
+        if (TBLFManager *lamps = m_Lamps.data())
             lamps->ApplyBLFBroadcastAt(i, static_cast<std::uint8_t>(user->Status()));
         if (RefreshNeedsDetails(user->Status(), user->ForwardAll(), onCall)) {
             Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());

@@ -8,6 +8,7 @@
 #include "console/calls/Queuemode.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
+#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
@@ -125,7 +126,9 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
             break;
         }
         case TReplyRoute::ConfMemberList:
-            ConferenceRoomProcessMemberList(ConferenceRoomOfDetail(tag.Detail), text, len);
+            if (TConferenceRoomWindow *rooms =
+                    m_Areas.Conferences ? m_Areas.Conferences->RoomWindow() : nullptr)
+                rooms->ProcessMemberList(ConferenceRoomOfDetail(tag.Detail), text, len);
             break;
         case TReplyRoute::None:
             break;

@@ -5,6 +5,8 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -36,8 +38,6 @@ public:
     // The window's own translator and help component.
     virtual TLanguage *FormLanguage() const = 0;
     virtual THHComp *FormHelp() const = 0;
-    // The busy-lamp field; null while there is none.
-    virtual TBLFManager *BLFManager() const = 0;
 };
 
 // The areas the switch relabels, each through its own controller; the session for its login dialog,
@@ -59,7 +59,8 @@ struct TLanguageControls {
                          ConferenceListView)
 };
 
-class TLanguageController {
+class TLanguageController : public QObject {
+    Q_OBJECT
 public:
     TLanguageController(TLanguageHost &host, const TLanguageControls &ui, const TLanguageNeighbours &areas);
     ~TLanguageController();
@@ -68,6 +69,8 @@ public:
 
     // The window's end: the translator calls back into nothing.
     void Unbind();
+    // The busy-lamp field, made after the language switch: its texts follow the language.
+    void SetBLFManager(TBLFManager *lamps);
     // The start: g_LocaleExt from the registry or the system, the menu, the language file.
     void LoadLanguage();
     // MainFormLang's OnDiscover: the menu's items, built once whatever the translator found.
@@ -89,12 +92,17 @@ public:
     // The menu's items in order; each carries its language file as data.
     const std::vector<QAction *> &LanguageItems() const { return m_Items; }
 
+signals:
+    // The language was set or applied again: the windows that outlive their showing relabel.
+    void LanguageApplied();
+
 private:
     QAction *ItemOfFile(const QString &languageFile) const;
     void UpdateLanguageItemsVisibility();
     void TranslateColumnCaptions();
 
     TLanguageHost &m_Host;
+    QPointer<TBLFManager> m_Lamps;
     const TLanguageControls m_Ui;
     TLanguageNeighbours m_Areas;
     QActionGroup *m_Group = nullptr;

@@ -4,7 +4,6 @@
 #include "console/Localeutil.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/languages/LanguageController.h"
@@ -152,7 +151,7 @@ bool TLanguageController::SetLanguage(const QString &languageFile, bool translat
         m_Host.FormLanguage()->Translate();
     UpdateHelpFilePath();
     m_Host.FormHelp()->SetHelpFile(g_HelpFile.toStdString());
-    UpdateConferenceRoomLanguage();
+    emit LanguageApplied();
     if (TLoginForm *login = m_Areas.Session.LoginForm())
         login->UpdateLanguage();
     return true;
@@ -203,13 +202,13 @@ void TLanguageController::MainFormLangAfterTranslation() {
     TranslateColumnCaptions();
     // 6.
     m_Areas.Calls.UpdateFramesLanguage();
-    if (TBLFManager *lamps = m_Host.BLFManager())
+    if (TBLFManager *lamps = m_Lamps.data())
         lamps->ApplyLanguage();
     m_Areas.History.UpdateLanguage();
     // 7.
     m_Areas.StatusBar.UpdateLanguage();
     // 8.
-    UpdateConferenceRoomLanguage();
+    emit LanguageApplied();
     if (TLoginForm *login = m_Areas.Session.LoginForm())
         login->UpdateLanguage();
     // 9. One pixel narrower and back, so that every control lays itself out for its new text.
@@ -241,3 +240,10 @@ void TLanguageController::TranslateColumnCaptions() {
     TranslateListViewColumn(m_Ui.ConferenceListView, 0, QStringLiteral("Conference ID"));
     TranslateListViewColumn(m_Ui.ConferenceListView, 1, QStringLiteral("Conference Host"));
 }
+
+void TLanguageController::SetBLFManager(TBLFManager *lamps) {
+    m_Lamps = lamps;
+}
+
+// The signals' code: the header is named apart from this file, so the build does not pair them itself.
+#include "moc_LanguageController.cpp"

@@ -12,7 +12,6 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/languages/LanguageController.h"
@@ -587,7 +586,7 @@ void TLayoutController::ApplySkin() {
         else
             login->ApplyDefaultSkin();
     }
-    ApplyConferenceRoomSkin(custom ? &m_Host.ChildSkinData() : nullptr);
+    emit SkinApplied(custom ? &m_Host.ChildSkinData() : nullptr);
 }
 
 void TLayoutController::ApplyFonts() {
@@ -770,7 +769,7 @@ void TLayoutController::MonitorConferences(bool monitor) {
     for (int room = 0; room < TConferencing::RoomCount; ++room) {
         const QString name = rooms->GetRoomName(room);
         if (name.isEmpty()) {
-            ResetConferenceRoom(room);
+            emit ConferenceRoomReset(room);
             continue;
         }
         if (!monitor || !engine || !engine->Connected() || m_MonitoredConferences.contains(name))
@@ -778,7 +777,7 @@ void TLayoutController::MonitorConferences(bool monitor) {
         if (!engine->MonitorConference(name, true))
             continue;
         m_MonitoredConferences.append(name);
-        ResetConferenceRoom(room);
+        emit ConferenceRoomReset(room);
         if (TKorvo *korvo = gp_Korvo)
             korvo->TFTPUserDefine("ConfMemberList:" + std::to_string(room), "nasystemw/conf_member_list",
                                   Utf8(name));
@@ -953,3 +952,6 @@ void TLayoutController::UpdateAppSize() {
     window->raise();
     window->activateWindow();
 }
+
+// The signals' code: the header is named apart from this file, so the build does not pair them itself.
+#include "moc_LayoutController.cpp"

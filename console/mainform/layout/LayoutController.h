@@ -9,10 +9,10 @@
 #include "console/mainform/layout/LayoutRules.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
-class QObject;
 class TBLFManager;
 class TCallPresenter;
 class TClosingController;
@@ -75,7 +75,8 @@ struct TLayoutControls {
         DirEntryCallMenuItem, DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
 };
 
-class TLayoutController : public TLayoutSteps {
+class TLayoutController : public QObject, public TLayoutSteps {
+    Q_OBJECT
 public:
     // session: the login's mode and dialog; dataFiles: the busy-lamp states' refresh.
     TLayoutController(TLayoutHost &host, const TLayoutControls &ui, const TSessionController &session,
@@ -144,6 +145,12 @@ public:
     // Without a connection nothing is monitored any more.
     void ForgetMonitoring();
     bool TrackResize() const { return m_TrackResize; }
+
+signals:
+    // The skin was applied: the custom dialog skin, or null for the default look.
+    void SkinApplied(const TSkinData *customChildSkin);
+    // A conference room's monitoring started, or the room has no name: its members start over.
+    void ConferenceRoomReset(int room);
 
 private:
     void ApplyWindowSettings();

@@ -6,6 +6,7 @@
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/Options.h"
 
 #include <QApplication>
@@ -20,8 +21,8 @@ int TProfileController::RunOptionsDialog(int page, int &retentionPeriod) {
     context.CloudAccountEnabled = m_Session.ServerAddresses().CloudAccountEnabled;
     context.ConnectOutlook = [&sources] { return sources.ConnectOutlook(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto form = std::make_unique<TOptionsForm>(m_Host.Window(), &m_Host.ChildSkinData(), m_Host.BLFManager(),
-                                               context);
+    auto form =
+        std::make_unique<TOptionsForm>(m_Host.Window(), &m_Host.ChildSkinData(), m_Lamps.data(), context);
     QApplication::restoreOverrideCursor();
     form->SetPage(page);
     form->SetRetentionPeriod(retentionPeriod);

@@ -316,7 +316,7 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     TConferencing *rooms = ConferencingSettings();
     table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
                      [rooms](TStringList *list) { rooms->Save(list); }});
-    if (TBLFManager *lamps = m_Host.BLFManager())
+    if (TBLFManager *lamps = m_Lamps.data())
         table.push_back({TProfileSections::BLFGroups,
                          [lamps](const TStringList *list) { lamps->LoadSettings(list); },
                          [lamps](TStringList *list) { lamps->SaveSettings(list); }});
@@ -365,4 +365,8 @@ void TProfileController::SaveSettingsObjects() {
         m_ProfileSections.Renew();
     for (const TSettingsObject &object : SettingsObjects())
         object.Save(m_ProfileSections.List(object.Section));
+}
+
+void TProfileController::SetBLFManager(TBLFManager *lamps) {
+    m_Lamps = lamps;
 }

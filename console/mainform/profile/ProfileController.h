@@ -9,6 +9,7 @@
 #include "console/settings/ProfileSections.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -48,8 +49,6 @@ struct TSettingsObject {
 class TProfileHost : public virtual TAreaHost {
 public:
     virtual TSkinData &ChildSkinData() = 0;
-    // The busy-lamp field, whose groups are a settings object; null while there is none.
-    virtual TBLFManager *BLFManager() const { return nullptr; }
 };
 
 // The areas made after the profile that it calls: the call history's own save,
@@ -79,6 +78,8 @@ public:
     TProfileController &operator=(const TProfileController &) = delete;
     // Once all of them exist; before the first login.
     void LinkLaterAreas(const TProfileLaterAreas &areas) { m_Areas = areas; }
+    // The busy-lamp field, made after the profile: its groups are a settings object.
+    void SetBLFManager(TBLFManager *lamps);
 
     // The session's start: the profile of the login, its settings objects loaded.
     void OpenUserProfile(LoginInfo_t *login, bool adminMode);
@@ -156,6 +157,7 @@ private:
     void CopySavedForm();
 
     TProfileHost &m_Host;
+    QPointer<TBLFManager> m_Lamps;
     const TProfileControls m_Ui;
     TSessionController &m_Session;
     TProfileLaterAreas m_Areas;

@@ -16,13 +16,12 @@
 
 namespace {
 
-// The room names and host boxes are program-wide: every test starts and ends without them.
+// The room names are program-wide: every test starts and ends without them.
 class ConferenceTest : public ConsoleTest {
 protected:
     ConferenceTest() { ConferencingSettings()->Reset(); }
     ~ConferenceTest() override {
         ConferencingSettings()->Reset();
-        g_ConferenceRoomHost = nullptr;
         g_Language = nullptr;
     }
 };
@@ -89,11 +88,11 @@ TEST_F(ConferenceTest, SimpleConferenceReplies) {
          {{"", "host one"}, {"c1", ""}}},
         {"non-ASCII ids", {}, {}, Q("Konferenz \u00e4\u4e2d"), {{"Konferenz \u00e4\u4e2d", ""}}},
     };
-    g_ConferenceRoomHost = [](int room) { return room == 0 ? Q("host one") : Q("host two"); };
+    const auto roomHost = [](int room) { return room == 0 ? Q("host one") : Q("host two"); };
     for (const Case &c : cases) {
         ConferencingSettings()->SetRoomName(0, c.room1);
         ConferencingSettings()->SetRoomName(1, c.room2);
-        TConferenceList list;
+        TConferenceList list(roomHost);
         AddReply(list, c.reply);
         const std::vector<Row> rows = Rows(list);
         ASSERT_EQ(rows.size(), c.expected.size()) << c.name;

@@ -89,7 +89,6 @@ protected:
     TFourStyleView *LampView() { return lamps->GetActiveListView(); }
     void MakeLamps() {
         lamps = std::make_unique<TBLFManager>(nullptr, lampHost, lampHost);
-        lampHost.Manager = lamps.get();
         lamps->Monitor().MonitorQueue = [](const QString &, bool) { return true; };
         TBLFGroupSettingsList settings;
         settings.AddEntry(new TBLFGroupSettingsListEntry(Q("Desk"), List({"Extn202", "Support", "Eve"}),

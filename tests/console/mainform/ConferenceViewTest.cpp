@@ -7,6 +7,7 @@
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/collab/DravoInterface.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/conferences/ConferenceViewRules.h"
 #include "console/people/UserList.h"
 #include "tests/support/CallingMainWindow.h"
@@ -249,17 +250,18 @@ TEST_F(ConferenceRoomCallTest, AddToConferenceRoomTwoTransfersTheCallAndAsksForT
 
 TEST_F(ConferenceRoomCallTest, ToolsConferenceRoomOneShowsItsMembers) {
     form->Conferences()->ConferenceRoomMenuItemClick(form->ConferenceRoom1MenuItem);
-    ASSERT_NE(ConferenceRoomForm, nullptr);
-    EXPECT_TRUE(ConferenceRoomForm->isVisible());
-    EXPECT_EQ(ConferenceRoomForm->ActiveIndex(), 0);
-    const TConferenceRoom *room = ConferenceRoomForm->Room(0);
+    ASSERT_NE(form->Conferences()->RoomWindow(), nullptr);
+    TConferenceRoomForm *rooms = &form->Conferences()->RoomWindow()->Form();
+    EXPECT_TRUE(rooms->isVisible());
+    EXPECT_EQ(rooms->ActiveIndex(), 0);
+    const TConferenceRoom *room = rooms->Room(0);
     ASSERT_TRUE(PumpEventsUntil([&] { return room->GetMemberCount() == 2; }, kWaitMs));
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ(room->GetMember(i)->GetStatusText(), Q("In Conference"));
     EXPECT_EQ(room->GetMember(0)->Name(), Q("Anna Berg"));
-    EXPECT_EQ(ConferenceRoomForm->PageControl->tabText(0), Q("   Conference Room 1 / Sales   "));
-    ConferenceRoomForm->CloseButton->click();
-    EXPECT_FALSE(ConferenceRoomForm->isVisible());
+    EXPECT_EQ(rooms->PageControl->tabText(0), Q("   Conference Room 1 / Sales   "));
+    rooms->CloseButton->click();
+    EXPECT_FALSE(rooms->isVisible());
 }
 
 } // namespace

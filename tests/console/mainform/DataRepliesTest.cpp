@@ -9,6 +9,7 @@
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/UserList.h"
 #include "engine/Korvo.h"
@@ -344,12 +345,13 @@ TEST_F(DataReplies, TaggedRepliesGoByTheirRouteAndUnknownOnesDoNothing) {
     EXPECT_EQ(TraceCount(failed), 0);
 
     // Member lists reach the room of their index; another index reaches no room.
-    ASSERT_NE(ConferenceRoomForm, nullptr);
+    ASSERT_NE(Form().Conferences()->RoomWindow(), nullptr);
+    TConferenceRoomForm *rooms = &Form().Conferences()->RoomWindow()->Form();
     for (const char *tag : {"ConfMemberList:x", "ConfMemberList:2", "ConfMemberList:1"}) {
         const std::vector<std::uint8_t> reply = Utf16(QStringLiteral("777,Guest,1\r\n"));
         Form().DataFiles().KorvoTFTPUserDefine(tag, reply.data(), static_cast<int>(reply.size()));
-        EXPECT_EQ(ConferenceRoomForm->Room(0)->GetMemberCount(), 0) << tag;
+        EXPECT_EQ(rooms->Room(0)->GetMemberCount(), 0) << tag;
     }
-    ASSERT_EQ(ConferenceRoomForm->Room(1)->GetMemberCount(), 1);
-    EXPECT_EQ(ConferenceRoomForm->Room(1)->GetMember(0)->Number(), QStringLiteral("777"));
+    ASSERT_EQ(rooms->Room(1)->GetMemberCount(), 1);
+    EXPECT_EQ(rooms->Room(1)->GetMember(0)->Number(), QStringLiteral("777"));
 }

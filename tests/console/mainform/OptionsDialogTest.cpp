@@ -11,6 +11,7 @@
 #include "console/calls/Queuesettings2.h"
 #include "console/collab/ConferenceRoomFormUnit.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
@@ -531,7 +532,8 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
     }
     TLoginForm *login = Form().Session().LoginForm();
     ASSERT_NE(login, nullptr);
-    ASSERT_NE(ConferenceRoomForm, nullptr);
+    ASSERT_NE(Form().Conferences()->RoomWindow(), nullptr);
+    TConferenceRoomForm *rooms = &Form().Conferences()->RoomWindow()->Form();
     // A custom skin, then the default look again: each window wears the skin or its own look.
     const QString navy = Q("QDialog { background: navy; }");
     for (const bool custom : {true, false}) {
@@ -543,8 +545,8 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
         Form().AppearanceOptionsMenuItem->trigger();
         EXPECT_EQ(login->styleSheet().toStdString(),
                   (custom ? navy : login->SkinData.StyleSheet()).toStdString());
-        EXPECT_EQ(ConferenceRoomForm->styleSheet().toStdString(),
-                  (custom ? navy : ConferenceRoomForm->SkinData.StyleSheet()).toStdString());
+        EXPECT_EQ(rooms->styleSheet().toStdString(),
+                  (custom ? navy : rooms->SkinData.StyleSheet()).toStdString());
     }
 
     // A user's panel, filled from the phone system's reply, takes a display field switched on.

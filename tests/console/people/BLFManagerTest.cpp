@@ -40,7 +40,6 @@ protected:
         users.AddUser(Q("Extn202"), Q("202"), Q("Anna Berg"), QString(), QString(), QString(), false);
         users.AddUser(Q("Extn203"), Q("203"), Q("Carl Dahl"), QString(), QString(), QString(), false);
         manager = std::make_unique<TBLFManager>(nullptr, host, host);
-        host.Manager = manager.get();
         manager->Monitor().MonitorQueue = [this](const QString &number, bool on) {
             monitored.push_back(number + (on ? Q("+") : Q("-")));
             return true;
@@ -210,7 +209,6 @@ TEST_F(BLFManagerTest, AHeaderClickSortsAndTheSectionReadsBack) {
     desk->GetMember(1)->SetNewMessages(10);
     manager->RefreshActiveBLFListView();
     Frame()->BLFGroupListViewColumnClick(3);
-    EXPECT_EQ(host.SortTypes, std::vector<int>{3});
     EXPECT_EQ(manager->SortType(), 3);
     // "0", "10", "9".
     EXPECT_EQ(View()->ShownRows(), (std::vector<int>{2, 1, 0}));

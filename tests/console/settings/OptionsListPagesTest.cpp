@@ -324,7 +324,6 @@ TEST_F(OptionsListPagesTest, TheNumberOfAQueueComesFromTheGroupOfThatNameInAnyCa
 TEST_F(OptionsListPagesTest, BusyLampGroupsAreListedMovedAndHandedBackInTheirNewOrder) {
     FakeBLFManagerHost host;
     TBLFManager manager(nullptr, host, host);
-    host.Manager = &manager;
     manager.Monitor().MonitorQueue = [](const QString &, bool) { return true; };
     TBLFGroupSettingsList groups;
     groups.AddEntry(new TBLFGroupSettingsListEntry(Q("Desk"), List({"Anna", "Carl"}), List({"202", "203"})));
