@@ -15,7 +15,6 @@
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
@@ -707,7 +706,7 @@ void TLayoutController::ApplyWindowSettings() {
     // 15.
     m_Ui.SearchEditBox->clear();
     m_SearchView->RefreshSearchView();
-    m_Language->ReapplyLanguage();
+    emit LanguageDue();
     if (QTreeWidget *list = m_Calls.GetCallInfoListView())
         FitListViewLastColumn(list);
     m_Calls.UpdateCallDisplay();
@@ -953,3 +952,5 @@ void TLayoutController::UpdateAppSize() {
     window->raise();
     window->activateWindow();
 }
+
+#include "moc_LayoutController.cpp"

@@ -9,6 +9,7 @@
 #include "console/mainform/layout/LayoutRules.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -20,7 +21,6 @@ class TDataFileRouter;
 class TSessionController;
 class TOperatorPanel;
 class TParkSlotPanel;
-class TLanguageController;
 class TLoginForm;
 class TSearchViewSteps;
 class TSkinData;
@@ -78,7 +78,9 @@ struct TLayoutControls {
         DirEntryCallMenuItem, DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
 };
 
-class TLayoutController : public TLayoutSteps {
+class TLayoutController : public QObject, public TLayoutSteps {
+    Q_OBJECT
+
 public:
     // session: the login's mode and dialog; dataFiles: the busy-lamp states' refresh.
     TLayoutController(TLayoutHost &host, const TLayoutControls &ui, const TSessionController &session,
@@ -87,11 +89,8 @@ public:
     ~TLayoutController() override;
     // The busy-lamp field, made after the layout: its pop-up's items take the lamp keys.
     void SetBLFManager(TBLFManager *lamps);
-    // The search view and the language, made after the layout: a profile's settings reach them.
-    void LinkLaterAreas(TSearchViewSteps &searchView, TLanguageController &language) {
-        m_SearchView = &searchView;
-        m_Language = &language;
-    }
+    // The search view, made after the layout: a profile's settings reach it.
+    void LinkLaterAreas(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
     TLayoutController(const TLayoutController &) = delete;
     TLayoutController &operator=(const TLayoutController &) = delete;
 
@@ -147,6 +146,10 @@ public:
     void ForgetMonitoring();
     bool TrackResize() const { return m_TrackResize; }
 
+signals:
+    // A profile's settings are on the window: its texts follow in the language now chosen.
+    void LanguageDue();
+
 private:
     void ApplyWindowSettings();
     bool NormalView() const;
@@ -175,7 +178,6 @@ private:
     TOperatorPanel &m_OperatorPanel;
     QPointer<TBLFManager> m_Lamps;
     TSearchViewSteps *m_SearchView = nullptr;
-    TLanguageController *m_Language = nullptr;
     int m_LayoutUpdateCount = 0;
     bool m_LayoutPending = false;
     bool m_InLayout = false;

@@ -3,11 +3,12 @@
 // settings objects, its save, the caption and the operator's own record from the phone system.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/settings/LoginHost.h"
+#include "console/mainform/session/SessionReads.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/ProfileSections.h"
 
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -22,7 +23,6 @@ class TCallHistoryController;
 class TCallPresenter;
 class TDirectorySources;
 class TDirectoryViewController;
-class TInstantMessaging;
 class TLayoutController;
 class TSessionController;
 class TSkinData;
@@ -54,14 +54,13 @@ public:
 
 // The areas made after the profile that it calls: the call controls, the call history's own save,
 // the directory's sources (the contacts store, the local file read again) and its search view (the
-// local-file item kept selected across the options dialog), messaging (restarted for the new
-// options) and the layout (the options applied to the window). The window links them once all exist.
+// local-file item kept selected across the options dialog) and the layout (the options applied to the
+// window). The window links them once all exist.
 struct TProfileLaterAreas {
     TCallPresenter *Calls = nullptr;
     TCallHistoryController *History = nullptr;
     TDirectorySources *DirectorySources = nullptr;
     TDirectoryViewController *DirectoryView = nullptr;
-    TInstantMessaging *Messaging = nullptr;
     TLayoutController *Layout = nullptr;
 };
 
@@ -70,7 +69,9 @@ struct TProfileControls {
     PULTRA_AREA_CONTROLS(TProfileControls, CallDetailsPanel, HeldCallsBLFPanel, ProfileStatusPanel)
 };
 
-class TProfileController : public TLoginProfileHost {
+class TProfileController : public QObject, public TSessionProfile {
+    Q_OBJECT
+
 public:
     // The session holds the login record, the profile's mode and the server-address record.
     TProfileController(TProfileHost &host, const TProfileControls &ui, TSessionController &session);
@@ -90,7 +91,7 @@ public:
     void UpdateCaption();
     void ShowProfileStatus();
     void WriteLanguageToRegistry();
-    void ReadSettingsValue(const QString &key, QString &value);
+    void ReadSettingsValue(const QString &key, QString &value) override;
     // The profile's settings objects; every section without one is written back as it was read.
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
@@ -142,6 +143,10 @@ public:
     const UserForwardingInfo_t &UserForwarding() const { return m_UserForwarding; }
     // The own user's name as the user list has it, once the caption found it.
     const QString &OwnUserName() const { return m_OwnUserName; }
+
+signals:
+    // The options dialog's OK is through and its options are on the window: messaging follows its own.
+    void OptionsApplied();
 
 private:
     // A template into the per-user folder, unless the copy there is newer than its source.

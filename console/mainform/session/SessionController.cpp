@@ -1,12 +1,8 @@
 // Connect, session events and reconnect.
 #include "console/mainform/session/SessionController.h"
-#include "console/mainform/messaging/InstantMessaging.h"
 
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/profile/ProfileController.h"
-#include "console/mainform/statusbar/StatusBarController.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
@@ -190,7 +186,7 @@ void TSessionController::FileLoginClick() {
     m_Areas.Closing->FormCloseQuery(canClose);
     if (!canClose)
         return;
-    m_Areas.Profile->ForgetSettingsOfLostSession();
+    emit LoginAsked();
     m_LoginInfo.StatusText.clear();
     ShowLoginForm(QString(), true, 3000);
     // Cancel here leaves the running session as it is.
@@ -248,7 +244,7 @@ void TSessionController::Connect(int notAuthorised) {
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
         if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
-            m_Areas.Messaging->DeInitIMAdaptor(false);
+            emit LoggingIn();
             if (Engine()->Connected())
                 Engine()->CloseSession();
             else
@@ -260,7 +256,7 @@ void TSessionController::Connect(int notAuthorised) {
         }
         return;
     }
-    m_Areas.Messaging->DeInitIMAdaptor(false);
+    emit LoggingIn();
     if (Engine()->Connected()) {
         m_ReopenSession = true;
         Engine()->CloseSession();
@@ -300,7 +296,7 @@ void TSessionController::Connect(int notAuthorised) {
     Engine()->SetDebug(m_Host.TraceLevel() != 0);
     QThread::msleep(static_cast<unsigned long>(SessionSeams().ConnectPauseMs));
     Engine()->OpenSession();
-    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    emit ProfileChosen(m_LoginInfo.ProfilePath);
 }
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
@@ -334,7 +330,7 @@ void TSessionController::StartSession() {
     if (m_Host.Terminating())
         return;
     SetConnectionState(CS_CONNECTED);
-    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    emit ProfileChosen(m_LoginInfo.ProfilePath);
     m_LoginInfo.StatusText.clear();
     m_LastLoginInfo = m_LoginInfo;
     m_LoggedInOnce = true;
@@ -364,7 +360,7 @@ void TSessionController::StartSession() {
         m_Host.Config()->GetSysConfig();
     }
     m_Host.ShowMainWindow();
-    m_Areas.Profile->RememberSavedFormSoon();
+    emit MainWindowShown();
 }
 
 void TSessionController::ResetSession() {
@@ -379,7 +375,7 @@ void TSessionController::TelephonyEngineDisconnected(int reason) {
     if (m_Host.Terminating())
         return;
     if (m_SessionStarted)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     SetConnectionState(CS_DISCONNECTED);
     ResetSession();
     Engine()->CloseSession();
@@ -399,7 +395,7 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         return;
     }
     if (m_SessionStarted && !m_ReopenSession)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
@@ -458,14 +454,14 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_LoginInfo.ErrorInBox = true;
     }
     if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
-        m_Areas.StatusBar->LoadServerAddresses();
+        LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Ui.InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
                                                   m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
     if (sessionStarted)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
@@ -516,6 +512,11 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_ShowLoginFormTimer->start();
         return;
     }
+}
+
+void TSessionController::LoadServerAddresses() {
+    ParseServersConfig(ReadServersConfig(), m_ServerAddresses,
+                       [this](const char *line) { m_Host.Trace("%s", line); });
 }
 
 void TSessionController::SwitchServerAddress() {
@@ -625,5 +626,5 @@ void TSessionController::UpdateConnectionStatus() {
     else
         text = QStringLiteral("Unknown");
     m_Ui.ConnectionStatusPanel->setText(TranslateMessage(text));
-    m_Areas.Messaging->UpdateIMStatus();
+    emit ConnectionStatusChanged();
 }

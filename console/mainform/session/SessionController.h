@@ -5,6 +5,7 @@
 // browse dialog as its host.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/session/SessionReads.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
@@ -12,19 +13,16 @@
 #include "engine/TelephonyEngine.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
 
 class TCallPresenter;
-class TClosingController;
-class TInstantMessaging;
 class QTimer;
 class THollexConfig;
 class TLoginForm;
-class TProfileController;
 class TSkinData;
-class TStatusBarController;
 
 // Connection states.
 constexpr int CS_CONNECTED = 0;
@@ -58,15 +56,12 @@ public:
     virtual void ShowMainWindow() = 0;
 };
 
-// The areas made after the session that it calls: the profile (its folder and settings, as the login
-// dialog sees it too), the status bar (the local copy of the server addresses), closing (the close
-// query a new login asks first), the call controls and messaging (logging in and out, its status).
+// The areas made after the session that it asks: the profile's part (as the login dialog sees it too,
+// and its settings file), closing's close query, and the call controls.
 struct TSessionLaterAreas {
-    TProfileController *Profile = nullptr;
-    TStatusBarController *StatusBar = nullptr;
-    TClosingController *Closing = nullptr;
+    TSessionProfile *Profile = nullptr;
+    TSessionCloseQuery *Closing = nullptr;
     TCallPresenter *Calls = nullptr;
-    TInstantMessaging *Messaging = nullptr;
 };
 
 // The main-window controls the session uses, each under its name in the widget tree.
@@ -74,7 +69,9 @@ struct TSessionControls {
     PULTRA_AREA_CONTROLS(TSessionControls, InstantMessagingMenuItem, ConnectionStatusPanel)
 };
 
-class TSessionController : public TLoginHost, public THollexBrowseHost {
+class TSessionController : public QObject, public TLoginHost, public THollexBrowseHost {
+    Q_OBJECT
+
 public:
     TSessionController(TSessionHost &host, const TSessionControls &ui);
     ~TSessionController() override;
@@ -154,7 +151,24 @@ public:
     QDateTime ConnectionLostTime() const override { return m_ConnectionLostTime; }
     TLoginProfileHost *LoginProfile() override;
 
+signals:
+    // The login's profile, as the connect and the session's start take it.
+    void ProfileChosen(const QString &path);
+    // A started session was lost without the operator asking.
+    void SessionLost();
+    // The operator asked for a new login, the close query through.
+    void LoginAsked();
+    // The session's start is through and the window shown.
+    void MainWindowShown();
+    // A login to the phone system or as the administrator begins: messaging logs out first.
+    void LoggingIn();
+    // The connection status panel shows a new state.
+    void ConnectionStatusChanged();
+
 private:
+    // The local copy of the server addresses into the record, after a failed connect before any
+    // reply came.
+    void LoadServerAddresses();
     void ConnectKorvoFromRecord();
     bool EndsProgramOnCancel(const char *location);
     void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
