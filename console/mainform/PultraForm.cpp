@@ -188,6 +188,14 @@ void TPultraForm::BuildForm() {
         std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this), TSessionControls(*this));
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this),
                                                      TProfileControls(*this), *m_Session);
+    connect(m_Session.get(), &TSessionController::ProfileChosen, m_Profile.get(),
+            &TProfileController::SetCurrentProfilePath, Qt::DirectConnection);
+    connect(m_Session.get(), &TSessionController::SessionLost, m_Profile.get(),
+            &TProfileController::KeepSettingsOfLostSession, Qt::DirectConnection);
+    connect(m_Session.get(), &TSessionController::LoginAsked, m_Profile.get(),
+            &TProfileController::ForgetSettingsOfLostSession, Qt::DirectConnection);
+    connect(m_Session.get(), &TSessionController::MainWindowShown, m_Profile.get(),
+            &TProfileController::RememberSavedFormSoon, Qt::DirectConnection);
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this),
                                                     TDataFileRouterControls(*this));
     m_DirectorySources =
@@ -221,12 +229,21 @@ void TPultraForm::BuildForm() {
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this), TLayoutControls(*this),
                                                    *m_Session, *m_Closing, *m_DataFiles, *m_Calls,
                                                    *m_ParkSlots, *m_OperatorPanel);
-    m_ParkSlots->SetLayout(*m_Layout);
-    m_OperatorPanel->SetLayout(*m_Layout);
+    connect(m_ParkSlots.get(), &TParkSlotPanel::ShownHeightChanged, m_Layout.get(),
+            &TLayoutController::GrowClientHeight, Qt::DirectConnection);
+    connect(m_OperatorPanel.get(), &TOperatorPanel::ArrangeStarted, m_Layout.get(),
+            &TLayoutController::BeginLayoutUpdate, Qt::DirectConnection);
+    connect(m_OperatorPanel.get(), &TOperatorPanel::ArrangeFinished, m_Layout.get(),
+            &TLayoutController::EndLayoutUpdate, Qt::DirectConnection);
+    connect(m_OperatorPanel.get(), &TOperatorPanel::PanelHidden, m_Layout.get(), &TLayoutController::RelayOut,
+            Qt::DirectConnection);
     m_Language = std::make_unique<TLanguageController>(
         static_cast<TLanguageHost &>(*this), TLanguageControls(*this),
         TLanguageNeighbours{*m_Session, *m_Profile, *m_Calls, *m_ParkSlots, *m_OperatorPanel, *m_StatusBar,
                             *m_Layout, *m_History});
+    connect(
+        m_Layout.get(), &TLayoutController::LanguageDue, this, [this] { m_Language->ReapplyLanguage(); },
+        Qt::DirectConnection);
     m_DragDrop =
         std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), TDragDropControls(*this),
                                               *m_DirectorySources, *m_Calls, *m_ParkSlots);
@@ -259,6 +276,21 @@ void TPultraForm::BuildForm() {
         TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
     m_Messaging->Bind();
     ConnectCallPresenter();
+    connect(
+        m_Session.get(), &TSessionController::LoggingIn, this,
+        [this] { m_Messaging->DeInitIMAdaptor(false); }, Qt::DirectConnection);
+    connect(
+        m_Session.get(), &TSessionController::ConnectionStatusChanged, this,
+        [this] { m_Messaging->UpdateIMStatus(); }, Qt::DirectConnection);
+    connect(
+        m_Closing.get(), &TClosingController::WindowClosing, this, [this] { m_Messaging->FreeChatForm(); },
+        Qt::DirectConnection);
+    connect(
+        m_Closing.get(), &TClosingController::ProgramEnding, this,
+        [this] { m_Messaging->DeInitIMAdaptor(true); }, Qt::DirectConnection);
+    connect(
+        m_Profile.get(), &TProfileController::OptionsApplied, this,
+        [this] { m_Messaging->ApplyMessagingOptions(); }, Qt::DirectConnection);
     LinkLaterAreas();
 }
 
@@ -318,15 +350,14 @@ void TPultraForm::ConnectCallPresenter() {
 
 // The back links: each area made before a neighbour it calls gets it once both exist.
 void TPultraForm::LinkLaterAreas() {
-    m_Session->LinkLaterAreas({m_Profile.get(), m_StatusBar.get(), m_Closing.get(), m_Messaging.get()});
-    m_Profile->LinkLaterAreas({m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(),
-                               m_Messaging.get(), m_Layout.get()});
+    m_Session->LinkLaterAreas({m_Profile.get(), m_Closing.get()});
+    m_Profile->LinkLaterAreas(
+        {m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(), m_Layout.get()});
     m_StatusBar->SetMessaging(*m_Messaging);
-    m_Closing->SetMessaging(*m_Messaging);
     m_DirectoryView->SetMessagingTest(*m_Messaging);
     m_Commands->SetSearchView(*m_DirectoryView);
     m_DragDrop->SetSearchView(*m_DirectoryView);
-    m_Layout->LinkLaterAreas(*m_DirectoryView, *m_Language);
+    m_Layout->LinkLaterAreas(*m_DirectoryView);
     TDataFileRouterAreas replies;
     replies.Session = m_Session.get();
     replies.Profile = m_Profile.get();
@@ -729,14 +760,20 @@ void TPultraForm::FormDestroy() {
         delete g_Language.data();
 }
 
-// Callers before the neighbours they were given, so that no area is called once it is gone (the back
-// links' holders call none of them on their way out); each reset leaves its slot null while the area
-// is freed.
+// The areas' announcements end first, so that no slot runs on an area that is gone; then callers go
+// before the neighbours they were given, so that no area is called once it is gone (the back links'
+// holders call none of them on their way out). Each reset leaves its slot null while the area is freed.
 void TPultraForm::EndAreas() {
+    for (QObject *area :
+         std::initializer_list<QObject *>{m_Session.get(), m_Profile.get(), m_Closing.get(), m_Layout.get(),
+                                          m_ParkSlots.get(), m_OperatorPanel.get()})
+        if (area)
+            disconnect(area, nullptr, nullptr, nullptr);
     m_Messaging.reset();
     m_Conferences.reset();
     m_DirectoryView.reset();
     m_Upgrade.reset();
+    m_Language.reset();
     m_Layout.reset();
     m_OperatorPanel.reset();
     m_ParkSlots.reset();
@@ -748,7 +785,6 @@ void TPultraForm::EndAreas() {
     m_Commands.reset();
     m_Calls.reset();
     m_DragDrop.reset();
-    m_Language.reset();
     m_Profile.reset();
     m_Session.reset();
     m_BLFArea.reset();

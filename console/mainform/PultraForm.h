@@ -3,9 +3,9 @@
 // (PultraFormControls), the engine components and the shared objects, makes one controller per area
 // (session, profile, call presenter, call commands, call history, data-file router, directory
 // sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check),
-// gives each the neighbours it calls (LinkLaterAreas for those made after it), wires the engine's
-// events to them and serves each as its host, runs the start-up from Start() and dispatches the
-// program's window messages.
+// gives each the neighbours it calls (LinkLaterAreas for those made after it), connects what areas
+// announce to the neighbours that act on it, wires the engine's events to them and serves each as its
+// host, runs the start-up from Start() and dispatches the program's window messages.
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/blf/BLFHost.h"

@@ -1,6 +1,5 @@
 // Exit, closing and the notification-area icon.
 #include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/messaging/InstantMessaging.h"
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
@@ -144,7 +143,7 @@ void TClosingController::ExitApplication() {
     FormCloseQuery(canClose);
     if (!canClose)
         return;
-    m_Messaging->DeInitIMAdaptor(true);
+    emit ProgramEnding();
     m_Host.RequestTerminate(nullptr);
 }
 
@@ -160,7 +159,7 @@ void TClosingController::TrayIconExitMenuItemClick() {
     if (!canClose)
         return;
     m_Host.Trace("m_Terminating = true, location 8");
-    m_Messaging->DeInitIMAdaptor(true);
+    emit ProgramEnding();
     m_Host.RequestTerminate(nullptr);
 }
 
@@ -195,8 +194,8 @@ void TClosingController::FormClose(TCloseAction &action) {
         action = TCloseAction::None;
         return;
     }
-    m_Messaging->FreeChatForm();
-    m_Messaging->DeInitIMAdaptor(true);
+    emit WindowClosing();
+    emit ProgramEnding();
     m_Commands->FreeCodeDialPad();
 }
 
@@ -258,3 +257,5 @@ void TClosingController::RestoreApplication() {
     window->raise();
     window->activateWindow();
 }
+
+#include "moc_ClosingController.cpp"

@@ -5,11 +5,12 @@
 // while an incoming call is the current call.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/session/SessionReads.h"
 #include "platform/Messages.h"
 
+#include <QObject>
 #include <QString>
 
-class TInstantMessaging;
 class QCloseEvent;
 class TCallCommands;
 class TCallHistoryController;
@@ -36,14 +37,14 @@ struct TClosingControls {
                          TrayIconExitMenuItem)
 };
 
-class TClosingController {
+class TClosingController : public QObject, public TSessionCloseQuery {
+    Q_OBJECT
+
 public:
     TClosingController(TClosingHost &host, const TClosingControls &ui, TSessionController &session,
                        TProfileController &profile);
     // The call areas are made after this one, since the call presenter asks it about the tray.
     void SetCallAreas(TCallPresenter &calls, TCallCommands &commands, TCallHistoryController &history);
-    // Messaging is made after closing; the window links it once both exist.
-    void SetMessaging(TInstantMessaging &messaging) { m_Messaging = &messaging; }
     TClosingController(const TClosingController &) = delete;
     TClosingController &operator=(const TClosingController &) = delete;
 
@@ -51,7 +52,7 @@ public:
     void SetUpTray();
 
     // Every caller starts with canClose true.
-    void FormCloseQuery(bool &canClose);
+    void FormCloseQuery(bool &canClose) override;
     void ExitApplication();
     void FileExitClick() { ExitApplication(); }
     void TrayIconExitMenuItemClick();
@@ -71,6 +72,13 @@ public:
     void OnTrayNotify(const TMessage &msg);
     void bsTrayIconDblClick();
 
+signals:
+    // The window closes for good: its chat window goes.
+    void WindowClosing();
+    // The program ends by the operator's choice, once the close query let it: messaging logs out
+    // and waits for it.
+    void ProgramEnding();
+
 private:
     TClosingHost &m_Host;
     const TClosingControls m_Ui;
@@ -79,6 +87,5 @@ private:
     TCallPresenter *m_Calls = nullptr;
     TCallCommands *m_Commands = nullptr;
     TCallHistoryController *m_History = nullptr;
-    TInstantMessaging *m_Messaging = nullptr;
     bool m_AppMinimized = false;
 };

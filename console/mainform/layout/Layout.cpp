@@ -14,7 +14,6 @@
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
@@ -706,7 +705,7 @@ void TLayoutController::ApplyWindowSettings() {
     // 15.
     m_Ui.SearchEditBox->clear();
     m_SearchView->RefreshSearchView();
-    m_Language->ReapplyLanguage();
+    emit LanguageDue();
     if (QTreeWidget *list = m_Calls.GetCallInfoListView())
         FitListViewLastColumn(list);
     m_Calls.UpdateCallDisplay();

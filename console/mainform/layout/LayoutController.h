@@ -20,7 +20,6 @@ class TDataFileRouter;
 class TSessionController;
 class TOperatorPanel;
 class TParkSlotPanel;
-class TLanguageController;
 class TLoginForm;
 class TSearchViewSteps;
 class TSkinData;
@@ -85,11 +84,8 @@ public:
     ~TLayoutController() override;
     // The busy-lamp field, made after the layout: its pop-up's items take the lamp keys.
     void SetBLFManager(TBLFManager *lamps);
-    // The search view and the language, made after the layout: a profile's settings reach them.
-    void LinkLaterAreas(TSearchViewSteps &searchView, TLanguageController &language) {
-        m_SearchView = &searchView;
-        m_Language = &language;
-    }
+    // The search view, made after the layout: a profile's settings reach it.
+    void LinkLaterAreas(TSearchViewSteps &searchView) { m_SearchView = &searchView; }
     TLayoutController(const TLayoutController &) = delete;
     TLayoutController &operator=(const TLayoutController &) = delete;
 
@@ -151,6 +147,8 @@ signals:
     void SkinApplied(const TSkinData *customChildSkin);
     // A conference room's monitoring started, or the room has no name: its members start over.
     void ConferenceRoomReset(int room);
+    // A profile's settings are on the window: its texts follow in the language now chosen.
+    void LanguageDue();
 
 private:
     void ApplyWindowSettings();
@@ -180,7 +178,6 @@ private:
     TOperatorPanel &m_OperatorPanel;
     QPointer<TBLFManager> m_Lamps;
     TSearchViewSteps *m_SearchView = nullptr;
-    TLanguageController *m_Language = nullptr;
     int m_LayoutUpdateCount = 0;
     bool m_LayoutPending = false;
     bool m_InLayout = false;

@@ -2,6 +2,8 @@
 // The main window's layout arithmetic and the operator panel's small decisions, as plain functions:
 // the bands' heights, the splitters' verdicts, the panel ratios, the park-slot and operator-panel
 // grids, the queue rows' texts and colours, the lamp cadences and the repaint throttle.
+#include "console/mainform/PanelTypes.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -59,12 +61,6 @@ float PanelRatio(int left, int divisor, float oldRatio);
 
 // ---- Park-slot panel ----
 
-struct TGrid {
-    int Rows = 0;
-    int Columns = 0;
-    bool operator==(const TGrid &) const = default;
-};
-
 // 275 for "rus", 240 for "esn", else 175.
 int GetParkSlotButtonWidth(const QString &languageCode);
 TGrid ComputeParkSlotGrid(int count, int clientWidth, int buttonWidth);
@@ -90,15 +86,6 @@ bool QueueBarAlarmed(int bar, bool callsAlarmOn, int callThreshold);
 bool QueueCountAlarmed(int calls, bool callsAlarmOn, int callThreshold);
 bool QueueWaitAlarmed(int longestWaitSeconds, bool waitAlarmOn, int waitThresholdSeconds);
 
-// The lamp timer's counters, which survive between ticks.
-struct TLampCounters {
-    int A = 0, B = 0;        // style 1: modulo 20 and modulo 2
-    int C = 0, D = 0, E = 0; // style 2: modulo 36, 12 and 34
-};
-struct TLampPhases {
-    bool Fast = false, Slow = false;                     // style 1
-    bool Phase1 = false, Phase2 = false, Phase3 = false; // style 2
-};
 // Advances the counters of the style and gives the phases; false for any other style.
 bool AdvanceLamps(int style, TLampCounters &counters, TLampPhases &phases);
 

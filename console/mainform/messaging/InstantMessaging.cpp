@@ -242,6 +242,15 @@ void TInstantMessaging::DeInitIMAdaptor(bool blocking) {
     UpdateIMStatus();
 }
 
+void TInstantMessaging::ApplyMessagingOptions() {
+    const ServerAddresses_t &addresses = ServerAddresses();
+    if (!MessagingEnabled())
+        DeInitIMAdaptor(false);
+    else if ((addresses.PortalPrimaryConfigured && !(PortalAdaptorExists() && PortalAdaptorLoggedIn())) ||
+             (addresses.CloudAccountEnabled && !(CloudAdaptorExists() && CloudAdaptorLoggedIn())))
+        InitIMAdaptor();
+}
+
 void TInstantMessaging::LoginOn(TServer server) {
     if (!m_TirraAdaptor)
         return;

@@ -86,6 +86,9 @@ public:
 
     void InitIMAdaptor();
     void DeInitIMAdaptor(bool blocking);
+    // The options dialog's choice: logged out when messaging is switched off, else the configured
+    // adaptor started when it is missing or not logged in.
+    void ApplyMessagingOptions();
     void UpdateIMStatus();
     void KassoInitTimerTimer();
     void IMReconnectTimerTimer();

@@ -10,7 +10,7 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/layout/LayoutRules.h"
 #include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
@@ -170,10 +170,10 @@ void TOperatorPanel::ArrangeOperatorPanel() {
     if (count == 0) {
         m_Ui.SystemModePanel->hide();
         // The bands close up over the hidden panel.
-        m_Layout->RelayOut();
+        emit PanelHidden();
         return;
     }
-    m_Layout->BeginLayoutUpdate();
+    emit ArrangeStarted();
     const int height = PanelHeight();
     m_Ui.SystemModePanel->resize(m_Ui.SystemModePanel->width(), height);
     const bool queues = QueueMode();
@@ -202,7 +202,7 @@ void TOperatorPanel::ArrangeOperatorPanel() {
     m_Ui.RightKeyModePanel->setVisible(!queues && count > 4);
     m_Ui.SystemModePanel->show();
     SystemModePanelCanResize();
-    m_Layout->EndLayoutUpdate();
+    emit ArrangeFinished();
 }
 
 void TOperatorPanel::SystemModePanelCanResize() {

@@ -6,9 +6,10 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/AreaTimer.h"
-#include "console/mainform/layout/LayoutRules.h"
+#include "console/mainform/PanelTypes.h"
 
 #include <QColor>
+#include <QObject>
 #include <QString>
 
 #include <array>
@@ -20,7 +21,6 @@ class TCallPresenter;
 class TClosingController;
 class TComponent;
 class TStatusBarController;
-class TLayoutSteps;
 class TMediaPlayer;
 
 // What the operator panel needs of the window.
@@ -39,15 +39,15 @@ struct TOperatorPanelControls {
                          QueueStatusBar, LongestWaitTime)
 };
 
-class TOperatorPanel {
+class TOperatorPanel : public QObject {
+    Q_OBJECT
+
 public:
     // closing: the minimised application and its restore, for the queue alarms. The call presenter's
     // one-second tick runs the panel's queue part too.
     TOperatorPanel(TOperatorPanelHost &host, const TOperatorPanelControls &ui, TCallPresenter &calls,
                    TCallHistorySteps &history, TClosingController &closing, TStatusBarController &statusBar);
-    ~TOperatorPanel();
-    // The layout, made after the panel: its bracket and its run for the current size.
-    void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
+    ~TOperatorPanel() override;
     TOperatorPanel(const TOperatorPanel &) = delete;
     TOperatorPanel &operator=(const TOperatorPanel &) = delete;
 
@@ -103,6 +103,13 @@ public:
     const QTimer &LedTimer() const { return m_LedTimer; }
     void NotifyQueueAlarm();
 
+signals:
+    // The panel is arranged anew: the window lays out its bands once, when it is through.
+    void ArrangeStarted();
+    void ArrangeFinished();
+    // The panel went, for want of queues or line keys: the bands close up over it.
+    void PanelHidden();
+
 private:
     bool QueueIndexValid(int index) const;
 
@@ -112,7 +119,6 @@ private:
     TCallHistorySteps &m_History;
     TClosingController &m_Closing;
     TStatusBarController &m_StatusBar;
-    TLayoutSteps *m_Layout = nullptr;
     TAreaTimer m_LedTimer{"LedTimer", 50};
     int m_ModeRows = 0;
     int m_ModeColumns = 0;

@@ -5,7 +5,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/layout/LayoutController.h"
+#include "console/mainform/layout/LayoutRules.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"
@@ -94,11 +94,11 @@ void TParkSlotPanel::ViewParkSlotsClick(bool on) {
     if (on) {
         panel->show();
         m_ShownHeight = height;
-        m_Layout->GrowClientHeight(height);
+        emit ShownHeightChanged(height);
     } else {
         panel->hide();
         m_ShownHeight = 0;
-        m_Layout->GrowClientHeight(-height);
+        emit ShownHeightChanged(-height);
     }
 }
 
@@ -131,7 +131,7 @@ void TParkSlotPanel::ArrangeParkSlotButtons() {
         const int d = panelHeight - m_ShownHeight;
         m_ShownHeight = panelHeight;
         if (d != 0)
-            m_Layout->GrowClientHeight(d);
+            emit ShownHeightChanged(d);
     } else {
         m_Ui.ParkSlotButtonPanel->hide();
     }

@@ -4,10 +4,11 @@
 // current call in a free slot or takes a parked one back.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/mainform/layout/LayoutRules.h"
+#include "console/mainform/PanelTypes.h"
+
+#include <QObject>
 
 class TCallPresenter;
-class TLayoutSteps;
 
 // What the panel needs of the window.
 class TParkSlotPanelHost : public virtual TAreaHost {};
@@ -17,11 +18,11 @@ struct TParkSlotControls {
     PULTRA_AREA_CONTROLS(TParkSlotControls, ParkMenuItem, UnparkMenuItem, ParkSlotButtonPanel, ParkSlotButton)
 };
 
-class TParkSlotPanel {
+class TParkSlotPanel : public QObject {
+    Q_OBJECT
+
 public:
     TParkSlotPanel(TParkSlotPanelHost &host, const TParkSlotControls &ui, TCallPresenter &calls);
-    // The layout, made after the panel, which it asks to grow the client height.
-    void SetLayout(TLayoutSteps &layout) { m_Layout = &layout; }
     TParkSlotPanel(const TParkSlotPanel &) = delete;
     TParkSlotPanel &operator=(const TParkSlotPanel &) = delete;
 
@@ -45,11 +46,15 @@ public:
     void UpdateLanguage();
     void ParkSlotButtonClick(int index);
 
+signals:
+    // The panel's shown height changed by d pixels (negative: it shrank); the window's client height
+    // follows.
+    void ShownHeightChanged(int d);
+
 private:
     TParkSlotPanelHost &m_Host;
     const TParkSlotControls m_Ui;
     TCallPresenter &m_Calls;
-    TLayoutSteps *m_Layout = nullptr;
     int m_ParkSlotRows = 0;
     int m_ParkSlotColumns = 0;
     int m_ShownHeight = 0;

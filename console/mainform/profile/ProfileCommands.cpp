@@ -2,11 +2,8 @@
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/layout/LayoutController.h"
-#include "console/mainform/messaging/InstantMessaging.h"
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
-
-#include "console/mainform/statusbar/ServerAddresses.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
@@ -41,14 +38,7 @@ void TProfileController::ShowOptionsDialog(int page) {
         m_Areas.Layout->EndLayoutUpdate();
         if (settings) {
             settings->RetentionPeriod = retention;
-            const ServerAddresses_t &addresses = m_Session.ServerAddresses();
-            if (!settings->EnabledInstantMessaging)
-                m_Areas.Messaging->DeInitIMAdaptor(false);
-            else if ((addresses.PortalPrimaryConfigured && !(m_Areas.Messaging->PortalAdaptorExists() &&
-                                                             m_Areas.Messaging->PortalAdaptorLoggedIn())) ||
-                     (addresses.CloudAccountEnabled && !(m_Areas.Messaging->CloudAdaptorExists() &&
-                                                         m_Areas.Messaging->CloudAdaptorLoggedIn())))
-                m_Areas.Messaging->InitIMAdaptor();
+            emit OptionsApplied();
         }
     }
     m_Areas.DirectoryView->RefreshSearchView();

@@ -3,7 +3,7 @@
 // settings objects, its save, the caption and the operator's own record from the phone system.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/settings/LoginHost.h"
+#include "console/mainform/session/SessionReads.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/ProfileSections.h"
@@ -23,7 +23,6 @@ class TBLFManager;
 class TCallHistoryController;
 class TDirectorySources;
 class TDirectoryViewController;
-class TInstantMessaging;
 class TLayoutController;
 class TSessionController;
 class TSkinData;
@@ -53,13 +52,12 @@ public:
 
 // The areas made after the profile that it calls: the call history's own save,
 // the directory's sources (the contacts store, the local file read again) and its search view (the
-// local-file item kept selected across the options dialog), messaging (restarted for the new
-// options) and the layout (the options applied to the window). The window links them once all exist.
+// local-file item kept selected across the options dialog) and the layout (the options applied to the
+// window). The window links them once all exist.
 struct TProfileLaterAreas {
     TCallHistoryController *History = nullptr;
     TDirectorySources *DirectorySources = nullptr;
     TDirectoryViewController *DirectoryView = nullptr;
-    TInstantMessaging *Messaging = nullptr;
     TLayoutController *Layout = nullptr;
 };
 
@@ -68,8 +66,9 @@ struct TProfileControls {
     PULTRA_AREA_CONTROLS(TProfileControls, CallDetailsPanel, HeldCallsBLFPanel, ProfileStatusPanel)
 };
 
-class TProfileController : public QObject, public TLoginProfileHost {
+class TProfileController : public QObject, public TSessionProfile {
     Q_OBJECT
+
 public:
     // The session holds the login record, the profile's mode and the server-address record.
     TProfileController(TProfileHost &host, const TProfileControls &ui, TSessionController &session);
@@ -91,7 +90,7 @@ public:
     void UpdateCaption();
     void ShowProfileStatus();
     void WriteLanguageToRegistry();
-    void ReadSettingsValue(const QString &key, QString &value);
+    void ReadSettingsValue(const QString &key, QString &value) override;
     // The profile's settings objects; every section without one is written back as it was read.
     std::vector<TSettingsObject> SettingsObjects();
     void LoadSettingsObjects();
@@ -147,6 +146,8 @@ public:
 signals:
     // The profile was saved under a new path; it may be a personal one now.
     void ProfileSavedAs();
+    // The options dialog's OK is through and its options are on the window: messaging follows its own.
+    void OptionsApplied();
 
 private:
     // A template into the per-user folder, unless the copy there is newer than its source.

@@ -1,11 +1,7 @@
 // Connect, session events and reconnect.
 #include "console/mainform/session/SessionController.h"
-#include "console/mainform/messaging/InstantMessaging.h"
 
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/profile/ProfileController.h"
-#include "console/mainform/statusbar/StatusBarController.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Dialogutilunit.h"
@@ -189,7 +185,7 @@ void TSessionController::FileLoginClick() {
     m_Areas.Closing->FormCloseQuery(canClose);
     if (!canClose)
         return;
-    m_Areas.Profile->ForgetSettingsOfLostSession();
+    emit LoginAsked();
     m_LoginInfo.StatusText.clear();
     ShowLoginForm(QString(), true, 3000);
     // Cancel here leaves the running session as it is.
@@ -246,7 +242,7 @@ void TSessionController::Connect(int notAuthorised) {
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
         if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
-            m_Areas.Messaging->DeInitIMAdaptor(false);
+            emit LoggingIn();
             if (Engine()->Connected())
                 Engine()->CloseSession();
             else
@@ -258,7 +254,7 @@ void TSessionController::Connect(int notAuthorised) {
         }
         return;
     }
-    m_Areas.Messaging->DeInitIMAdaptor(false);
+    emit LoggingIn();
     if (Engine()->Connected()) {
         m_ReopenSession = true;
         Engine()->CloseSession();
@@ -298,7 +294,7 @@ void TSessionController::Connect(int notAuthorised) {
     Engine()->SetDebug(m_Host.TraceLevel() != 0);
     QThread::msleep(static_cast<unsigned long>(SessionSeams().ConnectPauseMs));
     Engine()->OpenSession();
-    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    emit ProfileChosen(m_LoginInfo.ProfilePath);
 }
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
@@ -332,7 +328,7 @@ void TSessionController::StartSession() {
     if (m_Host.Terminating())
         return;
     SetConnectionState(CS_CONNECTED);
-    m_Areas.Profile->SetCurrentProfilePath(m_LoginInfo.ProfilePath);
+    emit ProfileChosen(m_LoginInfo.ProfilePath);
     m_LoginInfo.StatusText.clear();
     m_LastLoginInfo = m_LoginInfo;
     m_LoggedInOnce = true;
@@ -362,7 +358,7 @@ void TSessionController::StartSession() {
         m_Host.Config()->GetSysConfig();
     }
     m_Host.ShowMainWindow();
-    m_Areas.Profile->RememberSavedFormSoon();
+    emit MainWindowShown();
 }
 
 void TSessionController::ResetSession() {
@@ -377,7 +373,7 @@ void TSessionController::TelephonyEngineDisconnected(int reason) {
     if (m_Host.Terminating())
         return;
     if (m_SessionStarted)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     SetConnectionState(CS_DISCONNECTED);
     ResetSession();
     Engine()->CloseSession();
@@ -397,7 +393,7 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         return;
     }
     if (m_SessionStarted && !m_ReopenSession)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
@@ -456,14 +452,14 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_LoginInfo.ErrorInBox = true;
     }
     if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
-        m_Areas.StatusBar->LoadServerAddresses();
+        LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Ui.InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
                                                   m_ServerAddresses.CloudAccountEnabled);
     }
     const bool sessionStarted = m_SessionStarted;
     if (sessionStarted)
-        m_Areas.Profile->KeepSettingsOfLostSession();
+        emit SessionLost();
     m_SessionStarted = false;
     if (!m_ConnectionLostTime.isValid())
         m_ConnectionLostTime = QDateTime::currentDateTime();
@@ -514,6 +510,11 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         m_ShowLoginFormTimer->start();
         return;
     }
+}
+
+void TSessionController::LoadServerAddresses() {
+    ParseServersConfig(ReadServersConfig(), m_ServerAddresses,
+                       [this](const char *line) { m_Host.Trace("%s", line); });
 }
 
 void TSessionController::SwitchServerAddress() {
@@ -628,5 +629,5 @@ void TSessionController::UpdateConnectionStatus() {
     else
         text = QStringLiteral("Unknown");
     m_Ui.ConnectionStatusPanel->setText(TranslateMessage(text));
-    m_Areas.Messaging->UpdateIMStatus();
+    emit ConnectionStatusChanged();
 }

@@ -6,6 +6,7 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/callpresenter/CallPresenterReads.h"
+#include "console/mainform/session/SessionReads.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
@@ -18,14 +19,10 @@
 
 #include <cstdint>
 
-class TClosingController;
-class TInstantMessaging;
 class QTimer;
 class THollexConfig;
 class TLoginForm;
-class TProfileController;
 class TSkinData;
-class TStatusBarController;
 
 // Connection states.
 constexpr int CS_CONNECTED = 0;
@@ -59,14 +56,11 @@ public:
     virtual void ShowMainWindow() = 0;
 };
 
-// The areas made after the session that it calls: the profile (its folder and settings, as the login
-// dialog sees it too), the status bar (the local copy of the server addresses), closing (the close
-// query a new login asks first) and messaging (logging in and out, its status).
+// The areas made after the session that it asks: the profile's part (as the login dialog sees it too,
+// and its settings file) and closing's close query.
 struct TSessionLaterAreas {
-    TProfileController *Profile = nullptr;
-    TStatusBarController *StatusBar = nullptr;
-    TClosingController *Closing = nullptr;
-    TInstantMessaging *Messaging = nullptr;
+    TSessionProfile *Profile = nullptr;
+    TSessionCloseQuery *Closing = nullptr;
 };
 
 // The main-window controls the session uses, each under its name in the widget tree.
@@ -79,6 +73,7 @@ class TSessionController : public QObject,
                            public THollexBrowseHost,
                            public TCallSessionReads {
     Q_OBJECT
+
 public:
     TSessionController(TSessionHost &host, const TSessionControls &ui);
     ~TSessionController() override;
@@ -162,8 +157,23 @@ public:
 signals:
     // The phone system told its version and what it supports.
     void CallAbilitiesChanged();
+    // The login's profile, as the connect and the session's start take it.
+    void ProfileChosen(const QString &path);
+    // A started session was lost without the operator asking.
+    void SessionLost();
+    // The operator asked for a new login, the close query through.
+    void LoginAsked();
+    // The session's start is through and the window shown.
+    void MainWindowShown();
+    // A login to the phone system or as the administrator begins: messaging logs out first.
+    void LoggingIn();
+    // The connection status panel shows a new state.
+    void ConnectionStatusChanged();
 
 private:
+    // The local copy of the server addresses into the record, after a failed connect before any
+    // reply came.
+    void LoadServerAddresses();
     void ConnectKorvoFromRecord();
     bool EndsProgramOnCancel(const char *location);
     void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,

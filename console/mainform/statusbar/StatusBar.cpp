@@ -84,11 +84,6 @@ void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, i
     }
 }
 
-void TStatusBarController::LoadServerAddresses() {
-    ParseServersConfig(ReadServersConfig(), m_Session.ServerAddresses(),
-                       [this](const char *line) { m_Host.Trace("%s", line); });
-}
-
 void TStatusBarController::KorvoTFTPLoginHistory(const std::uint8_t *pData, int len) {
     if (m_Host.Terminating())
         return;

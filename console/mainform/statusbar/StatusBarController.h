@@ -52,8 +52,6 @@ public:
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);
-    // The local copy read into the record, after a failed connect before any reply came.
-    void LoadServerAddresses();
 
     QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer.get(); }
     bool ServerAddressesPending() const { return m_ServerAddressesPending; }

@@ -1,10 +1,15 @@
 // The main window's messaging on the fake messaging server as the portal the addresses file names:
-// the status bar's messaging part, the chat window opened by a message, the presence menu and the
-// re-login countdown after a dropped link.
+// the status bar's messaging part, the chat window opened by a message, the presence menu, the
+// re-login countdown after a dropped link, the options dialog's messaging box and the logout as the
+// program ends.
 #include "console/mainform/messaging/InstantMessaging.h"
+#include "console/Dialogutilunit.h"
 #include "console/collab/Chat.h"
 #include "console/collab/TirraAdaptor.h"
 #include "console/mainform/PultraForm.h"
+#include "console/settings/Options.h"
+#include "console/settings/OptionsPages.h"
+#include "console/settings/Templatesettings.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeMessagingServer.h"
 #include "tests/support/LoggedInMainWindow.h"
@@ -14,12 +19,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QJsonObject>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -133,6 +140,48 @@ TEST_F(InstantMessagingTest, ARightClickOnThePresencePanelOffersThePresenceMenu)
     RightClick(Form().IMPresenceStatusPanel);
     EXPECT_TRUE(Form().IMStatusChangePopupMenu->isVisible());
     Form().IMStatusChangePopupMenu->close();
+}
+
+// The options dialog's messaging box as OK leaves it: off logs out of the portal, on again logs in.
+TEST_F(InstantMessagingTest, TheOptionsDialogSwitchesMessagingOffAndOnAgain) {
+    ASSERT_TRUE(Connected()) << Caption().toStdString();
+    for (const bool on : {false, true}) {
+        SetModalRunner([on](QDialog *dialog) {
+            auto *form = qobject_cast<TOptionsForm *>(dialog);
+            if (!form)
+                return 2;
+            form->Messaging().IMEnabledCheckBox->setChecked(on);
+            form->OKButton->click();
+            return form->result();
+        });
+        Form().InstantMessagingMenuItem->trigger();
+        SetModalRunner(nullptr);
+        EXPECT_EQ(gp_TemplateSettings->EnabledInstantMessaging, on);
+        if (!on) {
+            EXPECT_TRUE(server->WaitForRequests(Q("logout"), 1, kWaitMs));
+            EXPECT_TRUE(PumpEventsUntil([&] { return !Messaging().PortalAdaptorLoggedIn(); }, kWaitMs));
+        }
+    }
+    EXPECT_TRUE(PumpEventsUntil([&] { return server->ProofsAccepted() == 2; }, kWaitMs));
+    EXPECT_TRUE(Connected()) << Caption().toStdString();
+}
+
+// File > Exit logs out of the portal, waiting for it, before the program ends.
+TEST_F(InstantMessagingTest, FileExitLogsOutOfThePortalFirst) {
+    ASSERT_TRUE(Connected()) << Caption().toStdString();
+    Form().FileExit->trigger();
+    ASSERT_TRUE(Form().TerminateRequested());
+    EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
+}
+
+// The window's close frees the chat window and logs out of the portal, waiting for it.
+TEST_F(InstantMessagingTest, ClosingTheWindowFreesTheChatWindowAndLogsOut) {
+    ASSERT_TRUE(Connected()) << Caption().toStdString();
+    ASSERT_TRUE(window.Portal()->SendMessage("Extn202", "hello"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return Messaging().ChatForm() != nullptr; }, kWaitMs));
+    EXPECT_TRUE(Form().close());
+    EXPECT_EQ(Messaging().ChatForm(), nullptr);
+    EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
 }
 
 // Without messaging (the demo) a presence choice would change nothing: nothing offers one.
