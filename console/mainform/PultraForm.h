@@ -261,13 +261,15 @@ private:
     int m_TraceLevel = 0;
     bool m_DemoMode = false;
     bool m_OnCall = false;
-    // State the areas still to come take over.
+    // The window's own state: shown once, its screen's scale, the splash it took over from main and
+    // the time since it was made.
     bool m_FormShown = false;
     double m_DpiScale = 1.0;
     std::unique_ptr<TSplashScreen> m_StartUpSplash;
     QElapsedTimer m_Started;
 
-    // Shared objects; null while their area is not built.
+    // Shared objects: the demo phone system, the dialogs' second hunt-group list and the lamp field's
+    // area; null before the window makes them and after it frees them.
     TDemoEngine *m_DemoEngine = nullptr;
     THuntList *TmpHuntList = nullptr;
     std::unique_ptr<TBLFArea> m_BLFArea;

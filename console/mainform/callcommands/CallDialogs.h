@@ -24,7 +24,7 @@ struct TCallDialogs {
     // caption: the dial pad's title ("Dial Pad" or the translated "Transfer").
     std::function<int(DialPadInfo_t &record, const QString &caption)> DialPad;
     // The kept dial pad for authorisation and account codes, with DTMF dialling on and locked: each
-    // key goes to TPultraForm::CodeDialPadKey at once. Shown modally; Close ends a showing.
+    // key goes to TCallCommands::CodeDialPadKey at once. Shown modally; Close ends a showing.
     std::function<int(DialPadInfo_t &record, const QString &caption)> CodeDialPad;
     std::function<void()> CloseCodeDialPad;
     std::function<int(AnnotationInfo_t &record)> Annotation;
