@@ -1,7 +1,7 @@
 // The splash's wait at the start: the program's CPU time over the wait as a share of one core, while
 // the splash is up and nothing else happens (the windows are built before the wait begins).
 #include "bench/BenchSupport.h"
-#include "console/SplashScreenUnit.h"
+#include "console/about/SplashScreenUnit.h"
 
 #include <QElapsedTimer>
 

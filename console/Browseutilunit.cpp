@@ -1,8 +1,8 @@
 #include "console/Browseutilunit.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/Utilities.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "platform/Folders.h"
 
 #include <QDir>

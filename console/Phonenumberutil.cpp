@@ -1,7 +1,7 @@
 #include "console/Phonenumberutil.h"
 
 #include "console/Browseutilunit.h"
-#include "console/Editutil.h"
+#include "console/widgets/Editutil.h"
 #include "platform/IniFile.h"
 
 #include <exception>

@@ -4,11 +4,11 @@
 // loop does; the loop ends with the program.
 #include "console/Browseutilunit.h"
 #include "console/DesktopIdentity.h"
-#include "console/MessageBox.h"
-#include "console/SplashScreenUnit.h"
+#include "console/about/SplashScreenUnit.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/session/StartUpRules.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/SingleInstance.h"
 
 #include <QApplication>

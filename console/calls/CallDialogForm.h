@@ -2,7 +2,7 @@
 // What the call dialogs share: their translator and help component named after the form, the
 // template appearance (the opener's skin when a custom skin is usable, else the form's own) and the
 // help file in use.
-#include "console/Dialogutilunit.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 

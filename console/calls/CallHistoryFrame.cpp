@@ -1,10 +1,10 @@
 #include "console/calls/CallHistoryFrame.h"
 
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallListView.h"
 #include "console/calls/ComponentStream.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Call.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"

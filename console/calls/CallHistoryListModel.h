@@ -2,7 +2,7 @@
 // The rows of one call-history list: image, number to call back, calling and called party, note and
 // when the row was added, and the call id each row keeps. Rows stay in the order they were added,
 // the oldest first; texts are shown as they are, never as markup.
-#include "console/CaptionedTableModel.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QIcon>
 #include <QList>

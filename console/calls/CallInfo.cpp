@@ -1,12 +1,12 @@
 #include "console/calls/CallInfo.h"
 
-#include "console/Colors.h"
 #include "console/Localeutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallFrameParts.h"
 #include "console/calls/Calllist.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Colors.h"
 #include "engine/CallCauses.h"
 #include "platform/Component.h"
 

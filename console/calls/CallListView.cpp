@@ -1,6 +1,6 @@
 #include "console/calls/CallListView.h"
 
-#include "console/DragSource.h"
+#include "console/widgets/DragSource.h"
 #include "engine/Call.h"
 #include "platform/ScreenCursors.h"
 

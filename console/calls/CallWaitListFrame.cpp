@@ -1,11 +1,11 @@
 #include "console/calls/CallWaitListFrame.h"
 
-#include "console/Colors.h"
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallFrameParts.h"
 #include "console/calls/Calllist.h"
+#include "console/widgets/Colors.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Call.h"
 #include "engine/CallCauses.h"
 #include "platform/Component.h"

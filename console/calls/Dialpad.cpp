@@ -1,7 +1,7 @@
 #include "console/calls/Dialpad.h"
 
-#include "console/Editutil.h"
 #include "console/calls/CallDialogHost.h"
+#include "console/widgets/Editutil.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #include "console/calls/EntrySettingsForm.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"

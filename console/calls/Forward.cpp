@@ -1,9 +1,9 @@
 #include "console/calls/Forward.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/Editutil.h"
 #include "console/calls/Fwdfollowme.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/Editutil.h"
 #include "engine/Lang.h"
 
 #include <QCheckBox>

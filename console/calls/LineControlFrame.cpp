@@ -1,7 +1,7 @@
 #include "console/calls/LineControlFrame.h"
 
-#include "console/Colors.h"
 #include "console/settings/KeyMode.h"
+#include "console/widgets/Colors.h"
 #include "platform/Component.h"
 
 #include <QFrame>

@@ -1,8 +1,8 @@
 #include "console/calls/Makecall.h"
 
-#include "console/Editutil.h"
 #include "console/calls/CallDialogHost.h"
 #include "console/people/UserList.h"
+#include "console/widgets/Editutil.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"
 

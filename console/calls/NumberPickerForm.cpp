@@ -1,9 +1,9 @@
 #include "console/calls/NumberPickerForm.h"
 
-#include "console/Editutil.h"
-#include "console/Listviewutil.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "console/widgets/Editutil.h"
+#include "console/widgets/Listviewutil.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

@@ -1,11 +1,11 @@
 #include "console/calls/OnHoldFrame.h"
 
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallFrameParts.h"
 #include "console/calls/CallInfo.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/CallCauses.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"

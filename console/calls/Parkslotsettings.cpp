@@ -1,9 +1,9 @@
 #include "console/calls/Parkslotsettings.h"
 
-#include "console/Editutil.h"
 #include "console/calls/Parkslotsettingslist.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/ShortCutComboBox.h"
+#include "console/widgets/Editutil.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
 

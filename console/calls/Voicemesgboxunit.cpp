@@ -1,8 +1,8 @@
 #include "console/calls/Voicemesgboxunit.h"
 
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/calls/CallDialogHost.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/Component.h"

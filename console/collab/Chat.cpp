@@ -1,10 +1,10 @@
 #include "console/collab/Chat.h"
 
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/collab/MessagingAdapterBase.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/WindowMessages.h"
 #include "platform/Sync.h"
 

@@ -2,7 +2,7 @@
 // The rows of one conference room's member list: name, number and status text, with the status icon.
 // A row holds copies keyed by the member's number, never the member itself, so a member freed by the
 // room leaves no row pointing at it.
-#include "console/CaptionedTableModel.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QString>
 

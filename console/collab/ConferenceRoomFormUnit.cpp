@@ -1,7 +1,5 @@
 #include "console/collab/ConferenceRoomFormUnit.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/DragSource.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
@@ -15,6 +13,8 @@
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/DragSource.h"
 #include "engine/HHComp.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"

@@ -1,11 +1,11 @@
 #include "console/collab/ConferenceUsersFormUnit.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
 #include "console/people/UserList.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"

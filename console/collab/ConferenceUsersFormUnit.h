@@ -2,8 +2,8 @@
 // The "Select Conference Users" dialog: the phone system's users in two lists, those not in the room
 // and those in it; OK makes the right-hand list the room's users. Rows carry the user's extension,
 // looked up again at OK, so a user list renewed meanwhile leaves no row pointing at a freed entry.
-#include "console/Dialogutilunit.h"
-#include "console/DualListPicker.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/DualListPicker.h"
 #include "platform/SkinData.h"
 #include "platform/SkinForm.h"
 

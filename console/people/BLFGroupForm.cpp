@@ -1,11 +1,11 @@
 #include "console/people/BLFGroupForm.h"
 
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/people/BLFGroupSettingsList.h"
 #include "console/people/BLFRules.h"
 #include "console/people/Directory.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Lang.h"
 #include "platform/StringList.h"
 

@@ -2,8 +2,8 @@
 // The dialog that creates or edits one busy-lamp group: its name, and its members picked from the
 // directory. The left list holds the directory's entries that are not members, the right list the
 // members; OK writes the name and the members (in the right list's order) into the caller's entry.
-#include "console/DualListPicker.h"
 #include "console/calls/CallDialogForm.h"
+#include "console/widgets/DualListPicker.h"
 
 #include <QStringList>
 

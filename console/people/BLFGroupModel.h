@@ -2,8 +2,8 @@
 // The rows of one busy-lamp group: one per member in member order, each with the texts and the
 // picture it shows. A row is written only when one of its values changed, and the change is what
 // the views repaint.
-#include "console/CaptionedTableModel.h"
 #include "console/people/BLFRules.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QHash>
 

@@ -1,6 +1,6 @@
 #include "console/people/FourStyleView.h"
 
-#include "console/DragSource.h"
+#include "console/widgets/DragSource.h"
 #include "platform/ScreenCursors.h"
 
 #include <QDrag>

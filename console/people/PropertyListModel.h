@@ -2,7 +2,7 @@
 // The rows of the search-results view: caption, value and an image index of the main window's image
 // list (-1 none). Detail panels write only through this model and keep rows as persistent indexes,
 // which turn invalid once their row is gone.
-#include "console/CaptionedTableModel.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QPersistentModelIndex>
 #include <QString>

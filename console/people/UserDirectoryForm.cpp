@@ -1,10 +1,10 @@
 #include "console/people/UserDirectoryForm.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/calls/Forward.h"
 #include "console/people/Directory.h"
 #include "console/people/UserStatus.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/Lang.h"
 #include "platform/StringList.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The rows of the "User List" dialog: user name and extension of the users the filter lets through,
 // in the order the dialog gives. The rows are copies, so the view never reads a freed entry.
-#include "console/CaptionedTableModel.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QString>
 

@@ -1,9 +1,9 @@
 #include "console/settings/ChangePassword.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/settings/AdminPassword.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"

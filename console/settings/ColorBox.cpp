@@ -1,7 +1,7 @@
 #include "console/settings/ColorBox.h"
 
-#include "console/Colors.h"
-#include "console/Dialogutilunit.h"
+#include "console/widgets/Colors.h"
+#include "console/widgets/Dialogutilunit.h"
 
 #include <QColorDialog>
 #include <QPixmap>

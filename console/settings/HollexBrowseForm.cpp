@@ -1,10 +1,10 @@
 #include "console/settings/HollexBrowseForm.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/settings/LoginRules.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/Listviewutil.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/HHComp.h"
 #include "engine/HollexBrowse.h"
 #include "engine/Lang.h"

@@ -2,7 +2,7 @@
 // The rows of the options dialog's local directory editor, drawn from its lines on demand: name,
 // number, script file (the line's fourth field) and media file (its third).
 
-#include "console/CaptionedTableModel.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <array>
 

@@ -1,11 +1,11 @@
 #include "console/settings/Options.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/ListViewColumns.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"

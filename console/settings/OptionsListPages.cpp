@@ -2,8 +2,6 @@
 // dialogs, with the pick-up shortcuts of the key mapping kept with their queues and slots.
 #include "console/settings/OptionsListPages.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/Listviewutil.h"
 #include "console/SharedLists.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettings.h"
@@ -21,6 +19,8 @@
 #include "console/settings/OptionsListPage.h"
 #include "console/settings/OptionsListRules.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/Listviewutil.h"
 #include "platform/StringList.h"
 
 #include <QAction>

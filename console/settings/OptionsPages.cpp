@@ -2,7 +2,6 @@
 #include "console/settings/OptionsPages.h"
 
 #include "console/Browseutilunit.h"
-#include "console/Editutil.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
@@ -11,6 +10,7 @@
 #include "console/settings/ColorBox.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Editutil.h"
 #include "platform/Component.h"
 #include "platform/StringList.h"
 

@@ -1,6 +1,5 @@
 // The call commands' dialogs: the program's forms in the dialog slots, the kept dial pad for codes,
 // and what the dialogs reach of the window through their host.
-#include "console/Dialogutilunit.h"
 #include "console/SharedLists.h"
 #include "console/calls/Annotation.h"
 #include "console/calls/Dialpad.h"
@@ -14,6 +13,7 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/Directory.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/Korvo.h"
 
 namespace {

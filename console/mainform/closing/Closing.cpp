@@ -11,11 +11,11 @@
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/calls/Calllist.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/TrayIcon.h"
 
 #include <QAction>

@@ -1,7 +1,6 @@
 // The replies to tagged data-file requests: each goes by its tag to the user-information processing,
 // the hunt-group views and the group-status dialog, the queue view, the busy-lamp view, the
 // conference room window or the user-directory dialog, which then applies another user's forwarding.
-#include "console/Dialogutilunit.h"
 #include "console/SharedLists.h"
 #include "console/calls/Groupstatus.h"
 #include "console/calls/Makecall.h"
@@ -16,6 +15,7 @@
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/TelephonyEngine.h"
 #include "engine/WindowMessages.h"

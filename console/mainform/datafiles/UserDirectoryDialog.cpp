@@ -1,10 +1,10 @@
 // The user-directory dialog that the membership reply opens: the forwarding entry, the user's status
 // and the membership lines, with the forwarding dialog reaching the window through the call dialogs'
 // host.
-#include "console/Dialogutilunit.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserDirectoryForm.h"
+#include "console/widgets/Dialogutilunit.h"
 
 int TDataFileRouter::RunUserDirectoryForm(QStringList &lines) {
     TCallDialogHost *dialogHost = m_Areas.Commands ? m_Areas.Commands->DialogHost() : nullptr;

@@ -1,7 +1,6 @@
 #include "console/mainform/directoryview/DirectoryView.h"
 
 #include "console/Browseutilunit.h"
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/Phonenumberutil.h"
 #include "console/SharedLists.h"
@@ -20,6 +19,7 @@
 #include "console/people/LocalDirectory.h"
 #include "console/people/UserList.h"
 #include "console/people/UserProperties.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/StringList.h"

@@ -1,8 +1,8 @@
 #include "console/mainform/directoryview/SearchListModel.h"
 
-#include "console/Colors.h"
 #include "console/mainform/directoryview/DirectoryImages.h"
 #include "console/people/UserProperties.h"
+#include "console/widgets/Colors.h"
 
 #include <QPainter>
 

@@ -3,8 +3,8 @@
 // entry's display name, display number and image. The row count is taken at each reset, and every
 // row is read through the manager, so a row whose entry went reads empty until the next reset; the
 // view keeps entry serials (EntrySerialRole), never entries.
-#include "console/CaptionedTableModel.h"
 #include "console/people/Directory.h"
+#include "console/widgets/CaptionedTableModel.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,7 +1,6 @@
 // Call drag and drop in the main window.
 #include "console/mainform/dragdrop/DragDrop.h"
 
-#include "console/DragSource.h"
 #include "console/Phonenumberutil.h"
 #include "console/calls/CallFrameHost.h"
 #include "console/calls/CallInfo.h"
@@ -14,6 +13,7 @@
 #include "console/mainform/dragdrop/DragRules.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
 #include "console/people/Directory.h"
+#include "console/widgets/DragSource.h"
 #include "engine/Call.h"
 #include "platform/ScreenCursors.h"
 

@@ -1,6 +1,5 @@
 // Languages and locale: the choice at start, the Language menu, the switch and the relabelling of
 // the main window after each translation.
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
@@ -17,6 +16,7 @@
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/HHComp.h"
 #include "engine/Lang.h"
 #include "platform/Folders.h"

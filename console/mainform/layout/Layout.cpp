@@ -1,7 +1,5 @@
 #include "console/mainform/layout/LayoutController.h"
 
-#include "console/Colors.h"
-#include "console/Listviewutil.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/calls/Calllist.h"
@@ -23,6 +21,8 @@
 #include "console/settings/Keymapping.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Colors.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/SegmentedProgressBar.h"

@@ -1,7 +1,6 @@
 // Instant-messaging glue of the main window.
 #include "console/mainform/messaging/InstantMessaging.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/SharedLists.h"
 #include "console/collab/Chat.h"
 #include "console/collab/IMPresenceRefreshThread.h"
@@ -24,6 +23,7 @@
 #include "console/people/UserProperties.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/Korvo.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"

@@ -1,8 +1,6 @@
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 
-#include "console/Colors.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/calls/LineControlFrame.h"
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuemode.h"
@@ -15,6 +13,8 @@
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Colors.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/MediaPlayer.h"
 #include "platform/SegmentedProgressBar.h"

@@ -2,12 +2,12 @@
 // local directory source reads its file again whatever the dialog's result.
 #include "console/mainform/profile/ProfileController.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/Options.h"
+#include "console/widgets/Dialogutilunit.h"
 
 #include <QApplication>
 

@@ -7,11 +7,11 @@
 
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/people/LocalDirectory.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/Folders.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"

@@ -10,7 +10,6 @@
 
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
-#include "console/MessageBox.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/people/UserList.h"
@@ -19,6 +18,7 @@
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"

@@ -2,7 +2,7 @@
 // The server-address record the main window keeps from the phone system's product-addresses file,
 // its local copy "Data/ServersConfig.xml", and the reader of the operator's login history.
 #include "console/DateTimeText.h"
-#include "console/HostAddress.h"
+#include "console/settings/HostAddress.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The upgrade check's decisions: the updater's file tag and arguments, and the question put to the
 // operator (the web service's addresses and credentials are the check thread's too).
-#include "console/UpgradeAddresses.h"
+#include "console/mainform/upgrade/UpgradeAddresses.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "console/calls/LineControlFrame.h"
-#include "console/Colors.h"
 #include "console/settings/KeyMode.h"
+#include "console/widgets/Colors.h"
 
 #include <QFrame>
 #include <QLabel>

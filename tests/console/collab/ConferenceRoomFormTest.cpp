@@ -1,6 +1,5 @@
 #include "console/collab/ConferenceRoomFormUnit.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/Localeutil.h"
 #include "console/SharedLists.h"
 #include "console/collab/ConferenceInfoUnit.h"
@@ -16,6 +15,7 @@
 #include "console/people/FourStyleView.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/Lang.h"
 #include "platform/Component.h"
 #include "platform/StringList.h"

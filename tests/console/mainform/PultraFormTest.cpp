@@ -1,7 +1,5 @@
 #include "console/mainform/PultraForm.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/MessageBox.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
@@ -12,6 +10,8 @@
 #include "console/settings/ProfileSections.h"
 #include "console/settings/ShortCutText.h"
 #include "console/settings/UserProfile.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/Messages.h"
 #include "platform/Registry.h"

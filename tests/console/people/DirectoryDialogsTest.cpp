@@ -1,12 +1,12 @@
 // The local-entry and directory-entry dialogs, offscreen.
 #include "console/Browseutilunit.h"
-#include "console/Dialogutilunit.h"
 #include "console/calls/Forward.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
 #include "console/people/ExternalEntryForm.h"
 #include "console/people/UserDirectoryForm.h"
 #include "console/people/UserStatus.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeCallDialogHost.h"
 #include "tests/support/TestText.h"

@@ -1,7 +1,7 @@
 #include "console/people/UserListForm.h"
-#include "console/Dialogutilunit.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListModel.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/TestText.h"
 #include "tests/support/TypeKeys.h"

@@ -1,9 +1,9 @@
 // The change-password dialog against the administrator-password store in a temporary registry.
 #include "console/settings/ChangePassword.h"
 
-#include "console/MessageBox.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/StoredPassword.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/Component.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"

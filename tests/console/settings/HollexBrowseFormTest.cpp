@@ -2,7 +2,7 @@
 // 127.0.0.4 and the broadcast box names 127.0.0.1, so no test broadcasts.
 #include "console/settings/HollexBrowseForm.h"
 
-#include "console/MessageBox.h"
+#include "console/widgets/MessageBox.h"
 #include "engine/HollexBrowse.h"
 #include "platform/Component.h"
 #include "tests/console/ConsoleTestEnvironment.h"

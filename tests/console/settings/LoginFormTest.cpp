@@ -1,11 +1,11 @@
 #include "console/settings/Login.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/MessageBox.h"
 #include "console/mainform/PultraForm.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
 #include "console/settings/LoginRules.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/FakeRecords.h"

@@ -1,8 +1,6 @@
 // The options dialog offscreen against the settings objects it edits.
 #include "tests/console/ConsoleTestEnvironment.h"
 
-#include "console/Dialogutilunit.h"
-#include "console/MessageBox.h"
 #include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
 #include "console/calls/Parkslot.h"
@@ -14,6 +12,8 @@
 #include "console/settings/ListViewColumns.h"
 #include "console/settings/Options.h"
 #include "console/settings/Templatesettings.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/StringList.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/TestText.h"

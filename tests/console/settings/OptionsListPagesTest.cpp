@@ -2,7 +2,6 @@
 // mapping and a busy-lamp manager; entry dialogs answered through the modal runner.
 #include "tests/console/ConsoleTestEnvironment.h"
 
-#include "console/Dialogutilunit.h"
 #include "console/SharedLists.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/Parkslotsettings.h"
@@ -21,6 +20,7 @@
 #include "console/settings/Options.h"
 #include "console/settings/OptionsListPage.h"
 #include "console/settings/OptionsListRules.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "platform/StringList.h"
 #include "tests/support/FakeBLFManagerHost.h"
 #include "tests/support/TestText.h"

@@ -3,8 +3,6 @@
 #include "tests/console/ConsoleTestEnvironment.h"
 
 #include "console/Browseutilunit.h"
-#include "console/Dialogutilunit.h"
-#include "console/MessageBox.h"
 #include "console/SharedLists.h"
 #include "console/calls/Doorentry.h"
 #include "console/people/CustomCallForm.h"
@@ -13,6 +11,8 @@
 #include "console/settings/LocalDirectoryModel.h"
 #include "console/settings/Options.h"
 #include "console/settings/OptionsListPage.h"
+#include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/MessageBox.h"
 #include "platform/StringList.h"
 #include "platform/TextEncoding.h"
 #include "tests/support/TestText.h"
