@@ -764,9 +764,11 @@ void TPultraForm::FormDestroy() {
 // before the neighbours they were given, so that no area is called once it is gone (the back links'
 // holders call none of them on their way out). Each reset leaves its slot null while the area is freed.
 void TPultraForm::EndAreas() {
-    for (QObject *area :
-         std::initializer_list<QObject *>{m_Session.get(), m_Profile.get(), m_Closing.get(), m_Layout.get(),
-                                          m_ParkSlots.get(), m_OperatorPanel.get()})
+    // What an area announces while the areas end reaches none of them, whatever the order below.
+    for (QObject *area : std::initializer_list<QObject *>{
+             m_Session.get(), m_Profile.get(), m_Calls.get(), m_Commands.get(), m_DataFiles.get(),
+             m_DirectorySources.get(), m_Closing.get(), m_ParkSlots.get(), m_OperatorPanel.get(),
+             m_Layout.get(), m_Language.get(), m_DirectoryView.get(), m_Conferences.get()})
         if (area)
             disconnect(area, nullptr, nullptr, nullptr);
     m_Messaging.reset();
