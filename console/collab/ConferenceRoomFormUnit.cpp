@@ -61,8 +61,9 @@ bool RequestConferenceMemberList(int room, const QString &roomName) {
                                     roomName.toStdString());
 }
 
-TConferenceRoomForm::TConferenceRoomForm(QWidget *owner, TConferenceRoomHost &host)
+TConferenceRoomForm::TConferenceRoomForm(QWidget *owner, TConferenceRoomHost &host, TBLFManager *lamps)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_Host(host),
+      m_Lamps(lamps),
       m_Component(new TComponent(TComponent::Application(), QStringLiteral("ConferenceRoomForm"), this)) {
     setWindowTitle(QStringLiteral("Conference Rooms"));
     ConfRoomLang = new TLanguage(m_Component, QStringLiteral("ConfRoomLang"));
@@ -570,7 +571,7 @@ void TConferenceRoomForm::ConfRoomLangAfterTranslation() {
 
 std::vector<TConferenceRoomForm::TLamp> TConferenceRoomForm::DroppableLamps(QObject *source) const {
     std::vector<TLamp> lamps;
-    TBLFManager *manager = m_Host.BLFManager();
+    TBLFManager *manager = m_Lamps;
     const TConferenceRoom *room = Room(ActiveIndex());
     if (!manager || !room || !source)
         return lamps;

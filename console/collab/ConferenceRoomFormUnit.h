@@ -37,8 +37,6 @@ public:
     // The phone system reported the Mailvex voicemail server.
     virtual bool MailvexSupport() const = 0;
     virtual QString LookupDisplayName(const QString &name, const QString &number) const = 0;
-    // The busy lamps whose active group's selection may be dropped on a member list; null without.
-    virtual TBLFManager *BLFManager() const = 0;
     virtual void RequestMemberList(int room) = 0;
     virtual void RepaintMainWindow() = 0;
     virtual const TSkinData *ChildSkinData() const = 0;
@@ -55,8 +53,9 @@ public:
     static constexpr int HelpContextNumber = 23;
     static constexpr int RoomCount = 2;
 
-    // Rooms named from the conferencing settings; the host must outlive the window.
-    TConferenceRoomForm(QWidget *owner, TConferenceRoomHost &host);
+    // Rooms named from the conferencing settings; the host must outlive the window. lamps: the busy
+    // lamps whose active group's selection may be dropped on a member list; null without.
+    TConferenceRoomForm(QWidget *owner, TConferenceRoomHost &host, TBLFManager *lamps = nullptr);
     ~TConferenceRoomForm() override;
 
     TSkinForm SkinForm;
@@ -150,6 +149,7 @@ private:
     void CloseHelp();
 
     TConferenceRoomHost &m_Host;
+    TBLFManager *const m_Lamps;
     TComponent *m_Component;
     std::array<std::unique_ptr<TConferenceRoom>, RoomCount> m_Rooms;
     std::array<TConferenceRoomFrame *, RoomCount> m_Frames{};

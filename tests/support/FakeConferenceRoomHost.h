@@ -13,7 +13,6 @@ public:
     bool Connected = true;
     bool CurrentCall = false;
     bool Mailvex = true;
-    TBLFManager *Lamps = nullptr;
     TSkinData Skin;
     // Names the main window would find for a number; empty by default.
     QString DisplayName;
@@ -32,7 +31,6 @@ public:
     }
     bool MailvexSupport() const override { return Mailvex; }
     QString LookupDisplayName(const QString &, const QString &) const override { return DisplayName; }
-    TBLFManager *BLFManager() const override { return Lamps; }
     void RequestMemberList(int room) override { MemberListRequests.push_back(room); }
     void RepaintMainWindow() override { ++Repaints; }
     const TSkinData *ChildSkinData() const override { return &Skin; }

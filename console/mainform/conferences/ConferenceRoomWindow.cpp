@@ -8,9 +8,9 @@
 
 TConferenceRoomWindow::TConferenceRoomWindow(TConferenceViewHost &host, TCallPresenter &calls,
                                              const TSessionController &session, TBLFManager *lamps)
-    : m_Host(host), m_Calls(calls), m_Session(session), m_Lamps(lamps),
-      m_Form(
-          std::make_unique<TConferenceRoomForm>(host.Window(), static_cast<TConferenceRoomHost &>(*this))) {}
+    : m_Host(host), m_Calls(calls), m_Session(session),
+      m_Form(std::make_unique<TConferenceRoomForm>(host.Window(), static_cast<TConferenceRoomHost &>(*this),
+                                                   lamps)) {}
 
 // The form goes before the host it sees the main window through.
 TConferenceRoomWindow::~TConferenceRoomWindow() {

@@ -43,7 +43,6 @@ private:
     void InviteToConference(const QString &number, const QString &roomName) override;
     bool MailvexSupport() const override;
     QString LookupDisplayName(const QString &name, const QString &number) const override;
-    TBLFManager *BLFManager() const override { return m_Lamps; }
     void RequestMemberList(int room) override;
     void RepaintMainWindow() override;
     const TSkinData *ChildSkinData() const override;
@@ -51,6 +50,5 @@ private:
     TConferenceViewHost &m_Host;
     TCallPresenter &m_Calls;
     const TSessionController &m_Session;
-    TBLFManager *m_Lamps;
     std::unique_ptr<TConferenceRoomForm> m_Form;
 };

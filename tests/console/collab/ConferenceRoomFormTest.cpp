@@ -94,7 +94,9 @@ protected:
         settings.AddEntry(new TBLFGroupSettingsListEntry(Q("Desk"), List({"Extn202", "Support", "Eve"}),
                                                          List({"202", "400", "555"})));
         lamps->ApplyGroupSettings(&settings);
-        host.Lamps = lamps.get();
+        // The window takes the lamps when it is made.
+        form.reset();
+        form = std::make_unique<TConferenceRoomForm>(nullptr, host, lamps.get());
     }
 
     TUserList users;
