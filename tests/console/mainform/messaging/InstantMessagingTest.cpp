@@ -171,6 +171,8 @@ TEST_F(InstantMessagingTest, FileExitLogsOutOfThePortalFirst) {
     ASSERT_TRUE(Connected()) << Caption().toStdString();
     Form().FileExit->trigger();
     ASSERT_TRUE(Form().TerminateRequested());
+    // The server records the request on its own thread.
+    EXPECT_TRUE(server->WaitForRequests(Q("logout"), 1, kWaitMs));
     EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
 }
 
@@ -181,6 +183,7 @@ TEST_F(InstantMessagingTest, ClosingTheWindowFreesTheChatWindowAndLogsOut) {
     ASSERT_TRUE(PumpEventsUntil([&] { return Messaging().ChatForm() != nullptr; }, kWaitMs));
     EXPECT_TRUE(Form().close());
     EXPECT_EQ(Messaging().ChatForm(), nullptr);
+    EXPECT_TRUE(server->WaitForRequests(Q("logout"), 1, kWaitMs));
     EXPECT_EQ(server->Requests(Q("logout")).size(), 1u);
 }
 
