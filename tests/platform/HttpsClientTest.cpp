@@ -84,7 +84,7 @@ TEST_F(HttpsClientTest, PostCarriesItsBodyWithoutWaitingForContinue) {
     THttpsRequest r = Request(web, "/soap");
     r.Method = "POST";
     r.Headers = {"Content-Type: text/xml; charset=utf-8", "SOAPAction: \"urn:Do\""};
-    r.Body = std::string(70000, 'b') + "<end/>";
+    r.Body = std::string(70000, 'b').append("<end/>");
     const THttpsReply reply = THttpsClient::Perform(r);
     ASSERT_TRUE(reply.Ok()) << reply.ErrorText;
     EXPECT_EQ(reply.Body, "echo:" + r.Body);

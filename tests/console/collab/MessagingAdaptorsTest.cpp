@@ -327,7 +327,7 @@ TEST_F(MessagingTest, PortalServerEventsReachTheWindow) {
     ASSERT_TRUE(m_Window.WaitFor(WM_IM_RELOAD_SERVERS));
     ASSERT_TRUE(server.Send(QJsonObject{{QStringLiteral("ev"), QStringLiteral("somethingNew")}}));
     // Dropped without a trace of its content: an over-long line and an unreadable one.
-    ASSERT_TRUE(server.SendRaw(std::string(MessagingMaxLine + 10, 'Q') + "\n"));
+    ASSERT_TRUE(server.SendRaw(std::string(MessagingMaxLine + 10, 'Q').append("\n")));
     ASSERT_TRUE(server.SendRaw("{\"ev\":\"message\",\"text\":\"hidden-words\n"));
     ASSERT_TRUE(server.Send(MessageEvent(QStringLiteral("anna@portal.example"), QStringLiteral("after"))));
     ASSERT_TRUE(m_Window.WaitFor(WM_IM_MESSAGE_RECEIVED));

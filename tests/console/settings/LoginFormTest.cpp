@@ -161,8 +161,9 @@ TEST_F(LoginFormTest, EntryChecks) {
 
 TEST_F(LoginFormTest, UserList2Lines) {
     login->UserNameEdit->setText(Q("alice"));
-    const std::string reply = "alice,201,Alice A\r\n,202,No Name\r\nbob,,Bob\r\n" + std::string(70, 'c') +
-                              ",203,Long\r\ncarol,204\r\n";
+    const std::string reply = std::string("alice,201,Alice A\r\n,202,No Name\r\nbob,,Bob\r\n")
+                                  .append(70, 'c')
+                                  .append(",203,Long\r\ncarol,204\r\n");
     login->ProcessUserList2(reinterpret_cast<const std::uint8_t *>(reply.data()),
                             static_cast<int>(reply.size()));
     TUserList *list = login->UserList();
