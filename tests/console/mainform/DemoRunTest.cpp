@@ -87,6 +87,15 @@ bool NoCallLeft(TPultraForm &form) {
            form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0;
 }
 
+// The panel lists the demo's calls in a refresh it posts to the GUI thread, after the console may
+// already have seen the change.
+::testing::AssertionResult PanelRows(TFormDemoEngine *panel, int rows) {
+    if (PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == rows; }, kWaitMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "the panel lists " << panel->ListView1->topLevelItemCount() << " calls, not " << rows;
+}
+
 bool Connected(TPultraForm &form) {
     return form.ConnectionStatusPanel->text() == Q("Connected");
 }
@@ -292,7 +301,7 @@ TEST(DemoRun, PanelCallsAreAnsweredHeldTakenBackTransferredAndReleased) {
 
         // A third released by the panel while it rings.
         ASSERT_TRUE(ring());
-        ASSERT_EQ(panel->ListView1->topLevelItemCount(), 1);
+        ASSERT_TRUE(PanelRows(panel, 1));
         panel->ListView1->setCurrentItem(panel->ListView1->topLevelItem(0));
         panel->btnDropCall->click();
         ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs))
@@ -321,7 +330,7 @@ TEST(DemoRun, ALoopOfCallsLeavesNoCallNorRowBehindBeyondTheHistoryCapAndTheListK
     }
     EXPECT_LE(form.TelephonyEngine->CallCount(), 1);
     EXPECT_TRUE(run.Demo()->Calls().empty());
-    EXPECT_EQ(panel->ListView1->topLevelItemCount(), 0);
+    EXPECT_TRUE(PanelRows(panel, 0));
     // Every list of the history keeps the last 100 calls at most.
     TCallHistory *history = form.History().Frame();
     ASSERT_NE(history, nullptr);
@@ -549,7 +558,7 @@ TEST(DemoRun, NoCallIsLeftOnThePanelAfterTheFakeComesBack) {
     TPultraForm &form = run.Form();
     TFormDemoEngine *panel = run.Panel();
     ASSERT_TRUE(run.TakeCall(Q("Extn203")));
-    ASSERT_EQ(panel->ListView1->topLevelItemCount(), 1);
+    ASSERT_TRUE(PanelRows(panel, 1));
 
     SessionSeams().CountdownTickMs = 10;
     bool loggedIn = false;
