@@ -5,6 +5,7 @@
 #include "engine/DataFileWriter.h"
 #include "engine/FormDemoEngine.h"
 #include "engine/Korvo.h"
+#include "engine/ShortCodeTable.h"
 #include "engine/TraceLog.h"
 #include "engine/qzTrayIcon.h"
 #include "platform/GuiThread.h"
@@ -31,6 +32,33 @@ constexpr int kShortCodePaging = 104;
 // The release of a call that went into a park slot.
 constexpr int kCauseParked = 117;
 constexpr int kShortCodeBusyOnHeld = 107;
+// A transfer to a number (not to voicemail or into a conference).
+constexpr int kShortCodeTransfer = 100;
+
+// What a user's forwarding and do-not-disturb requests set: a switch by its two codes, a number by
+// its one.
+struct TUserSwitch {
+    TCodeOp Op;
+    bool TDemoUser::*Setting;
+};
+constexpr TUserSwitch kUserSwitches[] = {
+    {TCodeOp::ForwardUnconditional, &TDemoUser::DivertAll},
+    {TCodeOp::ForwardOnBusy, &TDemoUser::ForwardOnBusy},
+    {TCodeOp::ForwardOnNoAnswer, &TDemoUser::ForwardOnNoAnswer},
+    {TCodeOp::DoNotDisturb, &TDemoUser::DND},
+    {TCodeOp::ForwardHuntgroupCalls, &TDemoUser::ForwardHuntgroupCalls},
+    {TCodeOp::EnbIntFwdUncond, &TDemoUser::IntFwdUnconditional},
+    {TCodeOp::EnbIntFwdBusyNoAns, &TDemoUser::IntFwdBusyNoAnswer},
+};
+struct TUserNumber {
+    TCodeOp Op;
+    QString TDemoUser::*Setting;
+};
+constexpr TUserNumber kUserNumbers[] = {
+    {TCodeOp::ForwardNumber, &TDemoUser::ForwardNumber},
+    {TCodeOp::ForwardBusyNumber, &TDemoUser::ForwardBusyNumber},
+    {TCodeOp::FollowMeToNumber, &TDemoUser::FollowMeToNumber},
+};
 
 // The call-status values the engine reads from the message's cause.
 constexpr int kStatusOutRing = 4;
@@ -130,6 +158,14 @@ DataFile::TUserInfo UserInfoOf(const TDemoUser &user) {
     info.FullName = user.FullName;
     info.Extension = user.Number;
     info.ForwardUnconditional = user.DivertAll;
+    info.ForwardOnBusy = user.ForwardOnBusy;
+    info.ForwardOnNoAnswer = user.ForwardOnNoAnswer;
+    info.ForwardHuntgroupCalls = user.ForwardHuntgroupCalls;
+    info.IntFwdUnconditional = user.IntFwdUnconditional;
+    info.IntFwdBusyNoAnswer = user.IntFwdBusyNoAnswer;
+    info.ForwardNumber = user.ForwardNumber;
+    info.ForwardBusyNumber = user.ForwardBusyNumber;
+    info.FollowMeToNumber = user.FollowMeToNumber;
     info.DoNotDisturb = user.DND;
     info.NewMessages = user.Voicemail ? 1 : 0;
     // Every demo user is logged in, as the busy lamps show them.
@@ -804,8 +840,17 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         call->CalledNumber.clear();
         call->CalledName.clear();
         call->FromOperator = true;
-        if (session.Current != nullptr)
-            session.Second = session.Current;
+        if (TDEMOCALL *current = session.Current) {
+            if (current->State == TDEMOCALL::Disconnected) {
+                PutCurrentCallAside();
+            } else {
+                // The new call holds the one the operator was on. The console holds it on its side
+                // at once and the engine at the set-up acknowledgement, so nothing is sent.
+                if (current->State == TDEMOCALL::Connected)
+                    current->State = TDEMOCALL::OnHold;
+                session.Second = current;
+            }
+        }
         session.Current = call;
         break;
     }
@@ -849,6 +894,11 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         // A transfer of a held call names it; otherwise the current call is meant.
         TDEMOCALL *call =
             request.HasCallId ? FindCall(QString::fromStdString(request.CallId.Text())) : session.Current;
+        if (request.Command == CMTransfer && request.ShortCode == kShortCodeTransfer && call != nullptr &&
+            !IsKnownNumber(request.Text1)) {
+            RefuseTransfer(call);
+            break;
+        }
         // A queue call the operator turns down waits in its queue until the operator takes it: no
         // queue call is offered straight back, only a call made to the operator.
         const bool declined = call != nullptr && EndCall(call);
@@ -903,7 +953,58 @@ void TDemoEngine::HandleShortCode(const TRequest &request) {
         break;
     }
     default:
+        SetUserFeature(request);
         break;
+    }
+}
+
+void TDemoEngine::SetUserFeature(const TRequest &request) {
+    const int code = request.ShortCode;
+    const auto isSwitch = [code](const TUserSwitch &s) {
+        return code == ShortCodeFor(s.Op, true) || code == ShortCodeFor(s.Op, false);
+    };
+    const auto isNumber = [code](const TUserNumber &n) { return code == ShortCodeFor(n.Op, true); };
+    const auto *setSwitch = std::find_if(std::begin(kUserSwitches), std::end(kUserSwitches), isSwitch);
+    const auto *setNumber = std::find_if(std::begin(kUserNumbers), std::end(kUserNumbers), isNumber);
+    const bool isUserSwitch = setSwitch != std::end(kUserSwitches);
+    const bool isUserNumber = setNumber != std::end(kUserNumbers);
+    if (!isUserSwitch && !isUserNumber)
+        return;
+    QString value = request.Text1;
+    int index = m_Session->User;
+    const QLatin1String post(kPostPrefix);
+    if (value.startsWith(post)) {
+        const qsizetype end = value.indexOf(QLatin1Char(';'), post.size());
+        if (end < 0)
+            return;
+        index = LocateUser(value.mid(post.size(), end - post.size()));
+        if (index < 0)
+            return;
+        value = value.mid(end + 1);
+    }
+    TDemoUser &user = m_Data.Users[static_cast<std::size_t>(index)];
+    const std::uint8_t lamps = StatusByte(user);
+    if (isUserSwitch)
+        user.*(setSwitch->Setting) = code == ShortCodeFor(setSwitch->Op, true);
+    else
+        user.*(setNumber->Setting) = value;
+    if (index == m_Session->User) {
+        // The operator's own settings: the engine keeps them from the phone system's notices.
+        TTexts texts;
+        if (isUserNumber)
+            texts.Info1 = value;
+        SendMsg(CMVeskoPktSeqCM, CMShortCode, code, 0, QString(), texts);
+    }
+    if (StatusByte(user) != lamps) {
+        // The lamps and the panel's user list are the GUI thread's.
+        auto alive = m_Alive;
+        PostToGuiThread([this, alive] {
+            if (!alive->load())
+                return;
+            DoBLFBroadcast();
+            if (m_Panel != nullptr)
+                m_Panel->FillUserStatusList();
+        });
     }
 }
 
@@ -913,20 +1014,27 @@ void TDemoEngine::Dial(const TRequest &request) {
     if (call == nullptr || call->State != TDEMOCALL::Idle)
         return;
     const int user = LocateUser(request.Text1);
-    if (user < 0) {
-        // Nobody answers: the call is released, and the call it interrupted becomes current again.
-        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, 0, call->CallId);
-        TDEMOCALL *previous = session.Second;
-        RemoveFromCallList(call);
-        session.Current = previous;
-        session.Second = nullptr;
+    const TDemoGroup *group = user < 0 ? FindGroup(request.Text1) : nullptr;
+    call->Tag = request.SecondText();
+    call->Announced = true;
+    if (user < 0 && group == nullptr) {
+        // A number the phone system does not know: it takes the call and refuses it, and the call
+        // stays with the operator, shown as refused, until the operator hangs up.
+        call->CalledNumber = request.Text1;
+        Announce(CMSetupAck, *call);
+        call->State = TDEMOCALL::Disconnected;
+        SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, CallCauses::Refused, call->CallId);
         return;
     }
-    const TDemoUser &called = m_Data.Users[static_cast<std::size_t>(user)];
-    call->Tag = request.SecondText();
-    call->CalledNumber = called.Number;
-    call->CalledName = called.UserName;
-    call->Announced = true;
+    if (group != nullptr) {
+        // A group answers as one of its members would.
+        call->CalledNumber = group->Number;
+        call->CalledName = group->Name;
+    } else {
+        const TDemoUser &called = m_Data.Users[static_cast<std::size_t>(user)];
+        call->CalledNumber = called.Number;
+        call->CalledName = called.UserName;
+    }
     Announce(CMSetupAck, *call);
     Announce(CMAlerting, *call);
     call->State = TDEMOCALL::OutRinging;
@@ -938,6 +1046,17 @@ void TDemoEngine::Dial(const TRequest &request) {
     call->State = TDEMOCALL::Connected;
     SendMsg(CMVeskoPktSeqCopyCallCM, CMCallStatus, 0, kStatusConnected, call->CallId);
     SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+}
+
+bool TDemoEngine::IsKnownNumber(const QString &number) const {
+    return !number.isEmpty() && (LocateUser(number) >= 0 || FindGroup(number) != nullptr);
+}
+
+void TDemoEngine::RefuseTransfer(TDEMOCALL *call) {
+    // The refusal, then the call's information message, after which the engine reads the call's
+    // record again: the refusal alone leaves it with the numbers of a refused outgoing call.
+    SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, CallCauses::Refused, call->CallId);
+    SendMsg(CMVeskoPktSeqCM, CMInformation, 0, 0, call->CallId);
 }
 
 void TDemoEngine::Page(const QString &target) {
@@ -985,7 +1104,7 @@ void TDemoEngine::UnPark(const QString &slot) {
     if (slot.isEmpty() || parked == m_CallList.end())
         return;
     TDEMOCALL *call = parked->get();
-    HoldCurrentCall();
+    PutCurrentCallAside();
     call->ParkSlot.clear();
     m_Session->Current = call;
     call->State = TDEMOCALL::Connected;
@@ -1000,7 +1119,7 @@ void TDemoEngine::PickUp(TDEMOCALL *call) {
         if (current->State == TDEMOCALL::InRinging && current->Group >= 0)
             EndCall(current);
         else
-            HoldCurrentCall();
+            PutCurrentCallAside();
     }
     OfferCall(call);
     ConnectCurrentCall();
@@ -1022,12 +1141,25 @@ void TDemoEngine::Recall(const QString &callId) {
     if (call == nullptr)
         return;
     if (session.Current != call)
-        HoldCurrentCall();
+        PutCurrentCallAside();
     LeaveQueue(call);
     session.Current = call;
     call->State = TDEMOCALL::Connected;
     call->Announced = true;
     SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
+}
+
+void TDemoEngine::PutCurrentCallAside() {
+    TDEMOCALL *call = m_Session->Current;
+    if (call == nullptr)
+        return;
+    if (call->State != TDEMOCALL::Disconnected) {
+        HoldCurrentCall();
+        return;
+    }
+    // The refused call is not the engine's active call: only the copy that names it ends it there.
+    m_Session->Current = nullptr;
+    EndCall(call);
 }
 
 void TDemoEngine::HoldCurrentCall() {
@@ -1176,29 +1308,31 @@ void TDemoEngine::DoGetSystemInfoReply() {
 
 // ---- Control panel's actions ----
 
-void TDemoEngine::MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
-                           const QString &calledName) {
+TDemoCallResult TDemoEngine::MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
+                                      const QString &calledName) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     if (!m_Session)
-        return;
+        return TDemoCallResult::NoSession;
     const int user = LocateUser(caller);
     if (user < 0)
-        return;
+        return TDemoCallResult::NoSuchCaller;
     OfferCall(CreateCall(user, tag, calledNumber, calledName));
     UpdateDisplay();
+    return TDemoCallResult::Made;
 }
 
-void TDemoEngine::MakeGroupCall(const QString &caller, const QString &tag, const QString &groupName) {
+TDemoCallResult TDemoEngine::MakeGroupCall(const QString &caller, const QString &tag,
+                                           const QString &groupName) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     if (!m_Session)
-        return;
+        return TDemoCallResult::NoSession;
     const int user = LocateUser(caller);
     if (user < 0)
-        return;
+        return TDemoCallResult::NoSuchCaller;
     const auto group = std::find_if(m_Data.Groups.begin(), m_Data.Groups.end(),
                                     [&](const TDemoGroup &g) { return g.Name == groupName; });
     if (group == m_Data.Groups.end())
-        return;
+        return TDemoCallResult::NoSuchGroup;
     TDEMOCALL *call = CreateCall(user, tag, group->Number, group->Name);
     call->Group = static_cast<int>(group - m_Data.Groups.begin());
     JoinQueue(call);
@@ -1206,6 +1340,7 @@ void TDemoEngine::MakeGroupCall(const QString &caller, const QString &tag, const
     // operator turned down still waits.
     OfferWaitingCall();
     UpdateDisplay();
+    return TDemoCallResult::Made;
 }
 
 void TDemoEngine::DropCall(const QString &callId) {

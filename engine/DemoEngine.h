@@ -33,8 +33,18 @@ struct TDemoUser {
     QString FullName;
     bool Busy = false;
     bool DND = false;
+    // Forwarding of all calls: the lamp's "Divert All".
     bool DivertAll = false;
     bool Voicemail = false;
+    // The rest of the user's forwarding, as the console sets it.
+    bool ForwardOnBusy = false;
+    bool ForwardOnNoAnswer = false;
+    bool ForwardHuntgroupCalls = false;
+    bool IntFwdUnconditional = false;
+    bool IntFwdBusyNoAnswer = false;
+    QString ForwardNumber;
+    QString ForwardBusyNumber;
+    QString FollowMeToNumber;
 };
 
 struct TDemoGroup {
@@ -76,6 +86,8 @@ struct TDEMOCALL {
     static constexpr int OutRinging = 5;
     static constexpr int OnHold = 7;
     static constexpr int Parked = 8;
+    // Refused by the phone system: it stays with the operator until it is hung up.
+    static constexpr int Disconnected = 9;
     static constexpr int Queued = 10;
 
     // Index into the demo groups, -1 without a group.
@@ -97,6 +109,9 @@ struct TDEMOCALL {
     // The operator's own call (set up from the console), not one offered by the panel.
     bool FromOperator = false;
 };
+
+// What became of a call the control panel asked for.
+enum class TDemoCallResult { Made, NoSession, NoSuchCaller, NoSuchGroup };
 
 class TDemoEngine : public TComponent, public TDemoEngineHooks, public TDemoCallControlHooks {
 public:
@@ -134,9 +149,9 @@ public:
     int LocateUser(const QString &text) const;
 
     // The control panel's actions (GUI thread). They need an open session.
-    void MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
-                  const QString &calledName);
-    void MakeGroupCall(const QString &caller, const QString &tag, const QString &groupName);
+    TDemoCallResult MakeCall(const QString &caller, const QString &tag, const QString &calledNumber,
+                             const QString &calledName);
+    TDemoCallResult MakeGroupCall(const QString &caller, const QString &tag, const QString &groupName);
     void DropCall(const QString &callId);
     // Sends the users' busy-lamp states to the registered data-file clients.
     void DoBLFBroadcast();
@@ -211,6 +226,14 @@ private:
     void HandleRequest(const TRequest &request);
     void HandleShortCode(const TRequest &request);
     void Dial(const TRequest &request);
+    // A number the phone system reaches: a demo user's or a group's number or name.
+    bool IsKnownNumber(const QString &number) const;
+    // The phone system's refusal of a transfer to a number it does not know: the call stays.
+    void RefuseTransfer(TDEMOCALL *call);
+    // Forwarding and do-not-disturb of the operator or, behind "@POST=" extension ";", of another user.
+    void SetUserFeature(const TRequest &request);
+    // The current call makes way for another: held, or ended when it was refused.
+    void PutCurrentCallAside();
     void Page(const QString &target);
     void Park(const QString &slot);
     void UnPark(const QString &slot);

@@ -74,7 +74,7 @@ TFormDemoEngine::TFormDemoEngine(TDemoEngine *owner)
 
     GroupBox1 = new QGroupBox(QStringLiteral("Call Details"), CallControlTab);
     Register(GroupBox1, QStringLiteral("GroupBox1"));
-    GroupBox1->setGeometry(8, 6, 400, 118);
+    GroupBox1->setGeometry(8, 4, 400, 108);
     Label1 = new QLabel(QStringLiteral("Using CLI:"), GroupBox1);
     Register(Label1, QStringLiteral("Label1"));
     Label1->setGeometry(12, 24, 80, 20);
@@ -108,6 +108,11 @@ TFormDemoEngine::TFormDemoEngine(TDemoEngine *owner)
     Register(btnDropCall, QStringLiteral("btnDropCall"));
     btnDropCall->setGeometry(420, 80, 105, 26);
     btnDropCall->setEnabled(false);
+    MessageLabel = new QLabel(CallControlTab);
+    Register(MessageLabel, QStringLiteral("MessageLabel"));
+    MessageLabel->setGeometry(10, 113, ClientWidth - 40, 18);
+    // Plain text: it repeats what was typed.
+    MessageLabel->setTextFormat(Qt::PlainText);
 
     UserStatusListView = ReportListView(UserStatusTab);
     Register(UserStatusListView, QStringLiteral("UserStatusListView"));
@@ -218,15 +223,51 @@ void TFormDemoEngine::RadioButton1Click() {
 }
 
 void TFormDemoEngine::btnMakeCallClick() {
-    if (edtCLI->text().isEmpty())
+    if (edtCLI->text().isEmpty()) {
+        ShowCallResult(TDemoCallResult::NoSuchCaller);
         return;
-    m_Engine->MakeCall(edtCLI->text(), edtTag->text(), QString(), QString());
+    }
+    ShowCallResult(m_Engine->MakeCall(edtCLI->text(), edtTag->text(), QString(), QString()));
 }
 
 void TFormDemoEngine::btnMakeGroupCallClick() {
-    if (edtCLI->text().isEmpty() || GroupComboBox->currentText().isEmpty())
+    if (edtCLI->text().isEmpty()) {
+        ShowCallResult(TDemoCallResult::NoSuchCaller);
         return;
-    m_Engine->MakeGroupCall(edtCLI->text(), edtTag->text(), GroupComboBox->currentText());
+    }
+    if (GroupComboBox->currentText().isEmpty()) {
+        ShowCallResult(TDemoCallResult::NoSuchGroup);
+        return;
+    }
+    ShowCallResult(m_Engine->MakeGroupCall(edtCLI->text(), edtTag->text(), GroupComboBox->currentText()));
+}
+
+void TFormDemoEngine::ShowCallResult(TDemoCallResult result) {
+    switch (result) {
+    case TDemoCallResult::Made:
+        MessageLabel->clear();
+        return;
+    case TDemoCallResult::NoSession:
+        MessageLabel->setText(QStringLiteral("No call: no operator is logged in to the demo."));
+        return;
+    case TDemoCallResult::NoSuchCaller: {
+        const TDemoData data = m_Engine->DemoData();
+        QString callers;
+        if (!data.Users.empty())
+            callers = QStringLiteral(" (%1 to %2, %3 to %4)")
+                          .arg(data.Users.front().Number, data.Users.back().Number,
+                               data.Users.front().UserName, data.Users.back().UserName);
+        const QString caller = edtCLI->text().trimmed();
+        MessageLabel->setText((caller.isEmpty()
+                                   ? QStringLiteral("No call: type a caller")
+                                   : QStringLiteral("No call: \"%1\" is no demo user").arg(caller)) +
+                              callers + QLatin1Char('.'));
+        return;
+    }
+    case TDemoCallResult::NoSuchGroup:
+        MessageLabel->setText(QStringLiteral("No call: choose a group."));
+        return;
+    }
 }
 
 void TFormDemoEngine::ListView1Click() {

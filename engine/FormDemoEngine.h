@@ -20,6 +20,7 @@ class QTreeWidgetItem;
 class TComponent;
 class TDemoEngine;
 struct TDEMOCALL;
+enum class TDemoCallResult;
 
 class TFormDemoEngine : public QWidget {
     Q_OBJECT
@@ -46,6 +47,8 @@ public:
     void ListView1Click();
     void UserStatusPopupMenuPopup();
     void PopupItemClick();
+    // Refills the user status list from the demo data.
+    void FillUserStatusList();
 
     QTreeWidget *ListView1;
     QTabWidget *PageControl1;
@@ -61,6 +64,8 @@ public:
     QLineEdit *edtTag;
     QComboBox *GroupComboBox;
     QCheckBox *RadioButton1;
+    // Why a call the panel was asked for was not made.
+    QLabel *MessageLabel;
     QTreeWidget *UserStatusListView;
     QMenu *UserStatusPopupMenu;
     QAction *BusyPopupItem;
@@ -73,7 +78,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FillUserStatusList();
+    void ShowCallResult(TDemoCallResult result);
     // The demo user of the selected user-status row, -1 for none.
     int SelectedUser() const;
     QTreeWidgetItem *FindCallRow(const QString &callId) const;

@@ -12,6 +12,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStatusBar>
+
+#include <algorithm>
+
+namespace {
+const QString SlotDigits = QStringLiteral("0123456789");
+} // namespace
 
 TParkSlotSettingsForm::TParkSlotSettingsForm(QWidget *owner, const TSkinData *skinData, bool isNew,
                                              int position, TParkSlotSettingsListEntry *entry)
@@ -46,6 +53,7 @@ TParkSlotSettingsForm::TParkSlotSettingsForm(QWidget *owner, const TSkinData *sk
     FillShortCutComboBox(ShortCutComboBox, m_Entry ? m_Entry->ShortCut : 0);
     ParkSlotEditChange();
     ShortCutComboBoxChange();
+    m_Typing = true;
 
     connect(ParkSlotEdit, &QLineEdit::textChanged, this, [this] { ParkSlotEditChange(); });
     connect(ShortCutComboBox, &QComboBox::currentIndexChanged, this, [this] { ShortCutComboBoxChange(); });
@@ -56,22 +64,45 @@ TParkSlotSettingsForm::TParkSlotSettingsForm(QWidget *owner, const TSkinData *sk
 
 TParkSlotSettingsForm::~TParkSlotSettingsForm() = default;
 
+bool TParkSlotSettingsForm::IsSlotNumber(const QString &id) {
+    return !id.isEmpty() && std::all_of(id.begin(), id.end(), [](QChar c) { return SlotDigits.contains(c); });
+}
+
 void TParkSlotSettingsForm::ParkSlotEditChange() {
-    // A refused blank is taken back; the state below follows the text that is kept.
-    CheckEditForbiddenChars(ParkSlotEdit, QStringLiteral(" "));
+    // A typed character that is no digit is taken back. An ID read from a profile is shown as it is,
+    // trimmed, and OK waits until it is a slot number.
+    if (m_Typing)
+        CheckEditAllowedChars(ParkSlotEdit, SlotDigits);
+    else
+        CheckEditForbiddenChars(ParkSlotEdit, QStringLiteral(" "));
     const QString id = ParkSlotEdit->text().trimmed();
     ShowCaption(id);
-    const bool enabled = !id.isEmpty();
+    const bool enabled = IsSlotNumber(id);
     OKButton->setEnabled(enabled);
     OKButton->setDefault(enabled);
     CancelButton->setDefault(!enabled);
+    if (m_Typing)
+        ShowStatus();
 }
 
 void TParkSlotSettingsForm::ShortCutComboBoxChange() {
-    // Two blanks after the colon, as the language files have it.
-    ShowShortCutWarning(GetKeyMapping()->IsShortCutInUse(TKeyMapping::ParkSlot, m_Position,
-                                                         ShortCutComboBoxValue(ShortCutComboBox)),
-                        "Warning:  This Short Cut is assigned to another function.");
+    ShowStatus();
+}
+
+void TParkSlotSettingsForm::ShowStatus() {
+    const QString id = ParkSlotEdit->text().trimmed();
+    const TShortCut shortCut = ShortCutComboBoxValue(ShortCutComboBox);
+    if (!id.isEmpty() && !IsSlotNumber(id)) {
+        StatusBar->showMessage(
+            Lang->TranslateUserMessage(QStringLiteral("A Park Slot ID holds digits only.")));
+    } else if (TKeyMapping::IsTakenByDesktop(shortCut)) {
+        StatusBar->showMessage(
+            Lang->TranslateUserMessage(QStringLiteral("Warning:  The desktop takes this Short Cut.")));
+    } else {
+        // Two blanks after the colon, as the language files have it.
+        ShowShortCutWarning(GetKeyMapping()->IsShortCutInUse(TKeyMapping::ParkSlot, m_Position, shortCut),
+                            "Warning:  This Short Cut is assigned to another function.");
+    }
 }
 
 void TParkSlotSettingsForm::OKButtonClick() {

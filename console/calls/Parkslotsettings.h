@@ -1,6 +1,6 @@
 #pragma once
-// The dialog that edits one park slot of the options dialog's park-slot list: its ID (at most nine
-// characters, no blank) and its shortcut. Modal result 1 for OK, with the entry rewritten; 2 for
+// The dialog that edits one park slot of the options dialog's park-slot list: its ID (a slot number
+// of at most nine digits) and its shortcut. Modal result 1 for OK, with the entry rewritten; 2 for
 // Cancel, the entry untouched.
 #include "console/calls/EntrySettingsForm.h"
 
@@ -30,7 +30,14 @@ public:
     void ShortCutComboBoxChange();
     void OKButtonClick();
 
+    static bool IsSlotNumber(const QString &id);
+
 private:
+    // Why OK waits, or what the chosen shortcut meets, in the status panel.
+    void ShowStatus();
+
+    // Set once the form is built: from then on changes of the ID are the operator's typing.
+    bool m_Typing = false;
     int m_Position;
     TParkSlotSettingsListEntry *m_Entry;
 };

@@ -161,7 +161,10 @@ TKeyMapping::TKeyMapping() : m_ShortCutTexts(std::make_unique<TStringList>()) {
 
     for (int n = 1; n <= static_cast<int>(m_ParkSlot.size()); ++n) {
         const QString text = QStringLiteral("Park/Unpark Call in Park Slot %1").arg(n);
-        const TShortCut shortCut = n <= 12 ? FKey(n, scAlt) : FKey(n - 4, scShift);
+        TShortCut shortCut = n <= 12 ? FKey(n, scAlt) : FKey(n - 4, scShift);
+        // The desktop would close the window instead: the fourth slot has no key of its own.
+        if (IsTakenByDesktop(shortCut))
+            shortCut = 0;
         m_ParkSlot[static_cast<std::size_t>(n - 1)] = {text, text, shortCut};
     }
 
@@ -366,6 +369,19 @@ TShortCut TKeyMapping::FindConflict() const {
                 return items[i].CurrentShortCut;
     }
     return 0;
+}
+
+bool TKeyMapping::IsTakenByDesktop(TShortCut shortCut) {
+    return shortCut == FKey(4, scAlt);
+}
+
+TShortCut TKeyMapping::FindTakenByDesktop() const {
+    TShortCut taken = 0;
+    ForEachConfigurable([&](const TKeyMappingItem &item) {
+        if (taken == 0 && IsTakenByDesktop(item.CurrentShortCut))
+            taken = item.CurrentShortCut;
+    });
+    return taken;
 }
 
 void TKeyMapping::RestoreDefaults() {

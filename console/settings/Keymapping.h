@@ -75,6 +75,10 @@ public:
     // The extra shortcut for its exact name (case counts), else the common conversion.
     static TShortCut TextToShortCut(const QString &text);
     static std::span<const TShortCut> SelectableShortCuts();
+    // A key the desktop takes before the console sees it (Alt+F4 closes the window).
+    static bool IsTakenByDesktop(TShortCut shortCut);
+    // The first current shortcut of the 80 actions that the desktop takes; 0 when none.
+    TShortCut FindTakenByDesktop() const;
 
     // Sets the current shortcut. Within one category the result is always false; for "All" the
     // index counts across all 80 actions and the result tells whether another action uses it.

@@ -403,10 +403,32 @@ void TKeyMappingPage::KeyMappingEditorSetEditText(int row, const QString &text) 
     if (!m_GridFilled)
         return;
     TKeyMapping *keys = GetKeyMapping();
-    if (keys->SetShortCutText(KeyMappingCategoryComboBox->currentIndex(), row, text))
-        ShowConflict(TKeyMapping::TextToShortCut(text));
+    const bool inUse = keys->SetShortCutText(KeyMappingCategoryComboBox->currentIndex(), row, text);
+    const TShortCut chosen = TKeyMapping::TextToShortCut(text);
+    if (TKeyMapping::IsTakenByDesktop(chosen))
+        ShowTakenByDesktop(chosen);
+    else if (inUse)
+        ShowConflict(chosen);
     else
-        ShowConflict(keys->FindConflict());
+        ShowWarnings();
+}
+
+void TKeyMappingPage::ShowWarnings() {
+    TKeyMapping *keys = GetKeyMapping();
+    if (const TShortCut conflict = keys->FindConflict())
+        ShowConflict(conflict);
+    else if (const TShortCut taken = keys->FindTakenByDesktop())
+        ShowTakenByDesktop(taken);
+    else
+        ShortCutConflictLabel->clear();
+}
+
+void TKeyMappingPage::ShowTakenByDesktop(TShortCut shortCut) {
+    ShortCutConflictLabel->setText(
+        QLatin1Char(' ') +
+        m_Host.Translate(
+            QStringLiteral("Warning: The desktop takes this Short Cut before Hollex Pultra sees it:")) +
+        QLatin1Char(' ') + TKeyMapping::ShortCutToText(shortCut));
 }
 
 void TKeyMappingPage::ShowConflict(int shortCut) {
@@ -423,13 +445,13 @@ void TKeyMappingPage::ShowConflict(int shortCut) {
 
 void TKeyMappingPage::KeyMappingTabSheetShow() {
     KeyMappingCategoryComboBoxChange();
-    ShowConflict(GetKeyMapping()->FindConflict());
+    ShowWarnings();
 }
 
 void TKeyMappingPage::ResetAllButtonClick() {
     GetKeyMapping()->RestoreDefaults();
     KeyMappingCategoryComboBoxChange();
-    ShowConflict(GetKeyMapping()->FindConflict());
+    ShowWarnings();
 }
 
 // Keyboard Actions.

@@ -2,6 +2,7 @@
 // The options dialog's pages of single settings: doors, directories, conference rooms, the key
 // mapping, the keyboard actions, the appearance, the Pultra page and instant messaging.
 #include "console/settings/OptionsPage.h"
+#include "console/settings/ShortCutText.h"
 
 #include <array>
 #include <functional>
@@ -93,6 +94,9 @@ public:
 
 private:
     void ShowConflict(int shortCut);
+    // The first conflict, else the first key the desktop takes, else nothing.
+    void ShowWarnings();
+    void ShowTakenByDesktop(TShortCut shortCut);
 
     bool m_GridFilled = false;
     std::unique_ptr<TStringList> m_ShortCutTexts;

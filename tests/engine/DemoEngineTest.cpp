@@ -1,6 +1,7 @@
 // The simulated phone system fed with the session's request packets, its answers decoded; the control
 // panel, the busy-lamp broadcasts and the tray icon.
 #include "engine/DemoEngine.h"
+#include "engine/BusyLampStatus.h"
 #include "engine/CallCauses.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/EngineRecords.h"
@@ -14,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
@@ -107,6 +109,13 @@ public:
     QString Connected(const QString &caller = QStringLiteral("Extn202")) {
         const QString id = Offer(caller);
         Request(CMConnect);
+        Drain();
+        return id;
+    }
+    // Offers a call, answers it and holds it.
+    QString Held(const QString &caller) {
+        const QString id = Connected(caller);
+        Request(CMLocalHold);
         Drain();
         return id;
     }
@@ -222,9 +231,7 @@ TEST(DemoEngine, ResetEndsTheSessionSoThatTheNextLoginWorks) {
     // A lost link sends no close: the console resets its session and opens a new one.
     DemoDriver d;
     ASSERT_TRUE(d.Open("Extn201"));
-    const QString held = d.Connected(QStringLiteral("Extn202"));
-    d.Request(CMLocalHold);
-    d.Drain();
+    const QString held = d.Held(QStringLiteral("Extn202"));
     d.demo.MakeGroupCall(QStringLiteral("Extn203"), QString(), QStringLiteral("Main"));
     d.Offer(QStringLiteral("Extn204")); // not offered: the group call rings
     const QString ringing = d.demo.Calls()[1].CallId;
@@ -322,7 +329,7 @@ TEST(DemoEngine, ShortCodeAnswers) {
     EXPECT_EQ(answers[0].CallId(), id.toStdString());
     EXPECT_EQ(d.Call(id)->Tag, QStringLiteral("vip"));
     // Anything else is only acknowledged.
-    for (int code : {7, 47, 82})
+    for (int code : {9, 47, 82})
         ASSERT_TRUE(d.Request(CMShortCode, code));
     ASSERT_TRUE(d.Request(CMVoiceMailMsg, 0, QStringLiteral("Play")));
     answers = d.Drain();
@@ -371,7 +378,7 @@ TEST(DemoEngine, DiallingADemoUserGoesThroughToConnected) {
     EXPECT_EQ(call->CalledName, QStringLiteral("Extn202"));
 }
 
-TEST(DemoEngine, DiallingANumberOfNoDemoUserIsReleased) {
+TEST(DemoEngine, DiallingANumberThePhoneSystemDoesNotKnowIsRefusedAndStaysUntilHungUp) {
     DemoDriver d;
     ASSERT_TRUE(d.Open());
     ASSERT_TRUE(d.Request(CMSetup, 100));
@@ -379,12 +386,153 @@ TEST(DemoEngine, DiallingANumberOfNoDemoUserIsReleased) {
     const QString id = d.demo.Calls()[0].CallId;
     ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("999")));
     const std::vector<Answer> answers = d.After(d.Drain());
-    ExpectMessages(answers, {{CMVeskoPktSeqCM, CMReleaseComp, id.toStdString()}});
+    const std::string sid = id.toStdString();
+    ExpectMessages(answers, {{CMVeskoPktSeqCopyCallCM, CMSetupAck, sid},
+                             {CMVeskoPktSeqCM, CMSetupAck, sid},
+                             {CMVeskoPktSeqCM, CMReleaseComp, sid}});
+    EXPECT_EQ(answers[2].Msg.cause, CallCauses::Refused);
+    ASSERT_NE(d.Call(id), nullptr) << "the refused call stays with the operator";
+    EXPECT_EQ(d.Call(id)->State, TDEMOCALL::Disconnected);
+    EXPECT_EQ(d.Call(id)->CalledNumber, QStringLiteral("999"));
+    ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("202")));
+    EXPECT_EQ(d.After(d.Drain()).size(), 0u) << "a refused call dials nothing more";
+
+    ASSERT_TRUE(d.Request(CCMRelease));
+    ExpectMessages(d.After(d.Drain()),
+                   {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, sid}, {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
     EXPECT_TRUE(d.demo.Calls().empty());
     // Not stuck: a call from the panel rings at once.
     d.demo.MakeCall(QStringLiteral("Extn203"), QString(), QString(), QString());
     ASSERT_EQ(d.demo.Calls().size(), 1u);
     EXPECT_EQ(d.demo.Calls()[0].State, TDEMOCALL::InRinging);
+}
+
+TEST(DemoEngine, AGroupsNumberIsAnsweredLikeAUsers) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    for (const QString &dialled : {QStringLiteral("200"), QStringLiteral("Support")}) {
+        ASSERT_TRUE(d.Request(CMSetup, 100));
+        d.Drain();
+        const QString id = d.demo.Calls().back().CallId;
+        ASSERT_TRUE(d.Request(CMInformation, 100, dialled));
+        d.Drain();
+        ASSERT_NE(d.Call(id), nullptr);
+        EXPECT_EQ(d.Call(id)->State, TDEMOCALL::Connected) << dialled.toStdString();
+        ASSERT_TRUE(d.Request(CCMRelease));
+        d.Drain();
+    }
+    EXPECT_TRUE(d.demo.Calls().empty());
+}
+
+TEST(DemoEngine, ANewCallHoldsTheConnectedOneAndARefusedOneMakesWayForIt) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString first = d.Connected(QStringLiteral("Extn202"));
+    ASSERT_TRUE(d.Request(CMSetup, 100));
+    EXPECT_EQ(d.After(d.Drain()).size(), 0u) << "the console holds the call itself";
+    EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold);
+    const QString dialled = d.demo.Calls().back().CallId;
+    ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("999")));
+    d.Drain();
+    EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold) << "still held after the refusal";
+
+    // Taking the held call back ends the refused one, named by the copy alone.
+    ASSERT_TRUE(d.Request(CMRecall, 0, first));
+    ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, dialled.toStdString()},
+                                        {CMVeskoPktSeqCM, CMCallStatus, first.toStdString()}});
+    EXPECT_EQ(d.Call(dialled), nullptr);
+    EXPECT_EQ(d.Call(first)->State, TDEMOCALL::Connected);
+}
+
+TEST(DemoEngine, ATransferToANumberThePhoneSystemDoesNotKnowIsRefusedAndTheCallerStays) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString held = d.Held(QStringLiteral("Extn203"));
+    const QString current = d.Connected(QStringLiteral("Extn202"));
+    struct Case {
+        QString Call;
+        bool Named;
+        int State;
+    };
+    for (const Case &c : {Case{current, false, TDEMOCALL::Connected}, Case{held, true, TDEMOCALL::OnHold}}) {
+        SCOPED_TRACE(c.Call.toStdString());
+        if (c.Named)
+            ASSERT_TRUE(d.RequestWithId(CMTransfer, 100, QStringLiteral("999"), c.Call));
+        else
+            ASSERT_TRUE(d.Request(CMTransfer, 100, QStringLiteral("999")));
+        const std::vector<Answer> answers = d.After(d.Drain());
+        ExpectMessages(answers, {{CMVeskoPktSeqCM, CMReleaseComp, c.Call.toStdString()},
+                                 {CMVeskoPktSeqCM, CMInformation, c.Call.toStdString()}});
+        EXPECT_EQ(answers[0].Msg.cause, CallCauses::Refused);
+        ASSERT_NE(d.Call(c.Call), nullptr);
+        EXPECT_EQ(d.Call(c.Call)->State, c.State);
+    }
+    // A user's number takes the call.
+    ASSERT_TRUE(d.Request(CMTransfer, 100, QStringLiteral("205")));
+    d.Drain();
+    EXPECT_EQ(d.Call(current), nullptr);
+    EXPECT_NE(d.Call(held), nullptr);
+}
+
+// The user record the console reads: user_info3 of a user.
+TUserRecord UserRecord(TDemoEngine &demo, const std::string &user) {
+    std::vector<std::uint8_t> reply;
+    std::uint32_t source = 0;
+    bool notFound = true;
+    demo.HandleTFTPRequest("nasystemw/user_info3/" + user, reply, source, notFound);
+    EXPECT_FALSE(notFound);
+    return ParseUserRecord(TCommaFieldReader::FromUtf16BE(reply.data(), static_cast<int>(reply.size())),
+                           true);
+}
+
+TEST(DemoEngine, ForwardingOfAUserIsKeptInItsRecordAndLamps) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString post = QStringLiteral("@POST=202;");
+    for (const auto &[code, text] : std::vector<std::pair<int, QString>>{{13, post + "123"},
+                                                                         {0, post},
+                                                                         {6, post + "300"},
+                                                                         {2, post},
+                                                                         {114, post + "302"},
+                                                                         {4, post},
+                                                                         {7, post},
+                                                                         {65, post}}) {
+        ASSERT_TRUE(d.Request(CMShortCode, code, text));
+        EXPECT_EQ(d.After(d.Drain()).size(), 0u) << "another user's setting is not announced";
+    }
+    TUserRecord record = UserRecord(d.demo, "Extn202");
+    EXPECT_EQ(record.FollowMeToNumber, QStringLiteral("123"));
+    EXPECT_TRUE(record.ForwardUnconditional);
+    EXPECT_EQ(record.ForwardNumber, QStringLiteral("300"));
+    EXPECT_TRUE(record.ForwardOnBusy);
+    EXPECT_EQ(record.ForwardBusyNumber, QStringLiteral("302"));
+    EXPECT_TRUE(record.ForwardOnNoAnswer);
+    EXPECT_TRUE(record.DoNotDisturb);
+    EXPECT_TRUE(record.ForwardHuntgroupCalls);
+    // As the panel's lamps: forwarding all calls is Divert All.
+    EXPECT_EQ(d.demo.BLFStatus()[1], UserStatusDoNotDisturb | UserStatusForwardAll);
+    EXPECT_EQ(d.demo.BLFStatus()[0], 0);
+
+    for (const auto &[code, text] : std::vector<std::pair<int, QString>>{{13, post}, {1, post}, {8, post}})
+        ASSERT_TRUE(d.Request(CMShortCode, code, text));
+    d.Drain();
+    record = UserRecord(d.demo, "202");
+    EXPECT_TRUE(record.FollowMeToNumber.isEmpty());
+    EXPECT_FALSE(record.ForwardUnconditional);
+    EXPECT_FALSE(record.DoNotDisturb);
+    EXPECT_EQ(d.demo.BLFStatus()[1], 0);
+
+    // The operator's own, without a user in front, is announced back as a phone system does.
+    ASSERT_TRUE(d.Request(CMShortCode, 13, QStringLiteral("555")));
+    const std::vector<Answer> answers = d.After(d.Drain());
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].Command(), CMShortCode);
+    EXPECT_EQ(answers[0].ShortCode(), 13);
+    EXPECT_EQ(answers[0].Msg.info1.text, QStringLiteral("555"));
+    EXPECT_EQ(UserRecord(d.demo, "Extn201").FollowMeToNumber, QStringLiteral("555"));
+    // A user the demo does not have changes nothing.
+    ASSERT_TRUE(d.Request(CMShortCode, 13, QStringLiteral("@POST=999;1")));
+    EXPECT_EQ(d.After(d.Drain()).size(), 0u);
 }
 
 TEST(DemoEngine, PanelCallRingsIsAnsweredHeldTakenBackAndReleased) {
@@ -605,9 +753,7 @@ TEST(DemoEngine, AResetSessionEndsTheCallsTheConsoleHadAndKeepsTheCallersWhoWait
 TEST(DemoEngine, DroppingAHeldCallFromThePanelEndsThatCallOnly) {
     DemoDriver d;
     ASSERT_TRUE(d.Open());
-    const QString held = d.Connected(QStringLiteral("Extn202"));
-    d.Request(CMLocalHold);
-    d.Drain();
+    const QString held = d.Held(QStringLiteral("Extn202"));
     const QString current = d.Connected(QStringLiteral("Extn203"));
     d.demo.DropCall(held);
     ExpectMessages(d.Drain(), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, held.toStdString()}});
@@ -626,9 +772,7 @@ TEST(DemoEngine, DroppingAHeldCallFromThePanelEndsThatCallOnly) {
 TEST(DemoEngine, TransferOfAHeldCallEndsTheNamedCall) {
     DemoDriver d;
     ASSERT_TRUE(d.Open());
-    const QString held = d.Connected(QStringLiteral("Extn202"));
-    d.Request(CMLocalHold);
-    d.Drain();
+    const QString held = d.Held(QStringLiteral("Extn202"));
     const QString current = d.Connected(QStringLiteral("Extn203"));
     ASSERT_TRUE(d.RequestWithId(CMTransfer, 100, QStringLiteral("205"), held));
     ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, held.toStdString()}});
@@ -643,9 +787,7 @@ TEST(DemoEngine, TransferOfAHeldCallEndsTheNamedCall) {
 TEST(DemoEngine, CompletingATransferEndsTheHeldAndTheCurrentCall) {
     DemoDriver d;
     ASSERT_TRUE(d.Open());
-    const QString held = d.Connected(QStringLiteral("Extn202"));
-    d.Request(CMLocalHold);
-    d.Drain();
+    const QString held = d.Held(QStringLiteral("Extn202"));
     const QString other = d.Connected(QStringLiteral("Extn206"));
     d.Request(CMLocalHold);
     d.Drain();
@@ -1011,6 +1153,36 @@ TEST_F(DemoPanel, MakeAndDropCallRows) {
     ASSERT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 1; }, 2000));
     EXPECT_EQ(CallRow(0)->text(3), QStringLiteral("InRinging"));
     EXPECT_EQ(d.demo.Calls().size(), 1u);
+}
+
+TEST_F(DemoPanel, ACallThatIsNotMadeSaysWhy) {
+    struct Case {
+        const char *Caller;
+        bool Session;
+        QString Message;
+    };
+    const Case cases[] = {
+        {"Extn203", false, QStringLiteral("No call: no operator is logged in to the demo.")},
+        {"", true, QStringLiteral("No call: type a caller (201 to 207, Extn201 to Extn207).")},
+        {"7a!#", true, QStringLiteral("No call: \"7a!#\" is no demo user (201 to 207, Extn201 to Extn207).")},
+        {"Extn203", true, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Caller);
+        if (c.Session && d.demo.SessionUser() < 0)
+            ASSERT_TRUE(d.Open());
+        panel->edtCLI->setText(QString::fromLatin1(c.Caller));
+        for (QPushButton *button : {panel->btnMakeCall, panel->btnMakeGroupCall}) {
+            panel->RadioButton1->setChecked(button == panel->btnMakeGroupCall);
+            panel->RadioButton1Click();
+            ASSERT_TRUE(button->isEnabled());
+            panel->MessageLabel->setText(QStringLiteral("stale"));
+            button->click();
+            EXPECT_EQ(panel->MessageLabel->text(), c.Message);
+            EXPECT_TRUE(panel->MessageLabel->isVisible());
+        }
+    }
+    EXPECT_EQ(d.demo.Calls().size(), 2u) << "the last caller's call and group call";
 }
 
 TEST_F(DemoPanel, UserStatusMenuSetsTheFlagsAndBroadcasts) {

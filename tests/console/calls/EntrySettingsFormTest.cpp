@@ -212,6 +212,42 @@ TEST_F(EntrySettingsFormTest, ParkSlotDialogRefusesBlanksAndNeedsAnID) {
     EXPECT_EQ(entry.SlotID, Q("701234567"));
 }
 
+TEST_F(EntrySettingsFormTest, ParkSlotDialogTakesOnlyASlotNumber) {
+    TParkSlotSettingsListEntry entry(QString(), 0);
+    TParkSlotSettingsForm form(nullptr, nullptr, true, 3, &entry);
+    // Typed or put in at once, what is no digit does not stay.
+    TypeKeys(form.ParkSlotEdit, Q("7a!#"));
+    EXPECT_EQ(form.ParkSlotEdit->text(), Q("7"));
+    form.ParkSlotEdit->setText(Q("7a!#"));
+    EXPECT_EQ(form.ParkSlotEdit->text(), Q("7"));
+    form.ParkSlotEdit->setText(Q("70a"));
+    EXPECT_EQ(form.ParkSlotEdit->text(), Q("70"));
+    EXPECT_TRUE(form.OKButton->isEnabled());
+    EXPECT_EQ(ShowAndPress(form, form.OKButton), 1);
+    EXPECT_EQ(entry.SlotID, Q("70"));
+
+    // An ID of an older profile that is no slot number is shown as it is, and OK waits for one.
+    TParkSlotSettingsListEntry old(Q("P1"), 0);
+    TParkSlotSettingsForm edit(nullptr, nullptr, false, 0, &old);
+    EXPECT_EQ(edit.ParkSlotEdit->text(), Q("P1"));
+    EXPECT_FALSE(edit.OKButton->isEnabled());
+    EXPECT_EQ(edit.StatusBar->currentMessage(), Q("A Park Slot ID holds digits only."));
+    EXPECT_EQ(ShowAndPress(edit, edit.CancelButton), 2);
+    EXPECT_EQ(old.SlotID, Q("P1"));
+}
+
+TEST_F(EntrySettingsFormTest, ParkSlotDialogWarnsOfTheKeyTheDesktopTakes) {
+    TKeyMapping *mapping = GetKeyMapping();
+    TParkSlotSettingsListEntry entry(QString(), mapping->GetParkSlotShortCut(3));
+    TParkSlotSettingsForm form(nullptr, nullptr, true, 3, &entry);
+    EXPECT_EQ(form.ShortCutComboBox->currentText(), QString()) << "the fourth slot has no default key";
+    EXPECT_TRUE(form.StatusBar->currentMessage().isEmpty());
+    Choose(form.ShortCutComboBox, Q("Alt+F4"));
+    EXPECT_EQ(form.StatusBar->currentMessage(), Q("Warning:  The desktop takes this Short Cut."));
+    Choose(form.ShortCutComboBox, Q("Ctrl+F4"));
+    EXPECT_TRUE(form.StatusBar->currentMessage().isEmpty());
+}
+
 TEST_F(EntrySettingsFormTest, ParkSlotDialogEditWarnsAndWritesTrimmedID) {
     TKeyMapping *mapping = GetKeyMapping();
     // An ID from a profile may carry blanks the dialog would refuse; OK writes it trimmed.

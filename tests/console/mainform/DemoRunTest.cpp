@@ -12,11 +12,13 @@
 #include "console/calls/QueuedCall.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/callcommands/CallDialogs.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
+#include "console/people/Directory.h"
 #include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
 #include "console/settings/Login.h"
@@ -24,6 +26,7 @@
 #include "engine/BusyLampStatus.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"
+#include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
@@ -94,6 +97,16 @@ bool NoCallLeft(TPultraForm &form) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "the panel lists " << panel->ListView1->topLevelItemCount() << " calls, not " << rows;
+}
+
+// The "Status" column of the panel's row of the call from or to that number; empty for none.
+QString PanelState(TFormDemoEngine *panel, const QString &number) {
+    for (int i = 0; i < panel->ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = panel->ListView1->topLevelItem(i);
+        if (row->text(1) == number || row->text(2) == number)
+            return row->text(3);
+    }
+    return QString();
 }
 
 bool Connected(TPultraForm &form) {
@@ -617,5 +630,106 @@ TEST(DemoRun, TheFirstExitAfterANewLoginAsksNothingForAnUnchangedProfile) {
     form.FileExit->trigger();
     EXPECT_TRUE(form.TerminateRequested());
     EXPECT_EQ(run.sandbox.MessageBoxes().size(), boxes) << run.sandbox.MessageBoxes().back().toStdString();
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, ANumberNobodyHasIsRefusedTheCallerStaysAndTheHeldCallShowsHeldOnThePanel) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TOnHold *held = form.Calls().GetHeldCallsFrame();
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
+
+    // Transferred to a number nobody has: the phone system refuses, and the caller stays on the line,
+    // to be held and taken back.
+    form.SearchEditBox->setText(Q("999"));
+    ASSERT_TRUE(run.Click(form.TransferButton));
+    ASSERT_TRUE(run.Click(form.HoldCallButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs))
+        << run.Left();
+    EXPECT_EQ(held->HeldCallsListView->topLevelItem(0)->text(TOnHold::FromColumn), Q("Extension 202 (202)"));
+    EXPECT_TRUE(PumpEventsUntil([&] { return PanelState(run.Panel(), Q("202")) == Q("OnHold"); }, kWaitMs));
+    held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
+    ASSERT_TRUE(run.Click(held->AnswerHeldCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202"))) << run.Left();
+    EXPECT_TRUE(PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
+        << FrameRow(form, Q("Calling Number:")).toStdString();
+
+    // A dial pad call while 202 is connected: the console holds 202, and the panel shows it held.
+    CallDialogs().DialPad = [](DialPadInfo_t &record, const QString &) {
+        record.Number = "999";
+        return DialogOK;
+    };
+    ASSERT_TRUE(run.Click(form.DialPadButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1; }, kWaitMs)) << run.Left();
+    EXPECT_TRUE(PumpEventsUntil([&] { return PanelState(run.Panel(), Q("202")) == Q("OnHold"); }, kWaitMs))
+        << PanelState(run.Panel(), Q("202")).toStdString();
+    // The number nobody has is refused, and the call stays, shown so, until the operator hangs up.
+    ASSERT_TRUE(PumpEventsUntil([&] { return FrameShows(form, Q("Call Barred")); }, kWaitMs)) << run.Left();
+    EXPECT_EQ(PanelState(run.Panel(), Q("999")), Q("Disconnected"));
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return FrameEmpty(form) && run.Panel()->ListView1->topLevelItemCount() == 1; }, kWaitMs))
+        << run.Left();
+    ASSERT_EQ(held->GetHeldCallCount(), 1);
+    held->HeldCallsListView->setCurrentItem(held->HeldCallsListView->topLevelItem(0));
+    ASSERT_TRUE(run.Click(held->AnswerHeldCallButton));
+    ASSERT_TRUE(run.ConnectedTo(Q("202"))) << run.Left();
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return PanelState(run.Panel(), Q("202")) == Q("Connected"); }, kWaitMs));
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
+    run.sandbox.FreeForm();
+}
+
+TEST(DemoRun, TheOperatorsForwardingIsKeptAndShownAgain) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    EntryAttributes_t own;
+    own.Extension = Q("201");
+    form.DataFiles().SetForwardingEntry(own);
+    struct RunnerReset {
+        ~RunnerReset() { SetUserDirectoryRunner({}); }
+    } reset;
+    int shown = 0;
+    ForwardingStatus_t seen;
+    // The user-directory dialog: Follow Me to 123 and OK the first time, Cancel the second.
+    SetUserDirectoryRunner([&](QStringList &, UserStatus_t &status) {
+        seen = status.Forwarding;
+        if (++shown > 1)
+            return 2;
+        status.Forwarding.FollowMe = true;
+        status.Forwarding.FollowMeNumber = Q("123");
+        status.Forwarding.Changed = true;
+        return 1;
+    });
+    const auto properties = [&] {
+        return gp_Korvo->TFTPUserDefine("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3",
+                                        "Extn201");
+    };
+    ASSERT_TRUE(properties());
+    ASSERT_TRUE(PumpEventsUntil([&] { return shown == 1; }, kWaitMs));
+    EXPECT_FALSE(seen.FollowMe);
+    // The operator's own setting, as the phone system reports it back.
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return form.TelephonyEngine->FollowMeToNumber() == Q("123"); }, kWaitMs));
+    ASSERT_TRUE(properties());
+    ASSERT_TRUE(PumpEventsUntil([&] { return shown == 2; }, kWaitMs));
+    EXPECT_TRUE(seen.FollowMe);
+    EXPECT_EQ(seen.FollowMeNumber, Q("123"));
+
+    // The user's details show it too.
+    form.SearchEditBox->setText(Q("Extension 201"));
+    ASSERT_TRUE(run.Click(form.ShowDirectoryEntriesButton));
+    const TPropertyListModel &model = *form.SearchResultsModel;
+    const auto followMe = [&] {
+        for (int row = 0; row < model.Count(); ++row)
+            if (model.Caption(row).trimmed() == Q("Follow Me:"))
+                return model.Value(row);
+        return QString();
+    };
+    EXPECT_TRUE(PumpEventsUntil([&] { return !followMe().isEmpty() && followMe() != Q("Off"); }, kWaitMs))
+        << followMe().toStdString();
     run.sandbox.FreeForm();
 }

@@ -192,7 +192,8 @@ const DefaultLine DefaultLines[] = {
     {"Park/Unpark Call in Park Slot 1", "Alt+F1"},
     {"Park/Unpark Call in Park Slot 2", "Alt+F2"},
     {"Park/Unpark Call in Park Slot 3", "Alt+F3"},
-    {"Park/Unpark Call in Park Slot 4", "Alt+F4"},
+    // Alt+F4 is the desktop's: it closes the window before the console sees it.
+    {"Park/Unpark Call in Park Slot 4", ""},
     {"Park/Unpark Call in Park Slot 5", "Alt+F5"},
     {"Park/Unpark Call in Park Slot 6", "Alt+F6"},
     {"Park/Unpark Call in Park Slot 7", "Alt+F7"},
@@ -227,12 +228,29 @@ TEST(KeyMappingProfileTest, DefaultSaveWritesTheEightyLinesInOrder) {
         const DefaultLine &line = DefaultLines[i];
         SCOPED_TRACE(line.KeyName);
         const TShortCut value = TKeyMapping::TextToShortCut(QString::fromLatin1(line.ShortCut));
-        ASSERT_NE(value, 0);
+        ASSERT_EQ(value == 0, *line.ShortCut == 0);
         EXPECT_EQ(section[i], QString::fromLatin1(line.KeyName) + "=" + QString::number(value));
     }
     EXPECT_EQ(section[0], QStringLiteral("Alternate Calls=16449"));
     EXPECT_EQ(section[35], QStringLiteral("Pickup Call from Queue 1=8304"));
     EXPECT_EQ(section[78], QStringLiteral("Restore Pultra Application=19"));
+}
+
+TEST(KeyMappingProfileTest, NoDefaultIsAKeyTheDesktopTakes) {
+    EXPECT_TRUE(TKeyMapping::IsTakenByDesktop(TKeyMapping::TextToShortCut(QStringLiteral("Alt+F4"))));
+    for (const char *text : {"Alt+F3", "Alt+F5", "Ctrl+F4", "Shift+Ctrl+F4", "F4", ""})
+        EXPECT_FALSE(TKeyMapping::IsTakenByDesktop(TKeyMapping::TextToShortCut(QString::fromLatin1(text))))
+            << text;
+    TKeyMapping mapping;
+    EXPECT_EQ(mapping.FindTakenByDesktop(), 0);
+    EXPECT_EQ(mapping.GetParkSlotShortCut(3), 0);
+    EXPECT_EQ(mapping.GetParkSlotShortCutText(2), QStringLiteral("Alt+F3"));
+    EXPECT_EQ(mapping.GetParkSlotShortCutText(4), QStringLiteral("Alt+F5"));
+    // Chosen by the operator (or kept in an older profile) it is still there, and found.
+    mapping.SetParkSlotShortCut(3, TKeyMapping::TextToShortCut(QStringLiteral("Alt+F4")));
+    EXPECT_EQ(mapping.FindTakenByDesktop(), TKeyMapping::TextToShortCut(QStringLiteral("Alt+F4")));
+    mapping.RestoreDefaults();
+    EXPECT_EQ(mapping.FindTakenByDesktop(), 0);
 }
 
 TEST(KeyMappingProfileTest, EveryDefaultIsSelectableAndNoneConflict) {

@@ -364,6 +364,34 @@ TEST_F(OptionsFormTest, KeyMappingWarningOnShowingThePage) {
     EXPECT_EQ(form->KeyMapping().KeyMappingEditor->verticalHeader()->defaultSectionSize(), 18);
 }
 
+TEST_F(OptionsFormTest, KeyMappingWarnsOfTheKeyTheDesktopTakes) {
+    const QString altF4 = Q("Alt+F4");
+    const QString warning =
+        Q(" Warning: The desktop takes this Short Cut before Hollex Pultra sees it: Alt+F4");
+    {
+        auto form = Make();
+        form->SetPage(TOptionsForm::KeyMappingPage);
+        ShowAllCategory(*form);
+        const int row = RowOf(*form, Q("Park/Unpark Call in Park Slot 4"));
+        ASSERT_GE(row, 0);
+        EXPECT_EQ(form->KeyMapping().KeyMappingEditor->item(row, 1)->text(), QString()) << "no default";
+        EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), QString());
+        form->KeyMapping().KeyMappingEditor->item(row, 1)->setText(altF4);
+        EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), warning);
+        // Another key for the slot takes the warning away.
+        form->KeyMapping().KeyMappingEditor->item(row, 1)->setText(UnusedShortCutText(*form));
+        EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), QString());
+    }
+    // A profile that holds it shows the warning with the page.
+    GetKeyMapping()->SetParkSlotShortCut(3, TKeyMapping::TextToShortCut(altF4));
+    GetKeyMapping()->Commit();
+    auto form = Make();
+    form->SetPage(TOptionsForm::KeyMappingPage);
+    EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), warning);
+    form->KeyMapping().ResetAllButtonClick();
+    EXPECT_EQ(form->KeyMapping().ShortCutConflictLabel->text(), QString());
+}
+
 // A short cut's editor opens where its cell is: the grid does not scroll sideways, and the function
 // names stay whole beside it.
 TEST_F(OptionsFormTest, AShortCutsEditorLeavesTheFunctionNamesWhole) {
