@@ -633,7 +633,7 @@ TEST(DemoRun, TheFirstExitAfterANewLoginAsksNothingForAnUnchangedProfile) {
     run.sandbox.FreeForm();
 }
 
-TEST(DemoRun, ANumberNobodyHasIsRefusedTheCallerStaysAndTheHeldCallShowsHeldOnThePanel) {
+TEST(DemoRun, ATransferToANumberNobodyHasIsRefusedAndTheCallerStays) {
     DemoRunWindow run;
     ASSERT_TRUE(run.Start());
     TPultraForm &form = run.Form();
@@ -654,7 +654,17 @@ TEST(DemoRun, ANumberNobodyHasIsRefusedTheCallerStaysAndTheHeldCallShowsHeldOnTh
     ASSERT_TRUE(run.ConnectedTo(Q("202"))) << run.Left();
     EXPECT_TRUE(PumpEventsUntil([&] { return FrameRow(form, Q("Calling Number:")) == Q("202"); }, kWaitMs))
         << FrameRow(form, Q("Calling Number:")).toStdString();
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return NoCallLeft(form) && FrameEmpty(form); }, kWaitMs)) << run.Left();
+    run.sandbox.FreeForm();
+}
 
+TEST(DemoRun, ADialPadCallHoldsTheConnectedCallOnThePanelTooAndANumberNobodyHasIsBarred) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TOnHold *held = form.Calls().GetHeldCallsFrame();
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
     // A dial pad call while 202 is connected: the console holds 202, and the panel shows it held.
     CallDialogs().DialPad = [](DialPadInfo_t &record, const QString &) {
         record.Number = "999";
