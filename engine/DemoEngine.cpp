@@ -878,6 +878,11 @@ void TDemoEngine::HandleRequest(const TRequest &request) {
         // The held call named in the request joins the current one; both leave the operator.
         TDEMOCALL *current = session.Current;
         TDEMOCALL *named = request.Text1.isEmpty() ? session.Second : FindCall(request.Text1);
+        if (current != nullptr && current->State == TDEMOCALL::Disconnected) {
+            // A refused call joins nobody: the held caller stays.
+            SendMsg(CMVeskoPktSeqCM, CMReleaseComp, 0, CallCauses::Refused, current->CallId);
+            break;
+        }
         if (current != nullptr)
             EndCall(current);
         if (named != nullptr && named != current && FindCall(named->CallId) == named)

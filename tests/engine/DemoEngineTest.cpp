@@ -435,6 +435,12 @@ TEST(DemoEngine, ANewCallHoldsTheConnectedOneAndARefusedOneMakesWayForIt) {
     ASSERT_TRUE(d.Request(CMInformation, 100, QStringLiteral("999")));
     d.Drain();
     EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold) << "still held after the refusal";
+    // Nor does completing the transfer to the refused call lose the held caller.
+    ASSERT_TRUE(d.Request(CMTransferComplete, 100, first));
+    const std::vector<Answer> refused = d.After(d.Drain());
+    ExpectMessages(refused, {{CMVeskoPktSeqCM, CMReleaseComp, dialled.toStdString()}});
+    EXPECT_EQ(refused[0].Msg.cause, CallCauses::Refused);
+    EXPECT_EQ(d.Call(first)->State, TDEMOCALL::OnHold);
 
     // Taking the held call back ends the refused one, named by the copy alone.
     ASSERT_TRUE(d.Request(CMRecall, 0, first));
