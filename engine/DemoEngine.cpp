@@ -1113,6 +1113,9 @@ void TDemoEngine::UnPark(const QString &slot) {
     call->ParkSlot.clear();
     m_Session->Current = call;
     call->State = TDEMOCALL::Connected;
+    // The status gives the call to the console, also one parked in a session that is gone: its end
+    // must be reported.
+    call->Announced = true;
     SendMsg(CMVeskoPktSeqCM, CMCallStatus, 0, kStatusConnected, call->CallId);
     SendParkMsg(slot, QString());
 }

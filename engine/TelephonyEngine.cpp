@@ -298,6 +298,13 @@ void TTelephonyEngine::NotifySessionClosed(int reason) {
     TVesko::NotifySessionClosed(reason);
 }
 
+void TTelephonyEngine::ResetVesko() {
+    TVesko::ResetVesko();
+    // A session that ended without the phone system's close leaves its calls here: the next session's
+    // set-up would hold the old active call and find old calls by their identifiers.
+    Clear();
+}
+
 // ---- Messages ----
 
 void TTelephonyEngine::Raise(const CCCallback &event, TCall *call) {

@@ -168,6 +168,7 @@ public:
     void fWriteDemoMode(bool value) override;
     void NotifySessionOpen(int reason) override;
     void NotifySessionClosed(int reason) override;
+    void ResetVesko() override;
     void NotifyCMMsg(const CMMessage &msg, CMMsgType type) override;
     void NotifyCopyCallCMMsg(const CMMessage &msg) override;
     void NotifyCopyProcessCMMsg(const CMMessage &msg) override;

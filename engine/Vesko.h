@@ -73,8 +73,9 @@ public:
     void Start();
     // Attaches the session to the current link (the console calls it at every connect).
     void ResetConnection();
-    // Sequence numbers, queue and session state back to their start.
-    void ResetVesko();
+    // Sequence numbers, queue and session state back to their start: the console's end of a session
+    // the phone system did not close (a lost link, an error); the engine drops the session's calls.
+    virtual void ResetVesko();
     bool OpenSession();
     // Queues the close packet (not in demo mode); always false. OnSessionClosed follows when the phone
     // system closes its side.

@@ -119,6 +119,13 @@ public:
         Drain();
         return id;
     }
+    // Offers a call, answers it and parks it in the slot; empty when it did not park.
+    QString Parked(const QString &caller, const QString &slot) {
+        const QString id = Connected(caller);
+        Request(CMShortCode, 48, slot);
+        Drain();
+        return Call(id) && Call(id)->State == TDEMOCALL::Parked ? id : QString();
+    }
     const TDEMOCALL *Call(const QString &id) {
         m_Calls = demo.Calls();
         for (const TDEMOCALL &call : m_Calls)
@@ -726,10 +733,8 @@ TEST(DemoEngine, ADirectCallMadeWhileTheOperatorIsBusyRingsOnceTheOperatorIsFree
 TEST(DemoEngine, AResetSessionEndsTheCallsTheConsoleHadAndKeepsTheCallersWhoWait) {
     DemoDriver d;
     ASSERT_TRUE(d.Open());
-    const QString parked = d.Connected(QStringLiteral("Extn207"));
-    ASSERT_TRUE(d.Request(CMShortCode, 48, QStringLiteral("701")));
-    d.Drain();
-    ASSERT_EQ(d.Call(parked)->State, TDEMOCALL::Parked);
+    const QString parked = d.Parked(QStringLiteral("Extn207"), QStringLiteral("701"));
+    ASSERT_FALSE(parked.isEmpty());
     const QString connected = d.Connected(QStringLiteral("Extn203"));
     const QString waiting = d.Offer(QStringLiteral("Extn206"));
     d.demo.MakeGroupCall(QStringLiteral("Extn204"), QString(), QStringLiteral("Main"));
@@ -754,6 +759,22 @@ TEST(DemoEngine, AResetSessionEndsTheCallsTheConsoleHadAndKeepsTheCallersWhoWait
     EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::Idle);
     ASSERT_TRUE(d.Open());
     EXPECT_EQ(d.Call(waiting)->State, TDEMOCALL::InRinging);
+}
+
+TEST(DemoEngine, ACallParkedBeforeTheSessionWasLostEndsAtTheConsoleOnceTakenBack) {
+    DemoDriver d;
+    ASSERT_TRUE(d.Open());
+    const QString parked = d.Parked(QStringLiteral("Extn207"), QStringLiteral("701"));
+    ASSERT_FALSE(parked.isEmpty());
+    d.demo.SessionReset();
+    ASSERT_TRUE(d.Open());
+    ASSERT_TRUE(d.Request(CMShortCode, 49, QStringLiteral("701")));
+    d.Drain();
+    ASSERT_EQ(d.Call(parked)->State, TDEMOCALL::Connected);
+    ASSERT_TRUE(d.Request(CCMRelease));
+    ExpectMessages(d.After(d.Drain()), {{CMVeskoPktSeqCopyCallCM, CMReleaseComp, parked.toStdString()},
+                                        {CMVeskoPktSeqCM, CMReleaseComp, kNoId}});
+    EXPECT_EQ(d.Call(parked), nullptr);
 }
 
 TEST(DemoEngine, DroppingAHeldCallFromThePanelEndsThatCallOnly) {

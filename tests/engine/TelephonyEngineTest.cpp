@@ -97,6 +97,33 @@ protected:
         call->OnDestroy = [this, id](QObject *) { destroyed.push_back(id); };
     }
 
+    // A held, B connected and active, C ringing, each watched to its end; the console shows B and keeps
+    // its reference.
+    void ThreeCallsTheConsoleShowingB(TCall *&shown) {
+        auto a = Script(kA);
+        auto b = Script(kB);
+        ASSERT_TRUE(a.IncomingSetup());
+        ASSERT_TRUE(a.Connect());
+        ASSERT_TRUE(b.IncomingSetup());
+        ASSERT_TRUE(b.Connect());
+        ASSERT_TRUE(Script(kC).IncomingSetup());
+        ASSERT_EQ(rig.engine->Find(kA)->ConnectionState(), CSOnHold);
+        ASSERT_EQ(rig.engine->ActiveCall(), rig.engine->Find(kB));
+        for (int i = 0; i < 3; ++i)
+            WatchDestroy(rig.engine->Calls(i));
+        shown = rig.engine->Find(kB);
+        shown->AddRef();
+    }
+    // The session's end has emptied the list and the active call: A and C are gone, B lives on in the
+    // console's hands alone.
+    void ExpectOnlyBLeft(TCall *shown) {
+        EXPECT_EQ(rig.engine->CallCount(), 0);
+        EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
+        std::sort(destroyed.begin(), destroyed.end());
+        EXPECT_EQ(destroyed, (std::vector<QString>{Script(kA).IdText(), Script(kC).IdText()}));
+        EXPECT_EQ(shown->RefCount(), 1);
+    }
+
     EngineLoopback rig;
     std::vector<Raised> log;
     std::vector<QString> destroyed;
@@ -637,29 +664,28 @@ TEST_F(TelephonyEngineTest, ConferenceCallsJoinAndDrop) {
 TEST_F(TelephonyEngineTest, ACloseEmptiesTheListAndFreesTheCallsNobodyHolds) {
     std::vector<int> closes;
     rig.engine->OnSessionClosed = [&](QObject *, int reason) { closes.push_back(reason); };
-    auto a = Script(kA);
-    auto b = Script(kB);
-    auto c = Script(kC);
-    ASSERT_TRUE(a.IncomingSetup());
-    ASSERT_TRUE(b.IncomingSetup());
-    ASSERT_TRUE(c.IncomingSetup());
-    ASSERT_TRUE(a.Connect());
-    for (int i = 0; i < 3; ++i)
-        WatchDestroy(rig.engine->Calls(i));
-    // The console shows call B and keeps its reference across the close.
-    TCall *shown = rig.engine->Find(kB);
-    shown->AddRef();
+    TCall *shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ThreeCallsTheConsoleShowingB(shown));
 
     ASSERT_TRUE(rig.engine->CloseAndWait());
     EXPECT_EQ(closes, std::vector<int>{SRNone});
-    EXPECT_EQ(rig.engine->CallCount(), 0);
-    EXPECT_EQ(rig.engine->ActiveCall(), nullptr);
-    std::sort(destroyed.begin(), destroyed.end());
-    EXPECT_EQ(destroyed, (std::vector<QString>{a.IdText(), c.IdText()}));
-    EXPECT_EQ(shown->RefCount(), 1);
+    ExpectOnlyBLeft(shown);
     EXPECT_FALSE(shown->Answer()) << "no session any more";
     EXPECT_EQ(shown->Release(), 0);
     EXPECT_EQ(destroyed.size(), 3u);
+}
+
+// A lost link brings no close from the phone system: the console's reset of the session ends it, and
+// the calls of that session go with it, so that the next one neither holds the old active call at its
+// first set-up nor finds an old call by its identifier.
+TEST_F(TelephonyEngineTest, TheResetAfterALostLinkEmptiesTheListAsACloseDoes) {
+    TCall *shown = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ThreeCallsTheConsoleShowingB(shown));
+
+    rig.phone.DropConnection();
+    rig.engine->ResetVesko();
+    ExpectOnlyBLeft(shown);
+    EXPECT_EQ(shown->Release(), 0);
 }
 
 TEST_F(TelephonyEngineTest, ACallTheConsoleHoldsOutlivesTheEngine) {

@@ -7,6 +7,8 @@
 #include "console/calls/CallHistoryListModel.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/Dialpad.h"
+#include "console/calls/Makecall.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/calls/QueuedCall.h"
@@ -23,6 +25,7 @@
 #include "console/people/UserList.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
+#include "console/widgets/Dialogutilunit.h"
 #include "engine/BusyLampStatus.h"
 #include "engine/DemoEngine.h"
 #include "engine/FormDemoEngine.h"
@@ -32,6 +35,7 @@
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/MainWindowSandbox.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TypeKeys.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -140,6 +144,28 @@ public:
         const QString port = QString::number(fake->Port());
         fake = std::make_unique<FakePhoneSystemProcess>(Q(FAKE_PHONE_SYSTEM_PROGRAM));
         return fake->Start({Q("--port"), port});
+    }
+    // The fake ends and comes back on its port while the login dialog that the lost link brings back
+    // counts down; fails unless the console's retry logs in again.
+    ::testing::AssertionResult LogInAgainAfterTheFakeComesBack() {
+        SessionSeams().CountdownTickMs = 10;
+        bool restarted = false;
+        bool loggedIn = false;
+        MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+            restarted = StartFakeAgain();
+            loggedIn = PumpEventsUntil([&] { return Connected(Form()); }, 4 * kWaitMs);
+            if (!loggedIn)
+                d->CancelButton->click();
+        });
+        StopFake();
+        PumpEventsUntil([&] { return loggedIn || Form().TerminateRequested(); }, 6 * kWaitMs);
+        SessionSeams().CountdownTickMs = 1000;
+        if (!restarted)
+            return ::testing::AssertionFailure() << "the fake did not start again";
+        if (!loggedIn)
+            return ::testing::AssertionFailure() << Form().ConnectionStatusPanel->text().toStdString() << "\n"
+                                                 << MainWindowSandbox::TraceText().right(2000).toStdString();
+        return ::testing::AssertionSuccess();
     }
     TPultraForm &Form() { return sandbox.Form(); }
     TDemoEngine *Demo() { return Form().DemoEngine(); }
@@ -449,21 +475,7 @@ TEST(DemoRun, LogsInAgainWhenTheFakeComesBackAndTheLampsShowThePanelsStatesAfter
     ASSERT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs));
 
     // The fake program ends and comes back on its port: the console's retry logs in again.
-    SessionSeams().CountdownTickMs = 10;
-    bool restarted = false;
-    bool loggedIn = false;
-    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
-        restarted = run.StartFakeAgain();
-        loggedIn = PumpEventsUntil([&] { return Connected(form); }, 4 * kWaitMs);
-        if (!loggedIn)
-            d->CancelButton->click();
-    });
-    run.StopFake();
-    ASSERT_TRUE(PumpEventsUntil([&] { return loggedIn || form.TerminateRequested(); }, 6 * kWaitMs))
-        << form.ConnectionStatusPanel->text().toStdString();
-    SessionSeams().CountdownTickMs = 1000;
-    EXPECT_TRUE(restarted);
-    ASSERT_TRUE(loggedIn) << MainWindowSandbox::TraceText().right(2000).toStdString();
+    ASSERT_TRUE(run.LogInAgainAfterTheFakeComesBack());
     EXPECT_EQ(run.Demo()->SessionUser(), 0);
     EXPECT_TRUE(PumpEventsUntil([] { return LampHasDND(Q("203")); }, kWaitMs)) << "after the new session";
 
@@ -573,18 +585,7 @@ TEST(DemoRun, NoCallIsLeftOnThePanelAfterTheFakeComesBack) {
     ASSERT_TRUE(run.TakeCall(Q("Extn203")));
     ASSERT_TRUE(PanelRows(panel, 1));
 
-    SessionSeams().CountdownTickMs = 10;
-    bool loggedIn = false;
-    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
-        EXPECT_TRUE(run.StartFakeAgain());
-        loggedIn = PumpEventsUntil([&] { return Connected(form); }, 4 * kWaitMs);
-        if (!loggedIn)
-            d->CancelButton->click();
-    });
-    run.StopFake();
-    ASSERT_TRUE(PumpEventsUntil([&] { return loggedIn || form.TerminateRequested(); }, 6 * kWaitMs));
-    SessionSeams().CountdownTickMs = 1000;
-    ASSERT_TRUE(loggedIn);
+    ASSERT_TRUE(run.LogInAgainAfterTheFakeComesBack());
     // The console shows no call after the new login, and neither does the panel.
     EXPECT_TRUE(PumpEventsUntil([&] { return panel->ListView1->topLevelItemCount() == 0; }, kWaitMs))
         << panel->ListView1->topLevelItem(0)->text(3).toStdString();
@@ -592,6 +593,109 @@ TEST(DemoRun, NoCallIsLeftOnThePanelAfterTheFakeComesBack) {
     EXPECT_TRUE(gp_CallList->Count() == 0 && !form.Calls().GetCurrentCall() && FrameEmpty(form) &&
                 form.Calls().GetHeldCallsFrame()->GetHeldCallCount() == 0)
         << run.Left();
+    run.sandbox.FreeForm();
+}
+
+// A call parked in 703, one held and one connected when the link goes: after the automatic login the
+// console holds only calls of the new session, through a new call, a dial-pad call and the unpark.
+TEST(DemoRun, AfterTheAutomaticLoginTheConsoleShowsOnlyTheNewSessionsCalls) {
+    DemoRunWindow run;
+    ASSERT_TRUE(run.Start());
+    TPultraForm &form = run.Form();
+    TOnHold *held = form.Calls().GetHeldCallsFrame();
+    ASSERT_EQ(gp_ParkSlot->GetSlotID(2), Q("703"));
+    ASSERT_TRUE(run.TakeCall(Q("Extn202")));
+    ASSERT_TRUE(run.Click(form.ParkSlotButton[2]));
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(2) && FrameEmpty(form); }, kWaitMs))
+        << run.Left();
+    ASSERT_TRUE(run.TakeCall(Q("Extn203")));
+    ASSERT_TRUE(run.Click(form.HoldCallButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs))
+        << run.Left();
+    ASSERT_TRUE(run.TakeCall(Q("Extn204")));
+
+    ASSERT_TRUE(run.LogInAgainAfterTheFakeComesBack());
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_ParkSlot->IsSlotParked(2); }, kWaitMs));
+
+    // The calls the console shows (current, held, listed) that the phone system does not have.
+    const auto gone = [&] {
+        QStringList demo;
+        for (const TDEMOCALL &call : run.Demo()->Calls())
+            demo << call.CallId;
+        QStringList shown;
+        const auto check = [&](const char *where, const TCall *call) {
+            if (call && !demo.contains(call->Id()))
+                shown << Q(where) + call->Id() + Q(" ") + call->CallingNumber() + Q("/") +
+                             call->CalledNumber();
+        };
+        check("current ", form.Calls().GetCurrentCall());
+        for (int i = 0; i < held->GetHeldCallCount(); ++i)
+            check("held ", held->GetHeldCall(i));
+        for (int i = 0; i < gp_CallList->Count(); ++i)
+            check("listed ", gp_CallList->GetItem(i)->Call());
+        return shown.join(Q(", ")).toStdString();
+    };
+    const auto connectedTo = [&](const QString &number) {
+        return PumpEventsUntil(
+            [&] {
+                const TCall *call = form.Calls().GetCurrentCall();
+                return call && call->ConnectionState() == CSConnected &&
+                       (call->CalledNumber() == number || call->CallingNumber() == number);
+            },
+            kWaitMs);
+    };
+    const auto heldRows = [&] {
+        QStringList rows;
+        for (int i = 0; i < held->GetHeldCallCount(); ++i)
+            rows << held->HeldCallsListView->topLevelItem(i)->text(1);
+        return rows.join(Q(", ")).toStdString();
+    };
+    EXPECT_EQ(form.TelephonyEngine->CallCount(), 0);
+    EXPECT_EQ(gone(), "");
+
+    // F12, 205, Return: 205 connects, and nothing is held.
+    SetModalRunner([](QDialog *dialog) {
+        auto *makeCall = qobject_cast<TMakeCallForm *>(dialog);
+        if (!makeCall)
+            return 2;
+        return MainWindowSandbox::RunDialog(dialog, [makeCall] {
+            TypeKeys(makeCall->NumberEdit, Q("205"));
+            PressReturn(makeCall->NumberEdit);
+        });
+    });
+    ASSERT_TRUE(run.Activate());
+    PressKey(form.focusWidget() ? form.focusWidget() : &form, Qt::Key_F12);
+    ASSERT_TRUE(connectedTo(Q("205"))) << run.Left();
+    EXPECT_EQ(held->GetHeldCallCount(), 0) << heldRows();
+    EXPECT_TRUE(PumpEventsUntil([&] { return gone().empty(); }, kWaitMs)) << gone();
+
+    // The dial pad holds 205 for 206.
+    SetModalRunner([](QDialog *dialog) {
+        auto *pad = qobject_cast<TDialPadForm *>(dialog);
+        if (!pad)
+            return 2;
+        return MainWindowSandbox::RunDialog(dialog, [pad] {
+            TypeKeys(pad->NumberEdit, Q("206"));
+            pad->DialButton->click();
+        });
+    });
+    ASSERT_TRUE(run.Click(form.DialPadButton));
+    ASSERT_TRUE(connectedTo(Q("206"))) << run.Left();
+    EXPECT_TRUE(PumpEventsUntil([&] { return gone().empty(); }, kWaitMs)) << gone();
+    SetModalRunner([](QDialog *) { return 2; });
+
+    // The slot gives 202 back; Hang Up ends it on console and panel alike.
+    ASSERT_TRUE(run.Click(form.ParkSlotButton[2]));
+    ASSERT_TRUE(connectedTo(Q("202"))) << run.Left();
+    EXPECT_TRUE(PumpEventsUntil([&] { return gone().empty(); }, kWaitMs)) << gone();
+    ASSERT_TRUE(run.Click(form.HangupButton));
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] {
+            const TCall *call = form.Calls().GetCurrentCall();
+            return gone().empty() && !(call && call->CallingNumber() == Q("202"));
+        },
+        kWaitMs))
+        << gone() << "; " << run.Left();
     run.sandbox.FreeForm();
 }
 
