@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 namespace {
@@ -73,9 +74,29 @@ void StartOpenFileAt(TOpenFileRequest &request, const QString &currentPath, cons
 
 namespace {
 
+// The file dialog whose accept asks the request's check first.
+class TCheckedFileDialog : public QFileDialog {
+public:
+    explicit TCheckedFileDialog(const TOpenFileRequest &request)
+        : QFileDialog(request.Owner, request.Title, request.Folder, request.Filter),
+          m_TakesTypedName(request.TakesTypedName) {}
+
+    void accept() override {
+        // A folder typed is one the dialog goes into.
+        const auto *typed = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        if (m_TakesTypedName && typed && !QFileInfo(directory(), typed->text()).isDir() &&
+            !m_TakesTypedName(this, typed->text()))
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    const std::function<bool(QWidget *dialog, const QString &typed)> m_TakesTypedName;
+};
+
 // The desktop's file dialog for either direction; the chosen path made absolute.
 bool RunFileDialog(const TOpenFileRequest &request, bool save, QString &chosen) {
-    QFileDialog dialog(request.Owner, request.Title, request.Folder, request.Filter);
+    TCheckedFileDialog dialog(request);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(request.DefaultExtension);

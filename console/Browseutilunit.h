@@ -25,6 +25,10 @@ struct TOpenFileRequest {
     QString DefaultExtension;
     QString Folder;   // empty: the dialog's own default
     QString FileName; // filled in when the dialog starts at an existing file
+    // A save dialog asks it with the name as typed, before the dialog reads the name (it takes the
+    // quoted parts of a name for several names); false keeps the dialog open, the check having said
+    // why.
+    std::function<bool(QWidget *dialog, const QString &typed)> TakesTypedName;
 };
 
 // Tests put a hook in place that answers every open-file dialog: true with the chosen path, false

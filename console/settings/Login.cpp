@@ -307,9 +307,14 @@ void TLoginForm::SetDefaultLoginData(LoginInfo_t *loginInfo) {
     }
     RefreshProfileList();
     SelectDefaultProfile();
-    if (loginInfo && !loginInfo->Address.isEmpty()) {
+    {
+        // A first start offers the site's address too; a phone system found on the network goes first.
+        TProfileHeader header;
+        header.LoadFromFile(m_ProfileDir + ProfileComboBox->currentText() + QStringLiteral(".pfs"));
         const QSignalBlocker block(PBXAddressEdit);
-        PBXAddressEdit->setText(loginInfo->Address);
+        PBXAddressEdit->setText(loginInfo && !loginInfo->Address.isEmpty()
+                                    ? loginInfo->Address
+                                    : ProfileOrSiteAddress(header.PBXAddress()));
     }
     LoginDataChange();
     if (gp_TemplateSettings)
@@ -399,9 +404,7 @@ void TLoginForm::ProfileComboBoxChange() {
         const bool adminTemplate = header.UserName().compare(AdminUserName, Qt::CaseInsensitive) == 0 &&
                                    header.Type() == ProfileTypeTemplate;
         UserPasswordEdit->setText(adminTemplate ? QString() : header.UserPassword());
-        PBXAddressEdit->setText(header.PBXAddress());
-        if (PBXAddressEdit->text().isEmpty())
-            PBXAddressEdit->setText(ReadConfigServerAddress());
+        PBXAddressEdit->setText(ProfileOrSiteAddress(header.PBXAddress()));
         CallWaitingCheckBox->setChecked(header.CallWaiting());
         OffHookStationCheckBox->setChecked(header.OffhookStation());
         m_Filling = false;
@@ -452,6 +455,10 @@ QString TLoginForm::ReadConfigServerAddress() const {
     const QString server = QString::fromUtf8(document.child("Pultra").child("HollexServer").text().get());
     const qsizetype cut = server.indexOf(QLatin1Char('_'));
     return cut < 0 ? server : server.left(cut);
+}
+
+QString TLoginForm::ProfileOrSiteAddress(const QString &profileAddress) const {
+    return profileAddress.isEmpty() ? ReadConfigServerAddress() : profileAddress;
 }
 
 void TLoginForm::ShowError(const QString &english, QWidget *focus) {

@@ -77,6 +77,8 @@ public:
     void checkUseSecureCommunicationClick();
     void HelpButtonClick();
     QString ReadConfigServerAddress() const;
+    // The address a profile carries, or the site's default where it carries none.
+    QString ProfileOrSiteAddress(const QString &profileAddress) const;
     TUserList *UserList() const { return m_UserList.get(); }
     QString RememberedExtension() const { return m_Extension; }
 

@@ -24,6 +24,37 @@ namespace {
 
 constexpr int OkResult = 1;
 
+// The profile name of a file name: without the extension.
+QString ProfileNameOf(QString fileName) {
+    if (fileName.endsWith(QLatin1String(".pfs"), Qt::CaseInsensitive))
+        fileName.chop(4);
+    return fileName;
+}
+
+// A profile name becomes a file name in the profile folder and a line of the login dialog's list;
+// the file dialog takes a quoted part of a typed name for one of several names.
+bool IsProfileName(const QString &name) {
+    if (name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c == QLatin1Char('"') || c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QChar(0) ||
+            c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return false;
+    return true;
+}
+
+// False, after saying which characters a profile name cannot hold, when the name holds one.
+bool TakesProfileName(QWidget *owner, const QString &name) {
+    if (IsProfileName(name))
+        return true;
+    ShowMessageBox(
+        owner,
+        TranslateMessage(QStringLiteral("A profile name cannot hold a quotation mark (\"), a slash "
+                                        "(/), a backslash (\\), two dots (..) or a line break.")),
+        TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONSTOP);
+    return false;
+}
+
 } // namespace
 
 void TProfileController::ShowOptionsDialog(int page) {
@@ -68,8 +99,12 @@ void TProfileController::FileSaveProfileAsClick() {
     } else if (const QString folder = m_Session.GetProfileDirPath(); QFileInfo(folder).isDir()) {
         request.Folder = folder;
     }
+    request.TakesTypedName = [](QWidget *dialog, const QString &typed) {
+        return TakesProfileName(dialog, ProfileNameOf(typed));
+    };
     QString chosen;
-    if (!BrowseForSaveFile(request, chosen)) {
+    if (!BrowseForSaveFile(request, chosen) ||
+        !TakesProfileName(m_Host.Window(), ProfileNameOf(QFileInfo(chosen).fileName()))) {
         m_ProfileSaveFailed = true;
         return;
     }

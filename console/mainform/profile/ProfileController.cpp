@@ -50,6 +50,13 @@ TProfileController::~TProfileController() = default;
 void TProfileController::OpenUserProfile(LoginInfo_t *login, bool adminMode) {
     m_SavedHeader.reset();
     m_UserProfile = std::make_unique<TUserProfile>(m_ProfileSections, login, adminMode);
+    // The offline administrator mode asks for an address it never uses: a template saved there keeps
+    // the one its file carried (the site's), not the one typed only to get in.
+    if (adminMode && login && m_UserProfile->IsTemplate()) {
+        TProfileHeader file;
+        file.LoadFromFile(login->ProfilePath);
+        m_UserProfile->SetPBXAddress(file.PBXAddress());
+    }
 }
 
 void TProfileController::CloseUserProfile() {
@@ -229,6 +236,8 @@ void TProfileController::SaveProfile() {
         DropPersonalValues(m_ProfileSections,
                            {QDir::homePath(), DocumentsFolder(), GetUserDataPath(QString())});
     if (m_UserProfile && m_UserProfile->SaveToFile(m_CurrentProfilePath)) {
+        // What the file holds now is what a change back is measured against at close.
+        CopySavedForm();
         if (asTemplate && m_Session.AdminMode()) {
             const QString saved = TemplateSavedText(
                 QDir::toNativeSeparators(m_CurrentProfilePath), SiteFolder() + QStringLiteral("/Profiles"),
@@ -241,8 +250,6 @@ void TProfileController::SaveProfile() {
         m_ProfileSaveFailed = true;
         ShowMessageBox(m_Host.Window(), TranslateMessage(QStringLiteral("Unable to save profile.")),
                        TranslateMessage(QStringLiteral("Hollex Pultra")), MB_OK | MB_ICONSTOP);
-    } else {
-        CopySavedForm();
     }
     WriteLanguageToRegistry();
     const TTemplateSettings *settings = gp_TemplateSettings;

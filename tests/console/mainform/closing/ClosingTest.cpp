@@ -2,6 +2,7 @@
 // refusal, File > Exit and the tray's Exit, "Hide on Close" with and without a notification area,
 // the tray icon's double click, and the tray icon blinking for a ringing call while minimised.
 #include "console/mainform/PultraForm.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "console/widgets/Dialogutilunit.h"
@@ -107,6 +108,27 @@ TEST(Closing, AChangedProfileAsksYesSavesNoKeepsTheFileCancelKeepsTheWindow) {
             EXPECT_TRUE(form.isVisible());
         }
     }
+}
+
+TEST(Closing, AChangeBackAfterASaveAsksAndYesWritesIt) {
+    LoggedInMainWindow window;
+    ASSERT_TRUE(LogInSaved(window));
+    TPultraForm &form = window.Form();
+    TBLFManager *lamps = form.BLFManager();
+    ASSERT_NE(lamps, nullptr);
+    const QString path = form.Profile().CurrentProfilePath();
+    lamps->BLFDetailsViewMenuItem->trigger();
+    form.FileSaveProfile->trigger();
+    const QByteArray details = FileBytes(path);
+    lamps->BLFLargeIconViewMenuItem->trigger();
+    QString question;
+    window.SetMessageBoxAnswer([&](const MessageBoxInfo_t &info) {
+        question = info.Text;
+        return IDYES;
+    });
+    EXPECT_TRUE(form.close());
+    EXPECT_EQ(question, Q("Do you wish to save changes to profile 'Desk'?"));
+    EXPECT_NE(FileBytes(path), details) << "the change back is written";
 }
 
 TEST(Closing, AFailedWriteKeepsTheWindowSoThatYesLosesNothing) {

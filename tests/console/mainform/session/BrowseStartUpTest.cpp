@@ -6,6 +6,7 @@
 #include "console/settings/Login.h"
 #include "tests/support/FakeDiscoveryResponder.h"
 #include "tests/support/MainWindowSandbox.h"
+#include "tests/support/TestFiles.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -88,4 +89,30 @@ TEST_F(BrowseStartUpTest, OneAnswerOpensTheLoginDialogWithItsAddressAndNoBrowseD
     EXPECT_EQ(shown, std::vector<std::string>{"login"});
     EXPECT_EQ(loginAddress, QStringLiteral("127.0.0.3"));
     EXPECT_TRUE(responder.WaitForRequests(1, 5000));
+}
+
+TEST_F(BrowseStartUpTest, TheFirstLoginDialogOffersTheSitesAddressUnlessAPhoneSystemAnswered) {
+    WriteFileBytes(window.Path(QStringLiteral("site/PultraConfig.xml")),
+                   "<?xml version=\"1.0\"?>\n<Pultra><HollexServer>192.0.2.10</HollexServer></Pultra>\n");
+    const struct {
+        const char *Name;
+        std::vector<FakeDiscoveryAnswer> Answers;
+        const char *Address;
+    } cases[] = {
+        {"none answers", {}, "192.0.2.10"},
+        {"one answers", {FakeDiscoveryResponder::ControlUnit("Branch", "HX50", "127.0.0.3")}, "127.0.0.3"},
+        {"several answer, browse cancelled", ThreeSystems, "192.0.2.10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        window.FreeForm();
+        window.ForgetProgramKey();
+        shown.clear();
+        loginAddress = QStringLiteral("not shown");
+        responder.SetAnswers(c.Answers);
+        Start([](THollexBrowseForm *browse) { browse->CancelButton->click(); });
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(shown.back(), "login");
+        EXPECT_EQ(loginAddress, QString::fromUtf8(c.Address));
+    }
 }

@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -240,4 +241,29 @@ TEST_F(ChangeAdministratorPasswordTest, ASavedTemplateTellsWhereItWentHoldsNothi
     ASSERT_TRUE(LogIn({DefaultPassword}));
     EXPECT_TRUE(FileBytes(copy).contains("Call Notes Maximum Length=42"));
     EXPECT_EQ(gp_TemplateSettings->CallNotesMaximumLength, 42);
+}
+
+TEST_F(ChangeAdministratorPasswordTest, ASavedTemplateKeepsItsOwnAddressNotTheOneTypedToGetIn) {
+    const QByteArray shipped = FileBytes(Q(PULTRA_SOURCE_DIR "/resources/Profiles/AdminTemplate1.pfs"));
+    ASSERT_TRUE(shipped.contains("PBX Address=\n") || shipped.contains("PBX Address=\r\n"));
+    const QRegularExpression addressLine(Q("^PBX Address=(.*)$"), QRegularExpression::MultilineOption);
+    // The shipped template carries none; a site's template carries the site's.
+    for (const char *address : {"", "192.0.2.10"}) {
+        SCOPED_TRACE(address);
+        QByteArray source = shipped;
+        source.replace("PBX Address=", "PBX Address=" + QByteArray(address));
+        WriteFileBytes(window.Path(Q("program/Profiles/AdminTemplate1.pfs")), source);
+        const QString copy = window.ProfilesFolder() + Q("AdminTemplate1.pfs");
+        QFile::remove(copy);
+        // The login types 127.0.0.1: the offline mode asks for an address.
+        ASSERT_TRUE(LogIn({DefaultPassword}));
+        ASSERT_TRUE(window.Form().Session().TemplateProfile());
+        ASSERT_EQ(window.Form().Profile().CurrentProfilePath(), copy);
+        window.Form().FileSaveProfile->trigger();
+        const QString saved = QString::fromUtf8(FileBytes(copy));
+        const QRegularExpressionMatch line = addressLine.match(saved);
+        ASSERT_TRUE(line.hasMatch()) << saved.toStdString();
+        EXPECT_EQ(line.captured(1).trimmed(), Q(address)) << saved.toStdString();
+        EXPECT_FALSE(saved.contains(Q("127.0.0.1"))) << saved.toStdString();
+    }
 }
