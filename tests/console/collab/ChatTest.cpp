@@ -170,7 +170,7 @@ TEST_F(PortalChatTest, OneHeaderPerRunAndOnlyRealTextIsSent) {
     EXPECT_TRUE(form->reChatText->toPlainText().isEmpty());
     EXPECT_EQ(History(*form).count(Q("Anna Berg [")), 1);
     EXPECT_EQ(History(*form).count(Q("Olga Operator [")), 1);
-    EXPECT_TRUE(History(*form).endsWith(Q("] Fine, thanks \n")));
+    EXPECT_TRUE(History(*form).endsWith(Q("]\n Fine, thanks \n")));
 
     SendMessageEvent(Q("anna@portal.example"), Q("Good"));
     ASSERT_TRUE(PumpEventsUntil([&] { return anna->Messages.size() == 4; }, kWaitMs));
