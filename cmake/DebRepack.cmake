@@ -4,8 +4,7 @@
 #   what dpkg-gencontrol reckons (each file in whole KiB, each link, folder or other entry one KiB).
 # - The -dbgsym package: CPack lists its files in md5sums by the paths of the build folder and leaves out
 #   the documentation; its md5sums is made again, its files are not executable, and its documentation
-#   folder leads to the package's own, as Debian's debug packages do. CPack names it .ddeb, as Ubuntu
-#   does; Debian's name ends in .deb, which lintian and dpkg take as a package.
+#   folder leads to the package's own, as Debian's debug packages do.
 find_program(DPKG_DEB dpkg-deb REQUIRED)
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(NOT package MATCHES "\\.d?deb$")
@@ -44,12 +43,7 @@ foreach(package IN LISTS CPACK_PACKAGE_FILES)
   file(READ "${tree}/DEBIAN/control" control)
   string(REGEX REPLACE "\nInstalled-Size: [0-9]+" "\nInstalled-Size: ${kib}" control "${control}")
   file(WRITE "${tree}/DEBIAN/control" "${control}")
-  set(built "${package}")
-  if(package MATCHES "\\.ddeb$")
-    string(REGEX REPLACE "\\.ddeb$" ".deb" built "${package}")
-    file(REMOVE "${package}")
-  endif()
-  execute_process(COMMAND ${DPKG_DEB} -Zgzip --root-owner-group -b "${tree}" "${built}" OUTPUT_QUIET
+  execute_process(COMMAND ${DPKG_DEB} -Zgzip --root-owner-group -b "${tree}" "${package}" OUTPUT_QUIET
                   COMMAND_ERROR_IS_FATAL ANY)
   file(REMOVE_RECURSE "${tree}")
 endforeach()
