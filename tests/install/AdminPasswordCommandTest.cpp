@@ -172,8 +172,9 @@ TEST_F(AdminPasswordCommandTest, AnOperatorIsToldThatItCannotWriteBeforeAnyPassw
                                  Folder() + QStringLiteral("/Data")};
     for (const QString &folder : folders)
         ASSERT_TRUE(QFile::setPermissions(folder, root ? shared : shared & ~QFileDevice::WriteOwner));
-    if (!root)
+    if (!root) {
         ASSERT_TRUE(QFile::setPermissions(Settings(), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    }
     const std::function<void()> operatorUser = [root] {
         if (root && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(99);
