@@ -65,6 +65,11 @@ QString DecodeTyped(const std::string &typed, std::string &utf8, QString &text) 
     return {};
 }
 
+QString CannotWrite(const QString &settingsFile) {
+    return QStringLiteral("pultra-admin-password: cannot write ") + settingsFile +
+           QStringLiteral(" (the site's files are changed as root, for example with sudo).");
+}
+
 void Wipe(std::string &a, std::string &b, QString &c, QString &d) {
     WipePassword(a);
     WipePassword(b);
@@ -116,6 +121,11 @@ int main(int argc, char **argv) {
         settingsFile = InstallationSettingsFile(folder);
     }
 
+    // Said before the password is asked for, so that no one types one that cannot be kept.
+    if (!CanWriteAdminPasswordStore({false, settingsFile})) {
+        Say(CannotWrite(settingsFile));
+        return 1;
+    }
     std::string typed;
     std::string typedAgain;
     const bool read = ReadBoth(typed, typedAgain);
@@ -133,8 +143,7 @@ int main(int argc, char **argv) {
     } else if (refusal = NewAdminPasswordRefusal(text, confirmed); !refusal.isEmpty()) {
         Say(refusal);
     } else if (!WriteDefaultAdminPassword(settingsFile, password)) {
-        Say(QStringLiteral("pultra-admin-password: cannot write ") + settingsFile +
-            QStringLiteral(" (the site's files are changed as root, for example with sudo)."));
+        Say(CannotWrite(settingsFile));
     } else {
         status = 0;
         Say(QStringLiteral("The default administrator password is set in ") + settingsFile +

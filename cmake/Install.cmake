@@ -99,7 +99,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Stripped programs: CPack strips them itself while it moves their debug information (and symbol
-# tables) into pultra-dbgsym, a .ddeb beside the package.
+# tables) into pultra-dbgsym, a package beside it (scripts/package gives it Debian's name, .deb).
 set(CPACK_STRIP_FILES OFF)
 set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 # What CPack gets wrong in the packages is mended after it (Installed-Size, the -dbgsym package's files).

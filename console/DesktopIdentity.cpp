@@ -4,7 +4,7 @@
 #include <QGuiApplication>
 
 QIcon PultraIcon() {
-    return QIcon::fromTheme(QStringLiteral("pultra"), QIcon(QStringLiteral(":/pultra/pultra.svg")));
+    return QIcon::fromTheme(QStringLiteral("pultra"), QIcon(QStringLiteral(":/pultra/pultra-48.png")));
 }
 
 void ApplyDesktopIdentity() {

@@ -46,13 +46,13 @@ QString ChangeFileExt(const QString &fileName, const QString &extension) {
     return fileName + extension;
 }
 
+// The numbers as the version has them, the package manager and --version among them: the third
+// part split into digits would read as another version.
 QString FormatDisplayVersion(unsigned major, unsigned minor, unsigned third, unsigned fourth) {
-    return QStringLiteral("%1.%2.%3.%4.%5 %6 %7")
+    return QStringLiteral("%1.%2.%3 %4 %5")
         .arg(major)
         .arg(minor)
-        .arg(third / 1000)
-        .arg((third % 1000) / 100)
-        .arg(third % 100)
+        .arg(third)
         .arg(TranslateMessage(QStringLiteral("Build")))
         .arg(fourth);
 }
@@ -143,14 +143,11 @@ int CompareVersions(const QString &offered, const QString &own) {
 QString FormatVersionForDisplay(const QString &version) {
     const QStringList parts = version.split(QLatin1Char('.'));
     if (version.isEmpty() || parts.size() != 4)
-        return QStringLiteral("0.0.0.0.0 Build 0");
-    const std::uint32_t c = LeadingNumber(parts[2]);
-    return QStringLiteral("%1.%2.%3.%4.%5 Build %6")
+        return QStringLiteral("0.0.0 Build 0");
+    return QStringLiteral("%1.%2.%3 Build %4")
         .arg(LeadingNumber(parts[0]))
         .arg(LeadingNumber(parts[1]))
-        .arg(c / 1000)
-        .arg((c % 1000) / 100)
-        .arg(c % 100)
+        .arg(LeadingNumber(parts[2]))
         .arg(LeadingNumber(parts[3]));
 }
 

@@ -12,8 +12,7 @@
 // which includes the dot; appended when the name has none.
 QString ChangeFileExt(const QString &fileName, const QString &extension);
 
-// "major.minor.(third div 1000).((third mod 1000) div 100).(third mod 100) Build fourth", with
-// "Build" translated; 11.1.3000.4 reads "11.1.3.0.0 Build 4".
+// "major.minor.third Build fourth", with "Build" translated; 11.1.3000.4 reads "11.1.3000 Build 4".
 QString GetDisplayVersion();
 // "major.minor.third.fourth"; 11.1.3000.4 reads "11.1.3000.4".
 QString GetDottedVersion();
@@ -36,8 +35,8 @@ bool IsAcceptableOfferedVersion(const QString &version);
 // 1 offered is newer, -1 older, 0 the texts are identical, 2 either is empty or the four numbers are
 // equal while the texts differ. Each part counts as its leading digits (0 when none).
 int CompareVersions(const QString &offered, const QString &own);
-// "%d.%d.%d.%d.%d Build %d" of a four-part version (11.1.3000.4 gives "11.1.3.0.0 Build 4");
-// "0.0.0.0.0 Build 0" for an empty text or another number of parts.
+// "%d.%d.%d Build %d" of a four-part version (11.1.3000.4 gives "11.1.3000 Build 4"), as the console's
+// own version shows; "0.0.0 Build 0" for an empty text or another number of parts.
 QString FormatVersionForDisplay(const QString &version);
 // Standard Base64 of `count` bytes, without line breaks.
 std::string Base64Encode(const char *bytes, std::size_t count);

@@ -24,6 +24,22 @@ void ShowException(const QString &text) {
     ShowMessageBox(nullptr, text, QStringLiteral("Pultra"), MB_OK | MB_ICONSTOP);
 }
 
+// A second start brings this copy to the front: the main window, and the dialog the operator is in
+// (the login dialog before the first login), each out of the task bar when it was minimised.
+void ComeForward(QWidget *form) {
+    if (form->isMinimized())
+        form->showNormal();
+    form->raise();
+    form->activateWindow();
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != form && window->isVisible() && window->isModal() && window->isMinimized())
+            window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    if (QWidget *dialog = QApplication::activeModalWidget(); dialog && dialog != form) {
+        dialog->raise();
+        dialog->activateWindow();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -52,12 +68,7 @@ int main(int argc, char **argv) {
         splash->ShowPainted();
         auto *form = new TPultraForm(nullptr);
         form->TakeStartUpSplash(std::move(splash), started);
-        instance.OnComeForward = [form] {
-            if (form->isMinimized())
-                form->showNormal();
-            form->raise();
-            form->activateWindow();
-        };
+        instance.OnComeForward = [form] { ComeForward(form); };
         QTimer::singleShot(0, form, [form] {
             // An exception must not cross the event loop: it ends the program here.
             try {

@@ -28,7 +28,8 @@ QString ConversationText(const IMConversation &conversation) {
         if (!previous || previous->Direction != message->Direction) {
             text += lineEnd;
             text += message->Direction == 0 ? conversation.OwnName : conversation.PeerName;
-            text += QLatin1Char('[') + DateTimeText(message->Time) + QLatin1Char(']');
+            // The header on a line of its own, so that the first text does not run on from the time.
+            text += QStringLiteral(" [") + DateTimeText(message->Time) + QLatin1Char(']') + lineEnd;
         }
         text += message->Text + lineEnd;
         previous = message.get();

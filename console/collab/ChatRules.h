@@ -26,7 +26,7 @@ constexpr int Count = 8;
 int ChatPresenceIcon(std::int32_t messagingState, const TUserPresence *presence);
 
 // The conversation's messages in order, each run of one speaker under one header: CR LF, the
-// speaker's name, "[", the message time, "]"; every message text followed by CR LF.
+// speaker's name, " [", the message time, "]", CR LF; every message text followed by CR LF.
 QString ConversationText(const IMConversation &conversation);
 
 // The row to select once the selected row of rowCount rows is closed, counted in the rows that are

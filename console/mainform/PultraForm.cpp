@@ -311,8 +311,12 @@ void TPultraForm::ConnectCallPresenter() {
            [&history](THistoryList list, TCall *call) { history.RemoveCallFromHistoryList(list, call); });
     follow(&TCallPresenter::HistoryCallAdded,
            [&history](THistoryList list, TCall *call) { history.AddCallToHistoryList(list, call); });
-    follow(&TCallPresenter::HistoryShown, [&history](bool shown) { history.ShowFrame(shown); });
     TLayoutController &layout = *m_Layout;
+    follow(&TCallPresenter::HistoryShown, [&history, &layout](bool shown) {
+        // The lamps gave way: the held-calls panel, which the history covers, takes the whole band.
+        layout.HeldCallsBLFPanelResize();
+        history.ShowFrame(shown);
+    });
     follow(&TCallPresenter::HeldCallsPanelsChanged, [&layout] { layout.ArrangeHeldCallsBLFPanel(); });
     follow(&TCallPresenter::CallPanelsSizeChanged, [&layout] { layout.UpdateAppSize(); });
     follow(&TCallPresenter::CallPanelsChanged, [&layout] { layout.ThrottledRepaint(); });

@@ -60,8 +60,9 @@ int ShowMessageBox(const MessageBoxInfo_t &info) {
         return hook(info);
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         return 0; // no box can be made, and then no sound either
+    // The text as it stands: a blank put in front would set its first line apart from the others.
     TMessageBoxForm form(info.Owner, info.UpgradeButtons, gp_ChildSkinData, info.Flags, info.Caption,
-                         QLatin1Char(' ') + info.Text);
+                         info.Text);
     // One system sound serves every icon kind.
     QApplication::beep();
     const int result = ShowModalNoShortCut(&form);

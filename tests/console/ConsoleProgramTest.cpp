@@ -109,3 +109,28 @@ TEST_F(ConsoleProgramTest, AStartKeepsTheNewestLogsAndAHandOverWritesNone) {
     EXPECT_EQ(LogFiles(), logs);
     EXPECT_TRUE(first.Running());
 }
+
+// A second start brings the login dialog that the operator minimised back out of the task bar.
+TEST_F(ConsoleProgramTest, ASecondStartBringsBackTheMinimisedLoginDialog) {
+    ConsoleDriverProcess first(Q(PULTRA_PROGRAM));
+    ASSERT_TRUE(first.Start({}, Offscreen()));
+    ASSERT_TRUE(first.WaitForState(
+        [](const ConsoleDriverProcess::State &state) { return state.value(Q("login")) == Q("1"); },
+        kConsoleMs))
+        << first.Output().toStdString();
+    ASSERT_TRUE(first.Command("minimise")) << first.Output().toStdString();
+    ASSERT_TRUE(first.WaitForState(
+        [](const ConsoleDriverProcess::State &state) { return state.value(Q("minimised")) == Q("1"); },
+        kConsoleMs))
+        << first.Output().toStdString();
+
+    const ProgramResult second = RunProgram(Q(PULTRA_PROGRAM), {}, Offscreen(), {}, kConsoleMs);
+    EXPECT_TRUE(second.Finished && second.ExitCode == 0) << second.Describe();
+    EXPECT_TRUE(first.WaitForState(
+        [](const ConsoleDriverProcess::State &state) {
+            return state.value(Q("login")) == Q("1") && state.value(Q("minimised")) == Q("0");
+        },
+        kConsoleMs))
+        << first.Output().toStdString();
+    first.Stop();
+}

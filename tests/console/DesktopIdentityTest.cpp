@@ -21,6 +21,9 @@ TEST(DesktopIdentity, TheThemesIconComesFirstAndTheShippedOneStandsIn) {
     const QIcon shipped = PultraIcon();
     EXPECT_FALSE(shipped.isNull());
     EXPECT_TRUE(shipped.name().isEmpty());
+    // A picture that Qt reads itself: the package depends on no image or icon plugin.
+    EXPECT_TRUE(shipped.availableSizes().contains(QSize(48, 48)));
+    EXPECT_EQ(shipped.pixmap(48, 48).size(), QSize(48, 48));
 
     const QString apps = dir.path() + QStringLiteral("/hicolor/48x48/apps");
     ASSERT_TRUE(QDir().mkpath(apps));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -156,6 +157,50 @@ TEST_F(AdminPasswordCommandTest, RefusesAFolderThatDoesNotExist) {
     EXPECT_EQ(result.ExitCode, 2) << result.Describe();
     EXPECT_TRUE(result.Errors.contains("no such folder")) << result.Describe();
     EXPECT_FALSE(QFileInfo::exists(missing));
+}
+
+// Run by an operator, who may not write the site's files, it says so before it asks for anything: as
+// root the command runs as the user "nobody", in folders as the package leaves them (0755).
+TEST_F(AdminPasswordCommandTest, AnOperatorIsToldThatItCannotWriteBeforeAnyPasswordIsRead) {
+    ASSERT_TRUE(QDir().mkpath(Site()));
+    WriteSettings(OtherLines);
+    const QFileDevice::Permissions shared =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const bool root = geteuid() == 0;
+    const QStringList folders = {dir.path(), dir.path() + QStringLiteral("/etc"), Site(), Folder(),
+                                 Folder() + QStringLiteral("/Data")};
+    for (const QString &folder : folders)
+        ASSERT_TRUE(QFile::setPermissions(folder, root ? shared : shared & ~QFileDevice::WriteOwner));
+    if (!root) {
+        ASSERT_TRUE(QFile::setPermissions(Settings(), QFileDevice::ReadOwner | QFileDevice::ReadOther));
+    }
+    const std::function<void()> operatorUser = [root] {
+        if (root && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(99);
+    };
+    const struct {
+        const char *Case;
+        QStringList Arguments;
+        QString File;
+    } cases[] = {
+        {"the site folder", {}, SiteSettings()},
+        {"an older program folder's file", {QStringLiteral("--program-folder"), Folder()}, Settings()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        // No password on the input: asked for one, it would say that none was typed twice.
+        const ProgramResult result = RunProgram(Command, c.Arguments, environment, {}, 60000, operatorUser);
+        ASSERT_TRUE(result.Finished) << result.Describe();
+        EXPECT_EQ(result.ExitCode, 1) << result.Describe();
+        EXPECT_TRUE(result.Errors.contains("cannot write " + c.File.toUtf8())) << result.Describe();
+        EXPECT_TRUE(result.Errors.contains("sudo")) << result.Describe();
+        EXPECT_FALSE(result.Errors.contains("not typed twice")) << result.Describe();
+    }
+    EXPECT_FALSE(QFileInfo::exists(SiteSettings()));
+    EXPECT_EQ(SettingsBytes(), OtherLines);
+    for (const QString &folder : folders)
+        QFile::setPermissions(folder, shared);
 }
 
 // On a terminal the password is not echoed: run under a pseudo-terminal (script) whose echo is on,

@@ -65,8 +65,9 @@ QString ArchitecturePackage(const QString &name) {
            QString::fromUtf8(arch.Output.trimmed());
 }
 
+// Named as Debian names its debug packages, so that lintian and dpkg take it as a package.
 QString DebugPackage() {
-    return ArchitecturePackage(Q("pultra-dbgsym")) + Q(".ddeb");
+    return ArchitecturePackage(Q("pultra-dbgsym")) + Q(".deb");
 }
 
 // The package built from this tree; empty, with `error` set, when it cannot be built. Test programs
@@ -123,6 +124,7 @@ protected:
 } // namespace
 
 TEST_F(PackageTest, LintianFindsNoErrorAndNoWarning) {
+    ASSERT_TRUE(QFileInfo::exists(DebugPackage())) << DebugPackage().toStdString();
     QStringList arguments = {Q("--info"), Q("--pedantic"), Q("--fail-on"), Q("error,warning")};
     if (!AcceptedTags.isEmpty())
         arguments << Q("--suppress-tags") << AcceptedTags.join(QLatin1Char(','));
@@ -137,26 +139,18 @@ TEST_F(PackageTest, LintianFindsNoErrorAndNoWarning) {
 TEST_F(PackageTest, TheDesktopEntryIconsAndMetainfoValidate) {
     const QString root = Extracted();
     const QString entry = root + Q("/usr/share/applications/pultra.desktop");
+    // Debian's own tools take the entry as it is: the validator says nothing, and the installer copies it.
     const ProgramResult desktop = RunProgram(Q("desktop-file-validate"), {entry});
-    ASSERT_TRUE(desktop.Finished) << desktop.Describe();
-    // A validator older than the entry format 1.5 does not know SingleMainWindow yet: asked about an
-    // entry that holds nothing else new, it says so. Nothing else is accepted from it.
-    const QString probe = dir.path() + Q("/probe.desktop");
-    {
-        QFile file(probe);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[Desktop Entry]\nType=Application\nName=Probe\nExec=probe\nSingleMainWindow=true\n");
-    }
-    const ProgramResult asked = RunProgram(Q("desktop-file-validate"), {probe});
-    const bool knowsKey = !(asked.Output + asked.Errors).contains("\"SingleMainWindow\"");
-    QStringList complaints =
-        QString::fromUtf8(desktop.Output + desktop.Errors).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (!knowsKey)
-        complaints.removeIf([](const QString &line) { return line.contains(Q("\"SingleMainWindow\"")); });
-    EXPECT_TRUE(complaints.isEmpty()) << desktop.Describe();
+    EXPECT_TRUE(desktop.Finished && desktop.ExitCode == 0) << desktop.Describe();
+    EXPECT_TRUE((desktop.Output + desktop.Errors).trimmed().isEmpty()) << desktop.Describe();
+    const QString applications = dir.path() + Q("/applications");
+    const ProgramResult install = RunProgram(Q("desktop-file-install"), {Q("--dir=") + applications, entry});
+    EXPECT_TRUE(install.Finished && install.ExitCode == 0) << install.Describe();
+    EXPECT_TRUE(QFileInfo(applications + Q("/pultra.desktop")).isFile()) << install.Describe();
     const TMemIniFile ini(entry);
     EXPECT_EQ(ini.ReadString(Q("Desktop Entry"), Q("TryExec"), {}), Q("pultra"));
-    EXPECT_EQ(ini.ReadString(Q("Desktop Entry"), Q("SingleMainWindow"), {}), Q("true"));
+    // One window: a desktop that knows the key opens the running copy instead of a second one.
+    EXPECT_EQ(ini.ReadString(Q("Desktop Entry"), Q("X-GNOME-SingleWindow"), {}), Q("true"));
 
     const ProgramResult metainfo =
         RunProgram(Q("appstreamcli"), {Q("validate"), Q("--no-net"), Q("--pedantic"), Q("--explain"),
@@ -234,8 +228,12 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
     }
     EXPECT_EQ(programs, 5);
 
-    // The debug information went into the -dbgsym package.
-    EXPECT_TRUE(QFileInfo::exists(DebugPackage()));
+    // The debug information went into the -dbgsym package, a Debian package as dpkg and lintian take
+    // one; none of Ubuntu's name is left beside it.
+    const ProgramResult debug = RunProgram(Q("dpkg-deb"), {Q("-f"), DebugPackage(), Q("Package")});
+    EXPECT_TRUE(debug.Finished && debug.ExitCode == 0) << debug.Describe();
+    EXPECT_EQ(QString::fromUtf8(debug.Output).trimmed(), Q("pultra-dbgsym"));
+    EXPECT_FALSE(QFileInfo::exists(DebugPackage().chopped(4) + Q(".ddeb")));
 }
 
 namespace {

@@ -75,16 +75,19 @@ bool ConsoleDriverProcess::WaitForState(const std::function<bool(const State &st
 
 bool ConsoleDriverProcess::LogIn(const QString &user, const QString &password, const QString &address,
                                  int timeoutMs) {
+    return Command("login\t" + user.toUtf8() + '\t' + password.toUtf8() + '\t' + address.toUtf8(), timeoutMs);
+}
+
+bool ConsoleDriverProcess::Command(const QByteArray &command, int timeoutMs) {
     m_Replies.clear();
-    const QByteArray line =
-        "login\t" + user.toUtf8() + '\t' + password.toUtf8() + '\t' + address.toUtf8() + '\n';
+    const QByteArray line = command + '\n';
     if (m_Process.write(line) != line.size())
         return false;
     while (m_Process.bytesToWrite() > 0)
         if (!m_Process.waitForBytesWritten(timeoutMs))
             return false;
     WaitFor([this] { return !m_Replies.isEmpty(); }, timeoutMs);
-    return m_Replies.value(0) == QLatin1String("done login");
+    return m_Replies.value(0) == QLatin1String("done ") + QString::fromUtf8(command.split('\t').value(0));
 }
 
 void ConsoleDriverProcess::Stop(int timeoutMs) {

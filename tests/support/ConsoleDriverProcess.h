@@ -31,6 +31,8 @@ public:
     State LastState() const { return m_State; }
     // Types into the shown login dialog and presses OK; false when the driver found no dialog to use.
     bool LogIn(const QString &user, const QString &password, const QString &address, int timeoutMs = 10000);
+    // Sends one command line of the driver (fields separated by tabs); false unless it was taken.
+    bool Command(const QByteArray &command, int timeoutMs = 10000);
     // Ends it (terminate, then kill) and waits.
     void Stop(int timeoutMs = 10000);
     bool Running() const { return m_Process.state() != QProcess::NotRunning; }

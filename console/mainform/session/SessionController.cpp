@@ -502,7 +502,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
             m_LoginForm->EnableControls(true);
         m_LoginInfo.StatusText =
             TranslateMessage(sessionStarted ? QStringLiteral("Session Closed")
-                                            : QStringLiteral("Login unsuccessful.  Please try again.")) +
+                                            : QStringLiteral("Login unsuccessful. Please try again.")) +
             detail;
         m_LoginInfo.Password.clear();
         m_LoginInfo.ReconnectPending = false;

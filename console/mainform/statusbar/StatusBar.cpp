@@ -38,6 +38,9 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBa
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
+    // The history shown is the last login's: a new one, the administrator's among them, takes it off.
+    QObject::connect(&m_Session, &TSessionController::LoggingIn, m_LoginHistoryTimer.get(),
+                     [this] { ForgetLoginHistory(); });
     // Hints show as tool tips; in the status bar they would stand where the panels are, and one left
     // behind by a modal dialog would stay there.
     m_Host.Window()->installEventFilter(new THintFilter(m_Host.Window()));
@@ -85,7 +88,8 @@ void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, i
 }
 
 void TStatusBarController::KorvoTFTPLoginHistory(const std::uint8_t *pData, int len) {
-    if (m_Host.Terminating())
+    // The administrator mode has no phone-system user whose history it could be.
+    if (m_Host.Terminating() || m_Session.AdminMode())
         return;
     TLoginHistory history;
     if (!ReadLoginHistory(pData, len, history)) {
@@ -181,6 +185,13 @@ void TStatusBarController::HideLoginHistoryLabels() {
     m_Ui.lblFailedAttempt->hide();
     m_Ui.lblLoginDetails->hide();
     ReserveToolBarRoom(0);
+}
+
+void TStatusBarController::ForgetLoginHistory() {
+    m_LoginHistoryTimer->stop();
+    m_LoginFailedCount = 0;
+    m_LoginHistoryTexts = {QString(), QString()};
+    HideLoginHistoryLabels();
 }
 
 void TStatusBarController::FormResize() {

@@ -63,6 +63,8 @@ private:
     // Keeps that many pixels at the tool bar's right end free of tool buttons (0: none).
     void ReserveToolBarRoom(int right);
     void HideLoginHistoryLabels();
+    // Off the bar and out of mind, as at a new login.
+    void ForgetLoginHistory();
     // Between the short label and the overflow button left of it.
     static constexpr int LoginDetailsGap = 6;
     // The messaging step of a product-addresses reply; a later reply asks for the portal adaptor

@@ -35,6 +35,12 @@ TEST_F(AboutBoxTest, TranslatedWithVersionAndClose) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Info"));
     EXPECT_EQ(form.CloseButton->text(), QStringLiteral("Schliessen"));
     EXPECT_EQ(form.AboutFrame->VersionLabel->text(), QStringLiteral("Fassung ") + GetDisplayVersion());
+    // The numbers that --version and the package show, in their order.
+    EXPECT_EQ(form.AboutFrame->VersionLabel->text(), QStringLiteral("Fassung %1.%2.%3 Build %4")
+                                                         .arg(PULTRA_VERSION_MAJOR)
+                                                         .arg(PULTRA_VERSION_MINOR)
+                                                         .arg(PULTRA_VERSION_PATCH)
+                                                         .arg(PULTRA_VERSION_BUILD + 0));
     EXPECT_EQ(form.AboutFrame->HollexLabel->text(), QStringLiteral("Ovarn Hollex"));
     EXPECT_EQ(form.AboutFrame->OvarnLabel->text(), QStringLiteral("Pultra"));
     EXPECT_EQ(form.AboutFrame->size(), QSize(540, 400));

@@ -47,10 +47,11 @@ TEST(ChatRulesTest, ConversationTextHasOneHeaderPerRunOfOneSpeaker) {
     add("Hello", 1, first);
     add("Are you there?", 1, first.addSecs(5));
     add("Yes", 0, reply);
-    EXPECT_EQ(ConversationText(conversation), QStringLiteral("\r\nAnna[") + DateTimeText(first) +
-                                                  QStringLiteral("]Hello\r\nAre you there?\r\n") +
-                                                  QStringLiteral("\r\nOlga[") + DateTimeText(reply) +
-                                                  QStringLiteral("]Yes\r\n"));
+    // Each header on a line of its own, the texts below it.
+    EXPECT_EQ(ConversationText(conversation), QStringLiteral("\r\nAnna [") + DateTimeText(first) +
+                                                  QStringLiteral("]\r\nHello\r\nAre you there?\r\n") +
+                                                  QStringLiteral("\r\nOlga [") + DateTimeText(reply) +
+                                                  QStringLiteral("]\r\nYes\r\n"));
 }
 
 TEST(ChatRulesTest, RowSelectedAfterClosingTheSelectedRow) {

@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -120,8 +121,11 @@ TEST_F(PortalChatTest, MessageGoesIntoItsConversationIgnoringCase) {
 
     Select(*form, 0);
     EXPECT_EQ(Image(*form, 0, 0), -1);
-    EXPECT_TRUE(History(*form).contains(Q("Anna Berg[")));
-    EXPECT_TRUE(History(*form).contains(Q("]Hello")));
+    // The speaker and the time on a line of their own, the text on the next.
+    const QStringList lines = History(*form).remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    const qsizetype header = lines.indexOf(QRegularExpression(Q("^Anna Berg \\[[^\\]]+\\]$")));
+    ASSERT_GE(header, 0) << History(*form).toStdString();
+    EXPECT_EQ(lines.value(header + 1), Q("Hello")) << History(*form).toStdString();
     SendMessageEvent(Q("anna@portal.example"), Q("Still there?"));
     ASSERT_TRUE(PumpEventsUntil([&] { return History(*form).contains(Q("Still there?")); }, kWaitMs));
     EXPECT_EQ(Image(*form, 0, 0), -1);
@@ -148,7 +152,7 @@ TEST_F(PortalChatTest, OneHeaderPerRunAndOnlyRealTextIsSent) {
     SendMessageEvent(Q("anna@portal.example"), Q("First"));
     SendMessageEvent(Q("anna@portal.example"), Q("Second"));
     ASSERT_TRUE(PumpEventsUntil([&] { return anna->Messages.size() == 2; }, kWaitMs));
-    EXPECT_EQ(History(*form).count(Q("Anna Berg[")), 1);
+    EXPECT_EQ(History(*form).count(Q("Anna Berg [")), 1);
 
     TypeKeys(form->reChatText, Q("   "));
     PressReturn(form->reChatText);
@@ -164,13 +168,13 @@ TEST_F(PortalChatTest, OneHeaderPerRunAndOnlyRealTextIsSent) {
     EXPECT_EQ(sent[0].value(Q("from")).toString(), Q("op@portal.example"));
     EXPECT_EQ(sent[0].value(Q("text")).toString(), Q(" Fine, thanks "));
     EXPECT_TRUE(form->reChatText->toPlainText().isEmpty());
-    EXPECT_EQ(History(*form).count(Q("Anna Berg[")), 1);
-    EXPECT_EQ(History(*form).count(Q("Olga Operator[")), 1);
-    EXPECT_TRUE(History(*form).endsWith(Q("] Fine, thanks \n")));
+    EXPECT_EQ(History(*form).count(Q("Anna Berg [")), 1);
+    EXPECT_EQ(History(*form).count(Q("Olga Operator [")), 1);
+    EXPECT_TRUE(History(*form).endsWith(Q("]\n Fine, thanks \n")));
 
     SendMessageEvent(Q("anna@portal.example"), Q("Good"));
     ASSERT_TRUE(PumpEventsUntil([&] { return anna->Messages.size() == 4; }, kWaitMs));
-    EXPECT_EQ(History(*form).count(Q("Anna Berg[")), 2);
+    EXPECT_EQ(History(*form).count(Q("Anna Berg [")), 2);
 }
 
 TEST_F(ChatFormTest, OpenConversationSelectsOrAdds) {

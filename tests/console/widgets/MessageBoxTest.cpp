@@ -84,15 +84,15 @@ TEST_F(MessageBoxTest, ShowMessageBoxMapsTheModalResult) {
         return answer;
     });
     MessageBoxInfo_t info;
-    info.Text = QStringLiteral("Unable to save profile.");
+    info.Text = QStringLiteral("Unable to save profile.\r\nThe folder cannot be written.");
     info.Caption = QStringLiteral("Hollex Pultra");
     info.Flags = MB_YESNO | MB_ICONQUESTION;
     for (int code : {1, 2, 3, 4, 5, 6, 7})
         EXPECT_EQ((answer = code, ShowMessageBox(info)), code);
     for (int code : {0, 8, -1, 42})
         EXPECT_EQ((answer = code, ShowMessageBox(info)), 0);
-    // One blank in front of the text.
-    EXPECT_EQ(seenText, QStringLiteral(" Unable to save profile."));
+    // The text as it stands, every line starting at the same place.
+    EXPECT_EQ(seenText, QStringLiteral("Unable to save profile.\r\nThe folder cannot be written."));
 
     SetMessageBoxHook([&](const MessageBoxInfo_t &given) {
         seenFlags = given.Flags;

@@ -180,10 +180,12 @@ TEST_F(WindowHelpersTest, TranslateDialString) {
 }
 
 TEST_F(WindowHelpersTest, VersionTexts) {
-    EXPECT_EQ(FormatDisplayVersion(11, 1, 3000, 4), QStringLiteral("11.1.3.0.0 Build 4"));
+    // The numbers of the dotted version, the fourth as the build.
+    EXPECT_EQ(FormatDisplayVersion(11, 1, 3000, 4), QStringLiteral("11.1.3000 Build 4"));
     EXPECT_EQ(FormatDottedVersion(11, 1, 3000, 4), QStringLiteral("11.1.3000.4"));
-    EXPECT_EQ(FormatDisplayVersion(11, 0, 1234, 56), QStringLiteral("11.0.1.2.34 Build 56"));
-    EXPECT_EQ(FormatDisplayVersion(0, 0, 0, 0), QStringLiteral("0.0.0.0.0 Build 0"));
+    EXPECT_EQ(FormatDisplayVersion(11, 0, 1000, 1), QStringLiteral("11.0.1000 Build 1"));
+    EXPECT_EQ(FormatDisplayVersion(11, 0, 1234, 56), QStringLiteral("11.0.1234 Build 56"));
+    EXPECT_EQ(FormatDisplayVersion(0, 0, 0, 0), QStringLiteral("0.0.0 Build 0"));
     const QString compiled = QStringLiteral("%1.%2.%3.%4")
                                  .arg(PULTRA_VERSION_MAJOR)
                                  .arg(PULTRA_VERSION_MINOR)

@@ -159,7 +159,8 @@ void TConsoleDriver::Report() {
            << QStringLiteral("boxes=") + boxes.join(QLatin1Char('|'))
            << QStringLiteral("main=") + Bit(ShownMainWindow() != nullptr)
            << QStringLiteral("desktop=") + QGuiApplication::desktopFileName()
-           << QStringLiteral("icon=") + Bit(!QApplication::windowIcon().isNull());
+           << QStringLiteral("icon=") + Bit(!QApplication::windowIcon().isNull())
+           << QStringLiteral("minimised=") + Bit(dialog && dialog->isMinimized());
     const QString state = fields.join(QLatin1Char('\t'));
     if (state != m_LastState) {
         m_LastState = state;
@@ -220,6 +221,14 @@ bool TConsoleDriver::Take(const QByteArray &line) {
             return false;
         Send(QStringLiteral("done exit"));
         QTimer::singleShot(0, exit, [exit] { exit->trigger(); });
+        return true;
+    }
+    if (parts.size() == 1 && parts[0] == "minimise") {
+        QDialog *dialog = ShownLoginDialog();
+        if (!dialog)
+            return false;
+        dialog->setWindowState(dialog->windowState() | Qt::WindowMinimized);
+        Send(QStringLiteral("done minimise"));
         return true;
     }
     if (parts.size() == 1 && parts[0] == "quiet") {

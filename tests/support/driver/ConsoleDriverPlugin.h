@@ -6,12 +6,13 @@
 // Out, on standard output, whenever what it watches changes (polled every 50 ms):
 //   PULTRA-DRIVER state<TAB>login=<0|1><TAB>ok=<0|1><TAB>profiles=<a,b,...><TAB>profile=<name>
 //                       <TAB>status=<text><TAB>admin=<0|1><TAB>boxes=<text|text...><TAB>main=<0|1>
-//                       <TAB>desktop=<desktop file name><TAB>icon=<0|1>
+//                       <TAB>desktop=<desktop file name><TAB>icon=<0|1><TAB>minimised=<0|1>
 // login: a login dialog is shown; ok: its OK button is enabled; profiles and profile: its profile box's
 // entries and current entry; status: its status line; admin: the administrator's menu item "Change
 // Administrator Password..." is shown; boxes: the texts of the message boxes shown; main: the main
 // window is shown without a login dialog; desktop and icon: the application's desktop file name and
-// whether it has a window icon. Tabs and line breaks in texts read as blanks.
+// whether it has a window icon; minimised: the login dialog is minimised. Tabs and line breaks in
+// texts read as blanks.
 //
 // In, lines on standard input:
 //   login<TAB><user name><TAB><password><TAB><address>   types them into the login dialog, presses OK
@@ -20,6 +21,8 @@
 //                   the panel's Make Call from Extn202, the console's Answer once it rings, Hang Up once
 //                   connected, and the next once no call is left; answered by "PULTRA-DRIVER done calls"
 //                   or, when a call does not get on within 10 s, "PULTRA-DRIVER failed calls <made>";
+//   minimise        minimises the shown login dialog, as its title bar's button does; answered by
+//                   "PULTRA-DRIVER done minimise" or "PULTRA-DRIVER failed minimise";
 //   quiet           stops the polling: no more state lines (nor steps), so that the driver costs the
 //                   idle program nothing; answered by "PULTRA-DRIVER done quiet".
 //

@@ -158,3 +158,37 @@ TEST_F(CallHistoryTest, ALoginAgainOnTheSameProfileFolderKeepsTheCallsSinceTheLa
     EXPECT_EQ(Frame()->Model(L::MissedList)->Count(), 2) << "the file holds one call; the list keeps both";
     EXPECT_EQ(Form().MessagePanel->text(), Q("Missed Calls(2)"));
 }
+
+// View > History over held calls that share their band with the busy lamps: the history takes the
+// whole band at once, not the held calls' part of it until the window is resized.
+TEST(CallHistoryView, TheHistoryCoversTheWholeBandBesideTheLampsItReplaces) {
+    CallingMainWindow window;
+    window.AppendToProfile("[BLF Groups]\r\nGroup List=Desk\r\nDesk Group Members=Extn202,Extn203\r\n"
+                           "Desk Group Numbers=202,203\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    ASSERT_TRUE(ActivateMainWindow(form, kWaitMs));
+    QWidget *band = form.HeldCallsBLFPanel;
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            return form.BLFPanel->isVisible() && form.HeldCallsPanel->isVisible() &&
+                   form.HeldCallsPanel->width() < band->width();
+        },
+        kWaitMs));
+
+    form.ViewHistory->trigger();
+    TCallHistory *frame = form.History().Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_TRUE(PumpEventsUntil(
+        [&] {
+            return frame->isVisible() && frame->mapTo(band, QPoint(0, 0)).x() == 0 &&
+                   frame->width() == band->width();
+        },
+        kWaitMs))
+        << "history " << frame->width() << " wide at " << frame->mapTo(band, QPoint(0, 0)).x() << ", band "
+        << band->width();
+    EXPECT_FALSE(form.BLFPanel->isVisible());
+
+    form.ViewHistory->trigger();
+    EXPECT_TRUE(PumpEventsUntil([&] { return form.BLFPanel->isVisible() && !frame->isVisible(); }, kWaitMs));
+}

@@ -86,7 +86,7 @@ TEST(MainWindowLogin, WrongCredentialsAreReportedInABoxAndEmptyThePassword) {
         });
     });
     ASSERT_TRUE(boxShown);
-    EXPECT_EQ(window.MessageBoxes()[0], Q("Login unsuccessful.  Please try again. \r\nCredentialError"));
+    EXPECT_EQ(window.MessageBoxes()[0], Q("Login unsuccessful. Please try again. \r\nCredentialError"));
     EXPECT_TRUE(passwordAfter.isEmpty());
     EXPECT_TRUE(okEnabled);
     EXPECT_TRUE(window.Form().Session().LoginInfo().Password == QString::fromStdString(window.Password()));

@@ -99,7 +99,7 @@ TEST_F(PhoneSystemLogin, ProfileFillsTheDialogAndAWrongPasswordIsRefused) {
     EXPECT_EQ(address, Q("127.0.0.1"));
     EXPECT_EQ(port, QString::number(program.Port()));
     ASSERT_TRUE(boxShown);
-    EXPECT_EQ(sandbox.MessageBoxes()[0], Q("Login unsuccessful.  Please try again. \r\nCredentialError"));
+    EXPECT_EQ(sandbox.MessageBoxes()[0], Q("Login unsuccessful. Please try again. \r\nCredentialError"));
     EXPECT_TRUE(passwordAfter.isEmpty());
 
     EXPECT_TRUE(PumpEventsUntil([this] { return Connected(); }, kWaitMs));

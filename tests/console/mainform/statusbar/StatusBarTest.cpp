@@ -5,7 +5,9 @@
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginRules.h"
 #include "console/settings/Options.h"
 #include "console/settings/UserProfile.h"
 #include "console/widgets/Dialogutilunit.h"
@@ -22,7 +24,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
@@ -148,6 +152,32 @@ TEST_F(StatusBarTest, TheLoginHistoryCoversNoToolButton) {
     EXPECT_EQ(bar->contentsMargins(), QMargins());
     ASSERT_TRUE(
         PumpEventsUntil([&] { return HiddenToolButtons(bar).size() <= hiddenWithLabel.size(); }, kWaitMs));
+}
+
+// The history is the logged-in user's: a login as the administrator, who has none, takes the last
+// user's off the tool bar.
+TEST_F(StatusBarTest, TheAdministratorModeShowsNoLoginHistoryOfTheLastUser) {
+    ASSERT_TRUE(HistoryShown());
+    Form().resize(2600, 700);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().lblFailedAttempt->isVisible(); }, kWaitMs));
+    const std::string password = "admin-" + window.Password();
+    ASSERT_TRUE(WriteAdminPassword(password, 1000));
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        d->UserNameEdit->setText(AdminUserName);
+        d->UserPasswordEdit->setText(QString::fromStdString(password));
+        d->OKButton->click();
+    });
+    Form().FileLogin->trigger();
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().Session().AdminMode(); }, kWaitMs));
+    EXPECT_FALSE(Form().StatusBarArea().LoginHistoryTimer()->isActive());
+    EXPECT_EQ(Form().StatusBarArea().LoginFailedCount(), 0);
+    for (QLabel *label : {Form().lblLastLogin, Form().lblFailedAttempt, Form().lblLoginDetails})
+        EXPECT_FALSE(label->isVisible()) << label->text().toStdString();
+    // Nor does a resize bring them back.
+    Form().resize(2000, 700);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().MainToolBar->width() == 2000; }, kWaitMs));
+    EXPECT_FALSE(Form().lblFailedAttempt->isVisible());
+    EXPECT_FALSE(Form().lblLastLogin->isVisible());
 }
 
 TEST_F(StatusBarTest, ALoginHistoryWithoutTwoNumbersChangesNothing) {

@@ -135,8 +135,8 @@ TEST_F(UpgradeCheckTest, TheListsStartOneCheckAndLaterLeavesEverythingAsItWas) {
     EXPECT_FALSE(m_Web->Requests()[0].ClientCertificateSubject.empty());
 
     const MessageBoxInfo_t *question = Question();
-    EXPECT_TRUE(question->Text.contains(QStringLiteral("Installed Pultra version11.0.1.0.0 Build 1")));
-    EXPECT_TRUE(question->Text.contains(QStringLiteral("Latest Pultra version11.2.0.0.1 Build 0")));
+    EXPECT_TRUE(question->Text.contains(QStringLiteral("Installed Pultra version11.0.1000 Build 1")));
+    EXPECT_TRUE(question->Text.contains(QStringLiteral("Latest Pultra version11.2.1 Build 0")));
     EXPECT_EQ(question->Flags, 36u);
     EXPECT_TRUE(question->UpgradeButtons);
     PumpEventsFor(50);
@@ -179,8 +179,8 @@ TEST_F(UpgradeCheckTest, InASystemPackageTheOfferPointsToThePackageManagerAndSta
     const MessageBoxInfo_t *notice = Question();
     EXPECT_EQ(notice->Text,
               QStringLiteral("Newer version of Pultra is available.\r\n\r\n"
-                             "Installed Pultra version11.0.1.0.0 Build 1\r\n"
-                             "Latest Pultra version11.2.0.0.1 Build 0\r\n\r\n"
+                             "Installed Pultra version11.0.1000 Build 1\r\n"
+                             "Latest Pultra version11.2.1 Build 0\r\n\r\n"
                              "Pultra is installed through the system's package manager: the "
                              "administrator of this machine installs the newer version with it."));
     EXPECT_EQ(notice->Flags, MB_OK | MB_ICONINFORMATION);

@@ -61,10 +61,10 @@ TEST(UpgradeRulesTest, CompareVersionsAndTheirDisplay) {
     for (const Case &c : cases)
         EXPECT_EQ(CompareVersions(QString::fromLatin1(c.offered), QString::fromLatin1(c.own)), c.result)
             << c.offered << " against " << c.own;
-    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.1.3000.4")), QStringLiteral("11.1.3.0.0 Build 4"));
-    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.2.1.0")), QStringLiteral("11.2.0.0.1 Build 0"));
-    EXPECT_EQ(FormatVersionForDisplay(QString()), QStringLiteral("0.0.0.0.0 Build 0"));
-    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.2.1")), QStringLiteral("0.0.0.0.0 Build 0"));
+    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.1.3000.4")), QStringLiteral("11.1.3000 Build 4"));
+    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.2.1.0")), QStringLiteral("11.2.1 Build 0"));
+    EXPECT_EQ(FormatVersionForDisplay(QString()), QStringLiteral("0.0.0 Build 0"));
+    EXPECT_EQ(FormatVersionForDisplay(QStringLiteral("11.2.1")), QStringLiteral("0.0.0 Build 0"));
 }
 
 TEST(UpgradeRulesTest, Base64EncodePadsTheLastGroup) {
@@ -152,8 +152,8 @@ TEST(UpgradeRulesTest, QuestionPutsEachVersionRightAfterItsLabel) {
         UpgradeQuestionText([](const QString &s) { return QStringLiteral("<") + s + QStringLiteral(">"); },
                             QStringLiteral("11.1.3000.4"), QStringLiteral("11.2.1.0"));
     EXPECT_EQ(text, QStringLiteral("<Newer version of Pultra is available. Do you want to upgrade?>\r\n\r\n"
-                                   "<Installed Pultra version>11.1.3.0.0 Build 4\r\n"
-                                   "<Latest Pultra version>11.2.0.0.1 Build 0\r\n\r\n"
+                                   "<Installed Pultra version>11.1.3000 Build 4\r\n"
+                                   "<Latest Pultra version>11.2.1 Build 0\r\n\r\n"
                                    "<During upgrade Pultra application will be terminated and will not be "
                                    "accessible>"));
 }
