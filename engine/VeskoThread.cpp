@@ -234,8 +234,11 @@ void TVeskoThread::Execute() {
         const int limit = g_WaitLimitMs.load();
         // Keep-alive: every wait that ends by time-out counts one idle wait, the first of a pair too.
         int result = WaitForAny(handles, limit, true);
-        if (result == WAIT_TIMEOUT_RESULT)
+        if (result == WAIT_TIMEOUT_RESULT) {
             ++m_IdleCount;
+            // The first of a pair may bring the ping too: a keep-alive of one wait pings every wait.
+            KeepAliveTimedOut();
+        }
         if (result < kChannel1 || result > kAckTimer) {
             result = WaitForAny(handles, limit, true);
             if (result == WAIT_TIMEOUT_RESULT)

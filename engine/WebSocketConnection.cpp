@@ -31,6 +31,7 @@ std::mutex g_OpenLock;
 std::atomic<int> g_SocketCount{0};
 std::atomic<int> g_UpgradeAnswerTimeoutMs{6000};
 std::atomic<int> g_WriteTimeoutMs{10000};
+std::atomic<int> g_PongWaitMs{5000};
 
 constexpr std::size_t kTraceCapacity = 1024;
 constexpr std::size_t kMaxAnswer = 512;
@@ -40,10 +41,12 @@ constexpr int kPollStepMs = 100;
 // Frames up to this size are put together on the stack.
 constexpr std::size_t kStackFrame = 1024;
 // Control frames: a close, a ping and a pong, whatever their payload holds; none is longer than this.
-constexpr std::uint8_t kOpcodeClose = 8;
-constexpr std::uint8_t kOpcodePing = 9;
-constexpr std::uint8_t kOpcodePong = 10;
-constexpr std::size_t kMaxControlPayload = 125;
+constexpr std::uint8_t kOpcodeClose = WebSocketFrame::OpcodeClose;
+constexpr std::uint8_t kOpcodePing = WebSocketFrame::OpcodePing;
+constexpr std::uint8_t kOpcodePong = WebSocketFrame::OpcodePong;
+constexpr std::size_t kMaxControlPayload = WebSocketFrame::MaxControlPayload;
+// A close of our own is the last frame: it may wait this long, and is left out rather than wait more.
+constexpr int kCloseWriteMs = 1000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -136,6 +139,12 @@ int WebSocketConnection::WriteTimeoutMs() {
 }
 void WebSocketConnection::SetWriteTimeoutMs(int ms) {
     g_WriteTimeoutMs.store(ms > 0 ? ms : 1);
+}
+int WebSocketConnection::PongWaitMs() {
+    return g_PongWaitMs.load();
+}
+void WebSocketConnection::SetPongWaitMs(int ms) {
+    g_PongWaitMs.store(ms > 0 ? ms : 1);
 }
 std::int32_t WebSocketConnection::MaxMessageLengthOf(int channel) {
     return channel == 2 ? MaxDataFileMessageLength : MaxMessageLength;
@@ -332,7 +341,11 @@ void WebSocketConnection::CloseLink() {
     if (m_Deleting.exchange(true))
         return;
     TraceForce("********** WebSocket closing **********");
+    // Closing first, so that the answer to our close is no loss, and other writes give way to it.
     m_Closing.store(true);
+    // Ended from this side: the phone system is told so, unless the link is gone already.
+    if (m_Open.load() && m_Connected.load() && m_Transport.IsOpen())
+        SendClose(WebSocketFrame::CloseNormal);
     Terminate();
     if (m_Counted) {
         --g_SocketCount;
@@ -358,7 +371,30 @@ void WebSocketConnection::ConnectionLost() {
         PostMessage(ApplicationMainWindow(), WM_ENGINE_CONNECTION_LOST, 0, 0);
 }
 
+void WebSocketConnection::FailLink(const char *why) {
+    TraceForce("The link fails: %s", why);
+    m_Ended = true;
+    m_Assembly = {};
+    SendClose(WebSocketFrame::CloseProtocolError);
+    ConnectionLost();
+    m_Transport.Shutdown();
+}
+
 // ---- sending ----
+
+void WebSocketConnection::SendClose(std::uint16_t code) {
+    // Not cancelled by a closing link or a stopping thread, as other writes are: it is what ends them.
+    const std::array<std::uint8_t, 4> frame = WebSocketFrame::EncodeClose(code);
+    const Clock::time_point deadline =
+        Clock::now() + std::chrono::milliseconds(std::min(WriteTimeoutMs(), kCloseWriteMs));
+    try {
+        TSendLockGuard lock(m_SendLock, deadline, [] { return false; });
+        m_Transport.Write(frame.data(), frame.size(), std::max(RemainingMs(deadline), 1));
+        Trace("Sent close %d", static_cast<int>(code));
+    } catch (const std::exception &e) {
+        Trace("Socket error while SendClose %s", e.what());
+    }
+}
 
 void WebSocketConnection::WriteLocked(const std::uint8_t *data, std::size_t length) {
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(WriteTimeoutMs());
@@ -458,8 +494,31 @@ void WebSocketConnection::SendControl(std::uint8_t opcode, const std::uint8_t *p
     }
 }
 
+bool WebSocketConnection::PingUnanswered() {
+    const std::uint64_t heard = m_Heard.load();
+    const Clock::time_point now = Clock::now();
+    std::lock_guard<std::mutex> lock(m_PingLock);
+    if (m_PingOutstanding && heard == m_HeardAtPing) {
+        // A ping of the other worker's, just sent, has not had its time yet.
+        return now - m_PingSentAt >= std::chrono::milliseconds(PongWaitMs());
+    }
+    m_PingOutstanding = true;
+    m_PingSentAt = now;
+    m_HeardAtPing = heard;
+    return false;
+}
+
 void WebSocketConnection::SendPing(int) {
     static const std::uint8_t kChannel = 0;
+    if (!m_Closing.load() && m_Connected.load() && PingUnanswered()) {
+        // TCP may stay up for minutes (the phone system's stack, a proxy, a TLS gateway) while nothing
+        // comes: the link is lost all the same, as if TCP had ended.
+        TraceForce("Nothing came from the phone system since the last ping: the link is lost");
+        SendClose(WebSocketFrame::CloseNormal);
+        ConnectionLost();
+        m_Transport.Shutdown();
+        throw ESocketError("The phone system does not answer", ETIMEDOUT);
+    }
     SendControl(kOpcodePing, &kChannel, 1, "SendPing");
 }
 
@@ -484,7 +543,7 @@ void WebSocketConnection::Execute() {
     Trace("Starting WebSocket thread");
     try {
         // Asleep until bytes come: closing shuts the socket down, which ends the wait at once.
-        while (!m_Closing.load() && !m_PeerClosed) {
+        while (!m_Closing.load() && !m_Ended) {
             if (m_Transport.Buffered() == 0 && !m_Transport.ReadInput(-1))
                 continue;
             ReadChannelBufferUpdated();
@@ -502,7 +561,7 @@ void WebSocketConnection::Execute() {
 void WebSocketConnection::ReadChannelBufferUpdated() {
     Trace("Inside ReadChannelBufferUpdated");
     Trace("Data available on socket. Length = %d", static_cast<int>(m_Transport.Available()));
-    while (!m_Closing.load() && !m_PeerClosed && m_Transport.Buffered() > 0) {
+    while (!m_Closing.load() && !m_Ended && m_Transport.Buffered() > 0) {
         if (!ReadFrame())
             break;
     }
@@ -518,25 +577,21 @@ bool WebSocketConnection::Need(std::size_t count) {
     return true;
 }
 
-bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length,
-                                      const WebSocketFrameHeader &header, std::uint64_t offset) {
+bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length) {
     std::uint64_t done = 0;
     while (done < length) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(length - done, SIZE_MAX));
         std::size_t n;
         if (dest) {
             // Straight from the socket into the message once the buffered bytes are used up.
-            std::uint8_t *to = dest + done;
-            n = m_Transport.ReadInto(to, want, -1);
-            if (header.Masked) {
-                for (std::size_t i = 0; i < n; ++i)
-                    to[i] ^= header.Mask[(offset + done + i) % 4];
-            }
+            n = m_Transport.ReadInto(dest + done, want, -1);
         } else {
             if (!Need(1))
                 return false;
             n = m_Transport.Take(nullptr, want);
         }
+        if (n > 0)
+            m_Heard.fetch_add(1, std::memory_order_relaxed);
         done += n;
         if (n == 0 && m_Closing.load())
             return false;
@@ -547,18 +602,10 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length,
 // A close, ping or pong: told by its opcode, never by the first byte of its payload, which is the
 // phone system's channel byte 0 in its own pings but any byte in those of a proxy or gateway.
 bool WebSocketConnection::ReadControlFrame(const WebSocketFrameHeader &h) {
-    if (h.Length > kMaxControlPayload) {
-        // No control frame is that long: read away, answered by nothing.
-        Trace("Control frame %x of %d bytes dropped", static_cast<unsigned>(h.Opcode),
-              static_cast<int>(h.Length));
-        if (!ReadPayload(nullptr, h.Length, h, 0))
-            return false;
-        Trace("<<<<<-- Reading channel frame data complete.");
-        return true;
-    }
+    // The length is at most 125: longer ones fail the link before they are read.
     std::uint8_t payload[kMaxControlPayload];
     const std::size_t length = static_cast<std::size_t>(h.Length);
-    if (!ReadPayload(payload, length, h, 0))
+    if (!ReadPayload(payload, length))
         return false;
     if (h.Opcode == kOpcodePing) {
         // The pong carries the ping's data back, so that the phone system's own 00 gets 00.
@@ -567,11 +614,15 @@ bool WebSocketConnection::ReadControlFrame(const WebSocketFrameHeader &h) {
     } else if (h.Opcode == kOpcodePong) {
         Trace("Received pong response");
     } else {
+        if (!WebSocketFrame::IsValidClosePayload(payload, length)) {
+            FailLink("malformed close");
+            return false;
+        }
         // The phone system ends the link: the close is answered with its status code, nothing that
         // follows is read, and the console hears of the loss now rather than when TCP ends.
         const bool coded = length >= 2;
         Trace("Close received from the phone system, code %d", coded ? (payload[0] << 8) | payload[1] : 0);
-        m_PeerClosed = true;
+        m_Ended = true;
         m_Assembly = {};
         try {
             SendControl(kOpcodeClose, payload, coded ? 2 : 0, "SendClose");
@@ -597,6 +648,12 @@ bool WebSocketConnection::ReadFrame() {
         return false;
     const WebSocketFrameHeader h = WebSocketFrame::DecodeFrameHeader(m_Transport.Data());
     m_Transport.Take(nullptr, headerSize);
+    m_Heard.fetch_add(1, std::memory_order_relaxed);
+    if (const WebSocketFrame::FrameFault fault = WebSocketFrame::CheckServerFrame(h);
+        fault != WebSocketFrame::FrameFault::None) {
+        FailLink(WebSocketFrame::FrameFaultText(fault));
+        return false;
+    }
     // Read away, such a frame would swallow every later message and ping as its payload.
     if (h.Length > static_cast<std::uint64_t>(MaxDataFileMessageLength) + 1) {
         TraceForce("Frame of %llu bytes is longer than any message: the link ends",
@@ -606,7 +663,7 @@ bool WebSocketConnection::ReadFrame() {
     Trace("[FRAMEHEADER]Masked = %d : FINBIT = %d : Opcode = %d : DataLength = %d", h.Masked ? 1 : 0,
           h.Fin ? 1 : 0, static_cast<int>(h.Opcode),
           static_cast<int>(std::min<std::uint64_t>(h.Length, INT_MAX)));
-    if (h.Opcode == kOpcodeClose || h.Opcode == kOpcodePing || h.Opcode == kOpcodePong)
+    if (WebSocketFrame::IsControl(h.Opcode))
         return ReadControlFrame(h);
     if (h.Length == 0) {
         // Not even a channel byte: nothing to hand on.
@@ -615,12 +672,12 @@ bool WebSocketConnection::ReadFrame() {
     }
     Trace("Reading channel frame data!");
     std::uint8_t channel = 0;
-    if (!ReadPayload(&channel, 1, h, 0))
+    if (!ReadPayload(&channel, 1))
         return false;
     const std::uint64_t rest = h.Length - 1;
     if (channel == 0) {
         // A data frame with channel byte 0: nothing to hand on.
-        if (!ReadPayload(nullptr, rest, h, 1))
+        if (!ReadPayload(nullptr, rest))
             return false;
         Trace("Opcode received %x", static_cast<unsigned>(h.Opcode));
     } else if (channel <= 4) {
@@ -633,7 +690,7 @@ bool WebSocketConnection::ReadFrame() {
         }
         if (!enabled) {
             a = Assembly{};
-            if (!ReadPayload(nullptr, rest, h, 1))
+            if (!ReadPayload(nullptr, rest))
                 return false;
         } else {
             if (!a.Message) {
@@ -649,7 +706,7 @@ bool WebSocketConnection::ReadFrame() {
                 TMessageBytes().swap(data);
             }
             if (a.Dropping) {
-                if (!ReadPayload(nullptr, rest, h, 1))
+                if (!ReadPayload(nullptr, rest))
                     return false;
             } else if (rest > 0) {
                 // Grows geometrically, and the new bytes are not zero-filled: the read writes them. A
@@ -659,7 +716,7 @@ bool WebSocketConnection::ReadFrame() {
                 if (old == 0 && !h.Fin)
                     data.reserve(std::max(static_cast<std::size_t>(rest), m_SpanHint[index]));
                 data.resize(old + static_cast<std::size_t>(rest));
-                if (!ReadPayload(data.data() + old, rest, h, 1))
+                if (!ReadPayload(data.data() + old, rest))
                     return false;
                 Trace("[RESPONSEDATA]length = %d, frame length = %d", static_cast<int>(rest),
                       static_cast<int>(h.Length));
@@ -675,7 +732,7 @@ bool WebSocketConnection::ReadFrame() {
             }
         }
     } else {
-        if (!ReadPayload(nullptr, rest, h, 1))
+        if (!ReadPayload(nullptr, rest))
             return false;
     }
     Trace("<<<<<-- Reading channel frame data complete.");

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -116,6 +117,12 @@ public:
     // worker thread may block longer). A write that cannot finish in time ends the link as lost.
     static int WriteTimeoutMs();
     static void SetWriteTimeoutMs(int ms);
+    // How long a ping may wait for its answer; 5,000 ms by default. A ping that finds the one before
+    // it older than this, and nothing at all come from the phone system since, reports the link lost:
+    // shorter than a keep-alive, so the next one finds a silent phone system, and longer than an answer
+    // takes, so the other worker's ping just before it does not count.
+    static int PongWaitMs();
+    static void SetPongWaitMs(int ms);
 
     // Registers the receive list and event of channel 1 to 4 and enables it; a null list disables the
     // channel. Once it returns, the reader no longer touches the list or event registered before, so
@@ -130,7 +137,8 @@ public:
                     bool fin) {
         return SendBuffer(message.data(), static_cast<std::int32_t>(message.size()), opcode, channel, fin);
     }
-    // Throw when the write fails.
+    // Throw when the write fails. SendPing also throws, and reports the link lost, when nothing has
+    // come from the phone system since the last ping (see PongWaitMs).
     void SendPing(int unused = 0);
     void SendPong(int unused = 0);
 
@@ -175,14 +183,19 @@ private:
     bool SkipAnswerBody(const std::string &answer);
     void CloseLink();
     void ConnectionLost();
+    // The phone system broke the protocol: a close 1002, then the link is lost. Reader thread only.
+    void FailLink(const char *why);
+    // A close frame with this code, best effort and bounded in time.
+    void SendClose(std::uint16_t code);
+    // Marks a ping as sent; true instead when the one before it has waited out its answer.
+    bool PingUnanswered();
     void ReadChannelBufferUpdated();
     bool ReadFrame();
     bool ReadControlFrame(const WebSocketFrameHeader &header);
     // One control frame (FIN set, no channel byte of its own); name goes into the trace lines.
     void SendControl(std::uint8_t opcode, const std::uint8_t *payload, std::size_t length, const char *name);
     bool Need(std::size_t count);
-    bool ReadPayload(std::uint8_t *dest, std::uint64_t length, const WebSocketFrameHeader &header,
-                     std::uint64_t offset);
+    bool ReadPayload(std::uint8_t *dest, std::uint64_t length);
     void Deliver(int index, std::unique_ptr<ChannelMessage> message);
     void WriteLocked(const std::uint8_t *data, std::size_t length);
 
@@ -211,6 +224,13 @@ private:
     std::array<Assembly, 4> m_Assembly{}; // reader thread only
     // Per channel, the length of the last message that came over several frames; reader thread only.
     std::array<std::size_t, 4> m_SpanHint{};
-    // The phone system has closed the link; nothing more is read. Reader thread only.
-    bool m_PeerClosed = false;
+    // The phone system has closed the link, or broken the protocol; nothing more is read. Reader
+    // thread only.
+    bool m_Ended = false;
+    // Counts what the reader took in (frame headers and pieces of payload), for the pings.
+    std::atomic<std::uint64_t> m_Heard{0};
+    std::mutex m_PingLock; // the oldest ping not followed by anything from the phone system
+    bool m_PingOutstanding = false;
+    std::chrono::steady_clock::time_point m_PingSentAt;
+    std::uint64_t m_HeardAtPing = 0;
 };

@@ -1,5 +1,9 @@
 #include "engine/WebSocketFrame.h"
 
+#include <QByteArrayView>
+#include <QString>
+#include <QStringDecoder>
+
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -82,7 +86,8 @@ std::size_t WebSocketFrame::FrameHeaderSize(std::uint8_t, std::uint8_t byte1) {
 WebSocketFrameHeader WebSocketFrame::DecodeFrameHeader(const std::uint8_t *bytes) {
     WebSocketFrameHeader h;
     h.Fin = (bytes[0] & 0x80) != 0;
-    h.Opcode = bytes[0] & 0x7F;
+    h.Rsv = static_cast<std::uint8_t>((bytes[0] >> 4) & 0x07);
+    h.Opcode = bytes[0] & 0x0F;
     h.Masked = (bytes[1] & 0x80) != 0;
     std::size_t at = 2;
     const std::uint8_t length = bytes[1] & 0x7F;
@@ -103,6 +108,59 @@ WebSocketFrameHeader WebSocketFrame::DecodeFrameHeader(const std::uint8_t *bytes
     }
     h.Size = at;
     return h;
+}
+
+bool WebSocketFrame::IsControl(std::uint8_t opcode) {
+    return opcode == OpcodeClose || opcode == OpcodePing || opcode == OpcodePong;
+}
+
+WebSocketFrame::FrameFault WebSocketFrame::CheckServerFrame(const WebSocketFrameHeader &header) {
+    if (header.Rsv != 0)
+        return FrameFault::ReservedBits;
+    if (header.Masked)
+        return FrameFault::Masked;
+    if (IsControl(header.Opcode) && header.Length > MaxControlPayload)
+        return FrameFault::LongControl;
+    return FrameFault::None;
+}
+
+const char *WebSocketFrame::FrameFaultText(FrameFault fault) {
+    switch (fault) {
+    case FrameFault::ReservedBits:
+        return "reserved bits set without an extension";
+    case FrameFault::Masked:
+        return "masked frame from the server";
+    case FrameFault::LongControl:
+        return "control frame longer than 125 bytes";
+    case FrameFault::None:
+        break;
+    }
+    return "none";
+}
+
+bool WebSocketFrame::IsValidCloseCode(unsigned code) {
+    // 1004 to 1006 and 1015 are never sent; 1016 to 2999 are the protocol's own, not yet given out.
+    return (code >= 1000 && code <= 1003) || (code >= 1007 && code <= 1014) || (code >= 3000 && code <= 4999);
+}
+
+bool WebSocketFrame::IsValidUtf8(const std::uint8_t *text, std::size_t length) {
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder(QByteArrayView(text, static_cast<qsizetype>(length)));
+    return !decoder.hasError();
+}
+
+bool WebSocketFrame::IsValidClosePayload(const std::uint8_t *payload, std::size_t length) {
+    if (length == 0)
+        return true;
+    if (length < 2 || length > MaxControlPayload)
+        return false;
+    return IsValidCloseCode((static_cast<unsigned>(payload[0]) << 8) | payload[1]) &&
+           IsValidUtf8(payload + 2, length - 2);
+}
+
+std::array<std::uint8_t, 4> WebSocketFrame::EncodeClose(std::uint16_t code) {
+    return {static_cast<std::uint8_t>(0x80 | OpcodeClose), 2, static_cast<std::uint8_t>(code >> 8),
+            static_cast<std::uint8_t>(code)};
 }
 
 std::string WebSocketFrame::GenerateHTTPUpgradeRequest(const std::string &instance,

@@ -12,6 +12,7 @@
 struct WebSocketFrameHeader {
     bool Fin = false;
     bool Masked = false;
+    std::uint8_t Rsv = 0; // the three reserved bits, RSV1 highest
     std::uint8_t Opcode = 0;
     std::uint64_t Length = 0;
     std::array<std::uint8_t, 4> Mask{};
@@ -33,6 +34,29 @@ std::vector<std::uint8_t> EncodeFrame(const std::uint8_t *message, std::size_t l
 std::size_t FrameHeaderSize(std::uint8_t byte0, std::uint8_t byte1);
 // bytes holds FrameHeaderSize(bytes[0], bytes[1]) bytes.
 WebSocketFrameHeader DecodeFrameHeader(const std::uint8_t *bytes);
+
+constexpr std::uint8_t OpcodeClose = 8;
+constexpr std::uint8_t OpcodePing = 9;
+constexpr std::uint8_t OpcodePong = 10;
+constexpr std::size_t MaxControlPayload = 125;
+bool IsControl(std::uint8_t opcode);
+
+// Status codes of the closes this client sends.
+constexpr std::uint16_t CloseNormal = 1000;
+constexpr std::uint16_t CloseProtocolError = 1002;
+
+// What makes a frame from the server one the client must fail the link for; None when it may be read.
+// No extension is ever agreed, so no reserved bit may be set; a server never masks.
+enum class FrameFault { None, ReservedBits, Masked, LongControl };
+FrameFault CheckServerFrame(const WebSocketFrameHeader &header);
+const char *FrameFaultText(FrameFault fault);
+
+// A close's payload: nothing, or a status code an endpoint may send followed by a UTF-8 reason.
+bool IsValidClosePayload(const std::uint8_t *payload, std::size_t length);
+bool IsValidCloseCode(unsigned code);
+bool IsValidUtf8(const std::uint8_t *text, std::size_t length);
+// A close frame of this client with its status code: unmasked, as all its frames.
+std::array<std::uint8_t, 4> EncodeClose(std::uint16_t code);
 
 std::string GenerateHTTPUpgradeRequest(const std::string &instance, const std::string &address,
                                        const std::string &localAddress, const std::string &authorizationLine);

@@ -514,7 +514,8 @@ void TPultraForm::CreateComponents() {
     TelephonyEngine = StartUpSeams().MakeTelephonyEngine ? StartUpSeams().MakeTelephonyEngine(this)
                                                          : new TTelephonyEngine(this);
     TelephonyEngine->SetTimeout(10);
-    TelephonyEngine->SetKeepAlive(60);
+    // A ping every idle wait (10 s): the link then notices a phone system gone silent within 20 s.
+    TelephonyEngine->SetKeepAlive(1);
     TelephonyEngine->SetRetry(2);
     TelephonyEngine->SetDebug(true);
     SetApplicationMainWindow(Handle());

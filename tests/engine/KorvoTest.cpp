@@ -5,6 +5,7 @@
 #include "engine/WebSocketConnection.h"
 #include "engine/WindowMessages.h"
 #include "platform/GuiThread.h"
+#include "tests/support/ConnectionLostCounter.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDataFiles.h"
 #include "tests/support/FakePhoneSystem.h"
@@ -85,15 +86,6 @@ const std::vector<std::pair<TFTPCallback TKorvo::*, const char *>> &NamedEvents(
     };
     return events;
 }
-
-class ConnectionLostCounter : public TMessageReceiver {
-public:
-    void WndProc(TMessage &msg) override {
-        if (msg.Msg == WM_ENGINE_CONNECTION_LOST)
-            ++Count;
-    }
-    int Count = 0;
-};
 
 class KorvoTest : public ::testing::Test {
 protected:

@@ -223,6 +223,24 @@ TEST_F(PhoneSystemMode, BroadcastLinesOfTheStandardInputGoOutOnChannelFour) {
     ASSERT_TRUE(engine->CloseAndWait(kWaitMs));
 }
 
+// "silent" leaves the connections that come unanswered with TCP open; "answer" serves them again.
+TEST_F(PhoneSystemMode, SilentAndAnswerLinesOfTheStandardInput) {
+    WebSocketConnection::SetUpgradeAnswerTimeoutMs(300);
+    auto open = [&] {
+        return std::make_unique<WebSocketConnection>("127.0.0.1", std::to_string(Port()), "", true,
+                                                     WEBSOCKET_TCP, PhoneSystemFixtures::Operator,
+                                                     Password());
+    };
+    ASSERT_TRUE(Program().WriteLine("silent"));
+    ASSERT_TRUE(Program().WaitForLine("SILENT"));
+    EXPECT_THROW(open(), std::runtime_error);
+    ASSERT_TRUE(Program().WriteLine("answer"));
+    ASSERT_TRUE(Program().WaitForLine("ANSWERING"));
+    EXPECT_NO_THROW(open());
+    EXPECT_TRUE(Program().WaitForLine("LINK CLOSED"));
+    WebSocketConnection::SetUpgradeAnswerTimeoutMs(6000);
+}
+
 TEST_F(PhoneSystemMode, WrongLoginIsRefusedAndTheRightOneStillOpens) {
     const struct {
         const char *Name;

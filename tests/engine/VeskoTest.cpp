@@ -3,6 +3,7 @@
 #include "engine/DemoEngineHooks.h"
 #include "engine/VeskoThread.h"
 #include "engine/WebSocketConnection.h"
+#include "tests/support/ConnectionLostCounter.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeCallControl.h"
 #include "tests/support/FakePhoneSystem.h"
@@ -508,6 +509,31 @@ TEST_F(VeskoTest, KeepAlivePingsAfterIdleWaits) {
     OpenSession();
     ASSERT_TRUE(PumpEventsUntil([&] { return phone.PingsReceived() >= 2; }));
     EXPECT_TRUE(vesko->Connected());
+}
+
+// The phone system goes quiet with TCP kept open: the keep-alive that finds its ping unanswered ends
+// the link as a dropped TCP connection would, and the session is no longer open.
+TEST_F(VeskoTest, SilentPhoneSystemIsNoticedAtTheNextKeepAlive) {
+    ConnectionLostCounter window;
+    SetApplicationMainWindow(window.Handle());
+    TVeskoThread::SetWaitLimitMsForTesting(50);
+    WebSocketConnection::SetPongWaitMs(500);
+    vesko->SetKeepAlive(1);
+    Start();
+    OpenSession();
+    // A ping every idle wait, each answered: the session stays.
+    ASSERT_TRUE(PumpEventsUntil([&] { return phone.PingsReceived() >= 12; }));
+    EXPECT_TRUE(vesko->Connected());
+    EXPECT_EQ(window.Count, 0);
+    phone.SetSilent(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return window.Count == 1; }));
+    EXPECT_FALSE(vesko->Connected());
+    EXPECT_TRUE(phone.WaitForClosedConnections(1, 5000));
+    vesko.reset();
+    PumpEventsFor(20);
+    EXPECT_EQ(window.Count, 1);
+    SetApplicationMainWindow(0);
+    WebSocketConnection::SetPongWaitMs(5000);
 }
 
 TEST_F(VeskoTest, ResetConnectionTakesTheNewLink) {

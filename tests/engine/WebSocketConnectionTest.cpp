@@ -126,11 +126,24 @@ protected:
         m_TraceStart = TTraceLogMark();
         SetApplicationMainWindow(m_Window.Handle());
     }
+    // The close frames the console sent on the connection, as header and payload.
+    static std::vector<Bytes> ClosesSent(const FakePhoneSystem &fake) {
+        std::vector<Bytes> closes;
+        for (const FakeReceivedFrame &f : fake.Frames()) {
+            if (f.Opcode != 8)
+                continue;
+            Bytes wire = f.Header;
+            wire.insert(wire.end(), f.Payload.begin(), f.Payload.end());
+            closes.push_back(wire);
+        }
+        return closes;
+    }
     void TearDown() override {
         EXPECT_EQ(WebSocketConnection::SocketCount(), 0);
         CloseTraceLog();
         WebSocketConnection::SetUpgradeAnswerTimeoutMs(6000);
         WebSocketConnection::SetWriteTimeoutMs(10000);
+        WebSocketConnection::SetPongWaitMs(5000);
         qunsetenv("PULTRA_PROGRAM_DIR");
     }
 
@@ -166,6 +179,34 @@ protected:
         return o;
     }
     QString CertFolder(const QString &address) const { return m_Program.path() + "/Certs/" + address + "/"; }
+    // A fake phone system over TCP or TLS, the link's certificate folder written for it.
+    std::unique_ptr<FakePhoneSystem> MakeFake(bool tls) {
+        auto fake =
+            std::make_unique<FakePhoneSystem>(tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{});
+        EXPECT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
+        return fake;
+    }
+    // The link to it, with channels 1 and 4 registered.
+    std::unique_ptr<WebSocketConnection> OpenListening(const FakePhoneSystem &fake, bool tls, Receiver &r1,
+                                                       Receiver &r4) {
+        auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
+        link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+        link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+        return link;
+    }
+    // Each case over TCP and over TLS, with a fake and a link of its own, the lost count at 0.
+    template <class Case, std::size_t N, class Body> void ForEachLink(const Case (&cases)[N], Body body) {
+        for (const bool tls : {false, true}) {
+            for (const Case &c : cases) {
+                SCOPED_TRACE(std::string(tls ? "TLS " : "TCP ") + c.Name);
+                m_Window.Lost = 0;
+                auto fake = MakeFake(tls);
+                Receiver r1, r4;
+                auto link = OpenListening(*fake, tls, r1, r4);
+                body(c, *fake, link, r1, r4);
+            }
+        }
+    }
 
     QTemporaryDir m_Program;
     TestCertificates m_Certs;
@@ -392,7 +433,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IncomingCase{"Length16", 300, {}},
                       IncomingCase{"Length16ForAShortOne", 5, {1, FakeLengthForm::Bits16, false, 1}},
                       IncomingCase{"Length64", 70000, {}},
-                      IncomingCase{"Masked", 1000, {2, FakeLengthForm::Shortest, true, 1}},
                       IncomingCase{"AtTheLimit", 1024000, {16, FakeLengthForm::Shortest, false, 1}}),
     [](const ::testing::TestParamInfo<IncomingCase> &info) { return std::string(info.param.Name); });
 
@@ -470,9 +510,6 @@ TEST_F(WebSocketConnectionTest, PingsOfAnyPayloadAreAnsweredWithTheirDataAndPong
         {"phone system's own ping", {0x89, 0x01, 0x00}, {0x8A, 0x01, 0x00}},
         {"ping with data", {0x89, 0x03, 0x01, 0x41, 0x42}, {0x8A, 0x03, 0x01, 0x41, 0x42}},
         {"empty ping", {0x89, 0x00}, {0x8A, 0x00}},
-        {"masked ping",
-         {0x89, 0x82, 0x10, 0x20, 0x30, 0x40, 0x04 ^ 0x10, 0x41 ^ 0x20},
-         {0x8A, 0x02, 0x04, 0x41}},
         {"pong", {0x8A, 0x02, 0x04, 0x02}, {}},
     };
     for (const auto &c : cases) {
@@ -513,44 +550,144 @@ TEST_F(WebSocketConnectionTest, CloseFromThePhoneSystemIsAnsweredAndEndsTheLinkA
         Bytes Payload;
         Bytes Answer; // header and payload of the console's close
     } cases[] = {
-        {"code 1026", {0x04, 0x02}, {0x88, 0x02, 0x04, 0x02}},
+        {"code 4002", {0x0F, 0xA2}, {0x88, 0x02, 0x0F, 0xA2}},
         {"normal with a reason", {0x03, 0xE8, 'b', 'y', 'e'}, {0x88, 0x02, 0x03, 0xE8}},
         {"no code", {}, {0x88, 0x00}},
     };
+    ForEachLink(cases, [&](const auto &c, FakePhoneSystem &fake, std::unique_ptr<WebSocketConnection> &link,
+                           Receiver &r1, Receiver &r4) {
+        // The phone system keeps TCP open until its close is answered; what follows the close
+        // in the same write is never delivered.
+        Bytes after = FakePhoneSystem::EncodeFrame(4, {0x11}, true, 1, FakeLengthForm::Shortest, false);
+        const Bytes call = FakePhoneSystem::EncodeFrame(1, {0x22}, true, 1, FakeLengthForm::Shortest, false);
+        after.insert(after.end(), call.begin(), call.end());
+        ASSERT_TRUE(fake.SendClose(c.Payload, after));
+        ASSERT_TRUE(fake.WaitForCloses(1, 5000));
+        const FakeReceivedFrame close = fake.Frames().back();
+        Bytes wire = close.Header;
+        wire.insert(wire.end(), close.Payload.begin(), close.Payload.end());
+        EXPECT_EQ(wire, c.Answer);
+        ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+        EXPECT_FALSE(link->Connected());
+        EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+        EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 1, true));
+        PumpEventsFor(50);
+        r1.Drain();
+        r4.Drain();
+        EXPECT_TRUE(r1.Got.empty());
+        EXPECT_TRUE(r4.Got.empty()) << "a close is no busy-lamp broadcast";
+        EXPECT_EQ(m_Window.Lost, 1);
+        link.reset();
+    });
+}
+
+// Frames a standard client must fail the link for: it sends a close with 1002 and the console hears
+// of the loss at once. What follows in the same write is never delivered.
+TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose1002) {
+    const Bytes longControl(126, 0x00);
+    auto withPayload = [](Bytes header, const Bytes &payload) {
+        header.insert(header.end(), payload.begin(), payload.end());
+        return header;
+    };
+    const struct {
+        const char *Name;
+        Bytes Sent;
+    } cases[] = {
+        // Read with its RSV bit as data, this ping handed "AB" to call control.
+        {"ping with RSV1", {0xC9, 0x03, 0x01, 0x41, 0x42}},
+        {"close with RSV1", {0xC8, 0x02, 0x03, 0xE8}},
+        {"data frame with RSV2", {0xA1, 0x02, 0x01, 0x41}},
+        {"data frame with RSV3", {0x91, 0x02, 0x01, 0x41}},
+        {"masked data frame",
+         FakePhoneSystem::EncodeFrame(1, {0x41}, true, 1, FakeLengthForm::Shortest, true)},
+        {"masked ping", {0x89, 0x81, 0x10, 0x20, 0x30, 0x40, 0x10}},
+        {"ping of 126 bytes", withPayload({0x89, 0x7E, 0x00, 0x7E}, longControl)},
+        {"close of 126 bytes", withPayload({0x88, 0x7E, 0x00, 0x7E}, longControl)},
+        {"one-byte close", {0x88, 0x01, 0x03}},
+        {"close with code 1005", {0x88, 0x02, 0x03, 0xED}},
+        {"close with code 999", {0x88, 0x02, 0x03, 0xE7}},
+        {"close with code 5000", {0x88, 0x02, 0x13, 0x88}},
+        {"close with a reason that is no UTF-8", {0x88, 0x04, 0x03, 0xE8, 0xC0, 0xAF}},
+    };
+    ForEachLink(cases, [&](const auto &c, FakePhoneSystem &fake, std::unique_ptr<WebSocketConnection> &link,
+                           Receiver &r1, Receiver &r4) {
+        Bytes wire = c.Sent;
+        const Bytes after = FakePhoneSystem::EncodeFrame(4, {0x11}, true, 1, FakeLengthForm::Shortest, false);
+        wire.insert(wire.end(), after.begin(), after.end());
+        ASSERT_TRUE(fake.SendRaw(wire));
+        ASSERT_TRUE(fake.WaitForCloses(1, 5000));
+        EXPECT_EQ(ClosesSent(fake), std::vector<Bytes>{Bytes({0x88, 0x02, 0x03, 0xEA})});
+        ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+        EXPECT_FALSE(link->Connected());
+        EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+        EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 1, true));
+        EXPECT_EQ(fake.PongsReceived(), 0);
+        link.reset();
+        r1.Drain();
+        r4.Drain();
+        EXPECT_TRUE(r1.Got.empty());
+        EXPECT_TRUE(r4.Got.empty());
+        EXPECT_EQ(m_Window.Lost, 1);
+    });
+}
+
+// The console ends the link itself: the phone system gets a close 1000 before TCP ends, not only the end.
+TEST_F(WebSocketConnectionTest, EndingTheLinkSendsAClose1000) {
     for (const bool tls : {false, true}) {
-        for (const auto &c : cases) {
-            SCOPED_TRACE(std::string(tls ? "TLS " : "TCP ") + c.Name);
-            m_Window.Lost = 0;
-            FakePhoneSystem fake(tls ? TlsOptions(m_Certs.Server()) : FakePhoneSystemOptions{});
-            ASSERT_TRUE(m_Certs.WriteLinkFolder(CertFolder("127.0.0.1"), false));
-            Receiver r1, r4;
-            auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
-            link->SetChannelBufferList(&r1.List, &r1.Event, 1);
-            link->SetChannelBufferList(&r4.List, &r4.Event, 4);
-            // The phone system keeps TCP open until its close is answered; what follows the close
-            // in the same write is never delivered.
-            Bytes after = FakePhoneSystem::EncodeFrame(4, {0x11}, true, 1, FakeLengthForm::Shortest, false);
-            const Bytes call =
-                FakePhoneSystem::EncodeFrame(1, {0x22}, true, 1, FakeLengthForm::Shortest, false);
-            after.insert(after.end(), call.begin(), call.end());
-            ASSERT_TRUE(fake.SendClose(c.Payload, after));
-            ASSERT_TRUE(fake.WaitForCloses(1, 5000));
-            const FakeReceivedFrame close = fake.Frames().back();
-            Bytes wire = close.Header;
-            wire.insert(wire.end(), close.Payload.begin(), close.Payload.end());
-            EXPECT_EQ(wire, c.Answer);
-            ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
-            EXPECT_FALSE(link->Connected());
-            EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
-            EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 1, true));
-            PumpEventsFor(50);
-            r1.Drain();
-            r4.Drain();
-            EXPECT_TRUE(r1.Got.empty());
-            EXPECT_TRUE(r4.Got.empty()) << "a close is no busy-lamp broadcast";
-            EXPECT_EQ(m_Window.Lost, 1);
-            link.reset();
+        SCOPED_TRACE(tls ? "TLS" : "TCP");
+        auto made = MakeFake(tls);
+        FakePhoneSystem &fake = *made;
+        auto link = Open(fake, tls ? WEBSOCKET_TLS : WEBSOCKET_TCP);
+        ASSERT_TRUE(link->SendBuffer(Bytes{7}, 1, 1, true));
+        link.reset();
+        ASSERT_TRUE(fake.WaitForClosedConnections(1, 5000));
+        EXPECT_EQ(ClosesSent(fake), std::vector<Bytes>{Bytes({0x88, 0x02, 0x03, 0xE8})});
+        EXPECT_EQ(fake.Frames().back().Opcode, 8) << "the close is the last frame";
+    }
+    EXPECT_EQ(m_Window.Lost, 0);
+}
+
+// A ping that finds the one before it unanswered, with nothing else come since, ends the link as a
+// dropped TCP connection does; anything that came, a pong or any other frame, keeps it.
+TEST_F(WebSocketConnectionTest, PingAfterAPingThatNothingFollowedReportsTheLinkLost) {
+    constexpr int kPongWaitMs = 100;
+    WebSocketConnection::SetPongWaitMs(kPongWaitMs);
+    auto waitOutThePong = [] { std::this_thread::sleep_for(std::chrono::milliseconds(kPongWaitMs + 20)); };
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "TLS" : "TCP");
+        m_Window.Lost = 0;
+        auto made = MakeFake(tls);
+        FakePhoneSystem &fake = *made;
+        Receiver r1, r4;
+        auto link = OpenListening(fake, tls, r1, r4);
+        link->SetDebug(true);
+        // Answered pings, each pong in before the next ping.
+        const int pongsBefore = Count(Trace(), "Received pong response");
+        for (int i = 1; i <= 3; ++i) {
+            link->SendPing();
+            ASSERT_TRUE(PumpEventsUntil(
+                [&] { return Count(Trace(), "Received pong response") >= pongsBefore + i; }, 5000));
+            waitOutThePong();
         }
+        // No pong, but a broadcast: the phone system is there.
+        fake.SetReading(false);
+        link->SendPing();
+        ASSERT_TRUE(fake.SendFrame(4, {0x11}));
+        ASSERT_TRUE(r4.WaitFor(1));
+        waitOutThePong();
+        EXPECT_NO_THROW(link->SendPing());
+        EXPECT_TRUE(link->Connected());
+        // Nothing at all since that ping.
+        waitOutThePong();
+        EXPECT_THROW(link->SendPing(), ESocketError);
+        EXPECT_FALSE(link->Connected());
+        ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
+        fake.SetReading(true);
+        EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
+        EXPECT_TRUE(TraceHas("Nothing came from the phone system since the last ping: the link is lost"));
+        link.reset();
+        PumpEventsFor(20);
+        EXPECT_EQ(m_Window.Lost, 1);
     }
 }
 
@@ -999,7 +1136,7 @@ TEST_F(WebSocketConnectionTest, ReplyInManyFramesAndPiecesIsAssembledByteExact) 
                          reply.begin() + static_cast<std::ptrdiff_t>(at + n));
         at += n;
         const Bytes frame = FakePhoneSystem::EncodeFrame(2, part, at == reply.size(), i == 0 ? 1 : 0,
-                                                         FakeLengthForm::Shortest, i % 3 == 1);
+                                                         FakeLengthForm::Shortest, false);
         wire.insert(wire.end(), frame.begin(), frame.end());
     }
     const Bytes after = FakePhoneSystem::EncodeFrame(2, {7, 8, 9}, true, 1, FakeLengthForm::Shortest, false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -51,6 +52,7 @@ struct HeaderCase {
     bool Masked;
     std::uint64_t Length;
     std::size_t Size;
+    std::uint8_t Rsv = 0;
 };
 
 class FrameHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
@@ -64,6 +66,7 @@ TEST_P(FrameHeaderTest, Decodes) {
     EXPECT_EQ(h.Masked, c.Masked);
     EXPECT_EQ(h.Length, c.Length);
     EXPECT_EQ(h.Size, c.Size);
+    EXPECT_EQ(h.Rsv, c.Rsv);
     if (c.Masked) {
         EXPECT_EQ(Bytes(h.Mask.begin(), h.Mask.end()), Bytes(c.Wire.end() - 4, c.Wire.end()));
     }
@@ -71,14 +74,16 @@ TEST_P(FrameHeaderTest, Decodes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, FrameHeaderTest,
-    ::testing::Values(HeaderCase{{0x81, 0x05}, true, 1, false, 5, 2},
-                      HeaderCase{{0x89, 0x01}, true, 9, false, 1, 2},
-                      HeaderCase{{0x00, 0x7E, 0x01, 0x2D}, false, 0, false, 301, 4},
-                      HeaderCase{{0x81, 0x7F, 0, 0, 0, 0, 0, 0x0F, 0x42, 0x41}, true, 1, false, 1000001, 10},
-                      HeaderCase{{0x82, 0x85, 1, 2, 3, 4}, true, 2, true, 5, 6},
-                      HeaderCase{{0x81, 0xFE, 0x01, 0x00, 9, 8, 7, 6}, true, 1, true, 256, 8},
-                      HeaderCase{
-                          {0x81, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0, 5, 6, 7, 8}, true, 1, true, 4096, 14}));
+    ::testing::Values(
+        HeaderCase{{0x81, 0x05}, true, 1, false, 5, 2}, HeaderCase{{0x89, 0x01}, true, 9, false, 1, 2},
+        // The opcode is four bits: the RSV bits are apart from it.
+        HeaderCase{{0xC9, 0x03}, true, 9, false, 3, 2, 4}, HeaderCase{{0x38, 0x00}, false, 8, false, 0, 2, 3},
+        HeaderCase{{0x71, 0x01}, false, 1, false, 1, 2, 7},
+        HeaderCase{{0x00, 0x7E, 0x01, 0x2D}, false, 0, false, 301, 4},
+        HeaderCase{{0x81, 0x7F, 0, 0, 0, 0, 0, 0x0F, 0x42, 0x41}, true, 1, false, 1000001, 10},
+        HeaderCase{{0x82, 0x85, 1, 2, 3, 4}, true, 2, true, 5, 6},
+        HeaderCase{{0x81, 0xFE, 0x01, 0x00, 9, 8, 7, 6}, true, 1, true, 256, 8},
+        HeaderCase{{0x81, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0, 5, 6, 7, 8}, true, 1, true, 4096, 14}));
 
 TEST(WebSocketFrameTest, NonceIsTakenFromTheChallenge) {
     struct {
@@ -158,6 +163,79 @@ TEST(WebSocketFrameTest, UpgradeAnswerAndItsBody) {
             EXPECT_EQ(length, c.Length) << c.Answer;
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+struct FaultCase {
+    const char *Name;
+    Bytes Wire;
+    WebSocketFrame::FrameFault Fault;
+};
+
+class ServerFrameTest : public ::testing::TestWithParam<FaultCase> {};
+
+TEST_P(ServerFrameTest, FaultIsFound) {
+    const FaultCase &c = GetParam();
+    ASSERT_EQ(WebSocketFrame::FrameHeaderSize(c.Wire[0], c.Wire[1]), c.Wire.size());
+    EXPECT_EQ(WebSocketFrame::CheckServerFrame(WebSocketFrame::DecodeFrameHeader(c.Wire.data())), c.Fault);
+}
+
+using WebSocketFrame::FrameFault;
+INSTANTIATE_TEST_SUITE_P(
+    Frames, ServerFrameTest,
+    ::testing::Values(
+        FaultCase{"Data", {0x81, 0x05}, FrameFault::None},
+        FaultCase{"Continuation", {0x00, 0x7E, 0xFF, 0xFF}, FrameFault::None},
+        FaultCase{"Ping", {0x89, 0x7D}, FrameFault::None},
+        FaultCase{"CloseOf125In16Bits", {0x88, 0x7E, 0x00, 0x7D}, FrameFault::None},
+        FaultCase{"Rsv1Ping", {0xC9, 0x03}, FrameFault::ReservedBits},
+        FaultCase{"Rsv2Data", {0xA1, 0x01}, FrameFault::ReservedBits},
+        FaultCase{"Rsv3Close", {0x98, 0x02}, FrameFault::ReservedBits},
+        FaultCase{"MaskedData", {0x81, 0x81, 1, 2, 3, 4}, FrameFault::Masked},
+        FaultCase{"MaskedPong", {0x8A, 0x80, 1, 2, 3, 4}, FrameFault::Masked},
+        FaultCase{"PingOf126", {0x89, 0x7E, 0x00, 0x7E}, FrameFault::LongControl},
+        FaultCase{"CloseOf64BitLength", {0x88, 0x7F, 0, 0, 0, 0, 0, 1, 0, 0}, FrameFault::LongControl},
+        FaultCase{"DataOf126", {0x82, 0x7E, 0x00, 0x7E}, FrameFault::None}),
+    [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.Name); });
+
+struct CloseCase {
+    const char *Name;
+    Bytes Payload;
+    bool Valid;
+};
+
+class ClosePayloadTest : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(ClosePayloadTest, IsCheckedAsTheStandardSays) {
+    const CloseCase &c = GetParam();
+    EXPECT_EQ(WebSocketFrame::IsValidClosePayload(c.Payload.data(), c.Payload.size()), c.Valid);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Payloads, ClosePayloadTest,
+    ::testing::Values(CloseCase{"Empty", {}, true}, CloseCase{"OneByte", {0x03}, false},
+                      CloseCase{"Normal", {0x03, 0xE8}, true},
+                      CloseCase{"NormalWithReason", {0x03, 0xE8, 'b', 'y', 'e'}, true},
+                      CloseCase{"ReasonInUtf8", {0x03, 0xE9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80}, true},
+                      CloseCase{"Code1011", {0x03, 0xF3}, true}, CloseCase{"Code1014", {0x03, 0xF6}, true},
+                      CloseCase{"Code3000", {0x0B, 0xB8}, true}, CloseCase{"Code4999", {0x13, 0x87}, true},
+                      CloseCase{"Code0", {0x00, 0x00}, false}, CloseCase{"Code999", {0x03, 0xE7}, false},
+                      CloseCase{"Code1004", {0x03, 0xEC}, false}, CloseCase{"Code1005", {0x03, 0xED}, false},
+                      CloseCase{"Code1006", {0x03, 0xEE}, false}, CloseCase{"Code1015", {0x03, 0xF7}, false},
+                      CloseCase{"Code2999", {0x0B, 0xB7}, false}, CloseCase{"Code5000", {0x13, 0x88}, false},
+                      CloseCase{"InvalidByte", {0x03, 0xE8, 0xFF}, false},
+                      CloseCase{"CutSequence", {0x03, 0xE8, 0xE2, 0x82}, false},
+                      CloseCase{"Overlong", {0x03, 0xE8, 0xC0, 0xAF}, false},
+                      CloseCase{"Surrogate", {0x03, 0xE8, 0xED, 0xA0, 0x80}, false},
+                      CloseCase{"BeyondUnicode", {0x03, 0xE8, 0xF4, 0x90, 0x80, 0x80}, false}),
+    [](const ::testing::TestParamInfo<CloseCase> &info) { return std::string(info.param.Name); });
+
+TEST(WebSocketFrameTest, ClosesOfThisClientAreUnmaskedWithTheirCode) {
+    EXPECT_EQ(WebSocketFrame::EncodeClose(1000), (std::array<std::uint8_t, 4>{0x88, 0x02, 0x03, 0xE8}));
+    EXPECT_EQ(WebSocketFrame::EncodeClose(1002), (std::array<std::uint8_t, 4>{0x88, 0x02, 0x03, 0xEA}));
 }
 
 } // namespace

@@ -155,6 +155,9 @@ struct FakePhoneSystem::Impl {
     std::map<int, std::vector<std::uint8_t>> Assembling;
     bool Upgraded = false;
     bool Silent = false;
+    // SetSilent: the fake is silent, and the connection being served went silent.
+    std::atomic<bool> Hushed{false};
+    std::atomic<bool> ConnectionHushed{false};
 
     // Script, handlers and records.
     mutable std::mutex Lock;
@@ -193,7 +196,10 @@ struct FakePhoneSystem::Impl {
     void Opened(const FakeTlsSocket::PeerInfo &peer);
     FakeTlsSocket::Next Received(std::vector<std::uint8_t> &in);
     void Closed();
-    bool Write(const std::uint8_t *data, std::size_t length) { return Server.Write(data, length); }
+    // A silent connection takes nothing; the write goes nowhere, as into a hung peer.
+    bool Write(const std::uint8_t *data, std::size_t length) {
+        return ConnectionHushed.load() || Server.Write(data, length);
+    }
     // The parts one after the other; they are used up as they go out.
     bool WriteGather(std::vector<iovec> &parts);
     static bool WriteGatherTo(int fd, SSL *ssl, std::vector<iovec> &parts);
@@ -238,6 +244,7 @@ std::uint16_t FakePhoneSystem::Port() const {
 void FakePhoneSystem::Impl::Opened(const FakeTlsSocket::PeerInfo &peer) {
     Assembling.clear();
     Upgraded = Silent = false;
+    ConnectionHushed.store(Hushed.load());
     std::lock_guard<std::mutex> lock(Lock);
     CloseSent = false;
     if (Server.Tls()) {
@@ -249,7 +256,9 @@ void FakePhoneSystem::Impl::Opened(const FakeTlsSocket::PeerInfo &peer) {
 }
 
 FakeTlsSocket::Next FakePhoneSystem::Impl::Received(std::vector<std::uint8_t> &in) {
-    if (Silent) {
+    if (Hushed.load())
+        ConnectionHushed.store(true);
+    if (Silent || ConnectionHushed.load()) {
         in.clear();
         return FakeTlsSocket::Next::Read;
     }
@@ -270,6 +279,8 @@ void FakePhoneSystem::Impl::Closed() {
 }
 
 bool FakePhoneSystem::Impl::WriteGather(std::vector<iovec> &parts) {
+    if (ConnectionHushed.load())
+        return true;
     return Server.WithConnection([&](int fd, SSL *ssl) { return WriteGatherTo(fd, ssl, parts); });
 }
 
@@ -697,6 +708,16 @@ bool FakePhoneSystem::SendPing() {
 
 void FakePhoneSystem::SetReading(bool on) {
     m->Server.SetReading(on);
+}
+
+void FakePhoneSystem::SetSilent(bool on) {
+    m->Hushed.store(on);
+    if (on && m->Server.HasConnection())
+        m->ConnectionHushed.store(true);
+}
+
+bool FakePhoneSystem::Silent() const {
+    return m->Hushed.load();
 }
 
 bool FakePhoneSystem::SendPingsUntilBlocked(int timeoutMs) {

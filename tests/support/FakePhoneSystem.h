@@ -100,6 +100,12 @@ public:
     // Stops (and starts again) reading from the current connection; what the console sends then
     // stays in the socket.
     void SetReading(bool on);
+    // Goes silent with TCP open, as a phone system behind a proxy or gateway that hangs: what comes
+    // on the current connection and on those accepted meanwhile is read and dropped, nothing is
+    // answered and nothing sent. Speaking again serves the connections that come next; one that went
+    // silent stays so until it ends.
+    void SetSilent(bool on);
+    bool Silent() const;
     // Sends pings on the current connection (plain TCP) until the console no longer takes them in,
     // that is its reader hangs; false when that does not happen within the time.
     bool SendPingsUntilBlocked(int timeoutMs);

@@ -168,7 +168,7 @@ TEST_F(PultraFormTest, CancelledStartUpLoginEndsAtLocationTwo) {
     EXPECT_TRUE(boxes.empty());
     // Components with their design values, the timers all off.
     EXPECT_EQ(form->TelephonyEngine->Timeout(), 10);
-    EXPECT_EQ(form->TelephonyEngine->KeepAlive(), 60);
+    EXPECT_EQ(form->TelephonyEngine->KeepAlive(), 1);
     EXPECT_EQ(form->TelephonyEngine->Retry(), 2);
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_EQ(form->Session().SystemInfo().Version, Q("?"));

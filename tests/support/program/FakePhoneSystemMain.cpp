@@ -23,7 +23,10 @@
 // fixtures, such as Extn202, or a messaging address) sends the text as an instant message from that
 // sender to the operator logged in to the portal; "IM <sender's address>" follows. A line
 // "close <hex bytes>" (a status code and a reason, or nothing) ends the link with a standard close
-// frame of that payload, as a gateway in front of a phone system would; "CLOSE <n>" follows.
+// frame of that payload, as a gateway in front of a phone system would; "CLOSE <n>" follows. A line
+// "silent" makes it go silent with TCP open, as a hung phone system behind a proxy: it reads what
+// comes and answers nothing, also on new connections; "SILENT" follows. A line "answer" ends that for
+// the connections that come next; "ANSWERING" follows.
 #include "tests/support/FakePhoneSystem.h"
 #include "tests/support/SmallPhoneSystem.h"
 #include "tests/support/SmallPortal.h"
@@ -158,6 +161,16 @@ void ReadCommands() {
         std::string sender, text;
         if (ParseInstantMessage(line, sender, text)) {
             SendInstantMessage(sender, text);
+            continue;
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "silent" || line == "answer") {
+            std::lock_guard<std::mutex> guard(g_CommandLock);
+            if (g_BroadcastTarget) {
+                g_BroadcastTarget->Phone().SetSilent(line == "silent");
+                PrintLine(line == "silent" ? "SILENT" : "ANSWERING");
+            }
             continue;
         }
         if (ParseHexCommand(line, "close", true, bytes)) {

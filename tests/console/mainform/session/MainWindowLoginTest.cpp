@@ -7,6 +7,8 @@
 #include "console/settings/LoginRules.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "engine/TelephonyEngine.h"
+#include "engine/VeskoThread.h"
+#include "engine/WebSocketConnection.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakePhoneSystemProcess.h"
 #include "tests/support/LoggedInMainWindow.h"
@@ -178,6 +180,42 @@ TEST(MainWindowLogin, CloseFromThePhoneSystemEndsTheSessionAtOnceAndTheCountdown
     ASSERT_TRUE(
         PumpEventsUntil([&] { return link.Connections() == 2 && StatusIs(form, "Connected"); }, 4 * kWaitMs));
     EXPECT_TRUE(countdown);
+    EXPECT_FALSE(form.Session().LoginForm()->isVisible());
+}
+
+// The phone system goes quiet with TCP kept open: the next keep-alive notices, the session closes,
+// and the countdown logs in again once the phone system answers again.
+TEST(MainWindowLogin, SilentPhoneSystemIsNoticedAndTheCountdownLogsInAgainOnceItAnswers) {
+    struct FastLink {
+        FastLink() {
+            TVeskoThread::SetWaitLimitMsForTesting(50);
+            WebSocketConnection::SetPongWaitMs(500);
+            WebSocketConnection::SetUpgradeAnswerTimeoutMs(500);
+        }
+        ~FastLink() {
+            TVeskoThread::SetWaitLimitMsForTesting(TVeskoThread::kWaitLimitMs);
+            WebSocketConnection::SetPongWaitMs(5000);
+            WebSocketConnection::SetUpgradeAnswerTimeoutMs(6000);
+        }
+    } fast;
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    FakePhoneSystem &link = window.Phone().Phone();
+    SessionSeams().CountdownTickMs = 10;
+    bool retriedWhileSilent = false;
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *) {
+        // Still silent: the countdown's login is taken by TCP and never answered.
+        retriedWhileSilent =
+            PumpEventsUntil([&] { return link.Connections() >= 2; }, 4 * kWaitMs) && link.Upgrades() == 1;
+        link.SetSilent(false);
+    });
+    link.SetSilent(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return StatusIs(form, "Session Closed"); }, kWaitMs));
+    EXPECT_TRUE(link.WaitForClosedConnections(1, kWaitMs));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return link.Upgrades() == 2 && StatusIs(form, "Connected"); }, 4 * kWaitMs));
+    EXPECT_TRUE(retriedWhileSilent);
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
 }
 
