@@ -2,17 +2,22 @@
 // handles them: the worker's half (the reply's bytes read into the list's update, the phone-system
 // directory's entries and the busy-lamp index of 10 groups over every user) and the GUI thread's
 // half (the copy the reading is made against, then the result swapped into the list, the directory
-// source and the lamp field). The GUI thread's half is what holds the window up.
+// source and the lamp field). The GUI thread's half is what holds the window up. Last, the lists fetched
+// again into a filled directory: the swap-in and the search list's one refresh.
 #include "bench/BenchSupport.h"
 #include "bench/LampFieldHost.h"
+#include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
+#include "console/people/DirectoryLoad.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/UserList.h"
 #include "engine/CommaFieldReader.h"
 #include "platform/SkinData.h"
 #include "tests/support/PhoneSystemFixtures.h"
+
+#include <QTreeView>
 
 #include <memory>
 
@@ -175,6 +180,64 @@ void BM_DirectoryList50000GuiThread(benchmark::State &state) {
     state.SetItemsProcessed(state.iterations() * kMany);
 }
 BENCHMARK(BM_DirectoryList50000GuiThread)->Unit(benchmark::kMillisecond);
+
+// The lists fetched again, as a busy-lamp broadcast of a new length asks for them, into a filled
+// directory (50,000 users, 4 hunt groups, 50,000 directory entries) under the search list: the GUI
+// thread's swap-in of the new list over the old one, then the view's one refresh (the exact search,
+// the partial one, the model reset). Arg 0: the directory list; 1: the user list (changed).
+void BM_Refetch50000And50000(benchmark::State &state) {
+    const bool users = state.range(0) != 0;
+    const int type = users ? UserEntryType : DirectoryEntryType;
+    TDirectory directory(true, 0);
+    THollexDirectory phone(nullptr, true, 0);
+    directory.AddSource(&phone);
+    const auto build = [&](TDirectoryEntries &entries, int kind) {
+        entries.Reserve(kMany);
+        for (int i = 0; i < kMany; ++i) {
+            const QString name = QStringLiteral("Name %1 %2").arg(i % 97).arg(i);
+            if (kind == UserEntryType)
+                THollexDirectory::AddUserEntry(entries, name, QString::number(10000 + i),
+                                               QStringLiteral("user%1").arg(i));
+            else
+                THollexDirectory::AddDirectoryListEntry(entries, name, QString::number(700000 + i));
+        }
+        SortEntries(entries, 0);
+    };
+    for (const int kind : {UserEntryType, HuntGroupEntryType, DirectoryEntryType}) {
+        TDirectoryEntries entries;
+        if (kind == HuntGroupEntryType)
+            for (int g = 0; g < 4; ++g)
+                THollexDirectory::AddHuntGroupEntry(entries, QStringLiteral("Group %1").arg(g),
+                                                    QString::number(200 + g));
+        else
+            build(entries, kind);
+        phone.ReplaceEntriesOfType(kind, entries);
+    }
+    QTreeView view;
+    TSearchListModel model([&directory] { return &directory; }, &view);
+    view.setModel(&model);
+    view.resize(350, 400);
+    constexpr int kAllKinds = 3 | 4 | 8 | 16;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TDirectoryEntries entries;
+        build(entries, type);
+        state.ResumeTiming();
+        phone.ReplaceEntriesOfType(type, entries);
+        model.Reset();
+        if (directory.Search(QString(), kAllKinds, false) == 0)
+            directory.Search(QString(), kAllKinds, true);
+        model.Reset();
+        benchmark::DoNotOptimize(model.rowCount());
+        state.PauseTiming();
+        if (directory.ResultCount() != 2 * kMany + 4)
+            state.SkipWithError("entries lost");
+        state.ResumeTiming();
+    }
+    directory.RemoveSource(0);
+    state.SetItemsProcessed(state.iterations() * kMany);
+}
+BENCHMARK(BM_Refetch50000And50000)->Arg(0)->Arg(1)->ArgNames({"users"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

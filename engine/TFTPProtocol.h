@@ -28,8 +28,8 @@ inline constexpr std::string_view NOT_FOUND = "NotFound";
 inline constexpr std::size_t MaxFileName = 500;
 inline constexpr std::size_t MaxCommand = 511;
 inline constexpr std::size_t RequestBufferSize = 512;
-// The largest reply the client hands on.
-inline constexpr std::size_t ReplyBufferSize = std::size_t{16} * 1024 * 1024;
+// The largest reply the client hands on (the link's limit for data-file messages).
+inline constexpr std::size_t ReplyBufferSize = std::size_t{64} * 1024 * 1024;
 
 // The named commands, in the order a reply's command name is compared with them.
 enum class TCommand {

@@ -157,8 +157,9 @@ public:
     void fWritePBXPort(const std::string &port);
 
     static constexpr std::int32_t MaxMessageLength = 1024000;
-    // Data-file replies (channel 2) carry whole user lists of large phone systems.
-    static constexpr std::int32_t MaxDataFileMessageLength = 16 * 1024 * 1024;
+    // Data-file replies (channel 2) carry whole user lists of large phone systems: 200,000 users are
+    // about 27 MB; the bound keeps a broken peer from taking the memory.
+    static constexpr std::int32_t MaxDataFileMessageLength = 64 * 1024 * 1024;
     // The longest message channel 1 to 4 takes.
     static std::int32_t MaxMessageLengthOf(int channel);
 

@@ -11,6 +11,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <iterator>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -129,6 +135,7 @@ void TDirectoryEntries::Append(TDirectoryEntries &other) {
         Swap(other);
         return;
     }
+    m_Order = nullptr;
     Reserve(Count() + other.Count());
     for (auto &entry : other.m_Entries) {
         m_BySerial.insert(entry->Serial(), entry.get());
@@ -139,52 +146,143 @@ void TDirectoryEntries::Append(TDirectoryEntries &other) {
 }
 
 TDirectoryEntry *TDirectoryEntries::Add(const EntryAttributes_t &attributes) {
+    m_Order = nullptr;
     m_Entries.push_back(std::make_unique<TDirectoryEntry>(attributes));
     TDirectoryEntry *entry = m_Entries.back().get();
     m_BySerial.insert(entry->Serial(), entry);
     return entry;
 }
 
-void TDirectoryEntries::RemoveIf(const std::function<bool(const TDirectoryEntry *)> &doomed) {
+std::vector<std::unique_ptr<TDirectoryEntry>>
+TDirectoryEntries::TakeIf(const std::function<bool(const TDirectoryEntry *)> &doomed) {
     std::vector<std::unique_ptr<TDirectoryEntry>> kept;
+    std::vector<std::unique_ptr<TDirectoryEntry>> taken;
     kept.reserve(m_Entries.size());
-    for (auto it = m_Entries.begin(); it != m_Entries.end(); ++it)
-        if (!doomed(it->get()))
-            kept.push_back(std::move(*it));
-    // What is left in the old list are the doomed ones: freed from the last to the first.
-    while (!m_Entries.empty()) {
-        if (const TDirectoryEntry *entry = m_Entries.back().get())
-            m_BySerial.remove(entry->Serial());
-        m_Entries.pop_back();
-    }
+    for (auto &entry : m_Entries)
+        (doomed(entry.get()) ? taken : kept).push_back(std::move(entry));
     m_Entries = std::move(kept);
-}
-
-void TDirectoryEntries::SortBy(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
-    std::sort(m_Entries.begin(), m_Entries.end(),
-              [compare](const auto &a, const auto &b) { return compare(a.get(), b.get()) < 0; });
+    // Many taken: the index made again is quicker than one removal each.
+    if (taken.size() > m_Entries.size() / 4) {
+        m_BySerial = QHash<TEntrySerial, TDirectoryEntry *>();
+        m_BySerial.reserve(Count());
+        for (const auto &entry : m_Entries)
+            m_BySerial.insert(entry->Serial(), entry.get());
+    } else {
+        for (const auto &entry : taken)
+            m_BySerial.remove(entry->Serial());
+    }
+    return taken;
 }
 
 namespace {
 
-// The merged results are the sources' results one after another; a source's entries come in runs
-// already in order (each kind the phone system's lists bring is sorted as it is built): a few runs
-// are merged, one linear pass each, and results of many runs are sorted whole.
+auto EntryLess(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+    return [compare](const std::unique_ptr<TDirectoryEntry> &a, const std::unique_ptr<TDirectoryEntry> &b) {
+        return compare(a.get(), b.get()) < 0;
+    };
+}
+
+} // namespace
+
+void TDirectoryEntries::SortBy(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+    std::sort(m_Entries.begin(), m_Entries.end(), EntryLess(compare));
+    m_Order = compare;
+}
+
+void TDirectoryEntries::MergeIn(TDirectoryEntries &other,
+                                int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+    const auto less = EntryLess(compare);
+    if (!other.InOrderOf(compare))
+        other.SortBy(compare);
+    if (m_Entries.empty()) {
+        Swap(other);
+        return;
+    }
+    if (!InOrderOf(compare))
+        SortBy(compare);
+    m_BySerial.reserve(Count() + other.Count());
+    for (const auto &entry : other.m_Entries)
+        m_BySerial.insert(entry->Serial(), entry.get());
+    std::vector<std::unique_ptr<TDirectoryEntry>> merged;
+    merged.reserve(m_Entries.size() + other.m_Entries.size());
+    std::merge(std::make_move_iterator(m_Entries.begin()), std::make_move_iterator(m_Entries.end()),
+               std::make_move_iterator(other.m_Entries.begin()),
+               std::make_move_iterator(other.m_Entries.end()), std::back_inserter(merged), less);
+    m_Entries = std::move(merged);
+    m_Order = compare;
+    other.m_Entries.clear();
+    other.m_BySerial.clear();
+    other.m_Order = nullptr;
+}
+
+// Frees batches of entries in a thread of its own, started with the first big batch; the destructor
+// lets it free what is left and joins it.
+class TEntryDisposal {
+public:
+    using TBatch = std::vector<std::unique_ptr<TDirectoryEntry>>;
+    // From this many entries on a batch is freed in the thread: 50,000 take the GUI thread ~80 ms.
+    static constexpr std::size_t ThreadBatch = 1024;
+
+    void Free(TBatch batch) {
+        if (batch.size() < ThreadBatch)
+            return;
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Batches.push_back(std::move(batch));
+        }
+        if (!m_Thread.joinable())
+            m_Thread = std::jthread([this](std::stop_token stop) { Run(stop); });
+        m_Wake.notify_one();
+    }
+
+private:
+    void Run(std::stop_token stop) {
+        std::unique_lock<std::mutex> lock(m_Lock);
+        while (m_Wake.wait(lock, stop, [this] { return !m_Batches.empty(); }) || !m_Batches.empty()) {
+            // The swap-in and the search after it allocate meanwhile: freeing at the same time would
+            // hold them up on the allocator's lock.
+            m_Wake.wait_for(lock, stop, FreeDelay, [] { return false; });
+            TBatch batch = std::move(m_Batches.front());
+            m_Batches.pop_front();
+            lock.unlock();
+            batch.clear();
+            lock.lock();
+        }
+    }
+
+    static constexpr std::chrono::milliseconds FreeDelay{250};
+
+    std::mutex m_Lock;
+    std::condition_variable_any m_Wake;
+    std::deque<TBatch> m_Batches;
+    // Last: stopped and joined before the rest goes.
+    std::jthread m_Thread;
+};
+
+namespace {
+
+// The merged results are the sources' results one after another, each in order already (the phone
+// system's source merges every list it swaps in by its sort order): a few runs are merged, one linear
+// pass each, and results of many runs are sorted whole.
 constexpr std::size_t MergedRuns = 8;
 
 void SortResults(QList<TDirectoryEntry *> &results,
-                 int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) {
+                 int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *),
+                 std::vector<qsizetype> starts = {}) {
     const auto less = [compare](const TDirectoryEntry *a, const TDirectoryEntry *b) {
         return compare(a, b) < 0;
     };
-    std::vector<qsizetype> starts{0};
-    for (qsizetype i = 1; i < results.size(); ++i) {
-        if (!less(results[i], results[i - 1]))
-            continue;
-        starts.push_back(i);
-        if (starts.size() > MergedRuns) {
-            std::sort(results.begin(), results.end(), less);
-            return;
+    // Runs the sources vouch for need no looking for.
+    if (starts.empty()) {
+        starts.push_back(0);
+        for (qsizetype i = 1; i < results.size(); ++i) {
+            if (!less(results[i], results[i - 1]))
+                continue;
+            starts.push_back(i);
+            if (starts.size() > MergedRuns) {
+                std::sort(results.begin(), results.end(), less);
+                return;
+            }
         }
     }
     for (std::size_t run = 1; run < starts.size(); ++run)
@@ -196,7 +294,8 @@ void SortResults(QList<TDirectoryEntry *> &results,
 
 // ---- TDirectoryBase ----
 
-TDirectoryBase::TDirectoryBase(bool enabled, int sortMode) : m_SortMode(sortMode), m_Enabled(enabled) {}
+TDirectoryBase::TDirectoryBase(bool enabled, int sortMode)
+    : m_SortMode(sortMode), m_Enabled(enabled), m_Disposal(std::make_unique<TEntryDisposal>()) {}
 
 TDirectoryBase::~TDirectoryBase() {
     // Each source clears itself in its own destructor first, so the manager's results hold none of
@@ -281,24 +380,31 @@ int TDirectoryBase::CopyAll(const TDirectoryEntries &entries) {
 
 void TDirectoryBase::RemoveEntries(TDirectoryEntries &entries,
                                    const std::function<bool(const TDirectoryEntry *)> &doomed) {
-    QList<TDirectoryEntry *> gone;
-    for (const auto &owned : entries)
-        if (doomed(owned.get()))
-            gone.append(owned.get());
-    if (gone.isEmpty())
-        return;
     std::vector<TEntrySerial> serials;
-    serials.reserve(static_cast<std::size_t>(gone.size()));
-    for (const TDirectoryEntry *entry : gone)
-        serials.push_back(entry->Serial());
-    const QSet<TDirectoryEntry *> set(gone.begin(), gone.end());
-    m_Results.removeIf([&](TDirectoryEntry *entry) { return set.contains(entry); });
+    for (const auto &owned : entries) {
+        if (doomed(owned.get())) {
+            owned->m_Removing = true;
+            serials.push_back(owned->Serial());
+        }
+    }
+    if (serials.empty())
+        return;
+    // Marked, not looked up: a list of 50,000 leaves in a few passes.
+    const auto marked = [](const TDirectoryEntry *entry) { return entry->m_Removing; };
+    m_Results.removeIf(marked);
     if (m_Manager)
-        m_Manager->EntriesRemoving(gone);
-    entries.RemoveIf(
-        [&](const TDirectoryEntry *entry) { return set.contains(const_cast<TDirectoryEntry *>(entry)); });
+        m_Manager->m_Results.removeIf(marked);
+    m_Disposal->Free(entries.TakeIf(marked));
     if (m_Manager && m_Manager->OnEntriesRemoved)
         m_Manager->OnEntriesRemoved(serials);
+}
+
+int (*TDirectoryBase::CompareOfSortMode(int mode))(const TDirectoryEntry *, const TDirectoryEntry *) {
+    if (mode == 0)
+        return &TDirectoryEntry::CompareByName;
+    if (mode == 1)
+        return &TDirectoryEntry::CompareByNumber;
+    return nullptr;
 }
 
 void TDirectoryBase::RemoveAllEntries(TDirectoryEntries &entries) {
@@ -494,18 +600,45 @@ int TDirectory::GetCount() const {
 
 int TDirectory::Merge(const std::function<void(TDirectoryBase *)> &fill) {
     m_Results.clear();
+    m_RunStarts.clear();
+    m_RunsOrder = CompareOfSortMode(SortMode());
     for (int slot = 0; slot < SlotCount; ++slot) {
         TDirectoryBase *source = m_Slots[static_cast<std::size_t>(slot)];
         if (!source || !source->Enabled())
             continue;
         fill(source);
+        const qsizetype from = m_Results.size();
         for (TDirectoryEntry *entry : std::as_const(source->m_Results)) {
             entry->SetSourceIndex(slot);
             m_Results.append(entry);
         }
+        if (!m_RunsOrder)
+            continue;
+        // A source that cannot vouch for its order has its own results looked through.
+        m_RunStarts.push_back(from);
+        if (source->ResultsInOrderOf(m_RunsOrder))
+            continue;
+        for (qsizetype i = from + 1; m_RunsOrder && i < m_Results.size(); ++i) {
+            if (m_RunsOrder(m_Results[i], m_Results[i - 1]) >= 0)
+                continue;
+            m_RunStarts.push_back(i);
+            if (m_RunStarts.size() > MergedRuns)
+                m_RunsOrder = nullptr;
+        }
     }
     Sort();
+    m_RunStarts.clear();
+    m_RunsOrder = nullptr;
     return ResultCount();
+}
+
+std::vector<qsizetype> TDirectory::TakeRunStarts(int (*compare)(const TDirectoryEntry *,
+                                                                const TDirectoryEntry *)) {
+    std::vector<qsizetype> starts;
+    if (compare && compare == m_RunsOrder && !m_RunStarts.empty())
+        starts.swap(m_RunStarts);
+    m_RunsOrder = nullptr;
+    return starts;
 }
 
 int TDirectory::GetAll() {
@@ -545,14 +678,15 @@ void TDirectory::SortByName() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(0);
-    SortResults(m_Results, &TDirectoryEntry::CompareByName);
+    SortResults(m_Results, &TDirectoryEntry::CompareByName, TakeRunStarts(&TDirectoryEntry::CompareByName));
 }
 
 void TDirectory::SortByNumber() {
     for (TDirectoryBase *source : m_Slots)
         if (source && source->Enabled())
             source->SetSortMode(1);
-    SortResults(m_Results, &TDirectoryEntry::CompareByNumber);
+    SortResults(m_Results, &TDirectoryEntry::CompareByNumber,
+                TakeRunStarts(&TDirectoryEntry::CompareByNumber));
 }
 
 TDirectoryEntry *TDirectory::FindEntry(TEntrySerial serial) const {

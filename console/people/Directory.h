@@ -17,11 +17,13 @@
 #include <functional>
 #include <memory>
 #include <stop_token>
+#include <utility>
 #include <vector>
 
 class TStringList;
 class TUserListEntry;
 class TDirectory;
+class TEntryDisposal;
 
 // Entry kinds.
 enum : int {
@@ -113,8 +115,12 @@ public:
     static int CompareByNumber(const TDirectoryEntry *a, const TDirectoryEntry *b);
 
 private:
+    friend class TDirectoryBase;
     void CopyTexts(const EntryAttributes_t &attributes);
     void UpdateKeys();
+
+    // Set while its source takes it out: each result list drops the marked entries in one pass.
+    bool m_Removing = false;
 
     TEntrySerial m_Serial;
     int m_SourceIndex;
@@ -151,13 +157,23 @@ public:
     // The other list's entries moved to the end of this one, in their order; the other is left empty.
     void Append(TDirectoryEntries &other);
     TDirectoryEntry *Find(TEntrySerial serial) const { return m_BySerial.value(serial, nullptr); }
-    // Frees the entries for which `doomed` holds, keeping the order of the others; the last first.
-    void RemoveIf(const std::function<bool(const TDirectoryEntry *)> &doomed);
+    // Takes out the entries for which `doomed` holds, keeping the order of the others; the caller
+    // frees them.
+    std::vector<std::unique_ptr<TDirectoryEntry>>
+    TakeIf(const std::function<bool(const TDirectoryEntry *)> &doomed);
     void SortBy(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *));
+    // The other list's entries merged into this one in the order `compare` gives (a list not in that
+    // order is sorted first); the other is left empty.
+    void MergeIn(TDirectoryEntries &other, int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *));
     // The two lists trade their entries (a list built elsewhere taken over in one step).
     void Swap(TDirectoryEntries &other) {
         m_Entries.swap(other.m_Entries);
         m_BySerial.swap(other.m_BySerial);
+        std::swap(m_Order, other.m_Order);
+    }
+    // The entries are in the order of `compare`, as the last sort or merge left them.
+    bool InOrderOf(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) const {
+        return compare && m_Order == compare;
     }
     std::vector<std::unique_ptr<TDirectoryEntry>>::const_iterator begin() const { return m_Entries.begin(); }
     std::vector<std::unique_ptr<TDirectoryEntry>>::const_iterator end() const { return m_Entries.end(); }
@@ -165,6 +181,8 @@ public:
 private:
     std::vector<std::unique_ptr<TDirectoryEntry>> m_Entries;
     QHash<TEntrySerial, TDirectoryEntry *> m_BySerial;
+    // The comparison the entries are in order of; null when none is known.
+    int (*m_Order)(const TDirectoryEntry *, const TDirectoryEntry *) = nullptr;
 };
 
 // A source of the directory.
@@ -188,6 +206,10 @@ public:
     virtual void SortByNumber() = 0;
     // The live entry of this source with that serial, else null.
     virtual TDirectoryEntry *FindEntry(TEntrySerial serial) const = 0;
+    // The last GetAll's or Search's results are in the order of `compare` for certain.
+    virtual bool ResultsInOrderOf(int (*)(const TDirectoryEntry *, const TDirectoryEntry *)) const {
+        return false;
+    }
 
     int SortMode() const { return m_SortMode; }
     // Stores a different mode and sorts by it.
@@ -221,6 +243,8 @@ protected:
     void RemoveEntries(TDirectoryEntries &entries,
                        const std::function<bool(const TDirectoryEntry *)> &doomed);
     void RemoveAllEntries(TDirectoryEntries &entries);
+    // The comparison of the sort mode; null for a mode that leaves the order.
+    static int (*CompareOfSortMode(int mode))(const TDirectoryEntry *, const TDirectoryEntry *);
 
     QList<TDirectoryEntry *> m_Results;
 
@@ -228,6 +252,8 @@ private:
     int m_SortMode;
     bool m_Enabled;
     TDirectory *m_Manager = nullptr;
+    // Frees what RemoveEntries took out; many entries off the GUI thread, joined with the source.
+    std::unique_ptr<TEntryDisposal> m_Disposal;
 };
 
 // A source that owns its entries, as the manager's sources do.
@@ -325,8 +351,14 @@ private:
     QList<TDirectoryEntry *> MergeApart(const std::function<int()> &fill);
     void ForgetSource(TDirectoryBase *source);
     void EntriesRemoving(const QList<TDirectoryEntry *> &entries);
+    // The runs Merge found in order of `compare`, once; empty when there are none.
+    std::vector<qsizetype> TakeRunStarts(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *));
 
     std::array<TDirectoryBase *, SlotCount> m_Slots{};
+    // Where each source's results start in the merged results, when each source's are in the order
+    // of m_RunsOrder: the sort merges them without looking for the runs.
+    std::vector<qsizetype> m_RunStarts;
+    int (*m_RunsOrder)(const TDirectoryEntry *, const TDirectoryEntry *) = nullptr;
 };
 
 // One line of the phone system's directory list.

@@ -100,7 +100,12 @@ void THollexDirectory::AddDirectoryEntry(const QString &name, const QString &num
 
 void THollexDirectory::ReplaceEntriesOfType(int type, TDirectoryEntries &built) {
     RemoveEntriesOfType(type);
-    m_Entries.Append(built);
+    // In the sort order as a whole, so that a search's results come in order and the manager only
+    // merges the sources' results.
+    if (const auto compare = CompareOfSortMode(SortMode()))
+        m_Entries.MergeIn(built, compare);
+    else
+        m_Entries.Append(built);
 }
 
 void THollexDirectory::RemoveEntriesOfType(int type) {

@@ -23,6 +23,10 @@ public:
     bool Clear() override;
     // Users, hunt groups and directory entries as the flags ask for them.
     int Search(const QString &text, int flags, bool partial) override;
+    // Its entries change only as lists are swapped in (none is edited in place).
+    bool ResultsInOrderOf(int (*compare)(const TDirectoryEntry *, const TDirectoryEntry *)) const override {
+        return m_Entries.InOrderOf(compare);
+    }
 
     void AddUser(const QString &fullName, const QString &extension, const QString &userName,
                  TUserListEntry *user);
@@ -36,7 +40,8 @@ public:
     static void AddHuntGroupEntry(TDirectoryEntries &into, const QString &groupName,
                                   const QString &groupNumber);
     static void AddDirectoryListEntry(TDirectoryEntries &into, const QString &name, const QString &number);
-    // The entries of that kind removed and the built ones appended in their place, in one step.
+    // The entries of that kind removed and the built ones merged in by the sort order, in one step;
+    // the old entries are freed off the GUI thread.
     void ReplaceEntriesOfType(int type, TDirectoryEntries &built);
     // Every user entry with exactly that extension; directory entries with that number stay.
     void RemoveUser(const QString &extension);

@@ -113,14 +113,16 @@ void TDataFileRouter::BindKorvoEvents() {
         UnbindKorvoEvents();
     m_Korvo = korvo;
     // Every event keeps its turn behind a list that is being read.
-    const auto inTurn = [this](void (TDataFileRouter::*handler)(const std::uint8_t *, int)) {
-        return [this, handler](TKorvo *, const std::uint8_t *data, int len) {
-            InTurn(data, len, [this, handler](const std::uint8_t *d, int l) { (this->*handler)(d, l); });
+    const auto inTurn = [this](void (TDataFileRouter::*handler)(const std::uint8_t *, int),
+                               bool list = false) {
+        return [this, handler, list](TKorvo *, const std::uint8_t *data, int len) {
+            InTurn(
+                data, len, [this, handler](const std::uint8_t *d, int l) { (this->*handler)(d, l); }, list);
         };
     };
-    korvo->OnTFTPUserList8 = inTurn(&TDataFileRouter::KorvoTFTPUser8List);
-    korvo->OnTFTPHuntList = inTurn(&TDataFileRouter::KorvoTFTPHuntList);
-    korvo->OnTFTPDirList = inTurn(&TDataFileRouter::KorvoTFTPDirList);
+    korvo->OnTFTPUserList8 = inTurn(&TDataFileRouter::KorvoTFTPUser8List, true);
+    korvo->OnTFTPHuntList = inTurn(&TDataFileRouter::KorvoTFTPHuntList, true);
+    korvo->OnTFTPDirList = inTurn(&TDataFileRouter::KorvoTFTPDirList, true);
     korvo->OnBLFBroadcast = inTurn(&TDataFileRouter::KorvoBLFBroadcast);
     korvo->OnTFTPError = [this](TKorvo *, const std::string &cmd, const std::string &reason) {
         m_Lists.Defer([this, cmd, reason] { KorvoTFTPError(cmd, reason); });
@@ -142,14 +144,14 @@ void TDataFileRouter::BindKorvoEvents() {
 }
 
 void TDataFileRouter::InTurn(const std::uint8_t *pData, int len,
-                             std::function<void(const std::uint8_t *, int)> handle) {
+                             std::function<void(const std::uint8_t *, int)> handle, bool listReply) {
     if (!m_Lists.Busy()) {
         handle(pData, len);
         return;
     }
     auto bytes =
         std::make_shared<const std::vector<std::uint8_t>>(pData, pData + (pData && len > 0 ? len : 0));
-    m_Lists.Defer([bytes, len, handle = std::move(handle)] { handle(bytes->data(), len); });
+    m_Lists.Defer([bytes, len, handle = std::move(handle)] { handle(bytes->data(), len); }, listReply);
 }
 
 void TDataFileRouter::UnbindKorvoEvents() {

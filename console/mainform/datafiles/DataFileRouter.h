@@ -200,8 +200,13 @@ private:
     void UserListRead(TUserListRead &read, const TReplyBytesPtr &bytes);
     void HuntListRead(THuntListRead &read, int len);
     void DirectoryListRead(TDirectoryListRead &read);
-    // A data-file event now, or with a copy of its bytes behind the list being read.
-    void InTurn(const std::uint8_t *pData, int len, std::function<void(const std::uint8_t *, int)> handle);
+    // A data-file event now, or with a copy of its bytes behind the list being read; `listReply` for
+    // the three lists' replies.
+    void InTurn(const std::uint8_t *pData, int len, std::function<void(const std::uint8_t *, int)> handle,
+                bool listReply = false);
+    // The search view refreshed after a list was swapped in, unless another list reply follows in turn:
+    // the lists fetched together refresh it once, after the last of them.
+    void RefreshSearchAfterList();
     // Requests whose replies come back tagged.
     void Request(const char *tag, const char *file, const QString &argument = {});
     // The user list's steps after the list is stored.

@@ -13,6 +13,7 @@
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/mainform/upgrade/UpgradeCheck.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
@@ -23,6 +24,8 @@
 #include "console/settings/LoginInfo.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/Korvo.h"
+#include "engine/TFTPThread.h"
+#include "engine/WebSocketConnection.h"
 #include "platform/IniFile.h"
 #include "platform/StringList.h"
 
@@ -191,7 +194,7 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
             m_Host.Trace("KorvoTFTPUser8List():delete firstBLFUpdateBuffer");
         }
         if (HuntAndDirectoryReady())
-            m_Areas.DirectoryView->RefreshSearchView();
+            RefreshSearchAfterList();
         m_Areas.Profile->UpdateCaption();
         FindOwnUser();
         if (m_OwnUserEntry)
@@ -202,6 +205,11 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
         m_Host.Trace("TPultraForm::KorvoTFTPUser8List: Exception: ");
     }
     m_Host.Trace("KorvoTFTPUser8List():End");
+}
+
+void TDataFileRouter::RefreshSearchAfterList() {
+    if (!m_Lists.ListWaiting())
+        m_Areas.DirectoryView->RefreshSearchView();
 }
 
 void TDataFileRouter::FindOwnUser() {
@@ -318,7 +326,7 @@ void TDataFileRouter::HuntListRead(THuntListRead &read, int len) {
         if (groups) {
             groups->SetReady(true);
             if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
-                m_Areas.DirectoryView->RefreshSearchView();
+                RefreshSearchAfterList();
         }
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoTFTPHuntList: Exception: %s", e.what());
@@ -364,7 +372,7 @@ void TDataFileRouter::DirectoryListRead(TDirectoryListRead &read) {
         StartUpgradeCheckOnce(m_Areas.DirectorySources->DirectoryListStored(&read.Entries), "DirList");
         list->SetReady(true);
         if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
-            m_Areas.DirectoryView->RefreshSearchView();
+            RefreshSearchAfterList();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoTFTPDirList: Exception: %s", e.what());
     } catch (...) {
@@ -491,6 +499,13 @@ void TDataFileRouter::RefreshBLFStatus() {
 
 void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &reason) {
     m_Host.Trace("KorvoTFTPError(): cmd=\"%s\", reason=\"%s\"", cmd.c_str(), reason.c_str());
+    if (reason == TTFTPThread::kReplyTooLong) {
+        // The views keep what they had; the operator learns why a list stays old or empty.
+        const QString text = ReplyTooLongText(cmd, WebSocketConnection::MaxDataFileMessageLength);
+        m_Host.TraceForce("KorvoTFTPError(): %s", qUtf8Printable(text));
+        if (m_Areas.StatusBar)
+            m_Areas.StatusBar->ShowStatusMessage(text);
+    }
     // A list reply that will never come must not keep the directory loading.
     m_Areas.DirectorySources->ListRequestFailed(cmd);
 }

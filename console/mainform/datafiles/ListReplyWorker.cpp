@@ -1,25 +1,55 @@
 #include "console/mainform/datafiles/ListReplyWorker.h"
 
 #include <QMetaObject>
+#include <QThread>
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
+namespace {
+
+int LoopLevel() {
+    return QThread::currentThread()->loopLevel();
+}
+
+} // namespace
+
+TListReplyWorker::TInStep::TInStep(TListReplyWorker &worker)
+    : m_Worker(worker), m_OuterLevel(worker.m_StepLoopLevel) {
+    ++m_Worker.m_InStep;
+    m_Worker.m_StepLoopLevel = LoopLevel();
+}
+
+TListReplyWorker::TInStep::~TInStep() {
+    --m_Worker.m_InStep;
+    m_Worker.m_StepLoopLevel = m_OuterLevel;
+}
+
+bool TListReplyWorker::CalledFromStep() const {
+    return m_InStep > 0 && LoopLevel() == m_StepLoopLevel;
+}
+
 void TListReplyWorker::Run(int bytes, TBuild build, TStep apply) {
     TItem item{std::move(build), std::move(apply), bytes >= m_WorkerBytes};
-    if (m_Running || (m_InStep == 0 && !m_Queue.empty())) {
+    if (m_Running || (!CalledFromStep() && !m_Queue.empty())) {
         m_Queue.push_back(std::move(item));
         return;
     }
     Start(std::move(item));
 }
 
-void TListReplyWorker::Defer(TStep step) {
-    if (Busy() && !(m_InStep > 0 && !m_Running)) {
-        m_Queue.push_back({nullptr, std::move(step), false});
+void TListReplyWorker::Defer(TStep step, bool listReply) {
+    if (Busy() && !(CalledFromStep() && !m_Running)) {
+        m_Queue.push_back({nullptr, std::move(step), false, listReply});
         return;
     }
     step();
+}
+
+bool TListReplyWorker::ListWaiting() const {
+    return m_Running || std::any_of(m_Queue.begin(), m_Queue.end(),
+                                    [](const TItem &item) { return item.Build || item.ListReply; });
 }
 
 void TListReplyWorker::Start(TItem item) {
@@ -56,9 +86,10 @@ void TListReplyWorker::Finished(unsigned generation) {
     m_Running = false;
     const TStep apply = std::move(m_Apply);
     m_Apply = nullptr;
-    ++m_InStep;
-    apply();
-    --m_InStep;
+    {
+        const TInStep inStep(*this);
+        apply();
+    }
     Pump();
 }
 
@@ -66,9 +97,8 @@ void TListReplyWorker::Pump() {
     while (!m_Running && !m_Queue.empty()) {
         TItem item = std::move(m_Queue.front());
         m_Queue.pop_front();
-        ++m_InStep;
+        const TInStep inStep(*this);
         Start(std::move(item));
-        --m_InStep;
     }
 }
 

@@ -33,12 +33,17 @@ public:
     void SetWorkerBytes(int bytes) { m_WorkerBytes = bytes; }
     // `build`, then `apply` in the GUI thread, in turn with the steps that came before.
     void Run(int bytes, TBuild build, TStep apply);
-    // The step at once unless a list is being read or steps wait; then behind them.
-    void Defer(TStep step);
+    // The step at once unless a list is being read or steps wait; then behind them. A waiting step
+    // that is being run takes what it causes itself at once, but not what an event loop it runs
+    // (a modal dialog's) delivers meanwhile: that keeps its turn behind the older steps.
+    void Defer(TStep step, bool listReply = false);
     // A list is being read or steps wait for one.
     bool Busy() const { return m_Running || !m_Queue.empty(); }
     // A reading runs in the worker now.
     bool Reading() const { return m_Running; }
+    // A list reply is being read or waits in turn (a list swapped in now need not refresh what the
+    // next one refreshes).
+    bool ListWaiting() const;
     // What waits is dropped, the running reading asked to stop, its result dropped, its worker joined.
     void Stop();
 
@@ -47,7 +52,23 @@ private:
         TBuild Build;
         TStep Apply;
         bool InWorker = false;
+        // A list reply's handler, which reads its list in turn.
+        bool ListReply = false;
     };
+    // Marks a waiting step as being run, at the event-loop level it runs on.
+    class TInStep {
+    public:
+        explicit TInStep(TListReplyWorker &worker);
+        ~TInStep();
+        TInStep(const TInStep &) = delete;
+        TInStep &operator=(const TInStep &) = delete;
+
+    private:
+        TListReplyWorker &m_Worker;
+        int m_OuterLevel;
+    };
+    // A waiting step runs and this call comes from it, not from a loop nested inside it.
+    bool CalledFromStep() const;
     void Start(TItem item);
     void Finished(unsigned generation);
     void Pump();
@@ -59,6 +80,8 @@ private:
     bool m_Running = false;
     // A waiting step is being run: a list it reads goes ahead of the steps still waiting.
     int m_InStep = 0;
+    // The event-loop level of the innermost step being run.
+    int m_StepLoopLevel = -1;
     unsigned m_Generation = 0;
     int m_WorkerBytes = DefaultWorkerBytes;
 };

@@ -1,5 +1,6 @@
 #include "console/mainform/datafiles/ReplyRules.h"
 
+#include "console/Localeutil.h"
 #include "console/people/Directory.h"
 #include "engine/BusyLampStatus.h"
 #include "platform/IniFile.h"
@@ -50,6 +51,21 @@ TBroadcastStep DecideBroadcast(std::uint8_t stored, std::uint8_t byte, bool firs
 bool RefreshNeedsDetails(std::uint8_t status, bool forwardAll, bool onCall) {
     return (status & (UserStatusMessageWaiting | UserStatusStored)) != 0 || forwardAll ||
            ((status & UserStatusBusy) != 0 && onCall);
+}
+
+QString ReplyTooLongText(const std::string &cmd, std::int64_t limit) {
+    const QString megabytes = QString::number(limit / (1024 * 1024));
+    QString list;
+    if (cmd == "TFTP_USERLIST8" || cmd == "TFTP_USERLIST" || cmd == "TFTP_USERLIST2")
+        list = TranslateMessage(QStringLiteral("The phone system's user list"));
+    else if (cmd == "TFTP_HUNTLIST")
+        list = TranslateMessage(QStringLiteral("The phone system's hunt-group list"));
+    else if (cmd == "TFTP_DIRLIST")
+        list = TranslateMessage(QStringLiteral("The phone system's directory list"));
+    if (list.isEmpty())
+        return TranslateMessage(QStringLiteral("A reply of the phone system is over %1 MB and was not read."))
+            .arg(megabytes);
+    return TranslateMessage(QStringLiteral("%1 is over %2 MB and was not loaded.")).arg(list, megabytes);
 }
 
 TReplyTag SplitReplyTag(const std::string &tag) {

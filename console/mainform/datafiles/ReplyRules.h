@@ -40,6 +40,10 @@ TBroadcastStep DecideBroadcast(std::uint8_t stored, std::uint8_t byte, bool firs
 // Whether the BLF refresh asks for a user's details.
 bool RefreshNeedsDetails(std::uint8_t status, bool forwardAll, bool onCall);
 
+// What the operator is told of a reply the link dropped as longer than `limit` bytes, by the command
+// of its request.
+QString ReplyTooLongText(const std::string &cmd, std::int64_t limit);
+
 // A tag split at its first and last ':'; both the whole tag when it has none.
 struct TReplyTag {
     std::string Kind;

@@ -346,6 +346,7 @@ void TDirectoryViewController::RefreshDirectorySearch() {
     int found = directory->Search(text, flags, false);
     if (found == 0)
         found = directory->Search(text, flags, true);
+    m_Host.Trace("RefreshDirectorySearch(): %d found", found);
     if (m_PickedEntry == 0 && found == 1 && previous != 0 && directory->Result(0)->Serial() == previous) {
         // The one entry shown already: its panel again, no request.
         m_Model->Reset();

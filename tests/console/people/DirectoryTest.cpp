@@ -1,6 +1,7 @@
 // The directory manager, its entries and the matching every source's search uses, over the phone-system
 // source (fed as the list replies feed it) and the local file source.
 #include "console/people/Directory.h"
+#include "console/people/DirectoryLoad.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/LocalDirectory.h"
 #include "console/people/OutlookDirectory.h"
@@ -240,6 +241,41 @@ TEST_F(DirectoryTest, HeldSerialsFindNothingOnceTheirEntriesAreGone) {
     EXPECT_EQ(phone.GetCount(), 0);
     EXPECT_EQ(directory.ResultCount(), 0);
     directory.OnEntriesRemoved = nullptr;
+}
+
+// A list swapped in (as a big phone system's lists are, built elsewhere) is merged into the phone
+// system's entries by the sort mode, so that the source's results are in order as a whole; the entries
+// it replaces, many of them, are gone.
+TEST_F(DirectoryTest, AListSwappedInKeepsThePhoneSystemsEntriesInOrder) {
+    constexpr int kMany = 3000;
+    for (const int mode : {0, 1}) {
+        phone.SetSortMode(mode);
+        const auto compare = mode == 0 ? &TDirectoryEntry::CompareByName : &TDirectoryEntry::CompareByNumber;
+        TDirectoryEntries entries;
+        for (int i = kMany; i > 0; --i)
+            THollexDirectory::AddDirectoryListEntry(entries, Q("Entry %1").arg(i), QString::number(5000 + i));
+        SortEntries(entries, mode);
+        phone.ReplaceEntriesOfType(DirectoryEntryType, entries);
+        TDirectoryEntries groups;
+        THollexDirectory::AddHuntGroupEntry(groups, Q("Group"), Q("7"));
+        THollexDirectory::AddHuntGroupEntry(groups, Q("Aaa Group"), Q("999999"));
+        phone.ReplaceEntriesOfType(HuntGroupEntryType, groups);
+        std::vector<TEntrySerial> old;
+        phone.GetAll();
+        for (const TDirectoryEntry *entry : phone.Results())
+            if (entry->Type() == DirectoryEntryType)
+                old.push_back(entry->Serial());
+        // Again: the entries before are freed, and the new ones take their places in the order.
+        for (int i = 1; i <= kMany; ++i)
+            THollexDirectory::AddDirectoryListEntry(entries, Q("Entry %1").arg(i), QString::number(5000 + i));
+        SortEntries(entries, mode);
+        phone.ReplaceEntriesOfType(DirectoryEntryType, entries);
+        EXPECT_EQ(phone.GetAll(), 2 + 2 + kMany) << mode;
+        for (int i = 1; i < phone.ResultCount(); ++i)
+            ASSERT_LE(compare(phone.Result(i - 1), phone.Result(i)), 0) << mode << " " << i;
+        for (const TEntrySerial serial : old)
+            ASSERT_EQ(directory.FindEntry(serial), nullptr);
+    }
 }
 
 TEST_F(DirectoryTest, TheSectionHasItsKeysInOrderAndReadsBack) {

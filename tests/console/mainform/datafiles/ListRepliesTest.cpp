@@ -12,11 +12,13 @@
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "engine/Korvo.h"
+#include "engine/WebSocketConnection.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
 #include "tests/support/PhoneSystemFixtures.h"
 
 #include <QAbstractItemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTreeView>
 #include <gtest/gtest.h>
@@ -142,6 +144,60 @@ TEST_F(ListReplies, ADirectoryListReplacedWhileASearchIsShownLeavesLiveRows) {
     Form().SearchEditBox->setText(QStringLiteral("100001"));
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->ResultCount() == 1; }, kWaitMs));
     EXPECT_TRUE(gp_Directory->Result(0)->Name().endsWith(QStringLiteral(" 100001")));
+}
+
+// The three lists fetched again (a busy-lamp broadcast of a new length asks for them) come one behind
+// the other: the search list is searched once, after the last of them, and shows every entry.
+TEST_F(ListReplies, TheListsFetchedTogetherRefreshTheSearchListOnce) {
+    const std::vector<std::uint8_t> users = PhoneSystemFixtures::BigUserList(kBigUsers);
+    const std::vector<std::uint8_t> groups = PhoneSystemFixtures::Files().at("nasystemw/hunt_list");
+    const std::vector<std::uint8_t> entries = PhoneSystemFixtures::BigDirectoryList(kBigUsers);
+    const int before = TraceCount(QStringLiteral("RefreshDirectorySearch(): "));
+    gp_Korvo->OnTFTPUserList8(gp_Korvo, users.data(), static_cast<int>(users.size()));
+    gp_Korvo->OnTFTPHuntList(gp_Korvo, groups.data(), static_cast<int>(groups.size()));
+    gp_Korvo->OnTFTPDirList(gp_Korvo, entries.data(), static_cast<int>(entries.size()));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return !Form().DataFiles().ListReplies().Busy() && gp_DirectoryList->Count() == kBigUsers; },
+        kWaitMs));
+    EXPECT_EQ(TraceCount(QStringLiteral("RefreshDirectorySearch(): ")) - before, 1);
+    const int all = gp_UserList->Count() + gp_HuntList->Count() + kBigUsers;
+    EXPECT_EQ(Form().SearchItemsListView->model()->rowCount(), all);
+    // In order: the sources' results are merged, never sorted whole.
+    for (int i = 1; i < gp_Directory->ResultCount(); ++i)
+        ASSERT_LE(TDirectoryEntry::CompareByName(gp_Directory->Result(i - 1), gp_Directory->Result(i)), 0)
+            << i;
+}
+
+TEST_F(ListReplies, TwoHundredThousandUsersLoad) {
+    constexpr int kUsers = 200000;
+    const int fixtures = gp_UserList->Count();
+    Files().SetFile("nasystemw/user_list8", PhoneSystemFixtures::BigUserList(kUsers));
+    ASSERT_TRUE(gp_Korvo->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return gp_UserList->Count() == fixtures + kUsers && !Form().DataFiles().ListReplies().Busy(); },
+        4 * kWaitMs))
+        << gp_UserList->Count() << " users; " << qPrintable(Form().MessagePanel->text());
+    EXPECT_EQ(EntriesOfType(PhoneDirectory(), UserEntryType), fixtures + kUsers);
+    Form().SearchEditBox->setText(QStringLiteral("209999"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->ResultCount() == 1; }, kWaitMs));
+    EXPECT_EQ(gp_Directory->Result(0)->KeyName(), QStringLiteral("user199999"));
+}
+
+// A list over the link's limit is dropped: the lists stay as they were, and the operator is told.
+TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreen) {
+    const int fixtures = gp_UserList->Count();
+    Files().SetFile("nasystemw/user_list8",
+                    std::vector<std::uint8_t>(WebSocketConnection::MaxDataFileMessageLength + 2, 'u'));
+    const int before = TraceCount(QStringLiteral("reason=\"Reply too long\""));
+    ASSERT_TRUE(gp_Korvo->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil([&] { return Form().MessagePanel->text().contains(QStringLiteral(" MB ")); },
+                                4 * kWaitMs));
+    const QString said = Form().MessagePanel->text();
+    EXPECT_EQ(said, QStringLiteral("The phone system's user list is over 64 MB and was not loaded."));
+    EXPECT_GT(TraceCount(QStringLiteral("reason=\"Reply too long\"")), before);
+    EXPECT_GT(TraceCount(said), 0);
+    EXPECT_EQ(gp_UserList->Count(), fixtures);
+    EXPECT_TRUE(gp_UserList->Ready());
 }
 
 TEST_F(ListReplies, TheWindowEndsWhileAListIsRead) {

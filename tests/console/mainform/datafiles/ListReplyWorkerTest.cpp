@@ -4,6 +4,8 @@
 #include "console/mainform/datafiles/ListReplyWorker.h"
 #include "tests/support/EventPump.h"
 
+#include <QEventLoop>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -14,6 +16,19 @@
 namespace {
 
 constexpr int kWaitMs = 10000;
+
+// A list read in the worker that ends only once the returned flag is set; then `apply`.
+std::shared_ptr<std::atomic<bool>> RunHeldList(TListReplyWorker &worker, TListReplyWorker::TStep apply) {
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    worker.Run(
+        1,
+        [release](std::stop_token stop) {
+            while (!release->load() && !stop.stop_requested())
+                std::this_thread::yield();
+        },
+        std::move(apply));
+    return release;
+}
 
 TEST(ListReplyWorker, ReadsInAThreadOfItsOwnAndHandsTheResultToTheGuiThread) {
     TListReplyWorker worker;
@@ -55,15 +70,8 @@ TEST(ListReplyWorker, ASmallReplyIsReadAtOnce) {
 TEST(ListReplyWorker, StepsThatComeWhileAListIsReadRunAfterItInOrder) {
     TListReplyWorker worker;
     worker.SetWorkerBytes(0);
-    auto release = std::make_shared<std::atomic<bool>>(false);
     std::string order;
-    worker.Run(
-        1,
-        [release](std::stop_token stop) {
-            while (!release->load() && !stop.stop_requested())
-                std::this_thread::yield();
-        },
-        [&] { order += "first list;"; });
+    const auto release = RunHeldList(worker, [&] { order += "first list;"; });
     worker.Defer([&] { order += "broadcast;"; });
     // A second list behind the first, read only once the first is in; then one more step.
     worker.Run(
@@ -76,6 +84,30 @@ TEST(ListReplyWorker, StepsThatComeWhileAListIsReadRunAfterItInOrder) {
     // Nothing waits: a step runs at once.
     worker.Defer([&] { order += "now;"; });
     EXPECT_EQ(order, "first list;broadcast;second list;reply;now;");
+}
+
+// A waiting step that opens a modal dialog: what arrives inside the dialog's loop waits behind the older
+// steps, while what the step causes itself (a reply the demo answers at once) still runs at once.
+TEST(ListReplyWorker, AStepThatComesInsideAWaitingStepsLoopKeepsItsTurn) {
+    TListReplyWorker worker;
+    worker.SetWorkerBytes(0);
+    std::string order;
+    const auto release = RunHeldList(worker, [&] { order += "list;"; });
+    worker.Defer([&] {
+        order += "dialog;";
+        worker.Defer([&] { order += "own reply;"; });
+        QEventLoop dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            worker.Defer([&] { order += "newer;"; });
+            dialog.quit();
+        });
+        dialog.exec();
+        order += "closed;";
+    });
+    worker.Defer([&] { order += "older;"; });
+    release->store(true);
+    ASSERT_TRUE(PumpEventsUntil([&] { return !worker.Busy(); }, kWaitMs));
+    EXPECT_EQ(order, "list;dialog;own reply;closed;older;newer;");
 }
 
 TEST(ListReplyWorker, StopEndsARunningReadingAndDropsItsResult) {
