@@ -3,11 +3,9 @@
 #include "engine/TraceLog.h"
 #include "engine/Vesko.h"
 
-#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <limits>
-#include <thread>
 
 namespace {
 
@@ -104,9 +102,9 @@ bool TCall::HoldAgainst(const QString &number) {
 bool TCall::Recall() {
     Trace("TCall::Recall() for HeldCall = %s", m_Id.toUtf8().constData());
     const bool queued = Send(CMRecall, 0, &m_Id, nullptr, 0);
-    // A plain sleep: a nested event loop here could run an engine event that frees this call (or
-    // the caller's structures) underneath the caller.
-    std::this_thread::sleep_for(std::chrono::milliseconds(kRecallWaitMs));
+    // The phone system takes the call back before the next request reaches it; the window runs on.
+    if (queued)
+        m_Session->PauseRequests(kRecallWaitMs);
     return queued;
 }
 

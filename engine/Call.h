@@ -108,7 +108,8 @@ public:
     bool Answer();
     bool Hold();
     bool HoldAgainst(const QString &number);
-    // Blocks the caller for 350 ms after queuing, without running the event loop.
+    // Returns at once; the session's requests that follow wait 350 ms (kRecallWaitMs) for the phone
+    // system to take the call back.
     bool Recall();
     bool Transfer(const QString &number, const QString &option);
     bool TransferComplete(const QString &heldCallId);

@@ -1,6 +1,7 @@
 #include "engine/Korvo.h"
 
 #include "engine/DemoEngineHooks.h"
+#include "engine/LinkOpener.h"
 #include "engine/TFTPThread.h"
 #include "engine/TraceLog.h"
 #include "engine/Version.h"
@@ -93,6 +94,18 @@ void TKorvo::Start() {
         m_Started = false;
         throw;
     }
+}
+
+TLinkRequest TKorvo::LinkRequest(const QString &address) const {
+    // As the data-file thread opens it.
+    TLinkRequest request;
+    request.Address = Text8(address);
+    request.Port = m_UseSecureCommunication ? PBXSecurePort : PBXPort;
+    request.Instance = Text8(m_PBXInstance);
+    request.Type = m_UseSecureCommunication ? WEBSOCKET_TLS : WEBSOCKET_TCP;
+    request.UserName = Text8(m_UserName);
+    request.Password = m_PasswordBytes;
+    return request;
 }
 
 void TKorvo::Stop() {

@@ -14,6 +14,7 @@
 
 class TDemoEngineHooks;
 class TTFTPThread;
+struct TLinkRequest;
 
 class TKorvo : public QObject, public TTraced {
 public:
@@ -32,6 +33,9 @@ public:
     QString PBXAddress() const { return m_PBXAddress; }
     // Starts the client; the link's exception passes on when it cannot be opened.
     void SetPBXAddress(const QString &value) { fWritePBXAddress(value); }
+    // The link the client opens for this address with the settings it has now, so that it can be
+    // opened beforehand off the GUI thread (TLinkOpener); the client then takes it as it starts.
+    TLinkRequest LinkRequest(const QString &address) const;
     QString PBXInstance() const { return m_PBXInstance; }
     void SetPBXInstance(const QString &value) { m_PBXInstance = value; }
     QString Password() const { return fReadPassword(); }

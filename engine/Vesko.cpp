@@ -3,12 +3,18 @@
 #include "engine/TraceLog.h"
 #include "engine/VeskoThread.h"
 
+#include <QTimer>
+
 #include <cstdarg>
 #include <cstdio>
+#include <utility>
 
 namespace {}
 
 TVesko::TVesko(QObject *owner) : QObject(owner), TTraced(&m_Debug) {
+    m_RequestPause = new QTimer(this);
+    m_RequestPause->setSingleShot(true);
+    QObject::connect(m_RequestPause, &QTimer::timeout, this, [this] { SendPausedRequests(); });
     OpenTraceLog();
     Trace("********************Vesko***********************");
 }
@@ -136,6 +142,8 @@ void TVesko::ResetConnection() {
 }
 
 void TVesko::ResetVesko() {
+    m_RequestPause->stop();
+    m_PausedRequests.clear();
     if (m_Thread)
         m_Thread->ResetVesko();
 }
@@ -156,6 +164,7 @@ bool TVesko::OpenSession() {
 bool TVesko::CloseSession() {
     // In demo mode the close goes to the simulated phone system, which closes its session.
     if (m_Thread) {
+        SendPausedRequests();
         const bool queued = QueuePacket(BuildCloseSessionPacket(), 'A');
         Trace("<---CloseSession():%d", queued ? 1 : 0);
     }
@@ -167,7 +176,7 @@ bool TVesko::SendCMMsg(int command, int shortCode, const QString *text1, const Q
     if (!m_Thread || !m_Thread->SessionOpen())
         return false;
     std::vector<std::uint8_t> packet;
-    return BuildCMRequest(command, shortCode, text1, text2, flag, packet) && QueuePacket(packet, 'A');
+    return BuildCMRequest(command, shortCode, text1, text2, flag, packet) && QueueRequest({packet}, 'A');
 }
 
 bool TVesko::SendCMMsg(CMCommand command, int shortCode, const QString *text1, CMCallId &callId,
@@ -175,7 +184,8 @@ bool TVesko::SendCMMsg(CMCommand command, int shortCode, const QString *text1, C
     if (!m_Thread || !m_Thread->SessionOpen())
         return false;
     std::vector<std::uint8_t> packet;
-    return BuildCMRequest(command, shortCode, text1, callId, text2, flag, packet) && QueuePacket(packet, 'B');
+    return BuildCMRequest(command, shortCode, text1, callId, text2, flag, packet) &&
+           QueueRequest({packet}, 'B');
 }
 
 bool TVesko::SendCMMsg(CMCommand command, int shortCode, const QString *text1, const QString *text2,
@@ -184,11 +194,36 @@ bool TVesko::SendCMMsg(CMCommand command, int shortCode, const QString *text1, c
         return false;
     std::vector<std::uint8_t> packet;
     return BuildCMRequest(command, shortCode, text1, text2, text3, text4, flag, packet) &&
-           QueuePacket(packet, 'C');
+           QueueRequest({packet}, 'C');
 }
 
 bool TVesko::SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets) {
-    return m_Thread && m_Thread->QueuePackets(packets, 'A');
+    return m_Thread && QueueRequest(packets, 'A');
+}
+
+void TVesko::PauseRequests(int ms) {
+    m_RequestPause->start(ms);
+}
+
+bool TVesko::RequestsPaused() const {
+    return m_RequestPause->isActive();
+}
+
+bool TVesko::QueueRequest(std::vector<std::vector<std::uint8_t>> packets, char form) {
+    if (!m_Thread)
+        return false;
+    if (m_RequestPause->isActive()) {
+        m_PausedRequests.push_back({std::move(packets), form});
+        return true;
+    }
+    return packets.size() == 1 ? QueuePacket(packets.front(), form) : m_Thread->QueuePackets(packets, form);
+}
+
+void TVesko::SendPausedRequests() {
+    m_RequestPause->stop();
+    std::vector<TPausedRequest> paused = std::exchange(m_PausedRequests, {});
+    for (const TPausedRequest &request : paused)
+        QueueRequest(request.Packets, request.Form);
 }
 
 // ---- Notifications ----

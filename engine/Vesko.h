@@ -15,6 +15,7 @@
 #include <mutex>
 #include <string>
 
+class QTimer;
 class TDemoEngineHooks;
 class TVeskoThread;
 class TVeskoCallbackThread;
@@ -89,6 +90,10 @@ public:
     // Queues all the built requests or none of them (an operation that takes two requests); true when
     // all were queued.
     bool SendCMPackets(const std::vector<std::vector<std::uint8_t>> &packets);
+    // GUI thread: the requests sent from now on wait ms and go out in order when the pause is over (a
+    // recall's pause); the session's reset drops them, its close sends them first.
+    void PauseRequests(int ms);
+    bool RequestsPaused() const;
 
     // Virtual operations, in slot order.
     virtual void fWriteDebug(bool value);
@@ -119,6 +124,15 @@ private:
     bool DemoModeSet() const { return m_DemoMode.load(); }
 
     bool QueuePacket(const std::vector<std::uint8_t> &packet, char form);
+    // A request (one packet, or several that go all or none) through the pause.
+    bool QueueRequest(std::vector<std::vector<std::uint8_t>> packets, char form);
+    void SendPausedRequests();
+    struct TPausedRequest {
+        std::vector<std::vector<std::uint8_t>> Packets;
+        char Form = 'A';
+    };
+    QTimer *m_RequestPause = nullptr;
+    std::vector<TPausedRequest> m_PausedRequests;
     // The hand-over into the GUI thread is skipped once destruction has begun.
     bool Destroying() const { return m_Destroying.load(); }
 

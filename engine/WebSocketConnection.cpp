@@ -220,7 +220,9 @@ void WebSocketConnection::CreateSocket() {
         };
     }
     try {
-        m_Transport.Connect(address, m_Port.load(), secure ? &tls : nullptr);
+        // The thread that opens the link may be told to stop: the connect gives up then.
+        m_Transport.Connect(address, m_Port.load(), secure ? &tls : nullptr,
+                            [] { return TThread::CurrentTerminated(); });
     } catch (const ETlsError &e) {
         TraceForce("Certificate error while CreateSocket: %s", e.what());
         throw;
@@ -303,6 +305,8 @@ std::string WebSocketConnection::ReadBuffer() {
                 TraceForce("ReadBuffer:No data on socket. Returning with zero");
                 return {};
             }
+            if (TThread::CurrentTerminated())
+                return {};
             m_Transport.ReadInput(std::min(left, kPollStepMs));
         }
     } catch (const std::exception &e) {
@@ -320,7 +324,7 @@ bool WebSocketConnection::SkipAnswerBody(const std::string &answer) {
     try {
         while (m_Transport.Available() < length) {
             const int left = RemainingMs(deadline);
-            if (left == 0)
+            if (left == 0 || TThread::CurrentTerminated())
                 return false;
             m_Transport.ReadInput(std::min(left, kPollStepMs));
         }

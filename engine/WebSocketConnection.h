@@ -91,7 +91,8 @@ public:
     // Opens the link and starts the reader. Throws ETlsError, ESocketError (EHostUnreachableError for
     // an unreachable host or a time-out), WebSocketException(1) when the credentials are refused,
     // std::runtime_error("Socket failure") when the upgrade fails otherwise, std::invalid_argument for
-    // an address, port, instance or user name that cannot be used.
+    // an address, port, instance or user name that cannot be used. Made in a TThread that is told to
+    // stop, it gives up within a poll step (ESocketError with ECANCELED, or the upgrade's failure).
     WebSocketConnection(const std::string &address, const std::string &port, const std::string &instance,
                         bool flag, WebSocketType type, const std::string &userName,
                         const std::string &password);

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -164,20 +164,6 @@ TEST(Call, WithoutASessionNothingIsSent) {
     call->SetTag(QStringLiteral("note"));
     EXPECT_TRUE(call->Tag().isEmpty());
     call->Release();
-}
-
-TEST(Call, RecallWaitsWithoutRunningTheEventLoop) {
-    TCall *call = NewCall();
-    bool ran = false;
-    // Anything the event loop would deliver meanwhile (an engine event among them) must wait.
-    PostToGuiThread([&] { ran = true; });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(call->Recall());
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, std::chrono::milliseconds(TCall::kRecallWaitMs));
-    EXPECT_FALSE(ran);
-    call->Release();
-    EXPECT_TRUE(PumpEventsUntil([&] { return ran; }, 2000));
 }
 
 } // namespace
@@ -415,6 +401,25 @@ TEST_F(CallRequests, NothingIsQueuedOnceTheSessionIsClosed) {
     PumpEventsFor(50);
     EXPECT_TRUE(rig.cc.Packets().empty());
     EXPECT_EQ(call->Release(), 0);
+}
+
+// The phone system takes the call back before the next request reaches it, while the window runs on.
+TEST_F(CallRequests, TheRequestAfterARecallWaitsForThePauseWhileTheWindowRuns) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    TCall *call = Call();
+    rig.cc.ClearRecords();
+    ASSERT_TRUE(call->Recall());
+    ASSERT_TRUE(call->Hold());
+    std::optional<bool> pausedWhenRun;
+    PostToGuiThread([&] { pausedWhenRun = rig.engine->RequestsPaused(); });
+    ASSERT_TRUE(PumpEventsUntil([&] { return pausedWhenRun.has_value(); }, 5000));
+    EXPECT_TRUE(*pausedWhenRun);
+    const auto packets = rig.Requests(2);
+    ASSERT_EQ(packets.size(), 2u);
+    EXPECT_EQ(packets[0], Cat({Head(CMRecall), Block(0, kCallText), Middle()}));
+    EXPECT_EQ(packets[1], Cat({Head(CMLocalHold), Block(0), Middle()}));
+    EXPECT_FALSE(rig.engine->RequestsPaused());
 }
 
 } // namespace

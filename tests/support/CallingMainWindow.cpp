@@ -75,7 +75,8 @@ bool CallingMainWindow::Barrier() const {
     const int handled = Engine().Handled();
     if (!Form().TelephonyEngine->GetSystemInfo())
         return false;
-    return Phone().CallControl().WaitForPackets(before + 1, 5000) &&
+    // The window runs meanwhile: a request may wait there for a recall's pause.
+    return PumpEventsUntil([&] { return Phone().CallControl().Packets().size() > before; }, 5000) &&
            PumpEventsUntil([&] { return Engine().Handled() > handled; }, 5000);
 }
 

@@ -134,6 +134,28 @@ void CloseListener(Listener &l) {
     l = {};
 }
 
+DroppingPort::DroppingPort(std::uint16_t port) : m_Port(port) {
+    m_Listen = Listen("127.0.0.1", m_Port, "DroppingPort", 0, 0);
+    m_Filler = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(m_Port);
+    inet_pton(AF_INET, "127.0.0.1", &addr.sin_addr);
+    // With a backlog of 0 the queue holds this one connection and is full from then on.
+    if (m_Filler < 0 || connect(m_Filler, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        const std::string error = std::strerror(errno);
+        if (m_Filler >= 0)
+            ::close(m_Filler);
+        ::close(m_Listen);
+        throw std::runtime_error("DroppingPort: cannot fill the queue: " + error);
+    }
+}
+
+DroppingPort::~DroppingPort() {
+    ::close(m_Filler);
+    ::close(m_Listen);
+}
+
 int Accept(int listenFd) {
     pollfd p{listenFd, POLLIN, 0};
     if (poll(&p, 1, kStepMs) <= 0 || !(p.revents & POLLIN))

@@ -58,6 +58,24 @@ int Listen(const std::string &address, std::uint16_t &port, const std::string &w
            int receiveBufferBytes = 0, int backlog = 8);
 // Accepts one connection within a step; -1 when none came.
 int Accept(int listenFd);
+
+// A port on 127.0.0.1 that drops every connect, as a host behind a filter does: its listen queue of one
+// is filled by a connection of its own and never accepted, so the system drops the next handshakes and
+// a client's connect waits until its own time-out. Throws std::runtime_error when it cannot be made.
+class DroppingPort {
+public:
+    // 0 for any free port.
+    explicit DroppingPort(std::uint16_t port = 0);
+    ~DroppingPort();
+    DroppingPort(const DroppingPort &) = delete;
+    DroppingPort &operator=(const DroppingPort &) = delete;
+    std::uint16_t Port() const { return m_Port; }
+
+private:
+    int m_Listen = -1;
+    int m_Filler = -1;
+    std::uint16_t m_Port = 0;
+};
 std::string OpenSslErrors();
 
 struct PeerInfo {

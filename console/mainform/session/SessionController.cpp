@@ -26,7 +26,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -48,6 +47,13 @@ TSessionController::TSessionController(TSessionHost &host, const TSessionControl
     m_ShowLoginFormTimer->setObjectName(QStringLiteral("ShowLoginFormTimer"));
     m_ShowLoginFormTimer->setInterval(3000);
     QObject::connect(m_ShowLoginFormTimer, &QTimer::timeout, [this] { ShowLoginFormTimerTimer(); });
+    m_ConnectPauseTimer = new QTimer();
+    m_ConnectPauseTimer->setObjectName(QStringLiteral("ConnectPauseTimer"));
+    m_ConnectPauseTimer->setSingleShot(true);
+    QObject::connect(m_ConnectPauseTimer, &QTimer::timeout, [this] {
+        Engine()->OpenSession();
+        emit ProfileChosen(m_LoginInfo.ProfilePath);
+    });
 }
 
 TLoginProfileHost *TSessionController::LoginProfile() {
@@ -55,8 +61,15 @@ TLoginProfileHost *TSessionController::LoginProfile() {
 }
 
 TSessionController::~TSessionController() {
+    StopPendingConnect();
     delete m_LoginForm;
     delete m_ShowLoginFormTimer;
+    delete m_ConnectPauseTimer;
+}
+
+void TSessionController::StopPendingConnect() {
+    m_LinkOpener.Cancel();
+    m_ConnectPauseTimer->stop();
 }
 
 void TSessionController::ResetLoginRecord() {
@@ -68,6 +81,7 @@ void TSessionController::ResetLoginRecord() {
 
 void TSessionController::EndSession() {
     m_ShowLoginFormTimer->stop();
+    StopPendingConnect();
     if (Engine() && Engine()->Connected()) {
         m_ReopenSession = false;
         Engine()->CloseSession();
@@ -159,6 +173,7 @@ void TSessionController::ShowLoginForm(const QString &address, bool enableContro
     const int result = ShowModalNoShortCut(m_LoginForm);
     const char *endsAt = std::exchange(m_CancelEndsAt, nullptr);
     if (result == CancelResult) {
+        StopPendingConnect();
         m_LoginCancelled = true;
         if (endsAt)
             EndsProgramOnCancel(endsAt);
@@ -176,8 +191,10 @@ void TSessionController::ShowFirstLoginForm(const QString &address) {
     }
     m_LoginInfo.Address = address;
     m_LoginForm->SetDefaultLoginData(&m_LoginInfo);
-    if (!m_LoginForm->isVisible() && ShowModalNoShortCut(m_LoginForm) == CancelResult)
+    if (!m_LoginForm->isVisible() && ShowModalNoShortCut(m_LoginForm) == CancelResult) {
+        StopPendingConnect();
         m_LoginCancelled = true;
+    }
 }
 
 void TSessionController::FileLoginClick() {
@@ -234,6 +251,7 @@ void TSessionController::ConnectKorvoFromRecord() {
 }
 
 void TSessionController::Connect(int notAuthorised) {
+    StopPendingConnect();
     m_TemplateProfile = m_LoginInfo.Type == QLatin1String("Template");
     m_AdminMode = false;
     if (notAuthorised == 1) {
@@ -269,11 +287,28 @@ void TSessionController::Connect(int notAuthorised) {
     const QString instance = m_LoginForm ? m_LoginForm->GetPBXInstance() : m_LoginInfo.InstancePath;
     const QString address = m_LoginForm ? m_LoginForm->GetPBXAddress() : m_LoginInfo.Address;
     korvo->SetPBXInstance(instance);
-    try {
-        korvo->SetPBXAddress(address);
-    } catch (...) {
+    // The link opens off the GUI thread; the data-file client takes it as it starts.
+    m_LinkOpener.Open(korvo->LinkRequest(address), [this, instance, address](std::exception_ptr failure) {
+        ConnectLinkOpened(failure, instance, address);
+    });
+}
+
+void TSessionController::ConnectLinkOpened(const std::exception_ptr &failure, const QString &instance,
+                                           const QString &address) {
+    TKorvo *korvo = gp_Korvo;
+    if (m_Host.Terminating() || !korvo)
+        return;
+    std::exception_ptr error = failure;
+    if (!error) {
+        try {
+            korvo->SetPBXAddress(address);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    }
+    if (error) {
         int lastError = 0;
-        const int reason = ConnectExceptionReason(std::current_exception(), lastError);
+        const int reason = ConnectExceptionReason(error, lastError);
         if (lastError != 0)
             m_Host.Trace("EIdSocketError e->LastError = %d", lastError);
         TelephonyEngineSessionError(reason);
@@ -292,9 +327,8 @@ void TSessionController::Connect(int notAuthorised) {
     Engine()->SetOffHookStation(false);
     Engine()->SetDemoMode(m_Host.DemoMode());
     Engine()->SetDebug(m_Host.TraceLevel() != 0);
-    QThread::msleep(static_cast<unsigned long>(SessionSeams().ConnectPauseMs));
-    Engine()->OpenSession();
-    emit ProfileChosen(m_LoginInfo.ProfilePath);
+    // The session opens when the pause is over; the window keeps running meanwhile.
+    m_ConnectPauseTimer->start(SessionSeams().ConnectPauseMs);
 }
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
@@ -370,6 +404,7 @@ void TSessionController::ResetSession() {
 
 void TSessionController::TelephonyEngineDisconnected(int reason) {
     m_Host.Trace("TelephonyEngineDisconnected(): Reason=%d", reason);
+    StopPendingConnect();
     if (m_Host.Terminating())
         return;
     if (m_SessionStarted)
@@ -388,6 +423,7 @@ void TSessionController::OnEngineConnectionLost() {
 
 void TSessionController::TelephonyEngineSessionClosed(int reason) {
     m_Host.Trace("TelephonyEngineSessionClosed(): Reason=%d", reason);
+    StopPendingConnect();
     if (m_Host.Terminating()) {
         m_Host.Trace("Returning from TelephonyEngineSessionClosed, m_Terminating is set");
         return;
@@ -413,24 +449,8 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         m_Host.Trace("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()");
         m_FirstBLFBroadcast = true;
         korvo->SetPBXInstance(m_LoginInfo.InstancePath);
-        try {
-            korvo->SetPBXAddress(m_LoginInfo.Address);
-        } catch (...) {
-            TelephonyEngineSessionError(SRUnreachable);
-            return;
-        }
-        Engine()->PBXPort = Text8(m_LoginInfo.Port);
-        Engine()->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
-        korvo->SetDebug(m_Host.TraceLevel() != 0);
-        korvo->SetDemoMode(m_Host.DemoMode());
-        Engine()->ResetConnection();
-        Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-        Engine()->SetPassword(Text8(m_LoginInfo.Password));
-        Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
-        Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
-        Engine()->SetDemoMode(m_Host.DemoMode());
-        Engine()->SetDebug(m_Host.TraceLevel() != 0);
-        Engine()->OpenSession();
+        m_LinkOpener.Open(korvo->LinkRequest(m_LoginInfo.Address),
+                          [this](std::exception_ptr failure) { ReopenLinkOpened(failure); });
     } else if (!m_AdminMode) {
         m_Host.Trace("TelephonyEngineSessionClosed(): no reopen");
         if (!(m_LoginForm && m_LoginForm->isVisible())) {
@@ -441,8 +461,41 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
     m_ReopenSession = false;
 }
 
+void TSessionController::ReopenLinkOpened(const std::exception_ptr &failure) {
+    TKorvo *korvo = gp_Korvo;
+    if (m_Host.Terminating() || !korvo)
+        return;
+    bool opened = !failure;
+    if (opened) {
+        try {
+            korvo->SetPBXAddress(m_LoginInfo.Address);
+        } catch (...) {
+            opened = false;
+        }
+    }
+    if (!opened) {
+        // As if the reopen had failed in the handler: it stays asked for.
+        m_ReopenSession = true;
+        TelephonyEngineSessionError(SRUnreachable);
+        return;
+    }
+    Engine()->PBXPort = Text8(m_LoginInfo.Port);
+    Engine()->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
+    korvo->SetDebug(m_Host.TraceLevel() != 0);
+    korvo->SetDemoMode(m_Host.DemoMode());
+    Engine()->ResetConnection();
+    Engine()->SetUsername(Text8(m_LoginInfo.UserName));
+    Engine()->SetPassword(Text8(m_LoginInfo.Password));
+    Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
+    Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
+    Engine()->SetDemoMode(m_Host.DemoMode());
+    Engine()->SetDebug(m_Host.TraceLevel() != 0);
+    Engine()->OpenSession();
+}
+
 void TSessionController::TelephonyEngineSessionError(int reason) {
     m_Host.Trace("TelephonyEngineSessionError(): Reason=%d", reason);
+    StopPendingConnect();
     if (m_Host.Terminating())
         return;
     QString detail;

@@ -11,6 +11,7 @@
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
+#include "engine/LinkOpener.h"
 #include "engine/TelephonyEngine.h"
 
 #include <QDateTime>
@@ -18,6 +19,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 
 class QTimer;
 class THollexConfig;
@@ -175,6 +177,12 @@ private:
     // reply came.
     void LoadServerAddresses();
     void ConnectKorvoFromRecord();
+    // The connect's and the reopen's steps once the link has opened (or failed to) off the GUI thread.
+    void ConnectLinkOpened(const std::exception_ptr &failure, const QString &instance,
+                           const QString &address);
+    void ReopenLinkOpened(const std::exception_ptr &failure);
+    // A connect under way is given up: its link open cancelled, its pause stopped.
+    void StopPendingConnect();
     bool EndsProgramOnCancel(const char *location);
     void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
                                      const char *location);
@@ -204,4 +212,7 @@ private:
     ServerAddresses_t m_ServerAddresses;
     QString m_LastProfileUsed;
     QTimer *m_ShowLoginFormTimer = nullptr;
+    TLinkOpener m_LinkOpener;
+    // The connect's pause between the engine's set-up and the session's open.
+    QTimer *m_ConnectPauseTimer = nullptr;
 };
