@@ -17,6 +17,7 @@
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/IniFile.h"
+#include "platform/Secret.h"
 #include "platform/SkinData.h"
 #include "platform/SocketTransport.h"
 #include "platform/StringList.h"
@@ -38,6 +39,22 @@ constexpr int CancelResult = 2;
 
 std::string Text8(const QString &text) {
     return text.toStdString();
+}
+
+// The engine keeps a copy of its own; the one passing through here is wiped.
+void HandPassword(TTelephonyEngine *engine, const QString &password) {
+    QByteArray bytes = password.toUtf8();
+    engine->SetPassword(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WipeSecret(bytes);
+}
+
+bool IsAdminPassword(const QString &password) {
+    QByteArray bytes = password.toUtf8();
+    std::string typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    WipeSecret(bytes);
+    const bool right = CheckAdminPassword(typed);
+    WipeSecret(typed);
+    return right;
 }
 
 } // namespace
@@ -241,7 +258,7 @@ void TSessionController::Connect(int notAuthorised) {
         return;
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
-        if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
+        if (IsAdminPassword(m_LoginInfo.Password)) {
             emit LoggingIn();
             if (Engine()->Connected())
                 Engine()->CloseSession();
@@ -287,7 +304,7 @@ void TSessionController::Connect(int notAuthorised) {
     Engine()->SetPBXAddress(Text8(address));
     Engine()->ResetConnection();
     Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-    Engine()->SetPassword(Text8(m_LoginInfo.Password));
+    HandPassword(Engine(), m_LoginInfo.Password);
     Engine()->SetCallWaiting(false);
     Engine()->SetOffHookStation(false);
     Engine()->SetDemoMode(m_Host.DemoMode());
@@ -425,7 +442,7 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         korvo->SetDemoMode(m_Host.DemoMode());
         Engine()->ResetConnection();
         Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-        Engine()->SetPassword(Text8(m_LoginInfo.Password));
+        HandPassword(Engine(), m_LoginInfo.Password);
         Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
         Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
         Engine()->SetDemoMode(m_Host.DemoMode());
