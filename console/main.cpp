@@ -15,8 +15,10 @@
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -55,7 +57,14 @@ int main(int argc, char **argv) {
     // The splash's time counts from here.
     QElapsedTimer started;
     started.start();
-    QApplication application(argc, argv);
+    // What follows "--" is the console's own (a profile name): the class library must not take it
+    // for one of its options.
+    int libraryArgc = 1;
+    while (libraryArgc < argc && std::strcmp(argv[libraryArgc], "--") != 0)
+        ++libraryArgc;
+    std::vector<char *> libraryArgv(argv, argv + libraryArgc);
+    libraryArgv.push_back(nullptr);
+    QApplication application(libraryArgc, libraryArgv.data());
     QApplication::setApplicationName(QStringLiteral("Pultra"));
     QApplication::setQuitOnLastWindowClosed(true);
     ApplyDesktopIdentity();
@@ -66,7 +75,7 @@ int main(int argc, char **argv) {
     try {
         auto splash = std::make_unique<TSplashScreen>(nullptr, LikelyStartUpLanguageFile());
         splash->ShowPainted();
-        auto *form = new TPultraForm(nullptr);
+        auto *form = new TPultraForm(nullptr, arguments.mid(1));
         form->TakeStartUpSplash(std::move(splash), started);
         instance.OnComeForward = [form] { ComeForward(form); };
         QTimer::singleShot(0, form, [form] {

@@ -6,6 +6,8 @@
 #include "engine/TraceLog.h"
 #include "engine/Version.h"
 
+#include <QByteArray>
+
 #include <cstdarg>
 #include <cstdio>
 
@@ -67,9 +69,23 @@ void TKorvo::fWriteTimeout(int seconds) {
         m_Thread->SetTimeout(seconds);
 }
 
-void TKorvo::SetPasswordBytes(const std::string &bytes) {
-    m_Password = QString::fromLatin1(bytes.data(), static_cast<qsizetype>(bytes.size()));
+void TKorvo::SetPasswordBytes(std::string_view bytes) {
     m_PasswordBytes = bytes;
+    m_PasswordIsBytes = true;
+}
+
+void TKorvo::fWritePassword(const QString &value) {
+    QByteArray bytes = value.toUtf8();
+    m_PasswordBytes = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    m_PasswordIsBytes = false;
+    WipeSecret(bytes);
+}
+
+QString TKorvo::fReadPassword() const {
+    const std::string_view bytes = m_PasswordBytes.View();
+    const auto size = static_cast<qsizetype>(bytes.size());
+    return m_PasswordIsBytes ? QString::fromLatin1(bytes.data(), size)
+                             : QString::fromUtf8(bytes.data(), size);
 }
 
 void TKorvo::SetReplyTimeout(int seconds) {
@@ -84,8 +100,8 @@ void TKorvo::Start() {
     m_Started = true;
     try {
         m_Thread = std::make_unique<TTFTPThread>(this, Text8(m_PBXAddress), Text8(m_PBXInstance),
-                                                 m_UseSecureCommunication, Text8(m_UserName), m_PasswordBytes,
-                                                 PBXSecurePort, PBXPort);
+                                                 m_UseSecureCommunication, Text8(m_UserName),
+                                                 m_PasswordBytes.View(), PBXSecurePort, PBXPort);
         m_Thread->SetDebug(m_Debug.load());
         m_Thread->SetReplyTimeout(m_ReplyTimeout);
         m_Thread->Start();
@@ -133,7 +149,7 @@ void TKorvo::ResetTFTP() {
 bool TKorvo::CheckTFTPThread() {
     if (!m_Thread || !m_Thread->Serving())
         return false;
-    m_Thread->SetAddress(Text8(m_PBXAddress), m_PasswordBytes);
+    m_Thread->SetAddress(Text8(m_PBXAddress), m_PasswordBytes.View());
     return true;
 }
 
@@ -175,7 +191,7 @@ bool TKorvo::HollexSysConfig() {
 
 bool TKorvo::HollexConfig() {
     const TFTP::TRequestKind &kind = TFTP::RequestKind(TFTP::TCommand::Config);
-    const std::string name = TFTP::EncodeConfigName(m_PasswordBytes);
+    const std::string name = TFTP::EncodeConfigName(m_PasswordBytes.View());
     if (!TFTP::IsSafeConfigName(name)) {
         Refused(kind.Name, "configuration name not allowed");
         return false;

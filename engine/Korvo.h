@@ -4,6 +4,7 @@
 // every event is raised in the GUI thread (discovery answers excepted).
 #include "engine/TFTPProtocol.h"
 #include "engine/TraceLog.h"
+#include "platform/Secret.h"
 
 #include <QObject>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class TDemoEngineHooks;
 class TTFTPThread;
@@ -42,8 +44,8 @@ public:
     void SetPassword(const QString &value) { fWritePassword(value); }
     // The password as 8-bit text, each byte as it is (a text decoded from a configuration file);
     // Password shows it one character per byte. The per-client configuration is named from these.
-    void SetPasswordBytes(const std::string &bytes);
-    const std::string &PasswordBytes() const { return m_PasswordBytes; }
+    void SetPasswordBytes(std::string_view bytes);
+    std::string_view PasswordBytes() const { return m_PasswordBytes.View(); }
     QString UserName() const { return m_UserName; }
     void SetUserName(const QString &value) { fWriteUserName(value); }
     int Timeout() const { return m_Timeout; }
@@ -142,11 +144,8 @@ private:
     bool fReadDemoMode() const { return m_DemoMode.load(); }
     void fWriteDebug(bool value);
     void fWritePBXAddress(const QString &value);
-    void fWritePassword(const QString &value) {
-        m_Password = value;
-        m_PasswordBytes = value.toUtf8().toStdString();
-    }
-    QString fReadPassword() const { return m_Password; }
+    void fWritePassword(const QString &value);
+    QString fReadPassword() const;
     void fWriteUserName(const QString &value) { m_UserName = value; }
     void fWriteTimeout(int seconds);
 
@@ -162,8 +161,9 @@ private:
     std::atomic<bool> m_Debug{false};
     QString m_PBXAddress;
     QString m_PBXInstance;
-    QString m_Password;
-    std::string m_PasswordBytes;
+    // As 8-bit text; a password set as bytes reads back one character per byte.
+    TSecret m_PasswordBytes;
+    bool m_PasswordIsBytes = false;
     QString m_UserName;
     int m_Timeout = 2;
     int m_ReplyTimeout = 60;

@@ -25,7 +25,7 @@ protected:
         try {
             const TLinkRequest &r = m_Request;
             link = WebSocketConnection::OpenCurrent(r.Address, r.Port, r.Instance, true, r.Type, r.UserName,
-                                                    r.Password);
+                                                    r.Password.View());
         } catch (...) {
             failure = std::current_exception();
         }

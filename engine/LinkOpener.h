@@ -3,6 +3,7 @@
 // never hold up the GUI thread. The outcome comes back to the GUI thread as a posted call; while it
 // runs, the link it opened is the current one, so the workers started there take it at once.
 #include "engine/WebSocketConnection.h"
+#include "platform/Secret.h"
 
 #include <exception>
 #include <functional>
@@ -16,7 +17,7 @@ struct TLinkRequest {
     std::string Instance;
     WebSocketType Type = WEBSOCKET_TCP;
     std::string UserName;
-    std::string Password;
+    TSecret Password;
 };
 
 class TLinkOpener {

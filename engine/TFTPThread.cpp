@@ -79,7 +79,7 @@ struct TTFTPDeliveries {
 };
 
 TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
-                         const std::string &userName, const std::string &password,
+                         const std::string &userName, std::string_view password,
                          const std::string &securePort, const std::string &port)
     : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password),
       m_Instance(instance), m_Deliveries(std::make_shared<TTFTPDeliveries>()),
@@ -134,7 +134,7 @@ void TTFTPThread::TerminatedSet() {
     m_StopEvent.SetEvent();
 }
 
-void TTFTPThread::SetAddress(const std::string &address, const std::string &password) {
+void TTFTPThread::SetAddress(const std::string &address, std::string_view password) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     m_Address = address;
     m_Password = password;

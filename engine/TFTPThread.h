@@ -6,6 +6,7 @@
 #include "engine/TFTPProtocol.h"
 #include "engine/TFTPRequestRing.h"
 #include "engine/TraceLog.h"
+#include "platform/Secret.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct ChannelBufferList;
 struct ChannelMessage;
@@ -26,7 +28,7 @@ public:
     // Opens the shared link, or joins it, and registers channels 2 and 4 unless another client holds
     // them. Throws what the link's constructor throws. Call Start() afterwards.
     TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
-                const std::string &userName, const std::string &password, const std::string &securePort,
+                const std::string &userName, std::string_view password, const std::string &securePort,
                 const std::string &port);
     ~TTFTPThread() override;
 
@@ -36,7 +38,7 @@ public:
     // Forgets every waiting request and the outstanding one, without any event.
     void Reset();
     int GetQueued();
-    void SetAddress(const std::string &address, const std::string &password);
+    void SetAddress(const std::string &address, std::string_view password);
     void SetDebug(bool on);
     void SetTimeout(int seconds) { m_Timeout.store(seconds); }
     int Timeout() const { return m_Timeout.load(); }
@@ -88,7 +90,7 @@ private:
     TKorvo *const m_Owner;
     std::string m_Address;
     std::string m_UserName;
-    std::string m_Password;
+    TSecret m_Password;
     std::string m_Instance;
     std::atomic<bool> m_Debug{false};
     std::atomic<int> m_Timeout{5};

@@ -48,7 +48,7 @@ void TVesko::SetPBXAddress(const std::string &address) {
     Start();
 }
 
-void TVesko::SetPassword(const std::string &password) {
+void TVesko::SetPassword(std::string_view password) {
     m_Password = password;
     if (m_Thread)
         m_Thread->SetPassword(password);

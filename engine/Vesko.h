@@ -5,6 +5,7 @@
 #include "engine/CallControlPackets.h"
 #include "engine/SessionReasons.h"
 #include "engine/TraceLog.h"
+#include "platform/Secret.h"
 
 #include <QObject>
 #include <QString>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 class QTimer;
 class TDemoEngineHooks;
@@ -40,8 +42,7 @@ public:
     void SetPBXAddress(const std::string &address);
     std::string PBXInstance() const { return m_PBXInstance; }
     void SetPBXInstance(const std::string &instance) { m_PBXInstance = instance; }
-    std::string Password() const { return m_Password; }
-    void SetPassword(const std::string &password);
+    void SetPassword(std::string_view password);
     std::string Username() const { return m_Username; }
     void SetUsername(const std::string &username);
     bool Connected() const { return fReadConnected(); }
@@ -140,7 +141,7 @@ private:
     std::atomic<TDemoEngineHooks *> m_DemoEngine{nullptr};
     std::string m_PBXAddress;
     std::string m_PBXInstance;
-    std::string m_Password;
+    TSecret m_Password;
     std::string m_Username;
     int m_Timeout = 10;
     int m_KeepAlive = 60;

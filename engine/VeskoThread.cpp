@@ -44,7 +44,7 @@ void TVeskoThread::SetUsername(const std::string &username) {
     m_Settings.Username = username;
 }
 
-void TVeskoThread::SetPassword(const std::string &password) {
+void TVeskoThread::SetPassword(std::string_view password) {
     std::lock_guard<std::mutex> guard(m_SettingsLock);
     m_Settings.Password = password;
 }
@@ -182,7 +182,7 @@ void TVeskoThread::OpenLink() {
             const WebSocketType type = s.UseSecureCommunication ? WEBSOCKET_TLS : WEBSOCKET_TCP;
             link = WebSocketConnection::OpenCurrent(s.Address,
                                                     s.UseSecureCommunication ? s.SecurePort : s.PlainPort,
-                                                    s.Instance, true, type, s.Username, s.Password);
+                                                    s.Instance, true, type, s.Username, s.Password.View());
         } catch (const std::exception &e) {
             // The session then times out into a session error, as with a link that dies.
             Trace("Vesko thread could not open the link: %s", e.what());

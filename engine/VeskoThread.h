@@ -6,6 +6,7 @@
 #include "engine/CallControlPackets.h"
 #include "engine/SessionReasons.h"
 #include "engine/TraceLog.h"
+#include "platform/Secret.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TVesko;
@@ -41,7 +43,7 @@ public:
         int KeepAlive = 60;
         bool Debug = false;
         std::string Username;
-        std::string Password;
+        TSecret Password;
     };
 
     TVeskoThread(TVesko *owner, const Settings &settings);
@@ -64,7 +66,7 @@ public:
     void SetKeepAlive(int waits) { m_KeepAlive.store(waits); }
     void SetDebug(bool value) { m_Debug.store(value); }
     void SetUsername(const std::string &username);
-    void SetPassword(const std::string &password);
+    void SetPassword(std::string_view password);
     void SetAddress(const std::string &address);
     // Ends the thread's loop (the quit message).
     void Quit();

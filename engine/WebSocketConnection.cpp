@@ -114,7 +114,7 @@ void WebSocketConnection::ReleaseCurrent(std::shared_ptr<WebSocketConnection> &h
 std::shared_ptr<WebSocketConnection>
 WebSocketConnection::OpenCurrent(const std::string &address, const std::string &port,
                                  const std::string &instance, bool flag, WebSocketType type,
-                                 const std::string &userName, const std::string &password) {
+                                 const std::string &userName, std::string_view password) {
     std::lock_guard<std::mutex> open(g_OpenLock);
     // A link that was lost is not taken again: the next login opens a new one.
     if (auto link = Current(); link && link->Connected())
@@ -155,7 +155,7 @@ std::int32_t WebSocketConnection::MaxMessageLengthOf(int channel) {
 WebSocketConnection::WebSocketConnection(const std::string &address, const std::string &port,
                                          const std::string &instance, [[maybe_unused]] bool flag,
                                          WebSocketType type, const std::string &userName,
-                                         const std::string &password)
+                                         std::string_view password)
     : TTraced(&m_Debug, kTraceCapacity), m_Address(address), m_PortText(port), m_Instance(instance),
       m_Type(type), m_UserName(userName), m_Password(password) {
     // The address names the certificate folder and goes into the Host line, the user name into the
@@ -260,7 +260,8 @@ void WebSocketConnection::Connect() {
     };
 
     // Basic credentials travel only inside TLS; over plain TCP the phone system asks for Digest.
-    sendRequest(secure ? WebSocketFrame::BasicAuthorizationLine(m_UserName, m_Password) : std::string());
+    sendRequest(secure ? WebSocketFrame::BasicAuthorizationLine(m_UserName, m_Password.View())
+                       : std::string());
     std::string answer = ReadBuffer();
     const WebSocketFrame::UpgradeAnswer first = WebSocketFrame::ClassifyUpgradeAnswer(answer);
     if (first == WebSocketFrame::UpgradeAnswer::Switched)
@@ -273,7 +274,7 @@ void WebSocketConnection::Connect() {
     if (nonce.empty() || !WebSocketFrame::IsSafeNonce(nonce) || !SkipAnswerBody(answer))
         fail(false);
     sendRequest(WebSocketFrame::DigestAuthorizationLine(
-        m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password, nonce)));
+        m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password.View(), nonce)));
     answer = ReadBuffer();
     if (WebSocketFrame::ClassifyUpgradeAnswer(answer) == WebSocketFrame::UpgradeAnswer::Switched)
         return;

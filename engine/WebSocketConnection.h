@@ -9,6 +9,7 @@
 // from then on. The destructor may run in any thread but the reader's, which never holds a copy.
 #include "engine/TraceLog.h"
 #include "engine/WebSocketFrame.h"
+#include "platform/Secret.h"
 #include "platform/SocketTransport.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
@@ -25,6 +26,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -95,7 +97,7 @@ public:
     // stop, it gives up within a poll step (ESocketError with ECANCELED, or the upgrade's failure).
     WebSocketConnection(const std::string &address, const std::string &port, const std::string &instance,
                         bool flag, WebSocketType type, const std::string &userName,
-                        const std::string &password);
+                        std::string_view password);
     ~WebSocketConnection() override;
 
     // The current link, empty once the last worker has let go of it.
@@ -107,7 +109,7 @@ public:
     // the same link. The constructor's exceptions pass on.
     static std::shared_ptr<WebSocketConnection>
     OpenCurrent(const std::string &address, const std::string &port, const std::string &instance, bool flag,
-                WebSocketType type, const std::string &userName, const std::string &password);
+                WebSocketType type, const std::string &userName, std::string_view password);
     // Sockets created and not yet destroyed.
     static int SocketCount();
 
@@ -209,7 +211,7 @@ private:
     std::string m_Instance;
     WebSocketType m_Type;
     std::string m_UserName;
-    std::string m_Password;
+    TSecret m_Password;
 
     TSocketTransport m_Transport;
     std::atomic<bool> m_Debug{false};

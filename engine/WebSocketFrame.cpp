@@ -1,5 +1,7 @@
 #include "engine/WebSocketFrame.h"
 
+#include "platform/Secret.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringDecoder>
@@ -223,9 +225,12 @@ std::string WebSocketFrame::MD5Hex(const std::string &text) {
     return hex;
 }
 
-std::string WebSocketFrame::ComputeDigestResponse(const std::string &userName, const std::string &password,
+std::string WebSocketFrame::ComputeDigestResponse(const std::string &userName, std::string_view password,
                                                   const std::string &nonce) {
-    const std::string ha1 = MD5Hex(userName + ":" + kRealm + ":" + password);
+    std::string credentials = userName + ":" + kRealm + ":";
+    credentials.append(password);
+    const std::string ha1 = MD5Hex(credentials);
+    WipeSecret(credentials);
     const std::string ha2 = MD5Hex("GET:/pultra/");
     return MD5Hex(ha1 + ":" + nonce + ":" + ha2);
 }
@@ -295,6 +300,10 @@ bool WebSocketFrame::AnswerContentLength(const std::string &answer, std::size_t 
     return true;
 }
 
-std::string WebSocketFrame::BasicAuthorizationLine(const std::string &userName, const std::string &password) {
-    return "Authorization: Basic " + EncodeBase64(userName + ":" + password) + "\r\n";
+std::string WebSocketFrame::BasicAuthorizationLine(const std::string &userName, std::string_view password) {
+    std::string credentials = userName + ":";
+    credentials.append(password);
+    std::string line = "Authorization: Basic " + EncodeBase64(credentials) + "\r\n";
+    WipeSecret(credentials);
+    return line;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // A frame header as read from the wire.
@@ -70,11 +71,11 @@ bool AnswerContentLength(const std::string &answer, std::size_t limit, std::size
 
 std::string ExtractNonceValue(const std::string &answer);
 std::string MD5Hex(const std::string &text);
-std::string ComputeDigestResponse(const std::string &userName, const std::string &password,
+std::string ComputeDigestResponse(const std::string &userName, std::string_view password,
                                   const std::string &nonce);
 std::string DigestAuthorizationLine(const std::string &userName, const std::string &nonce,
                                     const std::string &response);
-std::string BasicAuthorizationLine(const std::string &userName, const std::string &password);
+std::string BasicAuthorizationLine(const std::string &userName, std::string_view password);
 std::string EncodeBase64(const std::string &bytes);
 
 // Texts that go into a header line or the certificate folder: no line break, quote, "/", "\" or

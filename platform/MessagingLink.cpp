@@ -89,7 +89,7 @@ std::string EncodeMessagingLine(const QJsonObject &object) {
     return line;
 }
 
-std::string MessagingLoginProof(const std::string &password, const std::string &nonce) {
+std::string MessagingLoginProof(std::string_view password, const std::string &nonce) {
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (!HMAC(EVP_sha256(), password.data(), static_cast<int>(password.size()),

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -38,7 +39,7 @@ bool ParseMessagingLine(const std::string &line, QJsonObject &object);
 // The object in compact form with its line feed.
 std::string EncodeMessagingLine(const QJsonObject &object);
 // Base64 of HMAC-SHA-256 with the password as key over the nonce: the portal login's proof.
-std::string MessagingLoginProof(const std::string &password, const std::string &nonce);
+std::string MessagingLoginProof(std::string_view password, const std::string &nonce);
 // Host names and addresses only (letters, digits, ".", "-", "_", ":"), so that the name can also
 // name its certificate folder.
 bool IsMessagingHostName(const std::string &host);

@@ -82,7 +82,9 @@ void TQuibServer::LoginAndLoad(const QString &user, const QString &password, con
         std::lock_guard<std::mutex> lock(m_Lock);
         m_State = TState::Greeting;
         m_User = user;
-        m_Password = password.toStdString();
+        QByteArray bytes = password.toUtf8();
+        m_Password = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        WipeSecret(bytes);
         m_Domain.clear();
     }
     if (!ok || portNumber == 0 || portNumber > 65535) {
@@ -110,7 +112,7 @@ void TQuibServer::Fail(int cause) {
         std::lock_guard<std::mutex> lock(m_Lock);
         m_State = TState::Idle;
         m_FailureCause = cause;
-        m_Password.clear();
+        m_Password.Clear();
     }
     WakeWaiters();
     Trace("QuibServer: login failed, cause " + std::to_string(cause));
@@ -149,7 +151,7 @@ void TQuibServer::OnClosed() {
         std::lock_guard<std::mutex> lock(m_Lock);
         state = m_State;
         m_State = TState::Idle;
-        m_Password.clear();
+        m_Password.Clear();
         m_Changed.notify_all();
     }
     if (!m_Listener)
@@ -192,8 +194,8 @@ void TQuibServer::OnEvent(const QJsonObject &object) {
     const TState state = m_State;
     if (state == TState::Greeting && ev == QLatin1String("hello")) {
         const std::string nonce = object.value(QStringLiteral("nonce")).toString().toStdString();
-        const QString proof = QString::fromStdString(MessagingLoginProof(m_Password, nonce));
-        m_Password.clear();
+        const QString proof = QString::fromStdString(MessagingLoginProof(m_Password.View(), nonce));
+        m_Password.Clear();
         m_State = TState::Answering;
         const QJsonObject login{{QStringLiteral("op"), QStringLiteral("login")},
                                 {QStringLiteral("user"), m_User},
@@ -352,6 +354,6 @@ void TQuibServer::Stop() {
     m_Link.Stop();
     std::lock_guard<std::mutex> lock(m_Lock);
     m_State = TState::Idle;
-    m_Password.clear();
+    m_Password.Clear();
     m_Changed.notify_all();
 }

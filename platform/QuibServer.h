@@ -3,6 +3,7 @@
 // over the messaging link (docs/messaging-link.md). The listener's methods are called in the link's
 // thread, in the order the server sent the events.
 #include "platform/MessagingLink.h"
+#include "platform/Secret.h"
 
 #include <QJsonArray>
 #include <QString>
@@ -105,7 +106,7 @@ private:
     std::condition_variable m_Changed;
     TState m_State = TState::Idle;
     QString m_User;
-    std::string m_Password; // until the proof is made
+    TSecret m_Password; // until the proof is made
     QString m_Domain;
     int m_FailureCause = 0;
     int m_NextRequest = 1;

@@ -124,7 +124,7 @@ TDisplayCaps PrimaryDisplay() {
 
 } // namespace
 
-TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
+TPultraForm::TPultraForm(QWidget *owner, std::optional<QStringList> arguments) : QMainWindow(owner) {
     PultraForm = this;
     BuildForm();
     // The window stays hidden until the post-login start shows it.
@@ -132,7 +132,7 @@ TPultraForm::TPultraForm(QWidget *owner) : QMainWindow(owner) {
     m_Profile->PrepareProfileFolder(QString());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         m_DpiScale = screen->logicalDotsPerInch() / 96.0;
-    ParseCommandLine();
+    ParseCommandLine(arguments);
     TSessionController::ReadOldTlsSetting();
     m_Language->LoadLanguage();
     CreateDemoEngine();
@@ -607,10 +607,12 @@ void TPultraForm::RequestTerminate(const char *location) {
     QCoreApplication::quit();
 }
 
-void TPultraForm::ParseCommandLine() {
+void TPultraForm::ParseCommandLine(const std::optional<QStringList> &given) {
     QStringList arguments;
     if (const QStringList *seam = StartUpSeams().Arguments.get())
         arguments = *seam;
+    else if (given)
+        arguments = *given;
     else
         arguments = QCoreApplication::arguments().mid(1);
     const TCommandLine line = ParseCommandLineArguments(arguments);

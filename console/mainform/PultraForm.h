@@ -48,6 +48,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QKeyEvent;
@@ -112,7 +113,9 @@ class TPultraForm : public QMainWindow,
 
 public:
     // Builds the window, its areas and the shared objects; nothing is shown and no login runs.
-    explicit TPultraForm(QWidget *owner = nullptr);
+    // `arguments`: the command line after the program's name as the program was given it; null
+    // takes what the class library left of it.
+    explicit TPultraForm(QWidget *owner = nullptr, std::optional<QStringList> arguments = std::nullopt);
     ~TPultraForm() override;
     // The start-up once the event loop runs: the splash, the display checks and the first login.
     void Start();
@@ -162,7 +165,7 @@ public:
     TSkinData bsChildSkinData;
 
     // Start-up and life.
-    void ParseCommandLine();
+    void ParseCommandLine(const std::optional<QStringList> &given);
     bool CheckDisplaySize();
     bool CheckColourDepth();
     void FormShow();

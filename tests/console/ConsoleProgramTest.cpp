@@ -75,6 +75,34 @@ TEST_F(ConsoleProgramTest, TheCommandLineIsAnsweredWithoutADisplayAndWithoutALog
     }
 }
 
+// "--" ends the switches: a switch's name after it is a profile's, so "-- -trace" leaves the window's
+// own trace off (the log then holds the data-file client's first line alone).
+TEST_F(ConsoleProgramTest, AfterTwoDashesNoArgumentIsASwitch) {
+    const struct {
+        QStringList Arguments;
+        bool Traced;
+    } cases[] = {
+        {{Q("--"), Q("-trace")}, false},
+        {{Q("-trace"), Q("--")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(QLatin1Char(' ')).toStdString());
+        QDir(Logs()).removeRecursively();
+        ConsoleDriverProcess console(Q(PULTRA_PROGRAM));
+        ASSERT_TRUE(console.Start(c.Arguments, Offscreen()));
+        ASSERT_TRUE(console.WaitForState(
+            [](const ConsoleDriverProcess::State &state) { return state.value(Q("login")) == Q("1"); },
+            kConsoleMs))
+            << console.Output().toStdString();
+        console.Stop();
+        ASSERT_EQ(LogFiles().size(), 1) << LogFiles().join(Q(", ")).toStdString();
+        QFile log(Logs() + QLatin1Char('/') + LogFiles().first());
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QByteArray text = log.readAll();
+        EXPECT_EQ(text.contains("Returning Pultra path"), c.Traced) << text.toStdString();
+    }
+}
+
 // A start keeps the newest logs only, names itself to the desktop with its icon, and a second start
 // that hands over to it writes no log of its own.
 TEST_F(ConsoleProgramTest, AStartKeepsTheNewestLogsAndAHandOverWritesNone) {

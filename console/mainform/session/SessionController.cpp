@@ -17,6 +17,7 @@
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/IniFile.h"
+#include "platform/Secret.h"
 #include "platform/SkinData.h"
 #include "platform/SocketTransport.h"
 #include "platform/StringList.h"
@@ -37,6 +38,22 @@ constexpr int CancelResult = 2;
 
 std::string Text8(const QString &text) {
     return text.toStdString();
+}
+
+// The engine keeps a copy of its own; the one passing through here is wiped.
+void HandPassword(TTelephonyEngine *engine, const QString &password) {
+    QByteArray bytes = password.toUtf8();
+    engine->SetPassword(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WipeSecret(bytes);
+}
+
+bool IsAdminPassword(const QString &password) {
+    QByteArray bytes = password.toUtf8();
+    std::string typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    WipeSecret(bytes);
+    const bool right = CheckAdminPassword(typed);
+    WipeSecret(typed);
+    return right;
 }
 
 } // namespace
@@ -259,7 +276,7 @@ void TSessionController::Connect(int notAuthorised) {
         return;
     }
     if (m_LoginInfo.UserName.compare(AdminUserName, Qt::CaseInsensitive) == 0) {
-        if (CheckAdminPassword(Text8(m_LoginInfo.Password))) {
+        if (IsAdminPassword(m_LoginInfo.Password)) {
             emit LoggingIn();
             if (Engine()->Connected())
                 Engine()->CloseSession();
@@ -322,7 +339,7 @@ void TSessionController::ConnectLinkOpened(const std::exception_ptr &failure, co
     Engine()->SetPBXAddress(Text8(address));
     Engine()->ResetConnection();
     Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-    Engine()->SetPassword(Text8(m_LoginInfo.Password));
+    HandPassword(Engine(), m_LoginInfo.Password);
     Engine()->SetCallWaiting(false);
     Engine()->SetOffHookStation(false);
     Engine()->SetDemoMode(m_Host.DemoMode());
@@ -485,7 +502,7 @@ void TSessionController::ReopenLinkOpened(const std::exception_ptr &failure) {
     korvo->SetDemoMode(m_Host.DemoMode());
     Engine()->ResetConnection();
     Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-    Engine()->SetPassword(Text8(m_LoginInfo.Password));
+    HandPassword(Engine(), m_LoginInfo.Password);
     Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
     Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
     Engine()->SetDemoMode(m_Host.DemoMode());

@@ -5,29 +5,6 @@
 #include <QCommandLineParser>
 #include <QDir>
 
-TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
-    TCommandLine result;
-    for (int i = 0; i < arguments.size(); ++i) {
-        // The command line's check lets each switch through with two dashes too.
-        QString argument = arguments[i];
-        if (argument.startsWith(QLatin1String("--")))
-            for (const char *name : {"--demo", "--oncall", "--debug", "--trace"})
-                if (argument == QLatin1String(name))
-                    argument.remove(0, 1);
-        if (argument == QLatin1String("-demo"))
-            result.DemoMode = true;
-        else if (argument == QLatin1String("-oncall"))
-            result.OnCall = true;
-        else if (argument == QLatin1String("-debug"))
-            result.TraceLevel = 1;
-        else if (argument == QLatin1String("-trace"))
-            result.TraceLevel = 2;
-        else if (i == arguments.size() - 1)
-            result.ProfileName = argument;
-    }
-    return result;
-}
-
 namespace {
 
 // The class library's options (the windowing system's, the style's), which it takes from the command
@@ -88,7 +65,8 @@ TCommandLineCheck CheckCommandLine(const QStringList &arguments) {
     const QString hint = QStringLiteral("Try '%1 --help'.\n").arg(program);
     if (!parser.parse(arguments))
         return {TCommandLineCheck::WrongUse,
-                program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n') + hint};
+                program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n') + hint,
+                {}};
     if (parser.isSet(help)) {
         QString usage = parser.helpText();
         // Before the application object the parser knows no program name; the command is "pultra",
@@ -98,18 +76,39 @@ TCommandLineCheck CheckCommandLine(const QStringList &arguments) {
         for (const char *name : {"demo", "oncall", "debug", "trace"})
             usage.replace(QStringLiteral("  --%1 ").arg(QLatin1String(name)),
                           QStringLiteral("  -%1  ").arg(QLatin1String(name)));
-        return {TCommandLineCheck::Usage, usage};
+        return {TCommandLineCheck::Usage, usage, {}};
     }
     if (parser.isSet(version))
         return {TCommandLineCheck::Version,
-                QStringLiteral("Pultra %1\n").arg(QStringLiteral(PULTRA_VERSION_TEXT))};
+                QStringLiteral("Pultra %1\n").arg(QStringLiteral(PULTRA_VERSION_TEXT)),
+                {}};
     const QStringList positional = parser.positionalArguments();
     // One profile name, last on the line and a plain file name; anything else is no profile.
     for (const QString &argument : positional)
         if (positional.size() > 1 || argument != arguments.last() || !IsPlainFolderName(argument))
-            return {TCommandLineCheck::WrongUse, program + QStringLiteral(": unexpected argument: ") +
-                                                     argument + QLatin1Char('\n') + hint};
-    return {};
+            return {TCommandLineCheck::WrongUse,
+                    program + QStringLiteral(": unexpected argument: ") + argument + QLatin1Char('\n') + hint,
+                    {}};
+    TCommandLineCheck run;
+    // Scanned in order: the last of "-debug" and "-trace" holds.
+    for (const QString &name : parser.optionNames()) {
+        if (name == QLatin1String("demo"))
+            run.Line.DemoMode = true;
+        else if (name == QLatin1String("oncall"))
+            run.Line.OnCall = true;
+        else if (name == QLatin1String("debug"))
+            run.Line.TraceLevel = 1;
+        else if (name == QLatin1String("trace"))
+            run.Line.TraceLevel = 2;
+    }
+    if (!positional.isEmpty())
+        run.Line.ProfileName = positional.first();
+    return run;
+}
+
+TCommandLine ParseCommandLineArguments(const QStringList &arguments) {
+    // The window reads the line as the check does; a line the check refuses asks for nothing.
+    return CheckCommandLine(QStringList{QStringLiteral("pultra")} + arguments).Line;
 }
 
 QString CommandLineProfileFile(const QString &profilesFolder, const QString &name) {

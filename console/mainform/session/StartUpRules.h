@@ -23,10 +23,6 @@ struct TCommandLine {
     QString ProfileName;
 };
 
-// The arguments after the program's name; switches compare exactly, case included (with one dash
-// or two).
-TCommandLine ParseCommandLineArguments(const QStringList &arguments);
-
 // What the command line asks before any window exists: to run, to print the usage or the version
 // (exit 0), or wrong use (the error and a hint on standard error, exit 2). The switches are
 // "-demo", "-oncall", "-debug", "-trace" (also with two dashes), "-h"/"--help" and "--version", and
@@ -36,9 +32,15 @@ struct TCommandLineCheck {
     TOutcome Outcome = Run;
     // The usage, the version line or the error, ended by a line break.
     QString Text;
+    // What a line that runs asks for; "--" ends the switches, what follows it is a profile name.
+    TCommandLine Line;
 };
 // `arguments` with the program's name first.
 TCommandLineCheck CheckCommandLine(const QStringList &arguments);
+
+// The arguments after the program's name, read as the check reads them; a line the check refuses
+// asks for nothing.
+TCommandLine ParseCommandLineArguments(const QStringList &arguments);
 
 // The profile file a command-line name stands for: folder + name with the extension ".pfs"; empty
 // for a name that is not a plain file name.

@@ -61,14 +61,14 @@ struct TPortalFields {
 
 void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields, const THostResolver &resolve) {
     fields.Name = ValueOf(group, "dn");
+    // The address and the flag go with the name at once: a group that lacks a later value must not
+    // leave an earlier group's address beside this name. A name that is not configured has none.
+    fields.IsConfigured = Configured(fields.Name);
+    fields.Resolved = fields.IsConfigured && resolve ? resolve(fields.Name.toStdString()) : QString();
     fields.Port = ValueOf(group, "port");
     fields.SecurePort = ValueOf(group, "secure_port");
     fields.MessagingPort = ValueOf(group, "xmpp_port");
     fields.SecureMessagingPort = ValueOf(group, "xmpp_secure_port");
-    fields.IsConfigured = Configured(fields.Name);
-    // The address is always this name's: a name that is not configured has none, rather than the one
-    // an earlier group of the same portal left.
-    fields.Resolved = fields.IsConfigured && resolve ? resolve(fields.Name.toStdString()) : QString();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "console/mainform/PultraForm.h"
 
+#include "console/Browseutilunit.h"
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/OnHoldFrame.h"
@@ -51,12 +52,19 @@ TEST(StartUpRules, CommandLine) {
         QString Profile;
     } cases[] = {
         {{Q("-trace"), Q("-demo"), Q("Reception")}, 2, true, false, Q("Reception")},
-        {{Q("Reception"), Q("-demo")}, 0, true, false, QString()},
-        {{Q("-Demo")}, 0, false, false, Q("-Demo")},
         {{Q("-debug"), Q("-oncall")}, 1, false, true, QString()},
         {{Q("-trace"), Q("-debug")}, 1, false, false, QString()},
         {{Q("--trace"), Q("--oncall"), Q("--demo")}, 2, true, true, QString()},
         {{}, 0, false, false, QString()},
+        // "--" ends the switches: what follows it is a profile name, and it is none itself.
+        {{Q("--"), Q("-demo")}, 0, false, false, Q("-demo")},
+        {{Q("--")}, 0, false, false, QString()},
+        {{Q("-demo"), Q("--")}, 0, true, false, QString()},
+        {{Q("-trace"), Q("--"), Q("Desk")}, 2, false, false, Q("Desk")},
+        // What the check refuses asks for nothing.
+        {{Q("Reception"), Q("-demo")}, 0, false, false, QString()},
+        {{Q("-Demo")}, 0, false, false, QString()},
+        {{Q("-demo"), Q("--"), Q("-trace"), Q("Desk")}, 0, false, false, QString()},
     };
     for (const Case &c : cases) {
         const TCommandLine line = ParseCommandLineArguments(c.Arguments);
@@ -93,6 +101,9 @@ TEST(StartUpRules, TheCommandLineIsCheckedBeforeAnyWindow) {
         {{Q("Reception"), Q("-demo")}, O::WrongUse, "pultra: unexpected argument: Reception\n"},
         {{Q("Desk"), Q("Reception")}, O::WrongUse, "unexpected argument: Desk"},
         {{Q("/tmp/notes.txt")}, O::WrongUse, "unexpected argument: /tmp/notes.txt"},
+        {{Q("--"), Q("-demo")}, O::Run, ""},
+        {{Q("--")}, O::Run, ""},
+        {{Q("--"), Q("-demo"), Q("Desk")}, O::WrongUse, "unexpected argument: -demo"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Arguments.join(Q(" ")).toStdString());
@@ -225,6 +236,34 @@ TEST_F(PultraFormTest, AWindowMadeWithoutItsStartRunsNoLoginAndShowsNothing) {
     EXPECT_EQ(form->Session().ConnectionState(), CS_DISCONNECTED);
     EXPECT_FALSE(TraceText().contains(Q("m_Terminating = true")));
     SetModalRunner([](QDialog *) { return 2; });
+}
+
+// The window reads the line as the check does: after "--" a switch's name is a profile's, and "--"
+// names none.
+TEST_F(PultraFormTest, TheWindowReadsTheCommandLineAsTheCheckDoes) {
+    const QString profiles = GetUserDataPath(Q("/Profiles/"));
+    ASSERT_TRUE(QDir().mkpath(profiles));
+    for (const char *name : {"-demo.pfs", "--.pfs"}) {
+        QFile file(profiles + Q(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        QStringList Arguments;
+        bool Demo;
+        const char *Profile;
+    } cases[] = {
+        {{Q("--"), Q("-demo")}, false, "-demo.pfs"},
+        {{Q("--")}, false, ""},
+        {{Q("-demo"), Q("--")}, true, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Arguments.join(Q(" ")).toStdString());
+        StartUpSeams().Arguments = std::make_unique<QStringList>(c.Arguments);
+        form = std::make_unique<TPultraForm>();
+        EXPECT_EQ(form->DemoMode(), c.Demo);
+        EXPECT_EQ(form->Session().LoginInfo().ProfilePath, *c.Profile ? profiles + Q(c.Profile) : QString());
+        form.reset();
+    }
 }
 
 TEST_F(PultraFormTest, TheTraceSwitchGatesTheWindowsTraceAndALongLineIsCutAt511) {

@@ -1,6 +1,10 @@
 // Linked into every program of the ThreadSanitizer build.
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sanitizer/tsan_interface.h>
 #include <sched.h>
 #include <sys/types.h>
+#include <time.h>
 
 #include <cstdarg>
 
@@ -26,3 +30,20 @@ extern "C" int clone(int (*fn)(void *), void *stack, int flags, void *arg, ...) 
         flags &= ~CLONE_VM;
     return __interceptor_clone(fn, stack, flags, arg, parentTid, tls, childTid);
 }
+
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ < 13
+// g++ 12's runtime has no interceptor for pthread_mutex_clocklock, which a timed lock of
+// std::timed_mutex on the steady clock calls: the lock went unseen, its unlock was reported as one of a
+// mutex not held, and what the lock guards as racing. This tells the runtime of the lock as its own
+// interceptor would.
+extern "C" int pthread_mutex_clocklock(pthread_mutex_t *mutex, clockid_t clock,
+                                       const struct timespec *deadline) {
+    using Real = int (*)(pthread_mutex_t *, clockid_t, const struct timespec *);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "pthread_mutex_clocklock"));
+    __tsan_mutex_pre_lock(mutex, __tsan_mutex_try_lock);
+    const int result = real(mutex, clock, deadline);
+    __tsan_mutex_post_lock(
+        mutex, result == 0 ? __tsan_mutex_try_lock : __tsan_mutex_try_lock | __tsan_mutex_try_lock_failed, 0);
+    return result;
+}
+#endif

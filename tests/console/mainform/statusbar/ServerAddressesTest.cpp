@@ -150,6 +150,43 @@ TEST(ServerAddresses, GroupsFillTheirFieldsAndLeaveTheOthersAsTheyWere) {
     }
 }
 
+// A group that lacks a value after its name ends the reading; the address beside the name is that
+// name's, never the one an earlier group of the same portal resolved.
+TEST(ServerAddresses, AnAddressStaysWithItsNameWhenAGroupEndsTheReading) {
+    const std::string ports = "<port>80</port><secure_port>443</secure_port><xmpp_port>5222</xmpp_port>"
+                              "<xmpp_secure_port>5223</xmpp_secure_port>";
+    const std::string whole = "<dn>portal.hollex.test</dn>" + ports;
+    const struct {
+        std::string Reply;
+        bool Secondary;
+        const char *Name;
+        const char *Resolved;
+        bool IsConfigured;
+    } rows[] = {
+        {"<tirra>" + whole + "</tirra><tirra><dn>nowhere.invalid</dn></tirra>", false, "nowhere.invalid", "",
+         true},
+        {"<tirra>" + whole + "</tirra><tirra><dn>0.0.0.0</dn><port>81</port></tirra>", false, "0.0.0.0", "",
+         false},
+        {"<fallback_tirra>" + whole +
+             "</fallback_tirra><fallback_tirra><dn>nowhere.invalid</dn><port>1</port>"
+             "<secure_port>2</secure_port><xmpp_port>3</xmpp_port></fallback_tirra>",
+         true, "nowhere.invalid", "", true},
+        {"<tirra><dn>nowhere.invalid</dn>" + ports + "</tirra><tirra><dn>portal.hollex.test</dn></tirra>",
+         false, "portal.hollex.test", "192.0.2.7", true},
+        {"<fallback_tirra><dn>portal.hollex.test</dn></fallback_tirra>", true, "portal.hollex.test",
+         "192.0.2.7", true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Reply);
+        const Parsed p(row.Reply);
+        const ServerAddresses_t &r = p.record;
+        EXPECT_EQ(row.Secondary ? r.PortalSecondaryName : r.PortalPrimaryName, Q(row.Name));
+        EXPECT_EQ(row.Secondary ? r.PortalSecondaryResolved : r.PortalPrimaryResolved, Q(row.Resolved));
+        EXPECT_EQ(row.Secondary ? r.PortalSecondaryConfigured : r.PortalPrimaryConfigured, row.IsConfigured);
+        EXPECT_EQ(p.traces.size(), 1u);
+    }
+}
+
 TEST(ServerAddresses, TheTextIsDataItsOwnEntitiesAreNotExpanded) {
     // A document type of the text's own, declaring an entity: no value takes the entity's text.
     const Parsed p("<!DOCTYPE Addresses [<!ENTITY x \"10.6.6.6\">]><hollex><ipaddr>&x;</ipaddr></hollex>");
