@@ -245,7 +245,6 @@ private:
     TLanguage *FormLanguage() const override { return MainFormLang; }
     TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
     void PostToWindow(unsigned message) override;
-    // The history's host, and the other areas' steps into the history.
     // The data-file router's host.
     bool OnCallOption() const override { return m_OnCall; }
     // Closing's and the layout's hosts.
