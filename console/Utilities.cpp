@@ -2,8 +2,8 @@
 
 #include "console/Localeutil.h"
 #include "engine/CommaFieldReader.h"
-#include "engine/WebSocketFrame.h"
 
+#include <QByteArray>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -152,7 +152,7 @@ QString FormatVersionForDisplay(const QString &version) {
 }
 
 std::string Base64Encode(const char *bytes, std::size_t count) {
-    return WebSocketFrame::EncodeBase64(std::string(bytes, count));
+    return QByteArray::fromRawData(bytes, static_cast<qsizetype>(count)).toBase64().toStdString();
 }
 
 void ReadCsvHexField(const char16_t *&cursor, std::uint32_t &result) {

@@ -1,5 +1,7 @@
 #include "engine/CallControlPackets.h"
 
+#include "platform/TextEncoding.h"
+
 #include <algorithm>
 #include <cstdio>
 
@@ -30,10 +32,7 @@ void AppendWideBE(std::vector<std::uint8_t> &out, const QString *text) {
     }
     const QString cut = CutUnits(*text, kMaxWideUnits);
     out.push_back(static_cast<std::uint8_t>(cut.size() * 2));
-    for (QChar c : cut) {
-        out.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
-        out.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
-    }
+    AppendUtf16BE(out, cut);
 }
 
 void AppendBlock(std::vector<std::uint8_t> &out, int value1, const QString *text) {
@@ -159,12 +158,8 @@ QString ReadWideBE(Reader &r, int capacity, const char *field) {
     const std::uint8_t *p = r.Bytes(len, field);
     if (p == nullptr)
         return {};
-    QString text;
     const int units = std::min<int>(len / 2, capacity);
-    text.reserve(units);
-    for (std::size_t i = 0; i < static_cast<std::size_t>(units); ++i)
-        text.append(QChar(static_cast<char16_t>((p[2 * i] << 8) | p[2 * i + 1])));
-    return text;
+    return Utf16BEToText(p, static_cast<std::size_t>(units) * 2);
 }
 
 std::string ReadAscii(Reader &r, int capacity, const char *field) {
@@ -381,11 +376,7 @@ std::string CMCallId::Text() const {
 }
 
 QString CMMessage::TrailerString() const {
-    QString text;
-    text.reserve(static_cast<int>(trailerText.size() / 2));
-    for (std::size_t i = 0; i + 1 < trailerText.size(); i += 2)
-        text.append(QChar(static_cast<char16_t>(trailerText[i] | (trailerText[i + 1] << 8))));
-    return text;
+    return Utf16LEToText(trailerText.data(), trailerText.size());
 }
 
 bool DecodeCMMessage(const std::uint8_t *data, std::size_t length, CMMessage &out, std::string *error) {

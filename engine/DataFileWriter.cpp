@@ -1,5 +1,11 @@
 #include "engine/DataFileWriter.h"
 
+#include "platform/TextEncoding.h"
+
+#include <pugixml.hpp>
+
+#include <sstream>
+
 namespace DataFile {
 
 namespace {
@@ -31,10 +37,7 @@ QString Lines(const QStringList &lines) {
 TBytes Utf16BE(const QString &text) {
     TBytes bytes;
     bytes.reserve(static_cast<std::size_t>(text.size()) * 2);
-    for (const QChar c : text) {
-        bytes.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
-        bytes.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
-    }
+    AppendUtf16BE(bytes, text);
     return bytes;
 }
 
@@ -234,32 +237,34 @@ TBytes LoginHistory(int failedAttempts, qint64 lastLoginSeconds) {
 
 namespace {
 
-// An element holding text, or (Group) other elements.
-QString Group(const QString &name, const QString &inner) {
-    return QLatin1Char('<') + name + QLatin1Char('>') + inner + QStringLiteral("</") + name +
-           QLatin1Char('>');
+void Element(pugi::xml_node parent, const char *name, const QString &value) {
+    parent.append_child(name).text().set(value.toUtf8().constData());
 }
 
-QString Element(const char *name, const QString &value) {
-    return Group(QLatin1String(name), value.toHtmlEscaped());
-}
-
-QString Element(const char *name, std::uint16_t value) {
-    return Element(name, QString::number(value));
+void Element(pugi::xml_node parent, const char *name, std::uint16_t value) {
+    parent.append_child(name).text().set(static_cast<unsigned>(value));
 }
 
 } // namespace
 
 TBytes ServerAddresses(const TServerAddresses &addresses) {
-    QString text = Group(QStringLiteral("hollex"), Element("ipaddr", addresses.PhoneSystem));
+    // A fragment of top-level elements, without a declaration: the console wraps it in one root.
+    pugi::xml_document document;
+    Element(document.append_child("hollex"), "ipaddr", addresses.PhoneSystem);
     if (!addresses.Fallback.isEmpty())
-        text += Group(QStringLiteral("fallback_hollex"), Element("ipaddr", addresses.Fallback));
-    for (const TPortalAddress &p : addresses.Portals)
-        text +=
-            Group(p.Group, Element("dn", p.Host) + Element("port", p.Port) +
-                               Element("secure_port", p.SecurePort) + Element("xmpp_port", p.MessagingPort) +
-                               Element("xmpp_secure_port", p.SecureMessagingPort));
-    return Text8(text);
+        Element(document.append_child("fallback_hollex"), "ipaddr", addresses.Fallback);
+    for (const TPortalAddress &p : addresses.Portals) {
+        pugi::xml_node group = document.append_child(p.Group.toUtf8().constData());
+        Element(group, "dn", p.Host);
+        Element(group, "port", p.Port);
+        Element(group, "secure_port", p.SecurePort);
+        Element(group, "xmpp_port", p.MessagingPort);
+        Element(group, "xmpp_secure_port", p.SecureMessagingPort);
+    }
+    std::ostringstream text;
+    document.save(text, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+    const std::string bytes = text.str();
+    return TBytes(bytes.begin(), bytes.end());
 }
 
 } // namespace DataFile

@@ -9,6 +9,7 @@
 #include "engine/TraceLog.h"
 #include "engine/qzTrayIcon.h"
 #include "platform/GuiThread.h"
+#include "platform/TextEncoding.h"
 #include "platform/TrayIcon.h"
 #include "platform/WaitObjects.h"
 
@@ -90,10 +91,7 @@ void Put32(std::vector<std::uint8_t> &out, std::int32_t value) {
 void PutWideBE(std::vector<std::uint8_t> &out, const QString &text, int maxChars) {
     const QString cut = text.left(maxChars);
     out.push_back(static_cast<std::uint8_t>(cut.size() * 2));
-    for (QChar c : cut) {
-        out.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
-        out.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
-    }
+    AppendUtf16BE(out, cut);
 }
 
 void PutAscii(std::vector<std::uint8_t> &out, const std::string &text, int maxBytes) {
@@ -109,10 +107,7 @@ void PutBlock(std::vector<std::uint8_t> &out, int shortCode, const QString &text
 
 std::vector<std::uint8_t> Utf16LE(const QString &text) {
     std::vector<std::uint8_t> out;
-    for (QChar c : text.left(kTrailerMax / 2)) {
-        out.push_back(static_cast<std::uint8_t>(c.unicode() & 0xFF));
-        out.push_back(static_cast<std::uint8_t>(c.unicode() >> 8));
-    }
+    AppendUtf16LE(out, text.left(kTrailerMax / 2));
     return out;
 }
 
@@ -238,9 +233,7 @@ public:
             m_Failed = true;
             return {};
         }
-        QString text;
-        for (int i = 0; i + 1 < bytes; i += 2)
-            text.append(QChar(static_cast<char16_t>((m_Data[m_Pos + i] << 8) | m_Data[m_Pos + i + 1])));
+        QString text = Utf16BEToText(m_Data + m_Pos, static_cast<std::size_t>(bytes));
         m_Pos += bytes;
         return text;
     }

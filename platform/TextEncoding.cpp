@@ -136,3 +136,33 @@ bool WriteTextFile(const QString &path, const QString &text, TTextEncoding encod
     }
     return file.commit();
 }
+
+namespace {
+
+template <bool BigEndian> QString Utf16ToText(const std::uint8_t *bytes, std::size_t count, bool stopAtNul) {
+    if (bytes == nullptr)
+        return {};
+    const std::size_t units = count / 2;
+    QString text(static_cast<qsizetype>(units), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(text.data());
+    std::size_t n = 0;
+    for (; n < units; ++n) {
+        const std::uint8_t *unit = bytes + 2 * n;
+        const auto u = static_cast<char16_t>(BigEndian ? (unit[0] << 8) | unit[1] : unit[0] | (unit[1] << 8));
+        if (u == 0 && stopAtNul)
+            break;
+        out[n] = u;
+    }
+    text.truncate(static_cast<qsizetype>(n));
+    return text;
+}
+
+} // namespace
+
+QString Utf16BEToText(const std::uint8_t *bytes, std::size_t count, bool stopAtNul) {
+    return Utf16ToText<true>(bytes, count, stopAtNul);
+}
+
+QString Utf16LEToText(const std::uint8_t *bytes, std::size_t count, bool stopAtNul) {
+    return Utf16ToText<false>(bytes, count, stopAtNul);
+}

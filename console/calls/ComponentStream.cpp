@@ -1,5 +1,7 @@
 #include "console/calls/ComponentStream.h"
 
+#include "platform/TextEncoding.h"
+
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -109,15 +111,7 @@ public:
     // A length byte and that many UTF-16LE units.
     QString ShortWideString(const char *what) {
         const std::uint8_t length = Byte(what);
-        return Utf16Le(Bytes(qsizetype(length) * 2, what));
-    }
-    static QString Utf16Le(const QByteArray &units) {
-        QString text;
-        text.reserve(units.size() / 2);
-        for (qsizetype i = 0; i + 1 < units.size(); i += 2)
-            text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(units[i]) |
-                                                    static_cast<std::uint8_t>(units[i + 1]) << 8)));
-        return text;
+        return Utf16LEToText(Bytes(qsizetype(length) * 2, what));
     }
     // A 4-byte length that must fit in what is left, times the unit size.
     qsizetype Length(int unit, const char *what) {

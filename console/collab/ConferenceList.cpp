@@ -3,6 +3,7 @@
 #include "console/collab/Conferencing.h"
 #include "engine/Call.h"
 #include "platform/StringList.h"
+#include "platform/TextEncoding.h"
 
 TConferenceList *gp_ConferenceList = nullptr;
 
@@ -54,14 +55,7 @@ void TConferenceList::RemoveKind(int kind) {
 void TConferenceList::AddSimpleConferences(const uint8_t *data, int len) {
     if (data == nullptr || len <= 0)
         return;
-    QString text;
-    text.reserve(len / 2);
-    for (int i = 0; i + 1 < len; i += 2) {
-        const char16_t unit = static_cast<char16_t>((data[i] << 8) | data[i + 1]);
-        if (unit == 0)
-            break;
-        text.append(QChar(unit));
-    }
+    const QString text = Utf16BEToText(data, static_cast<std::size_t>(len), true);
     TStringList lines;
     lines.SetText(text);
     m_Entries.reserve(m_Entries.size() + static_cast<std::size_t>(lines.Count()));

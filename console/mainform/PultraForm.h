@@ -27,11 +27,11 @@
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/mainform/statusbar/StatusBarController.h"
 #include "console/mainform/upgrade/UpgradeCheck.h"
 #include "console/settings/LoginInfo.h"
 #include "console/settings/ProfileSections.h"
+#include "console/settings/ServerAddresses.h"
 #include "engine/EntryKinds.h"
 #include "engine/WindowMessages.h"
 #include "platform/Messages.h"
@@ -248,7 +248,6 @@ private:
     TLanguage *FormLanguage() const override { return MainFormLang; }
     TMediaPlayer *FormMediaPlayer() const override { return MediaPlayer; }
     void PostToWindow(unsigned message) override;
-    // The history's host, and the other areas' steps into the history.
     // The data-file router's host.
     bool OnCallOption() const override { return m_OnCall; }
     // Closing's and the layout's hosts.

@@ -95,7 +95,7 @@ public:
     QFrame *Panel(QWidget *parent, QBoxLayout *layout, const char *name) {
         return Panel(parent, layout, QString::fromUtf8(name));
     }
-    // A splitter band: a thin frame the operator drags (the layout Part moves it).
+    // A splitter band: a thin frame the operator drags; the layout moves it.
     QFrame *Splitter(QWidget *parent, QBoxLayout *layout, const char *name, bool vertical) {
         QFrame *splitter = Panel(parent, layout, name);
         if (vertical)

@@ -69,19 +69,17 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButtonClick(); });
     connect(HelpButton, &QPushButton::clicked, this, [this] { HelpButtonClick(); });
 
-    // 1.
     Translate();
     BLFGroupLangAfterTranslation();
-    // 2.
     m_BaseCaption = isNew ? TranslateMessage(QStringLiteral("New BLF Group")) : windowTitle();
-    // 3. The directory's own results are the search list's, which stays as the operator left it.
+    // The directory's own results are the search list's, which stays as the operator left it.
     TDirectory *directory = gp_Directory;
     if (directory) {
         for (TDirectoryEntry *found : directory->AllEntries())
             TDualListPicker::AddRow(NonMembersListView, found->GetDisplayName(), found->GetDisplayNumber(),
                                     QVariant::fromValue(static_cast<qulonglong>(found->Serial())));
     }
-    // 4.
+    // An existing group: its members move from the directory's side to the group's.
     if (!isNew && m_Entry) {
         GroupNameEdit->setText(m_Entry->GroupName());
         for (int i = 0; i < m_Entry->GetMemberCount(); ++i) {
@@ -113,14 +111,12 @@ TBLFGroupForm::TBLFGroupForm(QWidget *owner, const TSkinData *skinData, bool isN
         OKButton->setDefault(true);
     }
     m_Picker->SortLists();
-    // 5.
     GroupNameEditChange();
     UpdateTabStops();
     for (QTreeWidget *list : {NonMembersListView, MembersListView})
         if (list->topLevelItemCount() > 0)
             list->setCurrentItem(list->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
     UpdateButtons();
-    // 6.
     ApplyAppearance(skinData, {AddButton, RemoveButton}, QStringLiteral("button"));
 }
 

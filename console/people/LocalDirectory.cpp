@@ -1,6 +1,7 @@
 #include "console/people/LocalDirectory.h"
 
 #include "platform/StringList.h"
+#include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -23,12 +24,8 @@ QString DecodeUtf16LE(const QByteArray &bytes) {
     if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
         static_cast<unsigned char>(bytes[1]) == 0xFE)
         start = 2;
-    QString text;
-    text.reserve((bytes.size() - start) / 2);
-    for (qsizetype i = start; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
-                                                (static_cast<unsigned char>(bytes[i + 1]) << 8))));
-    return text;
+    return Utf16LEToText(reinterpret_cast<const std::uint8_t *>(bytes.constData()) + start,
+                         static_cast<std::size_t>(bytes.size() - start));
 }
 
 } // namespace
@@ -151,10 +148,7 @@ bool TLocalDirectory::SaveToFile() const {
     QByteArray bytes("\xFF\xFE", 2);
     const QString text = lines.Text();
     bytes.reserve(2 + text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
+    AppendUtf16LE(bytes, text);
     QSaveFile file(m_FileName);
     // Unbuffered, so that a short write shows here and the old file stays.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))

@@ -2,9 +2,9 @@
 // the engine: the demo data comes back whole, the users' status flags show in the next user list and
 // records, and the names it does not serve are answered "NOT FOUND".
 #include "console/calls/QueuedCall.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "console/settings/ServerAddresses.h"
 #include "engine/CommaFieldReader.h"
 #include "engine/DemoEngine.h"
 #include "engine/EngineRecords.h"

@@ -30,7 +30,7 @@ bool Ended(qint64 pid) {
     return name < 0 || text.mid(name + 2, 1) == "Z";
 }
 
-TEST(FakePhoneSystemProgram, EndsWithTheTestProcessThatDies) {
+TEST(FakePhoneSystemProcess, EndsWithTheTestProcessThatDies) {
     const QByteArray pidFile = qgetenv(kPidFileVariable);
     if (!pidFile.isEmpty()) {
         // The dying test: it starts the program, tells its id and ends at once, without any clean-up,
@@ -51,7 +51,7 @@ TEST(FakePhoneSystemProgram, EndsWithTheTestProcessThatDies) {
     environment.insert(QString::fromLatin1(kPidFileVariable), file);
     dying.setProcessEnvironment(environment);
     dying.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--gtest_filter=FakePhoneSystemProgram.EndsWithTheTestProcessThatDies")});
+                {QStringLiteral("--gtest_filter=FakePhoneSystemProcess.EndsWithTheTestProcessThatDies")});
     ASSERT_TRUE(dying.waitForFinished(kWaitMs));
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the dying test did not start the program";

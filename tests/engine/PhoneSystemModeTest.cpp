@@ -3,7 +3,7 @@
 // session, the system information, the fixture files through the data-file client and the busy-lamp
 // broadcast; a wrong login is refused, and the mode does not start without its credentials. The portal
 // named in its addresses file takes the operator's login and sends the messages of its "im" lines.
-#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/ServerAddresses.h"
 #include "engine/Korvo.h"
 #include "engine/WebSocketConnection.h"
 #include "platform/QuibServer.h"

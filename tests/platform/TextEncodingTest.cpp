@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
+#include <vector>
 
 static void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
@@ -107,3 +108,25 @@ TEST(TextEncoding, FilesReadAndWritten) {
 }
 
 } // namespace
+
+TEST(TextEncoding, RawUtf16UnitsBothWaysWithAnOddByteAndANul) {
+    const QString text = QStringLiteral("A\u00fc\u20ac") + QChar(0xD83D) + QChar(0xDE00);
+    std::vector<std::uint8_t> be;
+    QByteArray le;
+    AppendUtf16BE(be, text);
+    AppendUtf16LE(le, text);
+    ASSERT_EQ(be.size(), 10u);
+    EXPECT_EQ(be[0], 0x00);
+    EXPECT_EQ(be[1], 0x41);
+    EXPECT_EQ(static_cast<std::uint8_t>(le[4]), 0xAC);
+    EXPECT_EQ(static_cast<std::uint8_t>(le[5]), 0x20);
+    EXPECT_EQ(Utf16BEToText(be.data(), be.size()), text);
+    EXPECT_EQ(Utf16LEToText(le), text);
+
+    // The odd last byte is no unit; the text ends before a zero unit only when asked.
+    const std::uint8_t bytes[] = {0x00, 0x41, 0x00, 0x00, 0x00, 0x42, 0x43};
+    EXPECT_EQ(Utf16BEToText(bytes, sizeof bytes),
+              QString(QStringLiteral("A") + QChar(0) + QStringLiteral("B")));
+    EXPECT_EQ(Utf16BEToText(bytes, sizeof bytes, true), QStringLiteral("A"));
+    EXPECT_EQ(Utf16BEToText(nullptr, 4), QString());
+}

@@ -20,13 +20,6 @@ bool MatchesSearchNumber(const QString &search, const QString &candidate) {
     return NormaliseNumber(candidate).startsWith(NormaliseNumber(search), Qt::CaseInsensitive);
 }
 
-bool IsUpgradeCheckVersion(const QString &dottedVersion) {
-    for (const char *gate : {"11.0.1", "11.0.2", "11.0.3", "11.0.5"})
-        if (dottedVersion.startsWith(QLatin1String(gate), Qt::CaseInsensitive))
-            return true;
-    return false;
-}
-
 TBroadcastStep DecideBroadcast(std::uint8_t stored, std::uint8_t byte, bool first, bool cached, bool onCall) {
     TBroadcastStep step;
     const bool wasBusy = (stored & UserStatusBusy) != 0;

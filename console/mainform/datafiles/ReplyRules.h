@@ -1,7 +1,6 @@
 #pragma once
-// The decisions of the phone system's data replies, apart from the window: search matches, the
-// upgrade check's version gate, one user's step of a busy-lamp broadcast, the tags of tagged replies
-// and the fields of a user-information reply.
+// The decisions of the phone system's data replies, apart from the window: search matches, one user's step of
+// a busy-lamp broadcast, the tags of tagged replies and the fields of a user-information reply.
 #include "console/people/UserStatus.h"
 
 #include <QString>
@@ -17,8 +16,6 @@ QString NormaliseNumber(const QString &text);
 bool MatchesSearchName(const QString &search, const QString &candidate);
 // The normalised candidate starts with the normalised search text, ignoring case.
 bool MatchesSearchNumber(const QString &search, const QString &candidate);
-// Whether the program's dotted version is one the upgrade check runs for.
-bool IsUpgradeCheckVersion(const QString &dottedVersion);
 
 // One user's part of a busy-lamp broadcast.
 struct TBroadcastStep {

@@ -187,31 +187,25 @@ void TLanguageController::MainFormLangBeforeTranslation() {
 }
 
 void TLanguageController::MainFormLangAfterTranslation() {
-    // 1.
+    // The texts the areas build themselves: caption, call display, slots, queues.
     m_Areas.Profile.UpdateCaption();
     m_Areas.Calls.UpdateCallDisplay();
     m_Areas.ParkSlots.UpdateLanguage();
     m_Areas.OperatorPanel.UpdateQueueLanguage();
-    // 2.
     UpdateLanguageItemsVisibility();
-    // 3.
     UpdatePropertyPanelsLanguage();
-    // 4.
     m_Areas.OperatorPanel.TranslateRecallQueueName();
-    // 5.
     TranslateColumnCaptions();
-    // 6.
+    // The frames and windows that keep texts of their own.
     m_Areas.Calls.UpdateFramesLanguage();
     if (TBLFManager *lamps = m_Lamps.data())
         lamps->ApplyLanguage();
     m_Areas.History.UpdateLanguage();
-    // 7.
     m_Areas.StatusBar.UpdateLanguage();
-    // 8.
     emit LanguageApplied();
     if (TLoginForm *login = m_Areas.Session.LoginForm())
         login->UpdateLanguage();
-    // 9. One pixel narrower and back, so that every control lays itself out for its new text.
+    // One pixel narrower and back, so that every control lays itself out for its new text.
     QWidget *window = m_Host.Window();
     const int width = window->width();
     window->resize(width - 1, window->height());

@@ -14,7 +14,9 @@
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
 #include "console/mainform/operatorpanel/OperatorPanel.h"
+#include "console/mainform/operatorpanel/OperatorPanelRules.h"
 #include "console/mainform/parkslots/ParkSlotPanel.h"
+#include "console/mainform/parkslots/ParkSlotRules.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/KeyMode.h"
@@ -642,27 +644,26 @@ void TLayoutController::ApplyWindowSettings() {
     m_ApplyingSettings = true;
     const bool admin = m_Session.AdminMode();
     QWidget *window = m_Host.Window();
-    // 1.
+    // Only the administrator changes what the panels show.
     for (QAction *item :
          {m_Ui.QueueModeMenuItem, m_Ui.KeyModeMenuItem, m_Ui.ViewBLF, m_Ui.ViewHeldCalls, m_Ui.ViewParkSlots})
         item->setEnabled(admin);
-    // 2.
+    // The saved window position and size.
     const QRect bounds(settings->MainFormLeft, settings->MainFormTop, settings->MainFormWidth,
                        settings->MainFormHeight);
     if (window->geometry() != bounds)
         window->setGeometry(bounds);
     m_ParkSlots.TakeSavedGrid();
-    // 3.
+    // Look: skin and fonts, then the colours.
     ApplySkin();
     ApplyFonts();
-    // 4.
     ApplyColours();
-    // 5.
+    // Queue or line-key mode, and the operator panel that goes with it.
     (settings->Mode == 2 ? m_Ui.QueueModeMenuItem : m_Ui.KeyModeMenuItem)->setChecked(true);
     m_OperatorPanel.CreateLineControls();
     m_OperatorPanel.ArrangeOperatorPanel();
     m_OperatorPanel.RunLedTimer(settings->Mode == 1);
-    // 6.
+    // The View menu's ticks and the view they stand for.
     m_Ui.ViewToolBar->setChecked(settings->Toolbar);
     m_Ui.MainToolBar->setVisible(settings->Toolbar);
     m_Ui.ViewNoviceMode->setChecked(settings->NoviceMode);
@@ -678,13 +679,13 @@ void TLayoutController::ApplyWindowSettings() {
         m_Ui.ViewBLF->setEnabled(!settings->ShowCallHistory);
         m_Ui.ViewHeldCalls->setEnabled(!settings->ShowCallHistory);
     }
-    // 7.
+    // The normal view's held-calls and lamps band.
     if (settings->ViewMode == 1) {
         ArrangeHeldCallsBLFPanel();
         m_DataFiles.RefreshBLFStatus();
         m_Calls.UpdateCallHistoryPanel();
     }
-    // 8 to 10.
+    // The pick-up menus and the queues monitored.
     RebuildPickupQueueMenu();
     MonitorQueues(!admin);
     RebuildPickupLineMenu();
@@ -693,16 +694,12 @@ void TLayoutController::ApplyWindowSettings() {
     m_Ui.PickupQueueMenuItem->menuAction()->setEnabled(!m_Ui.PickupQueueMenuItem->actions().isEmpty());
     m_Ui.PickupLineMenuItem->menuAction()->setVisible(!queues);
     m_Ui.PickupLineMenuItem->menuAction()->setEnabled(!m_Ui.PickupLineMenuItem->actions().isEmpty());
-    // 11.
     MonitorConferences(!admin);
-    // 12.
     RebuildParkMenus(!admin);
     m_ParkSlots.ArrangeParkSlotButtons();
-    // 13.
     m_SearchView->ApplyDirectorySettings();
-    // 14.
     ApplyShortCuts();
-    // 15.
+    // A new search with the new settings.
     m_Ui.SearchEditBox->clear();
     m_SearchView->RefreshSearchView();
     emit LanguageDue();

@@ -1,7 +1,6 @@
 #pragma once
-// The main window's layout arithmetic and the operator panel's small decisions, as plain functions:
-// the bands' heights, the splitters' verdicts, the panel ratios, the park-slot and operator-panel
-// grids, the queue rows' texts and colours, the lamp cadences and the repaint throttle.
+// The main window's layout arithmetic, as plain functions: the bands' heights, the splitters'
+// verdicts, the panel ratios and the repaint throttle.
 #include "console/mainform/PanelTypes.h"
 
 #include <QString>
@@ -58,36 +57,6 @@ TSplitterVerdict SplitterVerdict(int d, int callDetailsPanelHeight, int callDeta
 int LeftPanelWidth(int clientWidth, int splitterWidth, float ratio);
 // left / divisor; the old ratio when the divisor is 0.
 float PanelRatio(int left, int divisor, float oldRatio);
-
-// ---- Park-slot panel ----
-
-// 275 for "rus", 240 for "esn", else 175.
-int GetParkSlotButtonWidth(const QString &languageCode);
-TGrid ComputeParkSlotGrid(int count, int clientWidth, int buttonWidth);
-// 0 for no rows, else rows x button height + 10.
-int GetParkSlotPanelHeight(int rows, int buttonHeight);
-
-// ---- Operator panel ----
-
-// 0 gives no rows; 1 to 4 that many rows in one column; more four rows in two.
-TGrid ComputeModeGrid(int count);
-// trunc(rows x 36 x dpi scale).
-int OperatorPanelHeight(int rows, double dpiScale);
-
-// The waiting calls formatted "%.2d  ".
-QString QueueCallsCaption(int calls);
-// The bar's position for the waiting calls: calls x (maximum div bars); full from as many calls as
-// bars on, so that a queue never shows fewer calls than wait.
-int QueueBarPosition(int calls, int maximum, int bars);
-// "mm:ss" below an hour, "99:99" from an hour on.
-QString LongestWaitText(int seconds);
-// Bar nr (from 0) in the alarm colour: the alarm on and nr + 1 at or past the threshold.
-bool QueueBarAlarmed(int bar, bool callsAlarmOn, int callThreshold);
-bool QueueCountAlarmed(int calls, bool callsAlarmOn, int callThreshold);
-bool QueueWaitAlarmed(int longestWaitSeconds, bool waitAlarmOn, int waitThresholdSeconds);
-
-// Advances the counters of the style and gives the phases; false for any other style.
-bool AdvanceLamps(int style, TLampCounters &counters, TLampPhases &phases);
 
 // ---- Repaint throttle ----
 

@@ -11,7 +11,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/AreaTimer.h"
 #include "console/mainform/directoryview/DirectoryViewRules.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/ServerAddresses.h"
 #include "platform/Messages.h"
 
 #include <QDateTime>

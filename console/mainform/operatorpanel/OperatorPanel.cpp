@@ -8,7 +8,7 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/layout/LayoutRules.h"
+#include "console/mainform/operatorpanel/OperatorPanelRules.h"
 #include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/KeyMode.h"
 #include "console/settings/Keymapping.h"

@@ -5,7 +5,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/layout/LayoutRules.h"
+#include "console/mainform/parkslots/ParkSlotRules.h"
 #include "console/settings/Keymapping.h"
 #include "console/settings/Templatesettings.h"
 #include "engine/Call.h"

@@ -4,9 +4,9 @@
 
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/session/SessionController.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/Options.h"
+#include "console/settings/ServerAddresses.h"
 #include "console/widgets/Dialogutilunit.h"
 
 #include <QApplication>

@@ -7,10 +7,10 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/callpresenter/CallPresenterReads.h"
 #include "console/mainform/session/SessionReads.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
 #include "console/settings/LoginInfo.h"
+#include "console/settings/ServerAddresses.h"
 #include "engine/LinkOpener.h"
 #include "engine/TelephonyEngine.h"
 

@@ -4,7 +4,7 @@
 // it drives) and the operator's login history in the tool bar, shown for two minutes after a login.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/ServerAddresses.h"
 
 #include <QString>
 #include <QStringList>

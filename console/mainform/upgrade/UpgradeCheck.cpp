@@ -4,7 +4,6 @@
 #include "console/SharedLists.h"
 #include "console/Utilities.h"
 #include "console/mainform/closing/ClosingController.h"
-#include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/upgrade/CheckUpdateThread.h"
 #include "console/mainform/upgrade/UpgradeRules.h"

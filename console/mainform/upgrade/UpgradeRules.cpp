@@ -12,6 +12,13 @@ QString Quoted(QString path) {
 
 } // namespace
 
+bool IsUpgradeCheckVersion(const QString &dottedVersion) {
+    for (const char *gate : {"11.0.1", "11.0.2", "11.0.3", "11.0.5"})
+        if (dottedVersion.startsWith(QLatin1String(gate), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 QString UpgradeFileTag(const QString &typedAddress) {
     QByteArray text = typedAddress.toUtf8();
     if (text.size() % 3 == 2)

@@ -1,6 +1,6 @@
 #pragma once
-// The upgrade check's decisions: the updater's file tag and arguments, and the question put to the
-// operator (the web service's addresses and credentials are the check thread's too).
+// The upgrade check's decisions: the versions it runs for, the updater's file tag and arguments, and the
+// question put to the operator (the web service's addresses and credentials are the check thread's too).
 #include "console/mainform/upgrade/UpgradeAddresses.h"
 
 #include <QString>
@@ -11,6 +11,8 @@
 
 struct LoginInfo_t;
 
+// Whether the program's dotted version is one the upgrade check runs for.
+bool IsUpgradeCheckVersion(const QString &dottedVersion);
 // The Base64 of the typed address, padded first with "_" or "__" so that no "=" appears.
 QString UpgradeFileTag(const QString &typedAddress);
 // The updater's six arguments: address, file tag, secure port, package URL, certificate folder and

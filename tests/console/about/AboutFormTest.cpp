@@ -13,15 +13,15 @@
 
 namespace {
 
-class AboutBoxTest : public ConsoleTest {
+class AboutFormTest : public ConsoleTest {
 protected:
-    AboutBoxTest() {
+    AboutFormTest() {
         g_LanguageFile = Path(QStringLiteral("Pultra.ini"));
         WriteBytes(g_LanguageFile,
                    "[Translations]\nAboutForm.Caption=Info\nAboutForm.CloseButton.Caption=Schliessen\n"
                    "[Messages]\nVersion=Fassung\n");
     }
-    ~AboutBoxTest() override { SetModalRunner(nullptr); }
+    ~AboutFormTest() override { SetModalRunner(nullptr); }
 
     static void SetNation(const QString &nation) {
         TRegistry registry;
@@ -30,7 +30,7 @@ protected:
     }
 };
 
-TEST_F(AboutBoxTest, TranslatedWithVersionAndClose) {
+TEST_F(AboutFormTest, TranslatedWithVersionAndClose) {
     TAboutForm form(nullptr, nullptr);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Info"));
     EXPECT_EQ(form.CloseButton->text(), QStringLiteral("Schliessen"));
@@ -54,7 +54,7 @@ TEST_F(AboutBoxTest, TranslatedWithVersionAndClose) {
     EXPECT_EQ(ShowModalNoShortCut(&form), 2);
 }
 
-TEST_F(AboutBoxTest, JapaneseRegionShowsHollex) {
+TEST_F(AboutFormTest, JapaneseRegionShowsHollex) {
     SetNation(QStringLiteral("122"));
     TAboutForm form(nullptr, nullptr);
     EXPECT_EQ(form.AboutFrame->HollexLabel->text(), QStringLiteral("Hollex"));
@@ -62,7 +62,7 @@ TEST_F(AboutBoxTest, JapaneseRegionShowsHollex) {
     EXPECT_EQ(splash.AboutFrame1->HollexLabel->text(), QStringLiteral("Hollex"));
 }
 
-TEST_F(AboutBoxTest, SplashScreen) {
+TEST_F(AboutFormTest, SplashScreen) {
     TSplashScreen splash(nullptr);
     EXPECT_EQ(splash.AboutFrame1->size(), QSize(640, 480));
     EXPECT_EQ(splash.AboutFrame1->VersionLabel->text(), QStringLiteral("Fassung ") + GetDisplayVersion());

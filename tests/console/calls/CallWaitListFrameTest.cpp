@@ -10,7 +10,7 @@ QString S(const char *text) {
     return QString::fromUtf8(text);
 }
 
-class WaitListFrameTest : public CallFramesTest {
+class CallWaitListFrameTest : public CallFramesTest {
 protected:
     void SetUp() override {
         CallFramesTest::SetUp();
@@ -55,7 +55,7 @@ protected:
     std::unique_ptr<TCallWaitList> frame;
 };
 
-TEST_F(WaitListFrameTest, UDisplayByState) {
+TEST_F(CallWaitListFrameTest, UDisplayByState) {
     struct Case {
         const char *name;
         std::function<TCall *()> make;
@@ -134,7 +134,7 @@ TEST_F(WaitListFrameTest, UDisplayByState) {
     EXPECT_EQ(frame->GetCount(), 6);
 }
 
-TEST_F(WaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
+TEST_F(CallWaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
     const CMCallId id{2, 20, 2};
     TCall *call = Incoming(id, {{23, "2003"}});
     ASSERT_NE(call, nullptr);
@@ -177,7 +177,7 @@ TEST_F(WaitListFrameTest, ARowFollowsItsCallUntilItIsDisconnected) {
     EXPECT_EQ(call->RefCount(), listed - 1) << "the row's reference released";
 }
 
-TEST_F(WaitListFrameTest, ACallWithoutPartiesIsNeverAdded) {
+TEST_F(CallWaitListFrameTest, ACallWithoutPartiesIsNeverAdded) {
     // No engine call lacks an identifier: a call of no session stands in.
     TCall *bare = new TCall(nullptr);
     met.emplace_back(bare);
@@ -188,7 +188,7 @@ TEST_F(WaitListFrameTest, ACallWithoutPartiesIsNeverAdded) {
     bare->Release();
 }
 
-TEST_F(WaitListFrameTest, TheSecondWaitingCallAsksForTheWaitList) {
+TEST_F(CallWaitListFrameTest, TheSecondWaitingCallAsksForTheWaitList) {
     TCall *first = Incoming({3, 30, 3});
     TCall *second = Incoming({3, 31, 3});
     TCall *third = Incoming({3, 32, 3});
@@ -207,7 +207,7 @@ TEST_F(WaitListFrameTest, TheSecondWaitingCallAsksForTheWaitList) {
     EXPECT_EQ(frame->SortColumn(), 1);
 }
 
-TEST_F(WaitListFrameTest, ColumnClickSortsByItsText) {
+TEST_F(CallWaitListFrameTest, ColumnClickSortsByItsText) {
     TCall *b = Incoming({3, 33, 3}, {{23, "2002"}});
     TCall *a = Incoming({3, 34, 3}, {{23, "2001"}});
     ASSERT_TRUE(a && b);
@@ -222,7 +222,7 @@ TEST_F(WaitListFrameTest, ColumnClickSortsByItsText) {
     EXPECT_EQ(frame->GetCall(0), b) << "equal texts keep the order of arrival";
 }
 
-TEST_F(WaitListFrameTest, ConferenceRowIsAddedOnce) {
+TEST_F(CallWaitListFrameTest, ConferenceRowIsAddedOnce) {
     const CMCallId id{4, 40, 4};
     FakeCallScript script = Script(id);
     ASSERT_TRUE(script.Play(FakeCallMessage::CopyConf(CMSetup, id).Info1(S("205")).Calling(S("206"))));
@@ -258,7 +258,7 @@ struct DoubleClickCase {
     std::vector<std::uint8_t> commands;
 };
 
-TEST_F(WaitListFrameTest, DoubleClickSendsTheRequestOfTheCallsState) {
+TEST_F(CallWaitListFrameTest, DoubleClickSendsTheRequestOfTheCallsState) {
     host.WaitListShown = true;
     auto shown = [this](TCall *call) {
         if (call)
@@ -328,7 +328,7 @@ TEST_F(WaitListFrameTest, DoubleClickSendsTheRequestOfTheCallsState) {
     }
 }
 
-TEST_F(WaitListFrameTest, DoubleClickNeedsTheActiveMainWindowAndASelection) {
+TEST_F(CallWaitListFrameTest, DoubleClickNeedsTheActiveMainWindowAndASelection) {
     host.WaitListShown = true;
     TCall *call = Incoming({6, 60, 6});
     ASSERT_NE(call, nullptr);
@@ -344,7 +344,7 @@ TEST_F(WaitListFrameTest, DoubleClickNeedsTheActiveMainWindowAndASelection) {
     EXPECT_TRUE(NothingSent());
 }
 
-TEST_F(WaitListFrameTest, ADoubleClickThenADragOffersNoCall) {
+TEST_F(CallWaitListFrameTest, ADoubleClickThenADragOffersNoCall) {
     host.WaitListShown = true;
     TCall *current = Connected({7, 70, 7}, CallCauses::ConnectedWaiting);
     TCall *waiting = Incoming({7, 71, 7});
@@ -371,7 +371,7 @@ TEST_F(WaitListFrameTest, ADoubleClickThenADragOffersNoCall) {
     EXPECT_EQ(host.DraggedCalls, (std::vector<TCall *>{waiting, nullptr}));
 }
 
-TEST_F(WaitListFrameTest, SelectingAnIncomingCallShowsItsScript) {
+TEST_F(CallWaitListFrameTest, SelectingAnIncomingCallShowsItsScript) {
     host.WaitListShown = true;
     TCall *in = Incoming({8, 80, 8});
     TCall *out = Dialling({8, 81, 8});
@@ -391,7 +391,7 @@ TEST_F(WaitListFrameTest, SelectingAnIncomingCallShowsItsScript) {
     EXPECT_EQ(host.ScriptsShown.size(), 2u);
 }
 
-TEST_F(WaitListFrameTest, FindersAndItemStates) {
+TEST_F(CallWaitListFrameTest, FindersAndItemStates) {
     host.WaitListShown = true;
     TCall *in = Incoming({9, 90, 9});
     ASSERT_NE(in, nullptr);

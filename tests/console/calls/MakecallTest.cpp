@@ -18,9 +18,9 @@
 
 namespace {
 
-class MakeCallFormTest : public ConsoleTest {
+class MakecallFormTest : public ConsoleTest {
 protected:
-    MakeCallFormTest() {
+    MakecallFormTest() {
         host.UseFixtureUsers();
         host.UseFixtureGroups();
         host.UseFixtureDirectory();
@@ -65,7 +65,7 @@ using Files = std::vector<std::string>;
 
 } // namespace
 
-TEST_F(MakeCallFormTest, ListsNarrowWhileTypingAndAnExactNumberNamesTheUser) {
+TEST_F(MakecallFormTest, ListsNarrowWhileTypingAndAnExactNumberNamesTheUser) {
     auto form = Open(true, true, true);
     EXPECT_EQ(form->windowTitle(), Q("Make Call"));
     EXPECT_EQ(form->HelpContext(), 8);
@@ -122,7 +122,7 @@ TEST_F(MakeCallFormTest, ListsNarrowWhileTypingAndAnExactNumberNamesTheUser) {
     EXPECT_TRUE(form->NameEdit->text().isEmpty());
 }
 
-TEST_F(MakeCallFormTest, TypedNamesNarrowTheListAndAnExactNameGivesTheNumber) {
+TEST_F(MakecallFormTest, TypedNamesNarrowTheListAndAnExactNameGivesTheNumber) {
     auto form = Open(true, false, false);
     EXPECT_EQ(Rows(*form).size(), 5) << "users only";
     TypeKeys(form->NameEdit, Q("e"));
@@ -143,7 +143,7 @@ TEST_F(MakeCallFormTest, TypedNamesNarrowTheListAndAnExactNameGivesTheNumber) {
     EXPECT_TRUE(Rows(*form).isEmpty());
 }
 
-TEST_F(MakeCallFormTest, SelectingARowFillsBothEditsAndADoubleClickCalls) {
+TEST_F(MakecallFormTest, SelectingARowFillsBothEditsAndADoubleClickCalls) {
     auto form = Open(true, true, false);
     form->show();
     QTreeWidgetItem *carl = form->NameNumLv->findItems(Q("Carl Dahl"), Qt::MatchExactly).value(0);
@@ -172,7 +172,7 @@ TEST_F(MakeCallFormTest, SelectingARowFillsBothEditsAndADoubleClickCalls) {
     EXPECT_EQ(record.Tag, Q("VIP"));
 }
 
-TEST_F(MakeCallFormTest, WithoutListsAFoundValueStaysAndAPastedNumberCallsAtOnce) {
+TEST_F(MakecallFormTest, WithoutListsAFoundValueStaysAndAPastedNumberCallsAtOnce) {
     auto form = Open(false, false, false);
     EXPECT_TRUE(Rows(*form).isEmpty());
     // The first change looks nothing up, but the buttons follow it.
@@ -203,7 +203,7 @@ TEST_F(MakeCallFormTest, WithoutListsAFoundValueStaysAndAPastedNumberCallsAtOnce
     EXPECT_TRUE(pasted->MakeCallBtn->isDefault());
 }
 
-TEST_F(MakeCallFormTest, RefusedCharactersBlanksEnterAndCancel) {
+TEST_F(MakecallFormTest, RefusedCharactersBlanksEnterAndCancel) {
     auto form = Open(false, false, false);
     TypeKeys(form->NumberEdit, Q("2a0"));
     EXPECT_EQ(form->NumberEdit->text(), Q("20"));
@@ -237,7 +237,7 @@ TEST_F(MakeCallFormTest, RefusedCharactersBlanksEnterAndCancel) {
     EXPECT_EQ(record.Tag, Q("later"));
 }
 
-TEST_F(MakeCallFormTest, AMissingListIsSkipped) {
+TEST_F(MakecallFormTest, AMissingListIsSkipped) {
     host.users.reset();
     host.directory.reset();
     auto form = Open(true, true, true);

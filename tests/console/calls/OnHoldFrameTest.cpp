@@ -14,7 +14,7 @@ QString S(const char *text) {
     return QString::fromUtf8(text);
 }
 
-class HeldCallsFrameTest : public CallFramesTest {
+class OnHoldFrameTest : public CallFramesTest {
 protected:
     void SetUp() override {
         CallFramesTest::SetUp();
@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<TOnHold> frame;
 };
 
-TEST_F(HeldCallsFrameTest, TheSameCallTwiceGivesOneRowAndKeepsItsSeconds) {
+TEST_F(OnHoldFrameTest, TheSameCallTwiceGivesOneRowAndKeepsItsSeconds) {
     users.AddUser(S("anna"), S("205"), S("Anna Berg"), {}, {}, {}, false);
     TCall *call = Held({1, 10, 1}, 0, {{23, "205"}, {18, "201"}, {7, "op"}});
     ASSERT_NE(call, nullptr);
@@ -86,7 +86,7 @@ TEST_F(HeldCallsFrameTest, TheSameCallTwiceGivesOneRowAndKeepsItsSeconds) {
     EXPECT_EQ(frame->GetHeldCallCount(), 0);
 }
 
-TEST_F(HeldCallsFrameTest, HoldTimeCrossesTheHour) {
+TEST_F(OnHoldFrameTest, HoldTimeCrossesTheHour) {
     TCall *call = Held({1, 11, 1});
     ASSERT_NE(call, nullptr);
     frame->AddHeldCall(call);
@@ -97,7 +97,7 @@ TEST_F(HeldCallsFrameTest, HoldTimeCrossesTheHour) {
     EXPECT_EQ(Text(0, TOnHold::HeldColumn), S("01:00:00"));
 }
 
-TEST_F(HeldCallsFrameTest, SortingByHeldTimeAcrossTheHour) {
+TEST_F(OnHoldFrameTest, SortingByHeldTimeAcrossTheHour) {
     TCall *shorter = Held({1, 12, 1}, 0, {{23, "2001"}});
     TCall *longer = Held({1, 13, 1}, 0, {{23, "2002"}});
     ASSERT_NE(shorter, nullptr);
@@ -118,7 +118,7 @@ TEST_F(HeldCallsFrameTest, SortingByHeldTimeAcrossTheHour) {
     EXPECT_EQ(frame->SortColumn(), TOnHold::FromColumn);
 }
 
-TEST_F(HeldCallsFrameTest, AnswerLongestTakesTheFirstOfATie) {
+TEST_F(OnHoldFrameTest, AnswerLongestTakesTheFirstOfATie) {
     const std::vector<CMCallId> ids = {{2, 20, 2}, {2, 21, 2}, {2, 22, 2}};
     const int seconds[] = {5, 9, 9};
     for (std::size_t i = 0; i < ids.size(); ++i) {
@@ -137,7 +137,7 @@ TEST_F(HeldCallsFrameTest, AnswerLongestTakesTheFirstOfATie) {
     EXPECT_TRUE(Names(packets[0], IdText(ids[1])));
 }
 
-TEST_F(HeldCallsFrameTest, AnswerRecallsTheSelectedCallUnlessHeldForTransfer) {
+TEST_F(OnHoldFrameTest, AnswerRecallsTheSelectedCallUnlessHeldForTransfer) {
     TCall *plain = Held({3, 30, 3});
     TCall *refused = Held({3, 31, 3}, CallCauses::HeldForTransfer);
     ASSERT_NE(plain, nullptr);
@@ -164,7 +164,7 @@ TEST_F(HeldCallsFrameTest, AnswerRecallsTheSelectedCallUnlessHeldForTransfer) {
     EXPECT_FALSE(frame->DoubleClicked());
 }
 
-TEST_F(HeldCallsFrameTest, ButtonsFollowConnectionRowsAndSelection) {
+TEST_F(OnHoldFrameTest, ButtonsFollowConnectionRowsAndSelection) {
     const std::vector<bool> none(8, false);
     const std::vector<bool> rowsOnly = {false, false, true, true, true, true, false, false};
     const std::vector<bool> all(8, true);
@@ -188,7 +188,7 @@ TEST_F(HeldCallsFrameTest, ButtonsFollowConnectionRowsAndSelection) {
     EXPECT_EQ(Enabled(), none) << "not connected";
 }
 
-TEST_F(HeldCallsFrameTest, ConferenceAndTransferCommands) {
+TEST_F(OnHoldFrameTest, ConferenceAndTransferCommands) {
     TCall *call = Held({5, 50, 5});
     ASSERT_NE(call, nullptr);
     frame->AddHeldCall(call);
@@ -207,7 +207,7 @@ TEST_F(HeldCallsFrameTest, ConferenceAndTransferCommands) {
     EXPECT_EQ(host.DialPadTransfers.size(), 1u) << "nothing selected, nothing transferred";
 }
 
-TEST_F(HeldCallsFrameTest, DropOfTheCurrentCallFromTheCallInformationList) {
+TEST_F(OnHoldFrameTest, DropOfTheCurrentCallFromTheCallInformationList) {
     QTreeWidget callInfoList;
     QTreeWidget otherList;
     host.CallInfoListView = &callInfoList;
@@ -231,7 +231,7 @@ TEST_F(HeldCallsFrameTest, DropOfTheCurrentCallFromTheCallInformationList) {
     EXPECT_EQ(Command(packets[0]), CMLocalHold);
 }
 
-TEST_F(HeldCallsFrameTest, ClearReleasesEveryRow) {
+TEST_F(OnHoldFrameTest, ClearReleasesEveryRow) {
     TCall *a = Held({7, 70, 7});
     TCall *b = Held({7, 71, 7});
     ASSERT_NE(a, nullptr);
@@ -246,7 +246,7 @@ TEST_F(HeldCallsFrameTest, ClearReleasesEveryRow) {
     frame->AddHeldCall(b);
 }
 
-TEST_F(HeldCallsFrameTest, LanguageSetsTheColumnCaptions) {
+TEST_F(OnHoldFrameTest, LanguageSetsTheColumnCaptions) {
     const QString file = Path(S("deu.ini"));
     WriteBytes(file, QByteArray("[Messages]\nHeld=Gehalten\nTo=An\n"));
     TLanguage language(nullptr);

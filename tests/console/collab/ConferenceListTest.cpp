@@ -17,10 +17,10 @@
 namespace {
 
 // The room names are program-wide: every test starts and ends without them.
-class ConferenceTest : public ConsoleTest {
+class ConferenceListTest : public ConsoleTest {
 protected:
-    ConferenceTest() { ConferencingSettings()->Reset(); }
-    ~ConferenceTest() override {
+    ConferenceListTest() { ConferencingSettings()->Reset(); }
+    ~ConferenceListTest() override {
         ConferencingSettings()->Reset();
         g_Language = nullptr;
     }
@@ -45,7 +45,7 @@ void AddReply(TConferenceList &list, const QString &text) {
                               static_cast<int>(bytes.size()));
 }
 
-TEST_F(ConferenceTest, SimpleConferenceReplies) {
+TEST_F(ConferenceListTest, SimpleConferenceReplies) {
     struct Case {
         const char *name;
         QString room1, room2;
@@ -104,7 +104,7 @@ TEST_F(ConferenceTest, SimpleConferenceReplies) {
     }
 }
 
-TEST_F(ConferenceTest, WithoutARoomWindowHostsAreEmpty) {
+TEST_F(ConferenceListTest, WithoutARoomWindowHostsAreEmpty) {
     ConferencingSettings()->SetRoomName(0, Q("Sales"));
     TConferenceList list;
     EXPECT_EQ(list.AddSimpleConference(Q("Sales")), 0);
@@ -114,7 +114,7 @@ TEST_F(ConferenceTest, WithoutARoomWindowHostsAreEmpty) {
     EXPECT_EQ(list.AddSimpleConference(Q("c2")), 1);
 }
 
-TEST_F(ConferenceTest, ClearingOneKindKeepsTheOthersInOrder) {
+TEST_F(ConferenceListTest, ClearingOneKindKeepsTheOthersInOrder) {
     TConferenceList list;
     list.AddSimpleConference(Q("s1"));
     EXPECT_EQ(list.AddPowerConference(1, Q("p1"), 10, Q("h"), Q("d"), 0, 0, 0, 0), 1);
@@ -136,7 +136,7 @@ TEST_F(ConferenceTest, ClearingOneKindKeepsTheOthersInOrder) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(ConferenceTest, PowerConferenceFieldsAndCanAddCall) {
+TEST_F(ConferenceListTest, PowerConferenceFieldsAndCanAddCall) {
     TPowerConfListEntry entry(-7, Q("Board"), -9000000000LL, Q("Ann"), Q("Monthly"), 3, 4, 120, 9);
     EXPECT_EQ(entry.Kind(), TConfListEntry::PowerKind);
     EXPECT_EQ(entry.Id(), Q("Board"));
@@ -182,7 +182,7 @@ std::optional<std::pair<int, QString>> TransferOf(const Bytes &packet) {
     return std::make_pair(shortCode, text);
 }
 
-class ConferenceCalls : public ConferenceTest {
+class ConferenceListCalls : public ConferenceListTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(rig.Open());
@@ -217,7 +217,7 @@ protected:
     TCall *call = nullptr;
 };
 
-TEST_F(ConferenceCalls, AddCallTexts) {
+TEST_F(ConferenceListCalls, AddCallTexts) {
     const TSimpleConfListEntry simple(Q("Sales"), QString());
     EXPECT_EQ(Sent([&] { simple.AddCall(call); }), std::make_pair(116, Q("Sales")));
 
@@ -245,7 +245,7 @@ TEST_F(ConferenceCalls, AddCallTexts) {
     }
 }
 
-TEST_F(ConferenceCalls, NothingForANullCallOrAnEmptyId) {
+TEST_F(ConferenceListCalls, NothingForANullCallOrAnEmptyId) {
     const TSimpleConfListEntry empty{QString(), QString()};
     const TSimpleConfListEntry named(Q("Sales"), QString());
     const TPowerConfListEntry power(1, Q("c"), 5, Q("h"), Q("d"), 1, 0, 0, 0);
@@ -256,7 +256,7 @@ TEST_F(ConferenceCalls, NothingForANullCallOrAnEmptyId) {
 
 // ---- Conference rooms and their members ----
 
-TEST_F(ConferenceTest, MemberStatusTexts) {
+TEST_F(ConferenceListTest, MemberStatusTexts) {
     const QString file = Path(QStringLiteral("de.ini"));
     WriteBytes(file,
                "[Messages]\nNot Invited=Nicht eingeladen\nInvited=Eingeladen\nAccepted=Angenommen\n"
@@ -288,7 +288,7 @@ TEST_F(ConferenceTest, MemberStatusTexts) {
     }
 }
 
-TEST_F(ConferenceTest, RoomMembers) {
+TEST_F(ConferenceListTest, RoomMembers) {
     TConferenceRoom room(Q("Sales"), Q("Conference Room 1"), QString());
     const TUserListEntry full(Q("ann"), Q("201"), Q("Ann Smith"), {}, {}, {}, false);
     const TUserListEntry bare(Q("bob"), Q("202"), QString(), {}, {}, {}, false);
@@ -335,7 +335,7 @@ TEST_F(ConferenceTest, RoomMembers) {
 
 // ---- Room names ----
 
-TEST_F(ConferenceTest, RoomNames) {
+TEST_F(ConferenceListTest, RoomNames) {
     TConferencing *settings = ConferencingSettings();
     EXPECT_EQ(settings, ConferencingSettings());
     settings->SetRoomName(0, Q("Sales"));
@@ -355,7 +355,7 @@ TEST_F(ConferenceTest, RoomNames) {
     EXPECT_EQ(settings->FindRoom(QString()), 0);
 }
 
-TEST_F(ConferenceTest, SectionSavedAndReadBack) {
+TEST_F(ConferenceListTest, SectionSavedAndReadBack) {
     TConferencing saved;
     saved.SetRoomName(0, Q("Sales = 1"));
     saved.SetRoomName(1, Q("Support"));

@@ -20,15 +20,15 @@ const char *const Ns = FakeConferencingService::DefaultNamespace;
 
 // A fake service trusted through "Certs/127.0.0.1/ca.crt" of the program folder, the global
 // conference list, low time-outs, and the traces of the shared helpers.
-class DravoTest : public ConsoleTest {
+class DravoInterfaceTest : public ConsoleTest {
 protected:
-    DravoTest() {
+    DravoInterfaceTest() {
         gp_ConferenceList = &list;
         // Generous for a loaded machine; the time-out test sets its own.
         settings.ConnectTimeoutMs = 15000;
         settings.TimeoutMs = 30000;
     }
-    ~DravoTest() override { gp_ConferenceList = nullptr; }
+    ~DravoInterfaceTest() override { gp_ConferenceList = nullptr; }
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(ProgramDir() + QStringLiteral("/Certs/127.0.0.1")));
         ASSERT_TRUE(TestCertificates::WriteFile(ProgramDir() + QStringLiteral("/Certs/127.0.0.1/ca.crt"),
@@ -73,7 +73,7 @@ FakeConference Conference(int64_t id, const std::string &name) {
     return c;
 }
 
-TEST_F(DravoTest, BaseAddressesWithAndWithoutSlashReachTheSameService) {
+TEST_F(DravoInterfaceTest, BaseAddressesWithAndWithoutSlashReachTheSameService) {
     std::string base = service.BaseAddress();
     base.pop_back();
     for (const std::string &address : {base, base + "/"}) {
@@ -96,7 +96,7 @@ TEST_F(DravoTest, BaseAddressesWithAndWithoutSlashReachTheSameService) {
     EXPECT_EQ(TDravoInterface(std::string(), settings).Proxy(), nullptr);
 }
 
-TEST_F(DravoTest, ActiveConferences) {
+TEST_F(DravoInterfaceTest, ActiveConferences) {
     FakeConference big = Conference((int64_t{1} << 31) + 5, "Big");
     big.nFreeChans = (int64_t{1} << 32) + 3;
     big.nPendingChans = -1;
@@ -138,7 +138,7 @@ TEST_F(DravoTest, ActiveConferences) {
     EXPECT_EQ(list.Count(), 4);
 }
 
-TEST_F(DravoTest, FreeAudioChannels) {
+TEST_F(DravoInterfaceTest, FreeAudioChannels) {
     struct Case {
         const char *result;
         std::vector<int64_t> ids;
@@ -167,7 +167,7 @@ TEST_F(DravoTest, FreeAudioChannels) {
     }
 }
 
-TEST_F(DravoTest, TroubleRaisesESoapErrorAndChangesNothing) {
+TEST_F(DravoInterfaceTest, TroubleRaisesESoapErrorAndChangesNothing) {
     service.SetConferences("ResultOk", {Conference(1, "Alpha")});
     service.SetAudioChannels("ResultOk", {7});
     struct Case {
@@ -221,7 +221,7 @@ TEST_F(DravoTest, TroubleRaisesESoapErrorAndChangesNothing) {
 
 // A silent service: the request ends at its time-out. The fake serves one connection at a time, so each
 // operation gets a service of its own.
-TEST_F(DravoTest, SlowServiceTimesOut) {
+TEST_F(DravoInterfaceTest, SlowServiceTimesOut) {
     list.AddSimpleConference(QStringLiteral("kept"));
     settings.TimeoutMs = 1000;
     for (int operation = 0; operation < 2; ++operation) {
@@ -245,7 +245,7 @@ TEST_F(DravoTest, SlowServiceTimesOut) {
     }
 }
 
-TEST_F(DravoTest, RefusedAddressesSendNothing) {
+TEST_F(DravoInterfaceTest, RefusedAddressesSendNothing) {
     const std::string base = service.BaseAddress();
     const std::string hostPort = base.substr(std::string("https://").size());
     const std::vector<std::string> refused = {
@@ -286,7 +286,7 @@ TEST_F(DravoTest, RefusedAddressesSendNothing) {
     EXPECT_EQ(service.Calls().size(), 1u);
 }
 
-TEST_F(DravoTest, ServerCertificateFromAnotherCaIsRefused) {
+TEST_F(DravoInterfaceTest, ServerCertificateFromAnotherCaIsRefused) {
     TestCertificates other("Another CA");
     FakeConferencingService stranger(other);
     TDravoInterface dravo(stranger.BaseAddress(), settings);
@@ -296,7 +296,7 @@ TEST_F(DravoTest, ServerCertificateFromAnotherCaIsRefused) {
     EXPECT_EQ(list.Count(), 0);
 }
 
-TEST_F(DravoTest, SettingsFromServicesIni) {
+TEST_F(DravoInterfaceTest, SettingsFromServicesIni) {
     const TConferencingServiceSettings defaults = TConferencingServiceSettings::Load();
     EXPECT_EQ(defaults.Namespace, "urn:dravo:conference:");
     EXPECT_EQ(defaults.ConnectTimeoutMs, 3000);

@@ -56,9 +56,9 @@ std::size_t QueueSize(IMessagingAdapter &adaptor) {
     return adaptor.GetMessageList()->size();
 }
 
-class MessagingTest : public ConsoleTest {
+class MessagingAdaptorsTest : public ConsoleTest {
 protected:
-    MessagingTest() {
+    MessagingAdaptorsTest() {
         m_Users.AddUser(QStringLiteral("operator"), QStringLiteral("200"), QStringLiteral("Operator"),
                         QStringLiteral("op"), QString(), QStringLiteral("op@cloud.example"), true);
         m_Users.AddUser(QStringLiteral("anna"), QStringLiteral("201"), QStringLiteral("Anna"),
@@ -68,7 +68,7 @@ protected:
         m_Users.AddUser(QStringLiteral("cleo"), QStringLiteral("203"), QStringLiteral("Cleo"),
                         QStringLiteral("cleo"), QString(), QStringLiteral("Cleo@Cloud.example"), true);
     }
-    ~MessagingTest() override {
+    ~MessagingAdaptorsTest() override {
         TQuibServer::SetAnswerTimeoutMs(10000);
         TQuibServer::SetLogoutTimeoutMs(5000);
     }
@@ -114,7 +114,7 @@ protected:
 
 } // namespace
 
-TEST_F(MessagingTest, PortalLoginFindsOwnUserAcrossCaseWithoutSendingThePassword) {
+TEST_F(MessagingAdaptorsTest, PortalLoginFindsOwnUserAcrossCaseWithoutSendingThePassword) {
     FakeMessagingServer server;
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     EXPECT_EQ(adaptor.GetAdapterType(), 1);
@@ -155,7 +155,7 @@ TEST_F(MessagingTest, PortalLoginFindsOwnUserAcrossCaseWithoutSendingThePassword
     EXPECT_EQ(presence.value(QStringLiteral("flag")).toInt(), 0);
 }
 
-TEST_F(MessagingTest, PortalLoginOfAnUnlistedUserHasNoOwnAddress) {
+TEST_F(MessagingAdaptorsTest, PortalLoginOfAnUnlistedUserHasNoOwnAddress) {
     FakeMessagingOptions options;
     options.UserName = QStringLiteral("stranger");
     FakeMessagingServer server(options);
@@ -166,7 +166,7 @@ TEST_F(MessagingTest, PortalLoginOfAnUnlistedUserHasNoOwnAddress) {
     EXPECT_EQ(adaptor.OwnAddress(), QString());
 }
 
-TEST_F(MessagingTest, PortalOverTlsWithTheTestCa) {
+TEST_F(MessagingAdaptorsTest, PortalOverTlsWithTheTestCa) {
     TrustTestCa();
     FakeMessagingServer server(TlsOptions(FakeMessagingMode::Portal));
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
@@ -174,7 +174,7 @@ TEST_F(MessagingTest, PortalOverTlsWithTheTestCa) {
     EXPECT_EQ(server.ProofsAccepted(), 1);
 }
 
-TEST_F(MessagingTest, PortalLoginFailuresGiveTheirCause) {
+TEST_F(MessagingAdaptorsTest, PortalLoginFailuresGiveTheirCause) {
     TrustTestCa();
     const TestCertificates otherCa("Another CA");
     const std::uint16_t stoppedPort = [] { return FakeMessagingServer().Port(); }();
@@ -234,7 +234,7 @@ TEST_F(MessagingTest, PortalLoginFailuresGiveTheirCause) {
     EXPECT_EQ(adaptor.GetErrorCodeOnLoginFailure(), 15);
 }
 
-TEST_F(MessagingTest, PortalMessagesQueueOnlyWhileLoggedIn) {
+TEST_F(MessagingAdaptorsTest, PortalMessagesQueueOnlyWhileLoggedIn) {
     FakeMessagingOptions options;
     options.AnswerLogout = false;
     FakeMessagingServer server(options);
@@ -283,7 +283,7 @@ TEST_F(MessagingTest, PortalMessagesQueueOnlyWhileLoggedIn) {
     EXPECT_EQ(server.Requests(QStringLiteral("logout")).size(), 1u);
 }
 
-TEST_F(MessagingTest, LogoutWhileLoggedOutDoesNothing) {
+TEST_F(MessagingAdaptorsTest, LogoutWhileLoggedOutDoesNothing) {
     FakeMessagingServer server;
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     adaptor.Logout();
@@ -292,7 +292,7 @@ TEST_F(MessagingTest, LogoutWhileLoggedOutDoesNothing) {
     EXPECT_TRUE(m_Window.Messages.empty());
 }
 
-TEST_F(MessagingTest, PresenceEventUpdatesListedIdentitiesAndPostsInOrder) {
+TEST_F(MessagingAdaptorsTest, PresenceEventUpdatesListedIdentitiesAndPostsInOrder) {
     FakeMessagingServer server;
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     LogIn(adaptor, server);
@@ -319,7 +319,7 @@ TEST_F(MessagingTest, PresenceEventUpdatesListedIdentitiesAndPostsInOrder) {
     EXPECT_EQ(m_Users.FindByIMUserId(QStringLiteral("bert"))->PresenceMode(), 2);
 }
 
-TEST_F(MessagingTest, PortalServerEventsReachTheWindow) {
+TEST_F(MessagingAdaptorsTest, PortalServerEventsReachTheWindow) {
     FakeMessagingServer server;
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     LogIn(adaptor, server);
@@ -348,7 +348,7 @@ TEST_F(MessagingTest, PortalServerEventsReachTheWindow) {
     EXPECT_EQ(m_Window.Count(WM_IM_LINK_DOWN), 1);
 }
 
-TEST_F(MessagingTest, LogoutBlockingReturnsOnTheAnswerOrAfterItsTimeOut) {
+TEST_F(MessagingAdaptorsTest, LogoutBlockingReturnsOnTheAnswerOrAfterItsTimeOut) {
     for (const bool answer : {true, false}) {
         SCOPED_TRACE(answer ? "answered" : "unanswered");
         TQuibServer::SetLogoutTimeoutMs(answer ? 60000 : 200);
@@ -368,7 +368,7 @@ TEST_F(MessagingTest, LogoutBlockingReturnsOnTheAnswerOrAfterItsTimeOut) {
     }
 }
 
-TEST_F(MessagingTest, PresenceRefreshWritesWhatTheServerAnswers) {
+TEST_F(MessagingAdaptorsTest, PresenceRefreshWritesWhatTheServerAnswers) {
     const struct {
         const char *Name;
         QJsonArray Items;
@@ -398,7 +398,7 @@ TEST_F(MessagingTest, PresenceRefreshWritesWhatTheServerAnswers) {
     }
 }
 
-TEST_F(MessagingTest, PresenceRefreshWithoutAnAnswerStillPosts) {
+TEST_F(MessagingAdaptorsTest, PresenceRefreshWithoutAnAnswerStillPosts) {
     TQuibServer::SetAnswerTimeoutMs(200);
     FakeMessagingServer server;
     server.SetPresenceAnswer({}, false);
@@ -409,7 +409,7 @@ TEST_F(MessagingTest, PresenceRefreshWithoutAnAnswerStillPosts) {
     EXPECT_TRUE(PumpEventsUntil([&] { return refresh.IsFinished(); }, kWaitMs));
 }
 
-TEST_F(MessagingTest, CloudFindsNobodyForAnEmptyIdentity) {
+TEST_F(MessagingAdaptorsTest, CloudFindsNobodyForAnEmptyIdentity) {
     m_Users.AddUser(QStringLiteral("dora"), QStringLiteral("204"), QStringLiteral("Dora"), QString(),
                     QString(), QStringLiteral("dora@cloud.example"), true);
     OvarnKassoAdapter adaptor(nullptr, m_Window.Handle(), QStringLiteral("cloud-access-token"),
@@ -419,7 +419,7 @@ TEST_F(MessagingTest, CloudFindsNobodyForAnEmptyIdentity) {
     EXPECT_EQ(adaptor.GetUIDForJID(QStringLiteral("dora@cloud.example")), QString());
 }
 
-TEST_F(MessagingTest, CloudSendsOnlyRealAddressesAndMarksOwnMessages) {
+TEST_F(MessagingAdaptorsTest, CloudSendsOnlyRealAddressesAndMarksOwnMessages) {
     TrustTestCa();
     FakeMessagingServer server(TlsOptions(FakeMessagingMode::Cloud));
     OvarnKassoAdapter adaptor(nullptr, m_Window.Handle(), QStringLiteral("cloud-access-token"),
@@ -469,7 +469,7 @@ TEST_F(MessagingTest, CloudSendsOnlyRealAddressesAndMarksOwnMessages) {
     EXPECT_EQ(server.Requests(QStringLiteral("deinitialize")).size(), 1u);
 }
 
-TEST_F(MessagingTest, CloudWithoutUsableServerDisconnects) {
+TEST_F(MessagingAdaptorsTest, CloudWithoutUsableServerDisconnects) {
     TrustTestCa();
     const TestCertificates otherCa("Another CA");
     FakeMessagingOptions other = TlsOptions(FakeMessagingMode::Cloud);
@@ -499,7 +499,7 @@ TEST_F(MessagingTest, CloudWithoutUsableServerDisconnects) {
     EXPECT_EQ(untrusted.ProofsAccepted() + untrusted.Connections(), 0);
 }
 
-TEST_F(MessagingTest, FloodWhileTheGuiDrainsLogsOutAndDestroys) {
+TEST_F(MessagingAdaptorsTest, FloodWhileTheGuiDrainsLogsOutAndDestroys) {
     FakeMessagingServer server;
     auto adaptor = std::make_unique<TirraAdaptor>(nullptr, m_Window.Handle(), m_Users);
     LogIn(*adaptor, server);

@@ -33,7 +33,7 @@
 
 namespace {
 
-class BLFManagerTest : public ConsoleTest {
+class BLFMgrFrameTest : public ConsoleTest {
 protected:
     void SetUp() override {
         gp_UserList = &users;
@@ -70,7 +70,7 @@ protected:
     std::vector<QString> monitored;
 };
 
-TEST_F(BLFManagerTest, GroupSettingsMakeOneTabPerGroupAndMonitorEveryMember) {
+TEST_F(BLFMgrFrameTest, GroupSettingsMakeOneTabPerGroupAndMonitorEveryMember) {
     ASSERT_EQ(manager->GetBLFGroupCount(), 2);
     EXPECT_EQ(manager->BLFPageControl->count(), 2);
     EXPECT_EQ(manager->BLFPageControl->tabText(1), Q("   Night   "));
@@ -81,7 +81,7 @@ TEST_F(BLFManagerTest, GroupSettingsMakeOneTabPerGroupAndMonitorEveryMember) {
     EXPECT_EQ(Frame(0)->Model()->rowCount(), 3);
 }
 
-TEST_F(BLFManagerTest, PopupEnablingFollowsSelectionAndViewStyle) {
+TEST_F(BLFMgrFrameTest, PopupEnablingFollowsSelectionAndViewStyle) {
     manager->BLFPopupMenuPopup();
     EXPECT_EQ(manager->DeleteMenuItem->text(), Q("&Delete BLF Group"));
     EXPECT_TRUE(manager->BLFPropertiesMenuItem->isEnabled());
@@ -106,7 +106,7 @@ TEST_F(BLFManagerTest, PopupEnablingFollowsSelectionAndViewStyle) {
     EXPECT_EQ(View()->ViewStyle(), 3);
 }
 
-TEST_F(BLFManagerTest, ADoubleClickOnEmptySpaceOpensTheGroupDialog) {
+TEST_F(BLFMgrFrameTest, ADoubleClickOnEmptySpaceOpensTheGroupDialog) {
     std::vector<QString> opened;
     SetModalRunner([&](QDialog *dialog) {
         opened.push_back(dialog->objectName());
@@ -125,7 +125,7 @@ TEST_F(BLFManagerTest, ADoubleClickOnEmptySpaceOpensTheGroupDialog) {
     EXPECT_TRUE(Frame(0)->DoubleClickFlag());
 }
 
-TEST_F(BLFManagerTest, DeleteWithoutSelectionAsksAndRemovesTheTab) {
+TEST_F(BLFMgrFrameTest, DeleteWithoutSelectionAsksAndRemovesTheTab) {
     std::vector<QString> asked;
     int answer = IDNO;
     SetMessageBoxHook([&](const MessageBoxInfo_t &info) {
@@ -143,7 +143,7 @@ TEST_F(BLFManagerTest, DeleteWithoutSelectionAsksAndRemovesTheTab) {
     EXPECT_EQ(host.ArrangeCount, 2);
 }
 
-TEST_F(BLFManagerTest, DeleteWithRowsRemovesExactlyThoseMembersUnasked) {
+TEST_F(BLFMgrFrameTest, DeleteWithRowsRemovesExactlyThoseMembersUnasked) {
     SetMessageBoxHook([](const MessageBoxInfo_t &) -> int {
         ADD_FAILURE() << "asked";
         return IDNO;
@@ -159,7 +159,7 @@ TEST_F(BLFManagerTest, DeleteWithRowsRemovesExactlyThoseMembersUnasked) {
     EXPECT_EQ(monitored.back(), Q("300-"));
 }
 
-TEST_F(BLFManagerTest, TheTipNamesThePartyOnlyWithTheOnCallSwitch) {
+TEST_F(BLFMgrFrameTest, TheTipNamesThePartyOnlyWithTheOnCallSwitch) {
     TBLF *anna = manager->GetBLFGroup(0)->GetMember(0);
     anna->SetBusy(true);
     anna->SetInboundParty(Q("0123"));
@@ -172,7 +172,7 @@ TEST_F(BLFManagerTest, TheTipNamesThePartyOnlyWithTheOnCallSwitch) {
                     .endsWith(Q("New Messages: 0")));
 }
 
-TEST_F(BLFManagerTest, NamesShowAsTypedEvenInTheTip) {
+TEST_F(BLFMgrFrameTest, NamesShowAsTypedEvenInTheTip) {
     TBLFGroup *desk = manager->GetBLFGroup(0);
     desk->SetMemberNameNumber(desk->GetMember(2), Q("<b>Bob</b>"), Q("300"));
     manager->RefreshActiveBLFListView();
@@ -183,7 +183,7 @@ TEST_F(BLFManagerTest, NamesShowAsTypedEvenInTheTip) {
     EXPECT_FALSE(tip.contains(Q("<b>")));
 }
 
-TEST_F(BLFManagerTest, APositionBroadcastMarksOnlyChangedLampsAndTheRefreshWritesThem) {
+TEST_F(BLFMgrFrameTest, APositionBroadcastMarksOnlyChangedLampsAndTheRefreshWritesThem) {
     manager->ApplyBLFBroadcastAt(0, 0x00);
     EXPECT_EQ(manager->MarkedRowCount(), 0) << "nothing changed";
     manager->ApplyBLFBroadcastAt(0, 0x11);
@@ -203,7 +203,7 @@ TEST_F(BLFManagerTest, APositionBroadcastMarksOnlyChangedLampsAndTheRefreshWrite
     EXPECT_TRUE(manager->GetBLFGroup(0)->GetMember(1)->ForwardAll());
 }
 
-TEST_F(BLFManagerTest, AHeaderClickSortsAndTheSectionReadsBack) {
+TEST_F(BLFMgrFrameTest, AHeaderClickSortsAndTheSectionReadsBack) {
     TBLFGroup *desk = manager->GetBLFGroup(0);
     desk->GetMember(0)->SetNewMessages(9);
     desk->GetMember(1)->SetNewMessages(10);
@@ -224,7 +224,7 @@ TEST_F(BLFManagerTest, AHeaderClickSortsAndTheSectionReadsBack) {
     EXPECT_EQ(manager->GetActiveListView(), nullptr);
 }
 
-TEST_F(BLFManagerTest, EditingAMemberMonitorsItsNewNumber) {
+TEST_F(BLFMgrFrameTest, EditingAMemberMonitorsItsNewNumber) {
     View()->SelectRow(2);
     SetModalRunner([](QDialog *dialog) {
         EXPECT_EQ(dialog->objectName(), Q("SpeedDialForm"));
@@ -244,7 +244,7 @@ TEST_F(BLFManagerTest, EditingAMemberMonitorsItsNewNumber) {
 
 // A press on a lamp and a move drag the selected lamps out in every style, after each style change,
 // with the single or the several-lamp cursor and the program's cursor back after the drag.
-TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
+TEST_F(BLFMgrFrameTest, LampsAreDraggedOutInEveryStyle) {
     manager->show();
     ASSERT_TRUE(PumpEventsUntil([&] { return View()->isVisible(); }, 5000));
     for (const int style : {0, 1, 2, 3, 0}) {
@@ -277,7 +277,7 @@ TEST_F(BLFManagerTest, LampsAreDraggedOutInEveryStyle) {
 
 // The lamps take a call's drag in every style and only over a member; the point a view's viewport
 // gets is the lamp's, in the Details style too, where mapping it once crashed the console.
-TEST_F(BLFManagerTest, EveryStyleOffersTheDragOverALampToTheLamps) {
+TEST_F(BLFMgrFrameTest, EveryStyleOffersTheDragOverALampToTheLamps) {
     manager->show();
     for (const int style : {3, 0, 1, 2, 3}) {
         SCOPED_TRACE(style);

@@ -16,7 +16,7 @@ TBLF Lamp(int messages, bool busy, bool dnd, bool forward, bool loggedIn = true)
     return TBLF(Q("Ann"), Q("201"), messages, busy, dnd, forward, loggedIn, QString());
 }
 
-TEST(BLFRows, CaptionAndPictureFollowTheState) {
+TEST(BLFRulesRows, CaptionAndPictureFollowTheState) {
     const struct {
         TBLF member;
         const char *caption;
@@ -40,7 +40,7 @@ TEST(BLFRows, CaptionAndPictureFollowTheState) {
     EXPECT_EQ(BLFTabCaption(Q("Desk")), Q("   Desk   "));
 }
 
-TEST(BLFRows, CompareByEachSortType) {
+TEST(BLFRulesRows, CompareByEachSortType) {
     TBLFRowTexts a, b;
     a.Caption = Q("Ann");
     b.Caption = Q("Bob");
@@ -64,7 +64,7 @@ TEST(BLFRows, CompareByEachSortType) {
         EXPECT_EQ(BLFSortTypeForColumn(column), column);
 }
 
-TEST(BLFRows, TipAddsStatePartyAndForwardOnlyForAUser) {
+TEST(BLFRulesRows, TipAddsStatePartyAndForwardOnlyForAUser) {
     TBLF member(Q("Ann"), Q("201"), 3, true, false, true, true, Q("555"));
     member.SetInboundParty(Q("0123"));
     TBLFTipContext context;
@@ -83,7 +83,7 @@ TEST(BLFRows, TipAddsStatePartyAndForwardOnlyForAUser) {
               base + Q("\nStatus: Busy, Forward All\nCalled Number: 777\nForward Number: 555"));
 }
 
-TEST(BLFSection, GroupsReadBackWithBlanksCommasAndQuotes) {
+TEST(BLFRulesSection, GroupsReadBackWithBlanksCommasAndQuotes) {
     TBLFSection section;
     section.VerticalSort = true;
     section.ViewStyle = 3;
@@ -114,7 +114,7 @@ TEST(BLFSection, GroupsReadBackWithBlanksCommasAndQuotes) {
     EXPECT_TRUE(empty.Groups.empty());
 }
 
-TEST(BLFSection, GroupNamesThatWouldNotReadBackAreRefused) {
+TEST(BLFRulesSection, GroupNamesThatWouldNotReadBackAreRefused) {
     const QStringList others = {Q("Desk")};
     const struct {
         const char *name;
@@ -135,7 +135,7 @@ TEST(BLFSection, GroupNamesThatWouldNotReadBackAreRefused) {
 }
 
 // The index against the groups' own rule: by extension or by user name, every group.
-class BLFPositionIndexTest : public ::testing::Test {
+class BLFRulesPositionIndex : public ::testing::Test {
 protected:
     void SetUp() override {
         users.AddUser(Q("anna"), Q("202"), Q("Anna Berg"), QString(), QString(), QString(), false);
@@ -161,7 +161,7 @@ protected:
     TBLFPositionIndex index;
 };
 
-TEST_F(BLFPositionIndexTest, AUserFindsItsLampsInEveryGroup) {
+TEST_F(BLFRulesPositionIndex, AUserFindsItsLampsInEveryGroup) {
     EXPECT_EQ(Lamps(0), (std::vector<TBLF *>{desk.GetMember(0), night.GetMember(1)}));
     // By extension in one group, by user name in the other.
     EXPECT_EQ(Lamps(1), (std::vector<TBLF *>{desk.GetMember(1), night.GetMember(0)}));
@@ -169,7 +169,7 @@ TEST_F(BLFPositionIndexTest, AUserFindsItsLampsInEveryGroup) {
     EXPECT_TRUE(Lamps(-1).empty());
 }
 
-TEST_F(BLFPositionIndexTest, AnEditedMemberAndANewUserListAreFollowed) {
+TEST_F(BLFRulesPositionIndex, AnEditedMemberAndANewUserListAreFollowed) {
     ASSERT_EQ(Lamps(0).size(), 2u);
     desk.SetMemberNameNumber(desk.GetMember(0), Q("Anna"), Q("205"));
     index.Invalidate();

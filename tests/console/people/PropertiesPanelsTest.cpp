@@ -42,7 +42,7 @@ void AllOff(TDirectory &directory) {
         directory.*setting = false;
 }
 
-class PropertyPanelsTest : public ::testing::Test {
+class PropertiesPanelsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         AllOff(directory);
@@ -67,7 +67,7 @@ protected:
     std::unique_ptr<TUserProperties> panel;
 };
 
-TEST_F(PropertyPanelsTest, EverySettingOffGivesNoRowAndEachAloneGivesItsRowsInOrder) {
+TEST_F(PropertiesPanelsTest, EverySettingOffGivesNoRowAndEachAloneGivesItsRowsInOrder) {
     panel->ProcessUserInfoReply(Reply({{0, Q("anna")},
                                        {1, Q("Anna Berg")},
                                        {2, Q("202")},
@@ -108,7 +108,7 @@ TEST_F(PropertyPanelsTest, EverySettingOffGivesNoRowAndEachAloneGivesItsRowsInOr
     }
 }
 
-TEST_F(PropertyPanelsTest, ForwardingTextShowsOnTheDestinationAndTheDestinationUsersState) {
+TEST_F(PropertiesPanelsTest, ForwardingTextShowsOnTheDestinationAndTheDestinationUsersState) {
     directory.DisplayDivertStatus = true;
     User("carl")->SetStatus(UserStatusBusy);
     struct Case {
@@ -136,7 +136,7 @@ TEST_F(PropertyPanelsTest, ForwardingTextShowsOnTheDestinationAndTheDestinationU
     }
 }
 
-TEST_F(PropertyPanelsTest, LoginStatusByCodeLoggedOutBitAndFieldCount) {
+TEST_F(PropertiesPanelsTest, LoginStatusByCodeLoggedOutBitAndFieldCount) {
     directory.DisplayLoginStatus = true;
     struct Case {
         const char *Code;
@@ -173,7 +173,7 @@ TEST_F(PropertyPanelsTest, LoginStatusByCodeLoggedOutBitAndFieldCount) {
     EXPECT_EQ(Rows(model), (QStringList{Q("Name:|anna|3"), Q("Login Status:|Logged In|8")}));
 }
 
-TEST_F(PropertyPanelsTest, AShortReplyStopsAtTheFirstMissingField) {
+TEST_F(PropertiesPanelsTest, AShortReplyStopsAtTheFirstMissingField) {
     directory.DisplayNewMessageCount = true;
     directory.DisplayAbsentMessage = true;
     panel->ProcessUserInfoReply(
@@ -186,7 +186,7 @@ TEST_F(PropertyPanelsTest, AShortReplyStopsAtTheFirstMissingField) {
     EXPECT_EQ(Rows(model), (QStringList{Q("Absent Message:|Out|-1"), Q("New Voice Mail Messages:|4|12")}));
 }
 
-TEST_F(PropertyPanelsTest, MembershipRowsUpdateInPlaceOrAreReinsertedOrRemoved) {
+TEST_F(PropertiesPanelsTest, MembershipRowsUpdateInPlaceOrAreReinsertedOrRemoved) {
     directory.DisplayGroupStatus = true;
     directory.DisplayNewMessageCount = true;
     panel->ProcessUserInfoReply(Reply({{0, Q("anna")}, {2, Q("202")}, {13, Q("0")}}));
@@ -209,7 +209,7 @@ TEST_F(PropertyPanelsTest, MembershipRowsUpdateInPlaceOrAreReinsertedOrRemoved) 
     EXPECT_EQ(panel->MembershipRowCount(), 0);
 }
 
-TEST_F(PropertyPanelsTest, TwinningShowsOnAfterARebuildAndItsNumberAfterARefresh) {
+TEST_F(PropertiesPanelsTest, TwinningShowsOnAfterARebuildAndItsNumberAfterARefresh) {
     directory.DisplayDivertStatus = true;
     panel->ProcessUserInfoReply(Reply({{0, Q("anna")}, {2, Q("202")}, {67, Q("07700")}, {68, Q("1")}}));
     panel->UpdateListView();
@@ -224,7 +224,7 @@ TEST_F(PropertyPanelsTest, TwinningShowsOnAfterARebuildAndItsNumberAfterARefresh
     EXPECT_EQ(Rows(model), QStringList{Q("Name:|anna|3")});
 }
 
-TEST_F(PropertyPanelsTest, ImagesOfTheVoicemailCountAndThePresenceFunction) {
+TEST_F(PropertiesPanelsTest, ImagesOfTheVoicemailCountAndThePresenceFunction) {
     directory.DisplayUserName = true;
     directory.DisplayNewMessageCount = true;
     SetPresenceImageFunction(
@@ -235,7 +235,7 @@ TEST_F(PropertyPanelsTest, ImagesOfTheVoicemailCountAndThePresenceFunction) {
     EXPECT_EQ(Rows(model), (QStringList{Q("Name:|anna|5"), Q("New Voice Mail Messages:|many|13")}));
 }
 
-TEST_F(PropertyPanelsTest, APanelReadsNothingFreedWhenItsEntryAndUserAreGone) {
+TEST_F(PropertiesPanelsTest, APanelReadsNothingFreedWhenItsEntryAndUserAreGone) {
     directory.DisplayEmailAddress = true;
     directory.DisplayBusyStatus = true;
     panel->ProcessUserInfoReply(Reply({{0, Q("anna")}, {2, Q("202")}}));
@@ -250,7 +250,7 @@ TEST_F(PropertyPanelsTest, APanelReadsNothingFreedWhenItsEntryAndUserAreGone) {
 }
 
 // A lone surrogate in one line of a reply stays in that line: the others are still lines of their own.
-TEST_F(PropertyPanelsTest, ALoneSurrogateLeavesTheRepliesLinesApart) {
+TEST_F(PropertiesPanelsTest, ALoneSurrogateLeavesTheRepliesLinesApart) {
     const QString lone(QChar(0xD800));
     directory.DisplayGroupStatus = true;
     panel->ProcessUserInfoReply(Reply({{0, Q("anna")}, {2, Q("202")}, {13, Q("0")}}));
@@ -268,7 +268,7 @@ TEST_F(PropertyPanelsTest, ALoneSurrogateLeavesTheRepliesLinesApart) {
     EXPECT_EQ(Rows(model).last(), Q("New Voice Mail Messages:|4|12"));
 }
 
-TEST_F(PropertyPanelsTest, GroupPanelRowsFromTheHuntReplies) {
+TEST_F(PropertiesPanelsTest, GroupPanelRowsFromTheHuntReplies) {
     User("carl")->SetStatus(UserStatusDoNotDisturb);
     User("anna")->SetForwardAll(true);
     TGroupProperties group(Q("Sales"), &model, false, &users);
@@ -302,7 +302,7 @@ TEST_F(PropertyPanelsTest, GroupPanelRowsFromTheHuntReplies) {
     EXPECT_EQ(model.Count(), 10);
 }
 
-TEST_F(PropertyPanelsTest, DirectoryEntryRowsBySettingAndFieldMask) {
+TEST_F(PropertiesPanelsTest, DirectoryEntryRowsBySettingAndFieldMask) {
     directory.DisplayUserName = true;
     directory.DisplayPhoneNumber = true;
     directory.DisplayEmailAddress = true;

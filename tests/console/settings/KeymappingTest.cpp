@@ -40,7 +40,7 @@ const TextCase TextCases[] = {
     {"7", 55},
 };
 
-TEST(ShortCutTextTest, TextsAndValuesConvertBothWays) {
+TEST(KeymappingShortCutTextTest, TextsAndValuesConvertBothWays) {
     for (const TextCase &c : TextCases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(TextToShortCut(QString::fromLatin1(c.Text)), c.Value);
@@ -48,13 +48,13 @@ TEST(ShortCutTextTest, TextsAndValuesConvertBothWays) {
     }
 }
 
-TEST(ShortCutTextTest, ReadsModifiersInAnyOrderAndCase) {
+TEST(KeymappingShortCutTextTest, ReadsModifiersInAnyOrderAndCase) {
     EXPECT_EQ(TextToShortCut("ctrl+shift+f10"), 0x6079);
     EXPECT_EQ(TextToShortCut("Alt+Ctrl+a"), 0xC041);
     EXPECT_EQ(TextToShortCut("NUM +"), 107);
 }
 
-TEST(ShortCutTextTest, UnknownTextsAndValuesGiveNone) {
+TEST(KeymappingShortCutTextTest, UnknownTextsAndValuesGiveNone) {
     for (const char *text : {"", "Ctrl+", "Ctrl+Ctrl+A", "Ctrl+AB", "Hyper+A", " Ctrl+A", "Pause", "+"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(TextToShortCut(QString::fromLatin1(text)), 0);
@@ -66,7 +66,7 @@ TEST(ShortCutTextTest, UnknownTextsAndValuesGiveNone) {
     EXPECT_EQ(ShortCutToKeySequence(0x1041), QKeySequence());
 }
 
-TEST(ShortCutTextTest, QtKeysOfSomeShortCuts) {
+TEST(KeymappingShortCutTextTest, QtKeysOfSomeShortCuts) {
     EXPECT_EQ(ShortCutToKeySequence(16449), QKeySequence(Qt::CTRL | Qt::Key_A));
     EXPECT_EQ(ShortCutToKeySequence(0x6079), QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F10));
     EXPECT_EQ(ShortCutToKeySequence(107), QKeySequence(Qt::KeypadModifier | Qt::Key_Plus));
@@ -87,7 +87,7 @@ TEST(ShortCutTextTest, QtKeysOfSomeShortCuts) {
     EXPECT_EQ(KeySequenceToShortCut(QKeySequence()), 0);
 }
 
-TEST(KeyMappingTextTest, EverySelectableTextConvertsToItsValueAndBack) {
+TEST(KeymappingTextTest, EverySelectableTextConvertsToItsValueAndBack) {
     const TKeyMapping mapping;
     TStringList texts;
     texts.Add("stale");
@@ -116,7 +116,7 @@ TEST(KeyMappingTextTest, EverySelectableTextConvertsToItsValueAndBack) {
     EXPECT_EQ(texts[133], QStringLiteral("Esc"));
 }
 
-TEST(KeyMappingTextTest, PauseIsTheExtraShortCut) {
+TEST(KeymappingTextTest, PauseIsTheExtraShortCut) {
     EXPECT_EQ(TKeyMapping::TextToShortCut("Pause"), 19);
     EXPECT_EQ(TKeyMapping::ShortCutToText(19), QStringLiteral("Pause"));
     // Only the exact name is the extra one; other spellings go to the common conversion.
@@ -217,7 +217,7 @@ const DefaultLine DefaultLines[] = {
 };
 static_assert(std::size(DefaultLines) == 80);
 
-TEST(KeyMappingProfileTest, DefaultSaveWritesTheEightyLinesInOrder) {
+TEST(KeymappingProfileTest, DefaultSaveWritesTheEightyLinesInOrder) {
     TKeyMapping mapping;
     mapping.Load(nullptr);
     TStringList section;
@@ -236,7 +236,7 @@ TEST(KeyMappingProfileTest, DefaultSaveWritesTheEightyLinesInOrder) {
     EXPECT_EQ(section[78], QStringLiteral("Restore Pultra Application=19"));
 }
 
-TEST(KeyMappingProfileTest, NoDefaultIsAKeyTheDesktopTakes) {
+TEST(KeymappingProfileTest, NoDefaultIsAKeyTheDesktopTakes) {
     EXPECT_TRUE(TKeyMapping::IsTakenByDesktop(TKeyMapping::TextToShortCut(QStringLiteral("Alt+F4"))));
     for (const char *text : {"Alt+F3", "Alt+F5", "Ctrl+F4", "Shift+Ctrl+F4", "F4", ""})
         EXPECT_FALSE(TKeyMapping::IsTakenByDesktop(TKeyMapping::TextToShortCut(QString::fromLatin1(text))))
@@ -253,7 +253,7 @@ TEST(KeyMappingProfileTest, NoDefaultIsAKeyTheDesktopTakes) {
     EXPECT_EQ(mapping.FindTakenByDesktop(), 0);
 }
 
-TEST(KeyMappingProfileTest, EveryDefaultIsSelectableAndNoneConflict) {
+TEST(KeymappingProfileTest, EveryDefaultIsSelectableAndNoneConflict) {
     const TKeyMapping mapping;
     const auto values = TKeyMapping::SelectableShortCuts();
     for (int category = 0; category < TKeyMapping::All; ++category) {
@@ -270,7 +270,7 @@ TEST(KeyMappingProfileTest, EveryDefaultIsSelectableAndNoneConflict) {
     EXPECT_EQ(mapping.FindConflict(), 0);
 }
 
-TEST(KeyMappingProfileTest, ProfileReadBackRestoresSavedAndCurrent) {
+TEST(KeymappingProfileTest, ProfileReadBackRestoresSavedAndCurrent) {
     QTemporaryDir dir;
     const QString path = dir.filePath("operator.pfs");
     {
@@ -311,7 +311,7 @@ TEST(KeyMappingProfileTest, ProfileReadBackRestoresSavedAndCurrent) {
     EXPECT_EQ(saved[71], QStringLiteral("Park/Unpark Call in Park Slot 16=65"));
 }
 
-TEST(KeyMappingProfileTest, SaveWritesSavedNotCurrent) {
+TEST(KeymappingProfileTest, SaveWritesSavedNotCurrent) {
     TKeyMapping mapping;
     ASSERT_FALSE(mapping.SetShortCut(TKeyMapping::CallControl, 0, TextToShortCut("Ctrl+Q")));
     TStringList section;
@@ -324,7 +324,7 @@ TEST(KeyMappingProfileTest, SaveWritesSavedNotCurrent) {
     mapping.Save(nullptr);
 }
 
-TEST(KeyMappingStateTest, CommitRevertAndRestoreDefaults) {
+TEST(KeymappingStateTest, CommitRevertAndRestoreDefaults) {
     TKeyMapping mapping;
     const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
     mapping.SetQueueShortCut(0, ctrlQ);
@@ -344,7 +344,7 @@ TEST(KeyMappingStateTest, CommitRevertAndRestoreDefaults) {
     EXPECT_EQ(mapping.GetLineShortCut(0), TextToShortCut("Shift+F1"));
 }
 
-TEST(KeyMappingConflictTest, SharedShortCutsAreFoundAcrossCategories) {
+TEST(KeymappingConflictTest, SharedShortCutsAreFoundAcrossCategories) {
     TKeyMapping mapping;
     const TShortCut ctrlA = TextToShortCut("Ctrl+A");
     // BLF "Arrange BLF Icons by Name" takes "Alternate Calls"' key.
@@ -363,7 +363,7 @@ TEST(KeyMappingConflictTest, SharedShortCutsAreFoundAcrossCategories) {
     EXPECT_FALSE(mapping.IsShortCutInUse(TKeyMapping::BLF, 5, ctrlA));
 }
 
-TEST(KeyMappingConflictTest, NoShortCutNeverConflicts) {
+TEST(KeymappingConflictTest, NoShortCutNeverConflicts) {
     TKeyMapping mapping;
     mapping.SetShortCut(TKeyMapping::CallControl, 0, 0);
     mapping.SetShortCut(TKeyMapping::Directory, 0, 0);
@@ -372,14 +372,14 @@ TEST(KeyMappingConflictTest, NoShortCutNeverConflicts) {
     EXPECT_FALSE(mapping.IsShortCutInUse(TKeyMapping::CallControl, 0, QString()));
 }
 
-TEST(KeyMappingConflictTest, LineKeysTakeNoPart) {
+TEST(KeymappingConflictTest, LineKeysTakeNoPart) {
     TKeyMapping mapping;
     mapping.SetQueueShortCut(0, TextToShortCut("Ctrl+Q"));
     // Shift+F1 is now held only by "Access Line 1".
     EXPECT_FALSE(mapping.IsShortCutInUse(TKeyMapping::Tool, 0, TextToShortCut("Shift+F1")));
 }
 
-TEST(KeyMappingSetTest, AllCountsAcrossTheEightCategories) {
+TEST(KeymappingSetTest, AllCountsAcrossTheEightCategories) {
     TKeyMapping mapping;
     const TShortCut ctrlQ = TextToShortCut("Ctrl+Q");
     EXPECT_FALSE(mapping.SetShortCut(TKeyMapping::All, 79, ctrlQ));
@@ -422,7 +422,7 @@ QString QueueLetters(const TKeyMapping &mapping) {
     return s;
 }
 
-TEST(KeyMappingMoveTest, MoveShortCutToEnd) {
+TEST(KeymappingMoveTest, MoveShortCutToEnd) {
     struct Case {
         int Index;
         const char *Expected;
@@ -440,7 +440,7 @@ TEST(KeyMappingMoveTest, MoveShortCutToEnd) {
     EXPECT_EQ(mapping.FindConflict(), 0);
 }
 
-TEST(KeyMappingMoveTest, SwapShortCuts) {
+TEST(KeymappingMoveTest, SwapShortCuts) {
     TKeyMapping mapping;
     SetQueueLetters(mapping);
     mapping.SwapShortCuts(TKeyMapping::QueueMode, 1, 6);
@@ -454,7 +454,7 @@ TEST(KeyMappingMoveTest, SwapShortCuts) {
     EXPECT_EQ(mapping.GetQueueShortCutText(1), QStringLiteral("Shift+F2"));
 }
 
-TEST(KeyMappingGetterTest, QueueLineAndParkSlotGetters) {
+TEST(KeymappingGetterTest, QueueLineAndParkSlotGetters) {
     TKeyMapping mapping;
     EXPECT_EQ(mapping.GetQueueShortCut(0), TextToShortCut("Shift+F1"));
     EXPECT_EQ(mapping.GetQueueShortCutText(7), QStringLiteral("Shift+F8"));
@@ -478,7 +478,7 @@ TEST(KeyMappingGetterTest, QueueLineAndParkSlotGetters) {
     EXPECT_EQ(mapping.FindConflict(), 0);
 }
 
-TEST(KeyMappingCategoryTest, CategoriesNamesAndItems) {
+TEST(KeymappingCategoryTest, CategoriesNamesAndItems) {
     TKeyMapping mapping;
     const int counts[] = {19, 12, 4, 8, 13, 16, 6, 2, 0};
     for (int category = 0; category < 9; ++category) {
@@ -523,7 +523,7 @@ TEST(KeyMappingCategoryTest, CategoriesNamesAndItems) {
     mapping.GetShortCutTexts(nullptr);
 }
 
-TEST(KeyMappingCategoryTest, OneInstance) {
+TEST(KeymappingCategoryTest, OneInstance) {
     TKeyMapping *first = GetKeyMapping();
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(GetKeyMapping(), first);

@@ -50,7 +50,7 @@ template <class Widget> struct TwoWidgets {
     PaintCounter counter;
 };
 
-TEST(PanelColours, APanelIsRepaintedOnlyWhenItsColourChanges) {
+TEST(PanelColors, APanelIsRepaintedOnlyWhenItsColourChanges) {
     TwoWidgets<QFrame> panels;
     PaintPanelColor(panels.same, 0x0000FF);
     PaintPanelColor(panels.changed, 0x0000FF);
@@ -64,7 +64,7 @@ TEST(PanelColours, APanelIsRepaintedOnlyWhenItsColourChanges) {
     EXPECT_EQ(PanelColor(panels.changed), 0x00FF00);
 }
 
-TEST(PanelColours, AQueueBarIsRepaintedOnlyWhenItsTextColourChanges) {
+TEST(PanelColors, AQueueBarIsRepaintedOnlyWhenItsTextColourChanges) {
     TwoWidgets<TSegmentedProgressBar> bars;
     bars.same->SetTextColor(Qt::red);
     bars.changed->SetTextColor(Qt::red);

@@ -75,7 +75,7 @@ private:
     void Note(QObject *control) { Touched.push_back(control->objectName().toStdString()); }
 };
 
-class CallEventsTest : public ::testing::Test {
+class CallPresenterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(window.LogIn()); }
     TPultraForm &Form() { return window.Form(); }
@@ -110,7 +110,7 @@ protected:
 
 } // namespace
 
-TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDoes) {
+TEST_F(CallPresenterTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDoes) {
     // Connected without a call.
     EXPECT_TRUE(Form().MakeCallMenuItem->isEnabled());
     EXPECT_TRUE(Form().ReclaimCallMenuItem->isEnabled());
@@ -146,7 +146,7 @@ TEST_F(CallEventsTest, FirstSetUpBecomesCurrentASecondDoesNotASetUpAcknowledgeDo
     ExpectResetFreesEveryCall();
 }
 
-TEST_F(CallEventsTest, TheOneSecondTickTouchesNoControlWhoseStateStaysAndACallStillChangesThem) {
+TEST_F(CallPresenterTest, TheOneSecondTickTouchesNoControlWhoseStateStaysAndACallStillChangesThem) {
     using ::testing::IsEmpty;
     // Connected without a call: the tick leaves every control alone.
     Form().Calls().Timer1SecondTimer();
@@ -181,7 +181,7 @@ TEST_F(CallEventsTest, TheOneSecondTickTouchesNoControlWhoseStateStaysAndACallSt
     ExpectResetFreesEveryCall();
 }
 
-TEST_F(CallEventsTest, TheStatusColourShowsOnTheFramesBorderAloneNotOnTheListInside) {
+TEST_F(CallPresenterTest, TheStatusColourShowsOnTheFramesBorderAloneNotOnTheListInside) {
     TCallInfoFrame *frame = Form().Calls().AsideCallInfoFrame();
     const int idle = PanelColor(frame->CallStatusPanel);
     const qint64 listColours = frame->CallInfoListView->header()->palette().cacheKey();
@@ -197,7 +197,7 @@ TEST_F(CallEventsTest, TheStatusColourShowsOnTheFramesBorderAloneNotOnTheListIns
               QApplication::palette().color(QPalette::Window));
 }
 
-TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
+TEST_F(CallPresenterTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
     EXPECT_EQ(Form().Calls().AutoAnswerTimer()->interval(), 1000);
     // After the second nothing is answered.
     Form().Calls().ArmHoldAutoAnswer();
@@ -227,7 +227,7 @@ TEST_F(CallEventsTest, HoldAndAnswerNextAnswersOnlyWithinItsSecond) {
     ExpectResetFreesEveryCall();
 }
 
-TEST_F(CallEventsTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmptiesTheFrame) {
+TEST_F(CallPresenterTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmptiesTheFrame) {
     auto first = window.Call({30, 1, 1});
     auto second = window.Call({30, 1, 2});
     ASSERT_TRUE(first.Ringing(Q("301")));
@@ -251,7 +251,7 @@ TEST_F(CallEventsTest, ReleasingTheCurrentCallPromotesTheFirstRingingCallOrEmpti
     ExpectResetFreesEveryCall();
 }
 
-TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAgain) {
+TEST_F(CallPresenterTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAgain) {
     auto first = window.Call({40, 1, 1});
     auto second = window.Call({40, 1, 2});
     ASSERT_TRUE(first.Ringing(Q("301")));
@@ -275,7 +275,7 @@ TEST_F(CallEventsTest, TwoWaitingCallsShowTheWaitListAndOneShowsTheCurrentCallAg
     ExpectResetFreesEveryCall();
 }
 
-TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls) {
+TEST_F(CallPresenterTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls) {
     // What the window's release handlers left on each call, as the history decision sees it.
     struct Seen {
         QString id;
@@ -342,7 +342,7 @@ TEST_F(CallEventsTest, HistoryDecisionOfMissedUnansweredOutgoingAndCause120Calls
     EXPECT_EQ(gp_CallList->Count(), 0);
 }
 
-TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
+TEST_F(CallPresenterTest, DeletedUserKeepsTheUserListsOrder) {
     // After the phone system's own users.
     ASSERT_TRUE(PumpEventsUntil([&] { return gp_UserList->Ready(); }, kWaitMs));
     const int first = gp_UserList->Count();
@@ -357,7 +357,7 @@ TEST_F(CallEventsTest, DeletedUserKeepsTheUserListsOrder) {
     EXPECT_EQ(gp_UserList->GetEntry(first + 2)->UserName(), Q("cleo"));
 }
 
-TEST_F(CallEventsTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConnects) {
+TEST_F(CallPresenterTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallConnects) {
     auto *player = new RecordingPlayer;
     Form().Calls().SetCallSoundPlayer(std::unique_ptr<TCallPresenter::TCallSoundPlayer>(player));
     auto call = window.Call({60, 1, 1});

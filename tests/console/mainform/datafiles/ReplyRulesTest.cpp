@@ -38,18 +38,6 @@ TEST(ReplyRules, NumbersAndNamesMatchAsTheSearchBoxExpects) {
     }
 }
 
-TEST(ReplyRules, UpgradeGateTakesTheFourVersionPrefixes) {
-    const struct {
-        const char *Version;
-        bool Passes;
-    } cases[] = {
-        {"11.0.1.7", true},  {"11.0.2.0", true},  {"11.0.3.1", true},  {"11.0.5.2", true},
-        {"11.0.4.1", false}, {"11.0.10.2", true}, {"10.0.1.0", false}, {"", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(IsUpgradeCheckVersion(QString::fromLatin1(c.Version)), c.Passes) << c.Version;
-}
-
 TEST(ReplyRules, BroadcastStepOfOneUser) {
     constexpr std::uint8_t Busy = UserStatusBusy, Fwd = UserStatusForwardAll, Msg = UserStatusMessageWaiting,
                            Stored = UserStatusStored, Dnd = UserStatusDoNotDisturb;

@@ -28,7 +28,7 @@ namespace {
 constexpr int kWaitMs = 5000;
 using L = TCallHistory::TList;
 
-class CallHistoryTest : public ::testing::Test {
+class CallHistoryControllerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(LogIn()); }
     void TearDown() override { CallDialogs().Annotation = nullptr; }
@@ -62,7 +62,7 @@ protected:
 
 } // namespace
 
-TEST_F(CallHistoryTest, CallsLandInTheirListsNotesReachTheRowsAndTheNextStartReadsThemBack) {
+TEST_F(CallHistoryControllerTest, CallsLandInTheirListsNotesReachTheRowsAndTheNextStartReadsThemBack) {
     // Made by the session's start, before the window's start-up would have made it.
     ASSERT_NE(Frame(), nullptr);
     EXPECT_FALSE(Frame()->isVisibleTo(&Form())) << "History is not checked";
@@ -129,7 +129,7 @@ TEST_F(CallHistoryTest, CallsLandInTheirListsNotesReachTheRowsAndTheNextStartRea
     ASSERT_TRUE(window.WaitForRequests(CMInformation, before + 1));
 }
 
-TEST_F(CallHistoryTest, ALoginAgainOnTheSameProfileFolderKeepsTheCallsSinceTheLastSave) {
+TEST_F(CallHistoryControllerTest, ALoginAgainOnTheSameProfileFolderKeepsTheCallsSinceTheLastSave) {
     const auto miss = [&](const CMCallId &id, const char *calling) {
         auto call = window.Call(id);
         return call.Ringing(Q(calling)) && call.Release(CallCauses::NewCall) &&

@@ -6,7 +6,7 @@
 #include "console/calls/Parkslot.h"
 #include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/layout/LayoutRules.h"
+#include "console/mainform/operatorpanel/OperatorPanelRules.h"
 #include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/SegmentedProgressBar.h"

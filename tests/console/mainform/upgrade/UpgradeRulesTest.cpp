@@ -1,6 +1,5 @@
 #include "console/mainform/upgrade/UpgradeRules.h"
 #include "console/Utilities.h"
-#include "console/mainform/datafiles/ReplyRules.h"
 #include "console/settings/LoginInfo.h"
 
 #include <gtest/gtest.h>
@@ -104,9 +103,9 @@ TEST(UpgradeRulesTest, ReadCsvHexFieldReadsOneFieldAndMovesPastItsComma) {
 }
 
 TEST(UpgradeRulesTest, VersionGate) {
-    for (const char *yes : {"11.0.1000.1", "11.0.2.0", "11.0.3000.4", "11.0.5000.0"})
+    for (const char *yes : {"11.0.1000.1", "11.0.2.0", "11.0.3000.4", "11.0.5000.0", "11.0.10.2"})
         EXPECT_TRUE(IsUpgradeCheckVersion(QString::fromLatin1(yes))) << yes;
-    for (const char *no : {"11.0.4000.0", "11.1.3000.4", "9.1.0.6", ""})
+    for (const char *no : {"11.0.4000.0", "11.1.3000.4", "9.1.0.6", "10.0.1.0", ""})
         EXPECT_FALSE(IsUpgradeCheckVersion(QString::fromLatin1(no))) << no;
 }
 

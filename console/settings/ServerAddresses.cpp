@@ -1,7 +1,8 @@
-#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/ServerAddresses.h"
 
 #include "console/Browseutilunit.h"
 #include "platform/Folders.h"
+#include "platform/TextEncoding.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -142,10 +143,7 @@ void WriteServersConfig(const QString &text) {
         return;
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
-    for (const QChar c : text) {
-        bytes.append(static_cast<char>(c.unicode() & 0xFF));
-        bytes.append(static_cast<char>(c.unicode() >> 8));
-    }
+    AppendUtf16LE(bytes, text);
     file.write(bytes);
 }
 
@@ -153,19 +151,11 @@ QString ReadServersConfig() {
     QFile file(ServersConfigPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    QString text;
-    text.reserve(bytes.size() / 2);
-    for (qsizetype i = 0; i + 1 < bytes.size(); i += 2)
-        text.append(QChar(static_cast<char16_t>(static_cast<std::uint8_t>(bytes[i]) |
-                                                static_cast<std::uint8_t>(bytes[i + 1]) << 8)));
-    return text;
+    return Utf16LEToText(file.readAll());
 }
 
 bool ReadLoginHistory(const std::uint8_t *data, int len, TLoginHistory &history) {
-    QString text;
-    for (int i = 0; data && i + 1 < len; i += 2)
-        text.append(QChar(static_cast<char16_t>(data[i] << 8 | data[i + 1])));
+    QString text = len > 0 ? Utf16BEToText(data, static_cast<std::size_t>(len)) : QString();
     text.replace(QLatin1Char(','), QLatin1Char('\n'));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(QLatin1Char('\r'), QLatin1Char('\n'));

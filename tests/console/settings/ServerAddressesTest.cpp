@@ -1,5 +1,5 @@
 // The product-addresses text as the record and its local copy take it, and the login-history reply.
-#include "console/mainform/statusbar/ServerAddresses.h"
+#include "console/settings/ServerAddresses.h"
 
 #include "tests/support/EnvGuard.h"
 #include "tests/support/TestText.h"
