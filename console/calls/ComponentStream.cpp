@@ -289,7 +289,7 @@ private:
             value.Text = QString::fromUtf8(m_In.Bytes(m_In.Length(1, "string"), "string"));
             break;
         case vaWString: {
-            value.Text = TReader::Utf16Le(m_In.Bytes(m_In.Length(2, "wide string"), "wide string"));
+            value.Text = Utf16LEToText(m_In.Bytes(m_In.Length(2, "wide string"), "wide string"));
             break;
         }
         case vaBinary:
