@@ -1196,8 +1196,9 @@ TEST_F(DemoPanel, ACallThatIsNotMadeSaysWhy) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Caller);
-        if (c.Session && d.demo.SessionUser() < 0)
+        if (c.Session && d.demo.SessionUser() < 0) {
             ASSERT_TRUE(d.Open());
+        }
         panel->edtCLI->setText(QString::fromLatin1(c.Caller));
         for (QPushButton *button : {panel->btnMakeCall, panel->btnMakeGroupCall}) {
             panel->RadioButton1->setChecked(button == panel->btnMakeGroupCall);
