@@ -46,6 +46,11 @@ TSecret::~TSecret() {
 void TSecret::Assign(std::string_view bytes) {
     if (bytes.data() == m_Data && bytes.size() == m_Size)
         return;
+    // Nothing to copy: an empty value may come with no storage behind it, and so may this one.
+    if (bytes.empty()) {
+        Clear();
+        return;
+    }
     if (bytes.size() > m_Capacity) {
         const std::size_t capacity = PageRounded(bytes.size());
         void *pages = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);

@@ -72,6 +72,13 @@ TEST(Secret, AChangeOrAClearLeavesNothingOfTheOldValue) {
     EXPECT_EQ(target.View(), "moved-password");
     EXPECT_TRUE(moved.Empty());
     EXPECT_EQ(moved.Storage(), nullptr);
+
+    // An empty value, as an empty password's bytes come, with no storage on either side.
+    TSecret empty;
+    empty.Assign(std::string_view());
+    EXPECT_TRUE(empty.Empty());
+    target.Assign(std::string_view());
+    EXPECT_TRUE(target.Empty());
 }
 
 TEST(Secret, APassingCopyIsWipedInPlace) {
