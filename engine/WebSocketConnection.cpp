@@ -32,6 +32,7 @@ std::atomic<int> g_SocketCount{0};
 std::atomic<int> g_UpgradeAnswerTimeoutMs{6000};
 std::atomic<int> g_WriteTimeoutMs{10000};
 std::atomic<int> g_PongWaitMs{5000};
+std::atomic<std::int32_t> g_DataFileMessageLimit{WebSocketConnection::MaxDataFileMessageLength};
 
 constexpr std::size_t kTraceCapacity = 1024;
 constexpr std::size_t kMaxAnswer = 512;
@@ -146,8 +147,14 @@ int WebSocketConnection::PongWaitMs() {
 void WebSocketConnection::SetPongWaitMs(int ms) {
     g_PongWaitMs.store(ms > 0 ? ms : 1);
 }
+std::int32_t WebSocketConnection::DataFileMessageLimit() {
+    return g_DataFileMessageLimit.load();
+}
+void WebSocketConnection::SetDataFileMessageLimit(std::int32_t bytes) {
+    g_DataFileMessageLimit.store(std::clamp(bytes, std::int32_t{1}, MaxDataFileMessageLength));
+}
 std::int32_t WebSocketConnection::MaxMessageLengthOf(int channel) {
-    return channel == 2 ? MaxDataFileMessageLength : MaxMessageLength;
+    return channel == 2 ? DataFileMessageLimit() : MaxMessageLength;
 }
 
 // ---- opening ----

@@ -163,6 +163,10 @@ public:
     // Data-file replies (channel 2) carry whole user lists of large phone systems: 200,000 users are
     // about 27 MB; the bound keeps a broken peer from taking the memory.
     static constexpr std::int32_t MaxDataFileMessageLength = 64 * 1024 * 1024;
+    // The data-file replies' bound in force: MaxDataFileMessageLength, or a smaller one that tests set so
+    // that a reply over it stays small.
+    static std::int32_t DataFileMessageLimit();
+    static void SetDataFileMessageLimit(std::int32_t bytes);
     // The longest message channel 1 to 4 takes.
     static std::int32_t MaxMessageLengthOf(int channel);
 

@@ -501,7 +501,7 @@ void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &
     m_Host.Trace("KorvoTFTPError(): cmd=\"%s\", reason=\"%s\"", cmd.c_str(), reason.c_str());
     if (reason == TTFTPThread::kReplyTooLong) {
         // The views keep what they had; the operator learns why a list stays old or empty.
-        const QString text = ReplyTooLongText(cmd, WebSocketConnection::MaxDataFileMessageLength);
+        const QString text = ReplyTooLongText(cmd, WebSocketConnection::DataFileMessageLimit());
         m_Host.TraceForce("KorvoTFTPError(): %s", qUtf8Printable(text));
         if (m_Areas.StatusBar)
             m_Areas.StatusBar->ShowStatusMessage(text);

@@ -4,6 +4,7 @@
 // list showing live entries.
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
@@ -168,32 +169,33 @@ TEST_F(ListReplies, TheListsFetchedTogetherRefreshTheSearchListOnce) {
             << i;
 }
 
-TEST_F(ListReplies, TwoHundredThousandUsersLoad) {
-    constexpr int kUsers = 200000;
-    const int fixtures = gp_UserList->Count();
-    Files().SetFile("nasystemw/user_list8", PhoneSystemFixtures::BigUserList(kUsers));
-    ASSERT_TRUE(gp_Korvo->TFTPUserList8());
-    ASSERT_TRUE(PumpEventsUntil(
-        [&] { return gp_UserList->Count() == fixtures + kUsers && !Form().DataFiles().ListReplies().Busy(); },
-        4 * kWaitMs))
-        << gp_UserList->Count() << " users; " << qPrintable(Form().MessagePanel->text());
-    EXPECT_EQ(EntriesOfType(PhoneDirectory(), UserEntryType), fixtures + kUsers);
-    Form().SearchEditBox->setText(QStringLiteral("209999"));
-    ASSERT_TRUE(PumpEventsUntil([&] { return gp_Directory->ResultCount() == 1; }, kWaitMs));
-    EXPECT_EQ(gp_Directory->Result(0)->KeyName(), QStringLiteral("user199999"));
+TEST_F(ListReplies, TwoHundredThousandUsersFitTheLimit) {
+    // Loading them is bench/biglists' part (--users 200000); here the bound is held against their bytes.
+    const std::size_t bytes = PhoneSystemFixtures::BigUserList(200000).size();
+    EXPECT_GT(bytes, std::size_t{16} * 1024 * 1024);
+    EXPECT_LT(bytes, static_cast<std::size_t>(WebSocketConnection::MaxDataFileMessageLength));
+    EXPECT_EQ(WebSocketConnection::DataFileMessageLimit(), WebSocketConnection::MaxDataFileMessageLength);
+    EXPECT_EQ(ReplyTooLongText("TFTP_USERLIST8", WebSocketConnection::MaxDataFileMessageLength),
+              QStringLiteral("The phone system's user list is over 64 MB and was not loaded."));
 }
 
 // A list over the link's limit is dropped: the lists stay as they were, and the operator is told.
 TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreen) {
+    struct SmallLimit {
+        SmallLimit() { WebSocketConnection::SetDataFileMessageLimit(1024 * 1024); }
+        ~SmallLimit() {
+            WebSocketConnection::SetDataFileMessageLimit(WebSocketConnection::MaxDataFileMessageLength);
+        }
+    } smallLimit;
     const int fixtures = gp_UserList->Count();
     Files().SetFile("nasystemw/user_list8",
-                    std::vector<std::uint8_t>(WebSocketConnection::MaxDataFileMessageLength + 2, 'u'));
+                    std::vector<std::uint8_t>(WebSocketConnection::DataFileMessageLimit() + 2, 'u'));
     const int before = TraceCount(QStringLiteral("reason=\"Reply too long\""));
     ASSERT_TRUE(gp_Korvo->TFTPUserList8());
     ASSERT_TRUE(PumpEventsUntil([&] { return Form().MessagePanel->text().contains(QStringLiteral(" MB ")); },
                                 4 * kWaitMs));
     const QString said = Form().MessagePanel->text();
-    EXPECT_EQ(said, QStringLiteral("The phone system's user list is over 64 MB and was not loaded."));
+    EXPECT_EQ(said, QStringLiteral("The phone system's user list is over 1 MB and was not loaded."));
     EXPECT_GT(TraceCount(QStringLiteral("reason=\"Reply too long\"")), before);
     EXPECT_GT(TraceCount(said), 0);
     EXPECT_EQ(gp_UserList->Count(), fixtures);
