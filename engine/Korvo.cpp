@@ -6,8 +6,6 @@
 #include "engine/TraceLog.h"
 #include "engine/Version.h"
 
-#include <QByteArray>
-
 #include <cstdarg>
 #include <cstdio>
 
@@ -75,10 +73,8 @@ void TKorvo::SetPasswordBytes(std::string_view bytes) {
 }
 
 void TKorvo::fWritePassword(const QString &value) {
-    QByteArray bytes = value.toUtf8();
-    m_PasswordBytes = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    m_PasswordBytes.AssignText(value);
     m_PasswordIsBytes = false;
-    WipeSecret(bytes);
 }
 
 QString TKorvo::fReadPassword() const {

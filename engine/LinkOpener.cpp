@@ -29,12 +29,14 @@ protected:
         } catch (...) {
             failure = std::current_exception();
         }
+        // The link holds its own copy; this one is not kept for the rest of the session.
+        m_Request.Password.Clear();
         if (!Terminated())
             m_Deliver(std::move(link), failure);
     }
 
 private:
-    const TLinkRequest m_Request;
+    TLinkRequest m_Request;
     const TDeliver m_Deliver;
 };
 

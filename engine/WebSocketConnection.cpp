@@ -42,10 +42,6 @@ constexpr int kPollStepMs = 100;
 // Frames up to this size are put together on the stack.
 constexpr std::size_t kStackFrame = 1024;
 // Control frames: a close, a ping and a pong, whatever their payload holds; none is longer than this.
-constexpr std::uint8_t kOpcodeClose = WebSocketFrame::OpcodeClose;
-constexpr std::uint8_t kOpcodePing = WebSocketFrame::OpcodePing;
-constexpr std::uint8_t kOpcodePong = WebSocketFrame::OpcodePong;
-constexpr std::size_t kMaxControlPayload = WebSocketFrame::MaxControlPayload;
 // A close of our own is the last frame: it may wait this long, and is left out rather than wait more.
 constexpr int kCloseWriteMs = 1000;
 
@@ -489,8 +485,8 @@ void WebSocketConnection::SendControl(std::uint8_t opcode, const std::uint8_t *p
         Trace("Unable to send buffer.Socket connection failed.(%s)", name);
         return;
     }
-    std::uint8_t frame[2 + kMaxControlPayload];
-    length = std::min(length, kMaxControlPayload);
+    std::uint8_t frame[2 + WebSocketFrame::MaxControlPayload];
+    length = std::min(length, WebSocketFrame::MaxControlPayload);
     frame[0] = static_cast<std::uint8_t>(0x80 | opcode);
     frame[1] = static_cast<std::uint8_t>(length);
     if (length > 0)
@@ -531,12 +527,12 @@ void WebSocketConnection::SendPing(int) {
         m_Transport.Shutdown();
         throw ESocketError("The phone system does not answer", ETIMEDOUT);
     }
-    SendControl(kOpcodePing, &kChannel, 1, "SendPing");
+    SendControl(WebSocketFrame::OpcodePing, &kChannel, 1, "SendPing");
 }
 
 void WebSocketConnection::SendPong(int) {
     static const std::uint8_t kChannel = 0;
-    SendControl(kOpcodePong, &kChannel, 1, "SendPong");
+    SendControl(WebSocketFrame::OpcodePong, &kChannel, 1, "SendPong");
 }
 
 // ---- receiving ----
@@ -603,7 +599,7 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length) 
             n = m_Transport.Take(nullptr, want);
         }
         if (n > 0)
-            m_Heard.fetch_add(1, std::memory_order_relaxed);
+            m_Heard.store(m_Heard.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         done += n;
         if (n == 0 && m_Closing.load())
             return false;
@@ -615,15 +611,15 @@ bool WebSocketConnection::ReadPayload(std::uint8_t *dest, std::uint64_t length) 
 // phone system's channel byte 0 in its own pings but any byte in those of a proxy or gateway.
 bool WebSocketConnection::ReadControlFrame(const WebSocketFrameHeader &h) {
     // The length is at most 125: longer ones fail the link before they are read.
-    std::uint8_t payload[kMaxControlPayload];
+    std::uint8_t payload[WebSocketFrame::MaxControlPayload];
     const std::size_t length = static_cast<std::size_t>(h.Length);
     if (!ReadPayload(payload, length))
         return false;
-    if (h.Opcode == kOpcodePing) {
+    if (h.Opcode == WebSocketFrame::OpcodePing) {
         // The pong carries the ping's data back, so that the phone system's own 00 gets 00.
         Trace("Sending pong response");
-        SendControl(kOpcodePong, payload, length, "SendPong");
-    } else if (h.Opcode == kOpcodePong) {
+        SendControl(WebSocketFrame::OpcodePong, payload, length, "SendPong");
+    } else if (h.Opcode == WebSocketFrame::OpcodePong) {
         Trace("Received pong response");
     } else {
         if (!WebSocketFrame::IsValidClosePayload(payload, length)) {
@@ -637,7 +633,7 @@ bool WebSocketConnection::ReadControlFrame(const WebSocketFrameHeader &h) {
         m_Ended = true;
         m_Assembly = {};
         try {
-            SendControl(kOpcodeClose, payload, coded ? 2 : 0, "SendClose");
+            SendControl(WebSocketFrame::OpcodeClose, payload, coded ? 2 : 0, "SendClose");
         } catch (const std::exception &) {
             // The link goes all the same.
         }
@@ -660,7 +656,7 @@ bool WebSocketConnection::ReadFrame() {
         return false;
     const WebSocketFrameHeader h = WebSocketFrame::DecodeFrameHeader(m_Transport.Data());
     m_Transport.Take(nullptr, headerSize);
-    m_Heard.fetch_add(1, std::memory_order_relaxed);
+    m_Heard.store(m_Heard.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     if (const WebSocketFrame::FrameFault fault = WebSocketFrame::CheckServerFrame(h);
         fault != WebSocketFrame::FrameFault::None) {
         FailLink(WebSocketFrame::FrameFaultText(fault));

@@ -82,9 +82,7 @@ void TQuibServer::LoginAndLoad(const QString &user, const QString &password, con
         std::lock_guard<std::mutex> lock(m_Lock);
         m_State = TState::Greeting;
         m_User = user;
-        QByteArray bytes = password.toUtf8();
-        m_Password = std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-        WipeSecret(bytes);
+        m_Password.AssignText(password);
         m_Domain.clear();
     }
     if (!ok || portNumber == 0 || portNumber > 65535) {

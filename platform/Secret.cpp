@@ -70,6 +70,12 @@ void TSecret::Assign(std::string_view bytes) {
     m_Size = bytes.size();
 }
 
+void TSecret::AssignText(const QString &text) {
+    QByteArray bytes = text.toUtf8();
+    Assign(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    WipeSecret(bytes);
+}
+
 void TSecret::Clear() {
     if (m_Data)
         OPENSSL_cleanse(m_Data, m_Size);

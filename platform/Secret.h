@@ -22,6 +22,8 @@ public:
     ~TSecret();
 
     void Assign(std::string_view bytes);
+    // The text's UTF-8 bytes; the passing copy is wiped.
+    void AssignText(const QString &text);
     // Wipes it; the pages stay for the next value.
     void Clear();
     std::string_view View() const { return {m_Data, m_Size}; }

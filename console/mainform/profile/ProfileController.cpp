@@ -54,8 +54,8 @@ void TProfileController::OpenUserProfile(LoginInfo_t *login, bool adminMode) {
     // the one its file carried (the site's), not the one typed only to get in.
     if (adminMode && login && m_UserProfile->IsTemplate()) {
         TProfileHeader file;
-        file.LoadFromFile(login->ProfilePath);
-        m_UserProfile->SetPBXAddress(file.PBXAddress());
+        if (file.LoadFromFile(login->ProfilePath))
+            m_UserProfile->SetPBXAddress(file.PBXAddress());
     }
 }
 

@@ -68,6 +68,8 @@ TSessionController::TSessionController(TSessionHost &host, const TSessionControl
     m_ConnectPauseTimer->setObjectName(QStringLiteral("ConnectPauseTimer"));
     m_ConnectPauseTimer->setSingleShot(true);
     QObject::connect(m_ConnectPauseTimer, &QTimer::timeout, [this] {
+        if (m_Host.Terminating() || !Engine())
+            return;
         Engine()->OpenSession();
         emit ProfileChosen(m_LoginInfo.ProfilePath);
     });

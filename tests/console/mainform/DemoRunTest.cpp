@@ -780,7 +780,10 @@ TEST(DemoRun, ADialPadCallHoldsTheConnectedCallOnThePanelTooAndANumberNobodyHasI
         << PanelState(run.Panel(), Q("202")).toStdString();
     // The number nobody has is refused, and the call stays, shown so, until the operator hangs up.
     ASSERT_TRUE(PumpEventsUntil([&] { return FrameShows(form, Q("Call Barred")); }, kWaitMs)) << run.Left();
-    EXPECT_EQ(PanelState(run.Panel(), Q("999")), Q("Disconnected"));
+    // The panel redraws in a refresh the demo's thread posts.
+    EXPECT_TRUE(
+        PumpEventsUntil([&] { return PanelState(run.Panel(), Q("999")) == Q("Disconnected"); }, kWaitMs))
+        << PanelState(run.Panel(), Q("999")).toStdString();
     ASSERT_TRUE(run.Click(form.HangupButton));
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return FrameEmpty(form) && run.Panel()->ListView1->topLevelItemCount() == 1; }, kWaitMs))
