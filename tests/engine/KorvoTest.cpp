@@ -296,7 +296,14 @@ TEST_F(KorvoTest, LargeUserListIsDeliveredWhole) {
 // A request whose reply never comes in whole ends with an error, and the queue goes on.
 TEST_F(KorvoTest, ReplyTooLongOrNeverSentEndsItsRequest) {
     EXPECT_EQ(m_Korvo->ReplyTimeout(), 60);
-    m_Files->SetFile("nasystemw/user_list8", Bytes(WebSocketConnection::MaxDataFileMessageLength + 1, 'u'));
+    // A smaller bound, so that the reply over it is a megabyte rather than the 64 MiB of the default.
+    struct SmallLimit {
+        SmallLimit() { WebSocketConnection::SetDataFileMessageLimit(1024 * 1024); }
+        ~SmallLimit() {
+            WebSocketConnection::SetDataFileMessageLimit(WebSocketConnection::MaxDataFileMessageLength);
+        }
+    } smallLimit;
+    m_Files->SetFile("nasystemw/user_list8", Bytes(WebSocketConnection::DataFileMessageLimit() + 1, 'u'));
     m_Files->SetFile("nasystemw/user_list", "users");
     m_Files->SetFile("nasystemw/hunt_list", "groups");
     Connect();
