@@ -31,7 +31,7 @@ void DrainOwnQueue() {
 
 // ---- events --------------------------------------------------------------------------------------
 
-TEST(EventObject, AutoResetIsConsumedByOneWait) {
+TEST(WaitObjectsEventObject, AutoResetIsConsumedByOneWait) {
     TEventObject ev(false);
     EXPECT_FALSE(ev.IsSet());
     ev.SetEvent();
@@ -41,7 +41,7 @@ TEST(EventObject, AutoResetIsConsumedByOneWait) {
     EXPECT_FALSE(ev.WaitFor(0));
 }
 
-TEST(EventObject, ManualResetStaysSetUntilReset) {
+TEST(WaitObjectsEventObject, ManualResetStaysSetUntilReset) {
     TEventObject ev(true);
     ev.SetEvent();
     EXPECT_TRUE(ev.WaitFor(0));
@@ -53,7 +53,7 @@ TEST(EventObject, ManualResetStaysSetUntilReset) {
     EXPECT_FALSE(ev.WaitFor(0));
 }
 
-TEST(EventObject, InitialState) {
+TEST(WaitObjectsEventObject, InitialState) {
     TEventObject manual(true, true);
     TEventObject automatic(false, true);
     EXPECT_TRUE(manual.IsSet());
@@ -61,14 +61,14 @@ TEST(EventObject, InitialState) {
     EXPECT_FALSE(automatic.WaitFor(0));
 }
 
-TEST(EventObject, WaitTimesOut) {
+TEST(WaitObjectsEventObject, WaitTimesOut) {
     TEventObject ev(true);
     auto start = Clock::now();
     EXPECT_FALSE(ev.WaitFor(30));
     EXPECT_GE(MsSince(start), 30);
 }
 
-TEST(EventObject, WakesWhenSetByAnotherThread) {
+TEST(WaitObjectsEventObject, WakesWhenSetByAnotherThread) {
     TEventObject ev(false);
     auto start = Clock::now();
     std::thread setter([&] {
@@ -83,7 +83,7 @@ TEST(EventObject, WakesWhenSetByAnotherThread) {
 
 // ---- WaitForAny ----------------------------------------------------------------------------------
 
-TEST(WaitForAny, TimeOutWithNothingSignalled) {
+TEST(WaitObjectsForAny, TimeOutWithNothingSignalled) {
     TEventObject a(true), b(false);
     TTimerObject t;
     auto start = Clock::now();
@@ -92,7 +92,7 @@ TEST(WaitForAny, TimeOutWithNothingSignalled) {
     EXPECT_EQ(WaitForAny({&a, &b, &t}, 0, false), WAIT_TIMEOUT_RESULT);
 }
 
-TEST(WaitForAny, ReportsTheObjectThatWokeIt) {
+TEST(WaitObjectsForAny, ReportsTheObjectThatWokeIt) {
     TEventObject a(true), b(false), c(true);
     std::thread setter([&] {
         std::this_thread::sleep_for(15ms);
@@ -102,7 +102,7 @@ TEST(WaitForAny, ReportsTheObjectThatWokeIt) {
     setter.join();
 }
 
-TEST(WaitForAny, LowestIndexWinsAndOnlyItIsConsumed) {
+TEST(WaitObjectsForAny, LowestIndexWinsAndOnlyItIsConsumed) {
     TEventObject a(false), b(false), c(false);
     b.SetEvent();
     c.SetEvent();
@@ -113,7 +113,7 @@ TEST(WaitForAny, LowestIndexWinsAndOnlyItIsConsumed) {
     EXPECT_EQ(WaitForAny({&a, &b, &c}, 0, false), WAIT_TIMEOUT_RESULT);
 }
 
-TEST(WaitForAny, ObjectsComeBeforeAPendingMessage) {
+TEST(WaitObjectsForAny, ObjectsComeBeforeAPendingMessage) {
     DrainOwnQueue();
     TEventObject ev(true);
     ev.SetEvent();
@@ -124,7 +124,7 @@ TEST(WaitForAny, ObjectsComeBeforeAPendingMessage) {
     DrainOwnQueue();
 }
 
-TEST(WaitForAny, ReportsAMessagePendingBeforeTheWait) {
+TEST(WaitObjectsForAny, ReportsAMessagePendingBeforeTheWait) {
     DrainOwnQueue();
     TEventObject ev(false);
     ASSERT_TRUE(PostThreadMessage(CurrentThreadId(), WM_USER + 3, 7, -7));
@@ -140,7 +140,7 @@ TEST(WaitForAny, ReportsAMessagePendingBeforeTheWait) {
     EXPECT_EQ(m.LParam, -7);
 }
 
-TEST(WaitForAny, WakesOnAThreadMessagePostedDuringTheWait) {
+TEST(WaitObjectsForAny, WakesOnAThreadMessagePostedDuringTheWait) {
     DrainOwnQueue();
     TEventObject ev(true);
     TThreadId self = CurrentThreadId();
@@ -155,7 +155,7 @@ TEST(WaitForAny, WakesOnAThreadMessagePostedDuringTheWait) {
     EXPECT_EQ(m.Msg, WM_USER + 9);
 }
 
-TEST(WaitForAny, NoObjectsOnlyMessage) {
+TEST(WaitObjectsForAny, NoObjectsOnlyMessage) {
     DrainOwnQueue();
     EXPECT_EQ(WaitForAny({}, 10, true), WAIT_TIMEOUT_RESULT);
     PostThreadMessage(CurrentThreadId(), WM_USER, 0, 0);
@@ -165,7 +165,7 @@ TEST(WaitForAny, NoObjectsOnlyMessage) {
 
 // ---- timers --------------------------------------------------------------------------------------
 
-TEST(TimerObject, FiresAfterItsDueTime) {
+TEST(WaitObjectsTimerObject, FiresAfterItsDueTime) {
     TTimerObject t(false);
     EXPECT_FALSE(t.IsArmed());
     t.SetTimer(1000);
@@ -181,7 +181,7 @@ TEST(TimerObject, FiresAfterItsDueTime) {
     EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT);
 }
 
-TEST(TimerObject, ManualResetStaysSignalledUntilCancelled) {
+TEST(WaitObjectsTimerObject, ManualResetStaysSignalledUntilCancelled) {
     TTimerObject t(true);
     t.SetTimer(0);
     EXPECT_EQ(WaitForAny({&t}, 0, false), 0);
@@ -191,14 +191,14 @@ TEST(TimerObject, ManualResetStaysSignalledUntilCancelled) {
     EXPECT_EQ(WaitForAny({&t}, 0, false), WAIT_TIMEOUT_RESULT);
 }
 
-TEST(TimerObject, CancelledTimerNeverFires) {
+TEST(WaitObjectsTimerObject, CancelledTimerNeverFires) {
     TTimerObject t(false);
     t.SetTimer(15);
     t.Cancel();
     EXPECT_EQ(WaitForAny({&t}, 40, false), WAIT_TIMEOUT_RESULT);
 }
 
-TEST(TimerObject, CancelDuringAWait) {
+TEST(WaitObjectsTimerObject, CancelDuringAWait) {
     TTimerObject t(false);
     auto due = Clock::now() + 40ms;
     t.SetTimer(40);
@@ -216,7 +216,7 @@ TEST(TimerObject, CancelDuringAWait) {
     }
 }
 
-TEST(TimerObject, ReArmingMovesTheDueTime) {
+TEST(WaitObjectsTimerObject, ReArmingMovesTheDueTime) {
     // A fired manual-reset timer is no longer signalled once re-armed.
     TTimerObject t(true);
     t.SetTimer(0);
@@ -241,7 +241,7 @@ TEST(TimerObject, ReArmingMovesTheDueTime) {
     rearm.join();
 }
 
-TEST(TimerObject, EarliestTimerWinsWhileEventsStayQuiet) {
+TEST(WaitObjectsTimerObject, EarliestTimerWinsWhileEventsStayQuiet) {
     TEventObject ev(false);
     TTimerObject slow(false), fast(false);
     slow.SetTimer(400);
@@ -253,7 +253,7 @@ TEST(TimerObject, EarliestTimerWinsWhileEventsStayQuiet) {
 
 // ---- thread message queues -----------------------------------------------------------------------
 
-TEST(ThreadMessages, PeekAndGetInOrder) {
+TEST(WaitObjectsThreadMessages, PeekAndGetInOrder) {
     DrainOwnQueue();
     TThreadId self = CurrentThreadId();
     EXPECT_NE(self, 0u);
@@ -274,7 +274,7 @@ TEST(ThreadMessages, PeekAndGetInOrder) {
     EXPECT_FALSE(PeekThreadMessage(m, true));
 }
 
-TEST(ThreadMessages, QuitEndsGetThreadMessage) {
+TEST(WaitObjectsThreadMessages, QuitEndsGetThreadMessage) {
     std::atomic<TThreadId> id{0};
     std::atomic<int> received{0};
     std::atomic<UINT> last{0};
@@ -298,7 +298,7 @@ TEST(ThreadMessages, QuitEndsGetThreadMessage) {
     EXPECT_EQ(last.load(), WM_QUIT);
 }
 
-TEST(ThreadMessages, PostsToNoThreadAreRefused) {
+TEST(WaitObjectsThreadMessages, PostsToNoThreadAreRefused) {
     EXPECT_FALSE(PostThreadMessage(0, WM_USER, 0, 0));
     std::atomic<TThreadId> id{0};
     std::thread t([&] { id.store(CurrentThreadId()); });
@@ -314,7 +314,7 @@ TEST(ThreadMessages, PostsToNoThreadAreRefused) {
     EXPECT_TRUE(refused);
 }
 
-TEST(ThreadMessages, EachThreadHasItsOwnQueue) {
+TEST(WaitObjectsThreadMessages, EachThreadHasItsOwnQueue) {
     DrainOwnQueue();
     std::atomic<bool> sawMessage{true};
     std::thread other([&] {
@@ -386,7 +386,7 @@ private:
 
 } // namespace
 
-TEST(WaitWakeUps, OnlyTheWaitersOfTheObjectThatChangedWake) {
+TEST(WaitObjectsWakeUps, OnlyTheWaitersOfTheObjectThatChangedWake) {
     TEventObject mine(false), other(false);
     TTimerObject myTimer(false), otherTimer(false);
     myTimer.SetTimer(LongMs);
@@ -422,7 +422,7 @@ TEST(WaitWakeUps, OnlyTheWaitersOfTheObjectThatChangedWake) {
     EXPECT_FALSE(WaitsForMessages(waiter.Id()));
 }
 
-TEST(WaitWakeUps, ATimerReArmedLaterOrCancelledWakesItsWaiterOnceWhenDueEarlier) {
+TEST(WaitObjectsWakeUps, ATimerReArmedLaterOrCancelledWakesItsWaiterOnceWhenDueEarlier) {
     struct Case {
         const char *Name;
         std::vector<int> Quiet; // due times set over and over while the waiter sleeps; -1 cancels
@@ -453,7 +453,7 @@ TEST(WaitWakeUps, ATimerReArmedLaterOrCancelledWakesItsWaiterOnceWhenDueEarlier)
     }
 }
 
-TEST(WaitWakeUps, APostWakesOnlyTheThreadItGoesTo) {
+TEST(WaitObjectsWakeUps, APostWakesOnlyTheThreadItGoesTo) {
     TEventObject first(false), second(false);
     TWaitingThread getter([] {
         TThreadMessage m;
@@ -475,7 +475,7 @@ TEST(WaitWakeUps, APostWakesOnlyTheThreadItGoesTo) {
     EXPECT_EQ(waiter.WakeUps(), 1u);
 }
 
-TEST(WaitWakeUps, AManualEventWakesEveryThreadWaitingOnIt) {
+TEST(WaitObjectsWakeUps, AManualEventWakesEveryThreadWaitingOnIt) {
     TEventObject gate(true);
     std::vector<std::unique_ptr<TWaitingThread>> waiters;
     for (int i = 0; i < 6; ++i)
@@ -493,7 +493,7 @@ TEST(WaitWakeUps, AManualEventWakesEveryThreadWaitingOnIt) {
 // ---- lost wake-ups under load --------------------------------------------------------------------
 // Every wait below ends on its condition; a lost wake-up shows as a time-out.
 
-TEST(WaitStress, PingPongAmongOtherWaitsNeverLosesAWakeUp) {
+TEST(WaitObjectsStress, PingPongAmongOtherWaitsNeverLosesAWakeUp) {
     constexpr int Pairs = 4;
     constexpr int Rounds = 1500;
     std::atomic<int> timeouts{0};
@@ -560,7 +560,7 @@ TEST(WaitStress, PingPongAmongOtherWaitsNeverLosesAWakeUp) {
     EXPECT_EQ(timeouts.load(), 0);
 }
 
-TEST(WaitStress, TimersReArmedEarlierAndLaterAlwaysFire) {
+TEST(WaitObjectsStress, TimersReArmedEarlierAndLaterAlwaysFire) {
     constexpr int Waiters = 4;
     constexpr int Rounds = 200;
     std::atomic<int> timeouts{0};
@@ -605,7 +605,7 @@ TEST(WaitStress, TimersReArmedEarlierAndLaterAlwaysFire) {
     EXPECT_EQ(timeouts.load(), 0);
 }
 
-TEST(WaitStress, ManyPostersOneReaderGetEveryMessage) {
+TEST(WaitObjectsStress, ManyPostersOneReaderGetEveryMessage) {
     constexpr int Posters = 4;
     constexpr int PerPoster = 2000;
     TEventObject kick(false);
@@ -656,7 +656,7 @@ TEST(WaitStress, ManyPostersOneReaderGetEveryMessage) {
 
 // ---- lightweight semaphore and critical section --------------------------------------------------
 
-TEST(LightweightSemaphore, CountsDown) {
+TEST(WaitObjectsLightweightSemaphore, CountsDown) {
     TLightweightSemaphore sem(2, 5);
     EXPECT_TRUE(sem.WaitFor(0));
     EXPECT_TRUE(sem.WaitFor(0));
@@ -669,7 +669,7 @@ TEST(LightweightSemaphore, CountsDown) {
     EXPECT_FALSE(sem.WaitFor(0));
 }
 
-TEST(LightweightSemaphore, NeverAboveItsMaximum) {
+TEST(WaitObjectsLightweightSemaphore, NeverAboveItsMaximum) {
     TLightweightSemaphore sem(1, 1);
     EXPECT_EQ(sem.Release(), 1);
     EXPECT_EQ(sem.Release(3), 1);
@@ -685,14 +685,14 @@ TEST(LightweightSemaphore, NeverAboveItsMaximum) {
     EXPECT_FALSE(clamped.WaitFor(0));
 }
 
-TEST(LightweightSemaphore, WaitTimesOut) {
+TEST(WaitObjectsLightweightSemaphore, WaitTimesOut) {
     TLightweightSemaphore sem(0, 1);
     auto start = Clock::now();
     EXPECT_FALSE(sem.WaitFor(25));
     EXPECT_GE(MsSince(start), 25);
 }
 
-TEST(LightweightSemaphore, ReleaseFromAnotherThreadWakesAWaiter) {
+TEST(WaitObjectsLightweightSemaphore, ReleaseFromAnotherThreadWakesAWaiter) {
     TLightweightSemaphore sem(0, 1);
     std::thread releaser([&] {
         std::this_thread::sleep_for(15ms);
@@ -705,7 +705,7 @@ TEST(LightweightSemaphore, ReleaseFromAnotherThreadWakesAWaiter) {
     EXPECT_FALSE(sem.WaitFor(0));
 }
 
-TEST(LightweightSemaphore, GuardsAListAsTheLinkDoes) {
+TEST(WaitObjectsLightweightSemaphore, GuardsAListAsTheLinkDoes) {
     // Initial count 1, maximum 1: a lock that any thread may release.
     TLightweightSemaphore guard(1, 1);
     int shared = 0;
@@ -722,7 +722,7 @@ TEST(LightweightSemaphore, GuardsAListAsTheLinkDoes) {
     EXPECT_EQ(shared, 2000);
 }
 
-TEST(CriticalSection, IsRecursiveAndExcludesOthers) {
+TEST(WaitObjectsCriticalSection, IsRecursiveAndExcludesOthers) {
     TCriticalSection cs;
     cs.Enter();
     cs.Acquire(); // the same thread again
