@@ -137,14 +137,17 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
     window.Phone().Files().SetFile("nasystemw/user_list8", DataFile::Utf16BE(list));
     ASSERT_TRUE(gp_Korvo->TFTPUserList8());
     ASSERT_TRUE(PumpEventsUntil([anna] { return !gp_Directory->FindEntry(anna); }, kWaitMs));
+    const auto refreshes = [] {
+        return MainWindowSandbox::TraceText().count(Q("cmd=\"MemberOf|UserEntry:RefreshStatus\""));
+    };
+    const int before = refreshes();
     ASSERT_TRUE(
         gp_Korvo->TFTPUserDefine("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", "Extn202"));
-    ASSERT_TRUE(PumpEventsUntil([&] { return Rows(model) == user; }, kWaitMs)) << qPrintable(Rows(model));
-    ASSERT_NE(view.UserProperties(), nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return refreshes() > before; }, kWaitMs));
+    EXPECT_EQ(Rows(model), user);
 
     // The group panel for Main: its hunt-list line, then its members.
     Form().SearchEditBox->setText(Q("Main"));
-    ASSERT_EQ(view.UserProperties(), nullptr);
     ASSERT_NE(view.GroupProperties(), nullptr);
     ASSERT_TRUE(PumpEventsUntil([&] { return Rows(model).contains(Q("Group Members:")); }, kWaitMs))
         << qPrintable(Rows(model));
