@@ -119,7 +119,7 @@ public:
     void FreePanels();
     // The panels' rows and the lists' column captions in the language now applied.
     void ApplyLanguage();
-    // The detail panel shown; null while there is none of its kind.
+    // The detail panel of each kind; null while there is none.
     const TUserProperties *UserProperties() const { return m_UserProperties.get(); }
     const TGroupProperties *GroupProperties() const { return m_GroupProperties.get(); }
     const TDirectoryProperties *DirectoryProperties() const { return m_DirectoryProperties.get(); }
@@ -284,8 +284,8 @@ private:
     TAreaTimer m_RefreshTimer{"RefreshTimer", 1000};
     int m_DirectoryPanel = 0;
     TEntrySerial m_PickedEntry = 0;
-    // At most one at a time, made when a search settles on one entry; the rows stay in the detail
-    // list until it is cleared.
+    // Each made when a search settles on one entry of its kind and kept until the next of that kind
+    // (the group's until the search leaves it); DirectoryPanel() says whose rows the detail list shows.
     std::unique_ptr<TUserProperties> m_UserProperties;
     std::unique_ptr<TGroupProperties> m_GroupProperties;
     std::unique_ptr<TDirectoryProperties> m_DirectoryProperties;
