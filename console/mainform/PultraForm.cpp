@@ -256,6 +256,8 @@ void TPultraForm::BuildForm() {
     m_DirectoryView->Bind();
     connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
             &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
+    connect(m_Language.get(), &TLanguageController::LanguageApplied, m_DirectoryView.get(),
+            &TDirectoryViewController::ApplyLanguage, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls, *m_Session);

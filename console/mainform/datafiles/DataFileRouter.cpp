@@ -49,16 +49,30 @@ void TDataFileRouter::SetFirstBLFBroadcast(bool on) {
         m_Areas.Session->SetFirstBLFBroadcast(on);
 }
 
+TReplySearchView *TDataFileRouter::SearchView() const {
+    return m_Areas.DirectoryView;
+}
+
+TUserDetailPanel *TDataFileRouter::UserDetailPanel() const {
+    TReplySearchView *view = SearchView();
+    return view ? view->UserDetailPanel() : nullptr;
+}
+
+TGroupDetailPanel *TDataFileRouter::GroupDetailPanel() const {
+    TReplySearchView *view = SearchView();
+    return view ? view->GroupDetailPanel() : nullptr;
+}
+
 QString TDataFileRouter::SelectedSearchUserName() const {
-    return m_Areas.DirectoryView ? m_Areas.DirectoryView->SelectedSearchUserName() : QString();
+    return SearchView() ? SearchView()->SelectedSearchUserName() : QString();
 }
 
 int TDataFileRouter::SearchResultCount() const {
-    return m_Areas.DirectoryView ? m_Areas.DirectoryView->SearchResultCount() : 0;
+    return SearchView() ? SearchView()->SearchResultCount() : 0;
 }
 
 int TDataFileRouter::DirectoryPanel() const {
-    return m_Areas.DirectoryView ? m_Areas.DirectoryView->DirectoryPanel() : 0;
+    return SearchView() ? SearchView()->DirectoryPanel() : 0;
 }
 
 int TDataFileRouter::DirectoryViewMode() const {

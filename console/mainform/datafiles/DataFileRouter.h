@@ -82,6 +82,8 @@ public:
     virtual void StartRefreshTimer() = 0;
     virtual void StartUserPropertiesTimer() = 0;
     virtual void StopRefreshStatusTimer() = 0;
+    virtual TUserDetailPanel *UserDetailPanel() = 0;   // null while the view shows no user panel
+    virtual TGroupDetailPanel *GroupDetailPanel() = 0; // null while the view shows no group panel
 };
 
 // The user-directory dialog in tests, until the dialog exists: it gets the membership lines and the
@@ -89,10 +91,6 @@ public:
 using TUserDirectoryRunner = std::function<int(QStringList &lines, UserStatus_t &status)>;
 void SetUserDirectoryRunner(TUserDirectoryRunner runner);
 const TUserDirectoryRunner &UserDirectoryRunner();
-
-// The directory view's detail panels as the replies feed them; null while the view shows none.
-TUserDetailPanel *UserDetailPanel();
-TGroupDetailPanel *GroupDetailPanel();
 
 // What the router needs of the window.
 class TDataFileRouterHost : public virtual TAreaHost {
@@ -233,6 +231,11 @@ private:
     int DirectoryPanel() const;
     int DirectoryViewMode() const;
     TCall *CurrentCall() const;
+    // The only way to the directory view; null while the router runs alone.
+    TReplySearchView *SearchView() const;
+    // The view's detail panels; null while it shows none, or there is no view.
+    TUserDetailPanel *UserDetailPanel() const;
+    TGroupDetailPanel *GroupDetailPanel() const;
     // The busy-lamp field's steps; nothing while there is none.
     void ProcessLampHuntList(const QString &text);
     void RefreshActiveBLFListView();

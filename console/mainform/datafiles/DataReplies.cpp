@@ -209,7 +209,7 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
 
 void TDataFileRouter::RefreshSearchAfterList() {
     if (!m_Lists.ListWaiting())
-        m_Areas.DirectoryView->RefreshSearchView();
+        SearchView()->RefreshSearchView();
 }
 
 void TDataFileRouter::FindOwnUser() {

@@ -95,7 +95,7 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
                         panel->UpdateListView();
                     else
                         panel->RefreshListView();
-                    m_Areas.DirectoryView->ShowGroupPanel(true);
+                    SearchView()->ShowGroupPanel(true);
                 }
             }
             break;
@@ -107,10 +107,10 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
                 const bool designated = ShowsUserPanel(*panel);
                 if (designated && tag.Detail == "GetStatus") {
                     panel->UpdateListView();
-                    m_Areas.DirectoryView->ShowUserPanel(true);
+                    SearchView()->ShowUserPanel(true);
                 } else if (designated && tag.Detail == "RefreshStatus") {
                     panel->RefreshListView();
-                    m_Areas.DirectoryView->ShowUserPanel(true);
+                    SearchView()->ShowUserPanel(true);
                 } else if (tag.Detail == "RefreshGroupStatus") {
                     panel->RefreshGroupStatus();
                 }
@@ -197,7 +197,7 @@ void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QStrin
         if (count < 3) {
             m_Host.Trace("ProcessUserInfo2Reply(): infoFields->Count=%d", count);
             panel->UpdateListView();
-            m_Areas.DirectoryView->ShowUserPanel(true);
+            SearchView()->ShowUserPanel(true);
             return;
         }
         panel->ProcessUserInfoReply(fields);
@@ -221,7 +221,7 @@ void TDataFileRouter::OnShowUserForwarding() {
     lines.removeAll(QString());
     m_MemberOfText.clear();
     try {
-        m_Areas.DirectoryView->StopRefreshStatusTimer();
+        SearchView()->StopRefreshStatusTimer();
         int result;
         if (const TUserDirectoryRunner &runner = UserDirectoryRunner()) {
             result = runner(lines, m_UserForwarding);
@@ -231,7 +231,7 @@ void TDataFileRouter::OnShowUserForwarding() {
         if (result == 1 && (m_UserForwarding.Changed || m_UserForwarding.Forwarding.Changed))
             ApplyUserForwarding(lines);
         if (DirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
-            m_Areas.DirectoryView->StartUserPropertiesTimer();
+            SearchView()->StartUserPropertiesTimer();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::OnShowUserForwarding: Exception: %s", e.what());
     }
@@ -269,6 +269,6 @@ void TDataFileRouter::ApplyUserForwarding(const QStringList &lines) {
     const QString selected = SelectedSearchUserName();
     if (!selected.isEmpty()) {
         m_RefreshUserName = selected;
-        m_Areas.DirectoryView->StartRefreshTimer();
+        SearchView()->StartRefreshTimer();
     }
 }

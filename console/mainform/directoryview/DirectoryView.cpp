@@ -8,7 +8,6 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/CustomCallForm.h"
@@ -20,10 +19,12 @@
 #include "console/people/UserProperties.h"
 #include "console/settings/ServerAddresses.h"
 #include "console/widgets/Dialogutilunit.h"
+#include "console/widgets/Listviewutil.h"
 #include "engine/Lang.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/StringList.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QDesktopServices>
 #include <QDir>
@@ -204,7 +205,90 @@ void TDirectoryViewController::ResetSession() {
 }
 
 void TDirectoryViewController::FreePanels() {
-    FreePropertyPanels();
+    m_UserProperties.reset();
+    m_GroupProperties.reset();
+    m_DirectoryProperties.reset();
+}
+
+void TDirectoryViewController::ApplyLanguage() {
+    // The rows' captions are translated as the rows are built.
+    if (m_UserProperties)
+        m_UserProperties->UpdateListView();
+    if (m_GroupProperties)
+        m_GroupProperties->UpdateListView();
+    if (m_DirectoryProperties)
+        m_DirectoryProperties->UpdateListView();
+    TranslateListViewColumn(m_Ui.SearchItemsListView, 0, QStringLiteral("Name"));
+    TranslateListViewColumn(m_Ui.SearchItemsListView, 1, QStringLiteral("Number"));
+    TranslateListViewColumn(m_Ui.SearchResultsListView, 0, QStringLiteral("Property"));
+    TranslateListViewColumn(m_Ui.SearchResultsListView, 1, QStringLiteral("Value"));
+    if (QAbstractItemModel *model = m_Ui.SearchResultsListView->model(); model && g_Language)
+        model->setHeaderData(1, Qt::Horizontal,
+                             QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
+}
+
+TUserDetailPanel *TDirectoryViewController::UserDetailPanel() {
+    return m_UserProperties ? &m_UserPanelLink : nullptr;
+}
+
+TGroupDetailPanel *TDirectoryViewController::GroupDetailPanel() {
+    return m_GroupProperties ? &m_GroupPanelLink : nullptr;
+}
+
+QString TDirectoryViewController::TUserPanelLink::UserName() const {
+    return m_Panel->UserName();
+}
+
+QString TDirectoryViewController::TUserPanelLink::DisplayName() const {
+    return m_Panel->DisplayName();
+}
+
+QString TDirectoryViewController::TUserPanelLink::Extension() const {
+    return m_Panel->Extension();
+}
+
+void TDirectoryViewController::TUserPanelLink::ProcessUserInfoReply(const QStringList &fields) {
+    m_Panel->ProcessUserInfoReply(fields);
+}
+
+void TDirectoryViewController::TUserPanelLink::ProcessMemberOfReply(const QString &text) {
+    m_Panel->ProcessMemberOfReply(text);
+}
+
+void TDirectoryViewController::TUserPanelLink::UpdateListView() {
+    m_Panel->UpdateListView();
+}
+
+void TDirectoryViewController::TUserPanelLink::RefreshListView() {
+    m_Panel->RefreshListView();
+}
+
+void TDirectoryViewController::TUserPanelLink::RefreshGroupStatus() {
+    m_Panel->RefreshGroupStatusListItems();
+}
+
+QString TDirectoryViewController::TGroupPanelLink::GroupName() const {
+    return m_Panel->GroupName();
+}
+
+QString TDirectoryViewController::TGroupPanelLink::GroupNumber() const {
+    return m_Panel->GroupNumber();
+}
+
+void TDirectoryViewController::TGroupPanelLink::ProcessHuntListReply(const QString &text) {
+    m_Panel->ProcessHuntListReply(text);
+}
+
+void TDirectoryViewController::TGroupPanelLink::ProcessHuntInfoReply(const QString &text) {
+    m_Panel->ProcessHuntInfoReply(text);
+}
+
+void TDirectoryViewController::TGroupPanelLink::UpdateListView() {
+    m_Panel->UpdateListView();
+}
+
+void TDirectoryViewController::TGroupPanelLink::RefreshListView() {
+    m_Panel->RefreshListView();
 }
 
 void TDirectoryViewController::ResetSearchList() {
@@ -252,7 +336,7 @@ void TDirectoryViewController::ShowUserPanel(bool withMenu) {
     m_DirectoryPanel = 1;
     if (m_Areas.Calls.BsidePanelMode() == 0)
         m_DirectoryViewTimer.start();
-    else if (gp_UserProperties && !m_RefreshStatusTimer.isActive())
+    else if (m_UserProperties && !m_RefreshStatusTimer.isActive())
         m_RefreshStatusTimer.start();
 }
 
@@ -299,8 +383,7 @@ void TDirectoryViewController::ClearSearch() {
 }
 
 void TDirectoryViewController::FreeGroupPanel() {
-    delete gp_GroupProperties;
-    gp_GroupProperties = nullptr;
+    m_GroupProperties.reset();
 }
 
 // ---- Search ----
@@ -358,10 +441,10 @@ void TDirectoryViewController::RefreshDirectorySearch() {
             ShowDirectoryEntryPanel();
             break;
         case UserEntryType:
-            ShowUserPanel(!(gp_UserProperties && gp_UserProperties->AwaitingData));
+            ShowUserPanel(!(m_UserProperties && m_UserProperties->AwaitingData));
             break;
         case HuntGroupEntryType:
-            ShowGroupPanel(!(gp_GroupProperties && gp_GroupProperties->Pending));
+            ShowGroupPanel(!(m_GroupProperties && m_GroupProperties->Pending));
             break;
         default:
             break;
@@ -389,11 +472,12 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
     switch (entry->Type()) {
     case UserEntryType:
         FreeGroupPanel();
-        delete gp_UserProperties;
-        gp_UserProperties = new TUserProperties(entry->KeyName(), m_Ui.SearchResultsModel, gp_Directory,
-                                                gp_UserList, entry->Serial());
-        gp_UserProperties->AwaitingData = true;
-        gp_UserProperties->ShowLoading();
+        // The old panel goes before the new one builds its rows.
+        m_UserProperties.reset();
+        m_UserProperties = std::make_unique<TUserProperties>(entry->KeyName(), m_Ui.SearchResultsModel,
+                                                             gp_Directory, gp_UserList, entry->Serial());
+        m_UserProperties->AwaitingData = true;
+        m_UserProperties->ShowLoading();
         ShowUserPanel(false);
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3",
                                   entry->Extension());
@@ -402,20 +486,20 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         FreeGroupPanel();
         const bool focusNumber = GroupFocusNumber(resultCount, m_Ui.SearchEditBox->text(),
                                                   entry->GetDisplayNumber(), entry->GetDisplayName());
-        gp_GroupProperties =
-            new TGroupProperties(entry->KeyName(), m_Ui.SearchResultsModel, focusNumber, gp_UserList);
-        gp_GroupProperties->Pending = true;
-        gp_GroupProperties->ShowLoading();
+        m_GroupProperties = std::make_unique<TGroupProperties>(entry->KeyName(), m_Ui.SearchResultsModel,
+                                                               focusNumber, gp_UserList);
+        m_GroupProperties->Pending = true;
+        m_GroupProperties->ShowLoading();
         ShowGroupPanel(false);
         m_DataFiles.RequestTagged("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
         break;
     }
     default: {
         FreeGroupPanel();
-        delete gp_DirectoryProperties;
+        m_DirectoryProperties.reset();
         const int outlook = m_Areas.DirectorySources.OutlookDirIndex();
-        gp_DirectoryProperties = new TDirectoryProperties(m_Ui.SearchResultsModel, gp_Directory, entry,
-                                                          outlook >= 0 && entry->SourceIndex() == outlook);
+        m_DirectoryProperties = std::make_unique<TDirectoryProperties>(
+            m_Ui.SearchResultsModel, gp_Directory, entry, outlook >= 0 && entry->SourceIndex() == outlook);
         ShowDirectoryEntryPanel();
         break;
     }
@@ -481,28 +565,28 @@ void TDirectoryViewController::RepaintSearchItem(int row) {
 }
 
 int TDirectoryViewController::SelectedMemberIndex() const {
-    if (!gp_GroupProperties)
+    if (!m_GroupProperties)
         return -1;
     const QModelIndexList rows = m_Ui.SearchResultsListView->selectionModel()->selectedRows();
-    return rows.isEmpty() ? -1 : gp_GroupProperties->GetMemberIndex(rows.first());
+    return rows.isEmpty() ? -1 : m_GroupProperties->GetMemberIndex(rows.first());
 }
 
 int TDirectoryViewController::GroupMemberIndex(const QModelIndex &row) const {
-    return gp_GroupProperties ? gp_GroupProperties->GetMemberIndex(row) : -1;
+    return m_GroupProperties ? m_GroupProperties->GetMemberIndex(row) : -1;
 }
 
 QString TDirectoryViewController::GroupMemberNumber(int index) const {
-    return gp_GroupProperties ? gp_GroupProperties->GetMemberNumber(index) : QString();
+    return m_GroupProperties ? m_GroupProperties->GetMemberNumber(index) : QString();
 }
 
 bool TDirectoryViewController::IsMobileNumberItem(const QModelIndex &row) const {
-    return gp_DirectoryProperties && gp_DirectoryProperties->IsMobileNumberItem(row);
+    return m_DirectoryProperties && m_DirectoryProperties->IsMobileNumberItem(row);
 }
 
 QString TDirectoryViewController::EntryPanelMobileNumber() const {
-    if (!gp_DirectoryProperties)
+    if (!m_DirectoryProperties)
         return {};
-    const TDirectoryEntry *entry = gp_DirectoryProperties->Entry();
+    const TDirectoryEntry *entry = m_DirectoryProperties->Entry();
     return entry ? entry->MobileNumber() : QString();
 }
 
@@ -562,7 +646,7 @@ void TDirectoryViewController::SearchResultsListViewDblClick() {
 
 bool TDirectoryViewController::GroupPanelShown() const {
     const TDirectoryEntry *entry = GetSelectedEntry();
-    return m_DirectoryPanel == 2 && entry && entry->Type() == HuntGroupEntryType && gp_GroupProperties;
+    return m_DirectoryPanel == 2 && entry && entry->Type() == HuntGroupEntryType && m_GroupProperties;
 }
 
 void TDirectoryViewController::MakeCall(const QString &number, bool holdCurrent) {
@@ -578,7 +662,7 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
     if (GroupPanelShown()) {
         const int member = SelectedMemberIndex();
         if (member >= 0) {
-            const QString number = StripDialString(gp_GroupProperties->GetMemberNumber(member));
+            const QString number = StripDialString(m_GroupProperties->GetMemberNumber(member));
             if (!number.isEmpty()) {
                 Engine()->MakeCall(number);
                 return;
@@ -610,21 +694,21 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
 
 void TDirectoryViewController::CallGroupMenuItemClick() {
     if (!m_Host.IsMainFormActive() || !Connected() || DirectoryViewMode() != 1 || m_DirectoryPanel != 2 ||
-        !gp_GroupProperties)
+        !m_GroupProperties)
         return;
-    const QString number = StripDialString(gp_GroupProperties->GroupNumber());
+    const QString number = StripDialString(m_GroupProperties->GroupNumber());
     if (!number.isEmpty())
         Engine()->MakeCall(number);
 }
 
 void TDirectoryViewController::CallGroupMemberMenuItemClick() {
     if (!m_Host.IsMainFormActive() || !Connected() || DirectoryViewMode() != 1 || m_DirectoryPanel != 2 ||
-        !gp_GroupProperties)
+        !m_GroupProperties)
         return;
     const int member = SelectedMemberIndex();
     if (member < 0)
         return;
-    const QString number = StripDialString(gp_GroupProperties->GetMemberNumber(member));
+    const QString number = StripDialString(m_GroupProperties->GetMemberNumber(member));
     if (!number.isEmpty())
         Engine()->MakeCall(number);
 }
@@ -660,10 +744,10 @@ void TDirectoryViewController::DirectoryPropertiesClick() {
         return;
     TDirectory *directory = gp_Directory;
     TDirectoryEntry *entry = nullptr;
-    if (m_DirectoryPanel == 1 && gp_UserProperties)
-        entry = directory ? directory->FindEntry(gp_UserProperties->EntrySerial()) : nullptr;
-    else if (m_DirectoryPanel == 3 && gp_DirectoryProperties)
-        entry = gp_DirectoryProperties->Entry();
+    if (m_DirectoryPanel == 1 && m_UserProperties)
+        entry = directory ? directory->FindEntry(m_UserProperties->EntrySerial()) : nullptr;
+    else if (m_DirectoryPanel == 3 && m_DirectoryProperties)
+        entry = m_DirectoryProperties->Entry();
     else
         entry = GetSelectedEntry();
     if (!entry)
@@ -712,8 +796,8 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     if (!entry || !local || !entry->Update(attributes))
         return;
     local->SaveToFile();
-    if (m_DirectoryPanel == 3 && gp_DirectoryProperties) {
-        gp_DirectoryProperties->RefreshListView();
+    if (m_DirectoryPanel == 3 && m_DirectoryProperties) {
+        m_DirectoryProperties->RefreshListView();
         if (m_Ui.SearchEditBox->text() != entry->GetDisplayName())
             m_Ui.SearchEditBox->setText(entry->GetDisplayName());
     } else if (m_DirectoryPanel == 0) {
@@ -854,8 +938,8 @@ void TDirectoryViewController::ApplyViewToggles() {
 }
 
 void TDirectoryViewController::RefreshUserPanel() {
-    if (gp_UserProperties)
-        gp_UserProperties->UpdateListView();
+    if (m_UserProperties)
+        m_UserProperties->UpdateListView();
 }
 
 bool TDirectoryViewController::IsLocalFileEntry(const TDirectoryEntry *entry) const {
@@ -898,7 +982,7 @@ TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
     in.InstantMessagingConfigured = addresses.PortalPrimaryConfigured ||
                                     addresses.PortalSecondaryConfigured || addresses.CloudAccountEnabled;
     in.DirectoryPanel = m_DirectoryPanel;
-    in.GroupPanelExists = gp_GroupProperties != nullptr;
+    in.GroupPanelExists = m_GroupProperties != nullptr;
     in.MemberRowSelected = SelectedMemberIndex() != -1;
     if (const TDirectoryEntry *entry = GetSelectedEntry()) {
         in.EntrySelected = true;
@@ -961,15 +1045,15 @@ void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
 
 void TDirectoryViewController::UserPropertiesTimerTimer() {
     m_UserPropertiesTimer.stop();
-    if (m_DirectoryPanel == 1 && gp_UserProperties && DirectoryViewMode() == 1)
+    if (m_DirectoryPanel == 1 && m_UserProperties && DirectoryViewMode() == 1)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                  gp_UserProperties->UserName());
+                                  m_UserProperties->UserName());
 }
 
 void TDirectoryViewController::RefreshShownUser(QTimer &timer) {
-    if (DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && gp_UserProperties)
+    if (DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && m_UserProperties)
         m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                  gp_UserProperties->UserName());
+                                  m_UserProperties->UserName());
     else
         timer.stop();
 }

@@ -21,16 +21,20 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QPoint;
 class QTreeView;
 class TCallPresenter;
+class TDirectoryProperties;
 class TDirectorySources;
+class TGroupProperties;
 class TSessionController;
 class TSearchListModel;
 class TSkinData;
 class TTelephonyEngine;
+class TUserProperties;
 struct ServerAddresses_t;
 
 // What the directory view needs of the window.
@@ -111,8 +115,17 @@ public:
     void Bind();
     // The session's reset: no picked entry, the list emptied.
     void ResetSession();
-    // The detail panel objects freed (the window's end).
+    // The detail panel objects freed (the window's end, before the lists they read).
     void FreePanels();
+    // The panels' rows and the lists' column captions in the language now applied.
+    void ApplyLanguage();
+    // The detail panel of each kind; null while there is none.
+    const TUserProperties *UserProperties() const { return m_UserProperties.get(); }
+    const TGroupProperties *GroupProperties() const { return m_GroupProperties.get(); }
+    const TDirectoryProperties *DirectoryProperties() const { return m_DirectoryProperties.get(); }
+    // The panels as the data-file replies feed them.
+    TUserDetailPanel *UserDetailPanel() override;
+    TGroupDetailPanel *GroupDetailPanel() override;
     // The directory manager's results changed or entries went: the list follows it again.
     void ResetSearchList();
     // Presence or entries changed: the rows drawn again.
@@ -210,6 +223,36 @@ signals:
     void ConferenceViewApplied();
 
 private:
+    // The panel objects behind the replies' interfaces; each reads the panel the view has at the call.
+    class TUserPanelLink final : public TUserDetailPanel {
+    public:
+        explicit TUserPanelLink(const std::unique_ptr<TUserProperties> &panel) : m_Panel(panel) {}
+        QString UserName() const override;
+        QString DisplayName() const override;
+        QString Extension() const override;
+        void ProcessUserInfoReply(const QStringList &fields) override;
+        void ProcessMemberOfReply(const QString &text) override;
+        void UpdateListView() override;
+        void RefreshListView() override;
+        void RefreshGroupStatus() override;
+
+    private:
+        const std::unique_ptr<TUserProperties> &m_Panel;
+    };
+    class TGroupPanelLink final : public TGroupDetailPanel {
+    public:
+        explicit TGroupPanelLink(const std::unique_ptr<TGroupProperties> &panel) : m_Panel(panel) {}
+        QString GroupName() const override;
+        QString GroupNumber() const override;
+        void ProcessHuntListReply(const QString &text) override;
+        void ProcessHuntInfoReply(const QString &text) override;
+        void UpdateListView() override;
+        void RefreshListView() override;
+
+    private:
+        const std::unique_ptr<TGroupProperties> &m_Panel;
+    };
+
     // The toggles, the view buttons and the panel shown for the directory settings.
     void ApplyViewToggles();
     void FreeGroupPanel();
@@ -241,4 +284,11 @@ private:
     TAreaTimer m_RefreshTimer{"RefreshTimer", 1000};
     int m_DirectoryPanel = 0;
     TEntrySerial m_PickedEntry = 0;
+    // Each made when a search settles on one entry of its kind and kept until the next of that kind
+    // (the group's until the search leaves it); DirectoryPanel() says whose rows the detail list shows.
+    std::unique_ptr<TUserProperties> m_UserProperties;
+    std::unique_ptr<TGroupProperties> m_GroupProperties;
+    std::unique_ptr<TDirectoryProperties> m_DirectoryProperties;
+    TUserPanelLink m_UserPanelLink{m_UserProperties};
+    TGroupPanelLink m_GroupPanelLink{m_GroupProperties};
 };

@@ -55,8 +55,7 @@ struct TLanguageNeighbours {
 
 // The main-window controls the language switch uses, each under its name in the widget tree.
 struct TLanguageControls {
-    PULTRA_AREA_CONTROLS(TLanguageControls, ViewLanguage, SearchItemsListView, SearchResultsListView,
-                         ConferenceListView)
+    PULTRA_AREA_CONTROLS(TLanguageControls, ViewLanguage, ConferenceListView)
 };
 
 class TLanguageController : public QObject {

@@ -3,7 +3,6 @@
 #include "console/Localeutil.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/languages/LanguageRules.h"
@@ -22,7 +21,6 @@
 #include "platform/Folders.h"
 #include "platform/SystemLocale.h"
 
-#include <QAbstractItemModel>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -193,7 +191,6 @@ void TLanguageController::MainFormLangAfterTranslation() {
     m_Areas.ParkSlots.UpdateLanguage();
     m_Areas.OperatorPanel.UpdateQueueLanguage();
     UpdateLanguageItemsVisibility();
-    UpdatePropertyPanelsLanguage();
     m_Areas.OperatorPanel.TranslateRecallQueueName();
     TranslateColumnCaptions();
     // The frames and windows that keep texts of their own.
@@ -224,13 +221,6 @@ void TLanguageController::UpdateLanguageItemsVisibility() {
 }
 
 void TLanguageController::TranslateColumnCaptions() {
-    TranslateListViewColumn(m_Ui.SearchItemsListView, 0, QStringLiteral("Name"));
-    TranslateListViewColumn(m_Ui.SearchItemsListView, 1, QStringLiteral("Number"));
-    TranslateListViewColumn(m_Ui.SearchResultsListView, 0, QStringLiteral("Property"));
-    TranslateListViewColumn(m_Ui.SearchResultsListView, 1, QStringLiteral("Value"));
-    if (QAbstractItemModel *model = m_Ui.SearchResultsListView->model(); model && g_Language)
-        model->setHeaderData(1, Qt::Horizontal,
-                             QLatin1Char(' ') + model->headerData(1, Qt::Horizontal).toString());
     TranslateListViewColumn(m_Ui.ConferenceListView, 0, QStringLiteral("Conference ID"));
     TranslateListViewColumn(m_Ui.ConferenceListView, 1, QStringLiteral("Conference Host"));
 }

@@ -4,7 +4,6 @@
 #include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/people/Directory.h"
 #include "console/people/GroupProperties.h"
 #include "console/people/PropertyListModel.h"
@@ -111,27 +110,24 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
         directory->*setting = false;
     TPropertyListModel &model = *Form().SearchResultsModel;
     ASSERT_EQ(Form().SearchResultsListView->model(), static_cast<QAbstractItemModel *>(&model));
+    const TDirectoryViewController &view = Form().DirectoryView();
 
-    // The user panel, as the search makes it for Anna's entry, fed by her record and her memberships.
-    TEntrySerial anna = 0;
-    directory->GetAll();
-    for (const TDirectoryEntry *entry : directory->Results())
-        if (entry->KeyName() == Q("Extn202"))
-            anna = entry->Serial();
-    ASSERT_NE(anna, 0u);
-    gp_UserProperties = new TUserProperties(Q("Extn202"), &model, directory, gp_UserList, anna);
-    ASSERT_TRUE(gp_Korvo->TFTPUserDefine("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3", "Extn202"));
-    ASSERT_TRUE(PumpEventsUntil([] { return gp_UserProperties->MembershipLines().size() == 2; }, kWaitMs));
-    gp_UserProperties->UpdateListView();
+    // The user panel the search makes for Anna's entry, filled by the replies to its requests: her
+    // record, then her memberships.
+    Form().SearchEditBox->setText(Q("Anna Berg"));
+    ASSERT_NE(view.UserProperties(), nullptr);
+    const TEntrySerial anna = view.UserProperties()->EntrySerial();
+    const QString head = Q("Name:=Anna Berg=3|Number:=202=9|Email:=anna.berg@hollex.test=12|"
+                           "Login Status:=Logged In=8|Group Status:==-1|"
+                           "   Main=In Group=8|   Support=Out of Group=7|");
+    ASSERT_TRUE(PumpEventsUntil([&] { return Rows(model).startsWith(head); }, kWaitMs))
+        << qPrintable(Rows(model));
+    EXPECT_EQ(view.UserProperties()->MembershipLines().size(), 2);
     const QString user = Rows(model);
-    EXPECT_TRUE(user.startsWith(Q("Name:=Anna Berg=3|Number:=202=9|Email:=anna.berg@hollex.test=12|"
-                                  "Login Status:=Logged In=8|Group Status:==-1|"
-                                  "   Main=In Group=8|   Support=Out of Group=7|")))
-        << qPrintable(user);
     EXPECT_TRUE(user.contains(Q("   Forward Unconditional:=203=14"))) << qPrintable(user);
 
-    // A changed user list makes the directory's user entries anew, Anna's among them; the refresh
-    // reads her e-mail address from her user instead.
+    // A changed user list makes the directory's user entries anew, Anna's among them; her panel's
+    // refresh reads her e-mail address from her user instead.
     QString list;
     for (const FixtureUser &u : PhoneSystemFixtures::Users())
         list += QStringLiteral("%1,%2,%3,,,0,%1,%4,\r\n")
@@ -141,22 +137,27 @@ TEST_F(DirectoryDetails, PanelsOnTheSearchResultsShowTheFixturesAndSurviveANewUs
     window.Phone().Files().SetFile("nasystemw/user_list8", DataFile::Utf16BE(list));
     ASSERT_TRUE(gp_Korvo->TFTPUserList8());
     ASSERT_TRUE(PumpEventsUntil([anna] { return !gp_Directory->FindEntry(anna); }, kWaitMs));
-    gp_UserProperties->RefreshListView();
+    const auto refreshes = [] {
+        return MainWindowSandbox::TraceText().count(Q("cmd=\"MemberOf|UserEntry:RefreshStatus\""));
+    };
+    const int before = refreshes();
+    ASSERT_TRUE(
+        gp_Korvo->TFTPUserDefine("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", "Extn202"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return refreshes() > before; }, kWaitMs));
     EXPECT_EQ(Rows(model), user);
-    FreePropertyPanels();
 
     // The group panel for Main: its hunt-list line, then its members.
-    gp_GroupProperties = new TGroupProperties(Q("Main"), &model, false, gp_UserList);
-    ASSERT_TRUE(
-        gp_Korvo->TFTPUserDefine("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", std::string()));
-    ASSERT_TRUE(PumpEventsUntil([] { return gp_GroupProperties->GetMemberCount() == 3; }, kWaitMs));
-    gp_GroupProperties->UpdateListView();
+    Form().SearchEditBox->setText(Q("Main"));
+    ASSERT_NE(view.GroupProperties(), nullptr);
+    ASSERT_TRUE(PumpEventsUntil([&] { return Rows(model).contains(Q("Group Members:")); }, kWaitMs))
+        << qPrintable(Rows(model));
     const QString group = Rows(model);
     EXPECT_TRUE(group.startsWith(Q("Group Name:=Main=4|Group Number:=200=9|Group Status:=In Service=")))
         << qPrintable(group);
     EXPECT_TRUE(group.contains(Q("Group Members:=3=-1|   Anna Berg=202="))) << qPrintable(group);
-    EXPECT_EQ(gp_GroupProperties->GetMemberNumber(2), Q("204"));
-    EXPECT_TRUE(gp_GroupProperties->IsMemberDisabled(2));
+    EXPECT_EQ(view.GroupProperties()->GetMemberCount(), 3);
+    EXPECT_EQ(view.GroupProperties()->GetMemberNumber(2), Q("204"));
+    EXPECT_TRUE(view.GroupProperties()->IsMemberDisabled(2));
 }
 
 namespace {
@@ -172,7 +173,10 @@ QStringList UserPanelCaptions(TPultraForm &form) {
     };
     // The rows are rebuilt once the user's record and memberships have both come.
     PumpEventsUntil(
-        [&] { return gp_UserProperties && !captions().isEmpty() && !captions().contains(Q("Loading")); },
+        [&] {
+            return form.DirectoryView().UserProperties() && !captions().isEmpty() &&
+                   !captions().contains(Q("Loading"));
+        },
         kWaitMs);
     return captions();
 }
@@ -224,7 +228,7 @@ TEST(DemoDirectoryDetails, TheUserPanelLeavesLoading) {
         }
     }
     ASSERT_EQ(form.DirectoryView().DirectoryPanel(), 1);
-    ASSERT_NE(gp_UserProperties, nullptr);
+    ASSERT_NE(form.DirectoryView().UserProperties(), nullptr);
     const QStringList captions = UserPanelCaptions(form);
     EXPECT_FALSE(captions.contains(Q("Loading"))) << qPrintable(captions.join(Q(", ")));
     ExpectUserDetails(captions);

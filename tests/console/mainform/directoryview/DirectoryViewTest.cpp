@@ -5,7 +5,6 @@
 #include "console/Browseutilunit.h"
 #include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
@@ -97,8 +96,8 @@ protected:
 TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAgainSendsNone) {
     Type("Anna Berg");
     EXPECT_EQ(View().DirectoryPanel(), 1);
-    ASSERT_NE(gp_UserProperties, nullptr);
-    EXPECT_EQ(gp_UserProperties->UserName(), Q("Extn202"));
+    ASSERT_NE(View().UserProperties(), nullptr);
+    EXPECT_EQ(View().UserProperties()->UserName(), Q("Extn202"));
     EXPECT_TRUE(Form().SearchResultsPanel->isVisibleTo(Form().DirectoryViewPanel));
     EXPECT_FALSE(Form().SearchItemsPanel->isVisibleTo(Form().DirectoryViewPanel));
     EXPECT_EQ(Details(), QStringList{Q("Loading")});
@@ -108,9 +107,9 @@ TEST_F(DirectoryView, AUsersFullNameShowsItsPanelWithOneRequestAndTheSameTextAga
     EXPECT_TRUE(View().DirectoryViewTimer().isActive());
     EXPECT_FALSE(View().RefreshStatusTimer().isActive());
 
-    const TUserProperties *shown = gp_UserProperties;
+    const TUserProperties *shown = View().UserProperties();
     Form().DirectoryView().RefreshSearchView();
-    EXPECT_EQ(gp_UserProperties, shown);
+    EXPECT_EQ(View().UserProperties(), shown);
     EXPECT_EQ(View().DirectoryPanel(), 1);
     PumpEventsFor(200);
     EXPECT_EQ(Requests("nasystemw/user_info3/202"), 1);
@@ -195,27 +194,27 @@ TEST_F(DirectoryView, ADoubleClickShowsTheClickedOneOfEqualNames) {
     View().SearchItemsListViewDblClick();
     EXPECT_EQ(Form().SearchEditBox->text(), Q("Sam"));
     EXPECT_EQ(View().DirectoryPanel(), 3);
-    ASSERT_NE(gp_DirectoryProperties, nullptr);
-    EXPECT_EQ(gp_DirectoryProperties->EntrySerial(), clicked);
+    ASSERT_NE(View().DirectoryProperties(), nullptr);
+    EXPECT_EQ(View().DirectoryProperties()->EntrySerial(), clicked);
     EXPECT_EQ(View().PickedEntry(), 0u);
     // The Directory menu's details item does the same.
     list->selectionModel()->setCurrentIndex(Form().SearchItemsModel->index(0, 0),
                                             QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     const TEntrySerial first = Form().DirectoryView().GetSelectedEntry()->Serial();
     Form().ItemDetailsMenuItem->trigger();
-    EXPECT_EQ(gp_DirectoryProperties->EntrySerial(), first);
+    EXPECT_EQ(View().DirectoryProperties()->EntrySerial(), first);
 }
 
 TEST_F(DirectoryView, AGroupSendsTheHuntListRequestAndEmptyingTheBoxFreesItsPanel) {
     Files().ClearRequests();
     Type("Support");
     EXPECT_EQ(View().DirectoryPanel(), 2);
-    ASSERT_NE(gp_GroupProperties, nullptr);
-    EXPECT_EQ(gp_GroupProperties->GroupName(), Q("Support"));
+    ASSERT_NE(View().GroupProperties(), nullptr);
+    EXPECT_EQ(View().GroupProperties()->GroupName(), Q("Support"));
     EXPECT_EQ(Details(), QStringList{Q("Loading")});
     ASSERT_TRUE(PumpEventsUntil([&] { return Requests("nasystemw/hunt_list") == 1; }, kWaitMs));
     Form().SearchEditBox->clear();
-    EXPECT_EQ(gp_GroupProperties, nullptr);
+    EXPECT_EQ(View().GroupProperties(), nullptr);
     EXPECT_EQ(View().DirectoryPanel(), 0);
     EXPECT_TRUE(Form().SearchItemsPanel->isVisibleTo(Form().DirectoryViewPanel));
 }
@@ -263,7 +262,7 @@ TEST_F(DirectoryView, PropertiesOpenTheEntryDialogOrEditTheLocalEntryAndRewriteI
     ASSERT_EQ(View().DirectoryPanel(), 3);
     Form().PropertiesButton->click();
     EXPECT_EQ(shown.value(1), Q("TCustomCallForm"));
-    EXPECT_EQ(gp_DirectoryProperties->Entry()->PhoneNumber(), Q("0163 2960 111"));
+    EXPECT_EQ(View().DirectoryProperties()->Entry()->PhoneNumber(), Q("0163 2960 111"));
     TLocalDirectory reread(local->FileName(), true, 0);
     ASSERT_TRUE(reread.LoadFromFile());
     ASSERT_EQ(reread.Search(Q("Pizza"), 31, false), 1);
@@ -380,7 +379,7 @@ TEST_F(DirectoryView, TheExportWritesTheSortedEntriesAsCommaTextInUtf16) {
 TEST_F(DirectoryView, EntriesFreedUnderTheShownListAndPanelAreNeverRead) {
     // A user-list reply replaces the user entries under a shown user panel and a shown list.
     Type("Anna Berg");
-    ASSERT_NE(gp_UserProperties, nullptr);
+    ASSERT_NE(View().UserProperties(), nullptr);
     const int before = MainWindowSandbox::TraceText().count(Q("KorvoTFTPUser8List():End"));
     ASSERT_TRUE(gp_Korvo->TFTPUserList8());
     ASSERT_TRUE(PumpEventsUntil(

@@ -10,11 +10,9 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/calls/Parkslot.h"
 #include "console/mainform/PultraForm.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryProperties.h"
-#include "console/people/GroupProperties.h"
 #include "console/people/PropertyListModel.h"
 #include "engine/TelephonyEngine.h"
 #include "platform/ScreenCursors.h"
@@ -365,13 +363,14 @@ TEST_F(DragDropTest, ADropOnADetailRowTransfersToAMemberTheMobileNumberOrTheEntr
     const int replies = TraceText().count(Q("cmd=\"HuntList|GroupEntry:GetStatus\""));
     Form().SearchEditBox->setText(Q("Sales"));
     ASSERT_EQ(Form().DirectoryView().DirectoryPanel(), 2);
-    ASSERT_NE(gp_GroupProperties, nullptr);
+    TGroupDetailPanel *group = Form().DirectoryView().GroupDetailPanel();
+    ASSERT_NE(group, nullptr);
     // The phone system knows no such group: once its answer is in, the test gives the panel its members.
     ASSERT_TRUE(PumpEventsUntil(
         [&] { return TraceText().count(Q("cmd=\"HuntList|GroupEntry:GetStatus\"")) > replies; }, kWaitMs));
-    gp_GroupProperties->ProcessHuntListReply(Q("1,Sales,120,0,0,1,0,0\r\n"));
-    gp_GroupProperties->ProcessHuntInfoReply(Q("203\r\n*204\r\n"));
-    gp_GroupProperties->UpdateListView();
+    group->ProcessHuntListReply(Q("1,Sales,120,0,0,1,0,0\r\n"));
+    group->ProcessHuntInfoReply(Q("203\r\n*204\r\n"));
+    group->UpdateListView();
     QTreeView *details = Form().SearchResultsListView;
     TPropertyListModel *rows = Form().SearchResultsModel;
     int firstMember = -1;

@@ -3,6 +3,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/languages/LanguageRules.h"
+#include "console/people/PropertyListModel.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/Registry.h"
 #include "platform/SegmentedProgressBar.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -292,7 +294,7 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
             "[Translations]\nPultraForm.FileMenu.Caption=&Datei\nPultraForm.ViewLanguage.Caption=&Sprache\n"
             "[Messages]\nConnected=Verbunden\nLoginDetails=Anmeldung\nPark Slot=Parkplatz\n"
             "Last successful login was on=Letzte Anmeldung am %s\nQueue Name:=Warteschlange:\n"
-            "Recall Queue=Rückrufe\nName=Benutzer\nValue=Wert\nConference Host=Gastgeber\n");
+            "Recall Queue=Rückrufe\nName=Benutzer\nValue=Wert\nConference Host=Gastgeber\nNumber:=Nummer:\n");
     {
         QFile profile(window.ProfilePath());
         ASSERT_TRUE(profile.open(QIODevice::Append));
@@ -310,6 +312,15 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
             deutsch = item;
     ASSERT_NE(deutsch, nullptr);
     ASSERT_TRUE(deutsch->isEnabled());
+    // A user's panel shown, its rows filled from the phone system's replies.
+    const auto detailCaptions = [&] {
+        QStringList captions;
+        for (int row = 0; row < form.SearchResultsModel->Count(); ++row)
+            captions << form.SearchResultsModel->Caption(row);
+        return captions;
+    };
+    form.SearchEditBox->setText(Q("Anna Berg"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return detailCaptions().contains(Q("Number:")); }, kWaitMs));
     deutsch->trigger();
 
     EXPECT_EQ(g_LocaleExt, Q("de"));
@@ -327,6 +338,7 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
     EXPECT_EQ(form.SearchItemsModel->headerData(1, Qt::Horizontal).toString(), Q("Number"));
     EXPECT_EQ(form.SearchResultsListView->model()->headerData(1, Qt::Horizontal).toString(), Q(" Wert"));
     EXPECT_EQ(form.ConferenceListView->headerItem()->text(1), Q("Gastgeber"));
+    EXPECT_TRUE(detailCaptions().contains(Q("Nummer:"))) << qPrintable(detailCaptions().join(Q(", ")));
     EXPECT_TRUE(form.windowTitle().contains(Q("Pultra")));
 
     // The registry keeps the language until the profile is saved.

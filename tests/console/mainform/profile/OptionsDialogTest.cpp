@@ -11,7 +11,6 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/conferences/ConferenceRoomWindow.h"
 #include "console/mainform/conferences/ConferenceView.h"
-#include "console/mainform/directoryview/PropertyPanels.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
@@ -552,8 +551,12 @@ TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
     // A user's panel, filled from the phone system's reply, takes a display field switched on.
     ASSERT_FALSE(gp_Directory->DisplayGroupStatus);
     ASSERT_EQ(Found(Q("Anna Berg")), QStringList{Q("Anna Berg")});
-    ASSERT_TRUE(
-        PumpEventsUntil([&] { return gp_UserProperties && !gp_UserProperties->AwaitingData; }, kListsWaitMs));
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] {
+            const TUserProperties *user = Form().DirectoryView().UserProperties();
+            return user && !user->AwaitingData;
+        },
+        kListsWaitMs));
     ASSERT_FALSE(DetailCaptions().contains(Q("Group Status:")));
     AnswerDialogs([](TOptionsForm *form) {
         DirectoryBox(form, "GroupStatusCheckBox")->setChecked(true);
