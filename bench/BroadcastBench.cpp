@@ -5,7 +5,7 @@
 #include "console/SharedLists.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserList.h"
-#include "platform/SkinData.h"
+#include "tests/support/AloneRouterHost.h"
 
 #include <memory>
 #include <vector>
@@ -13,25 +13,6 @@
 namespace {
 
 constexpr int kUsers = 5000;
-
-// The window's side, doing nothing.
-class BenchHost : public TDataFileRouterHost {
-public:
-    QWidget *Window() override { return nullptr; }
-    TTelephonyEngine *Engine() const override { return nullptr; }
-    bool Terminating() const override { return false; }
-    bool OnCallOption() const override { return false; }
-    THuntList *GetTmpHuntList() const override { return nullptr; }
-    TSkinData &MainSkinData() override { return m_Skin; }
-    TSkinData &ChildSkinData() override { return m_Skin; }
-    void PostToWindow(unsigned) override {}
-
-protected:
-    void WriteTrace(const std::string &) const override {}
-
-private:
-    TSkinData m_Skin;
-};
 
 void BM_BroadcastEveryByteChanged(benchmark::State &state) {
     auto users = std::make_unique<TUserList>();
@@ -42,7 +23,7 @@ void BM_BroadcastEveryByteChanged(benchmark::State &state) {
     }
     users->SetReady(true);
     gp_UserList = users.get();
-    BenchHost host;
+    AloneRouterHost host;
     TDataFileRouter router(host, TDataFileRouterControls{});
     // Busy, then do not disturb: every byte differs from the one before and asks for no details.
     const std::vector<std::uint8_t> busy(kUsers, 0x01);

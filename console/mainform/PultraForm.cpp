@@ -278,6 +278,7 @@ void TPultraForm::BuildForm() {
         TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
     m_Messaging->Bind();
     ConnectCallPresenter();
+    ConnectDataFileRouter();
     connect(
         m_Session.get(), &TSessionController::LoggingIn, this,
         [this] { m_Messaging->DeInitIMAdaptor(false); }, Qt::DirectConnection);
@@ -364,19 +365,6 @@ void TPultraForm::LinkLaterAreas() {
     m_Commands->SetSearchView(*m_DirectoryView);
     m_DragDrop->SetSearchView(*m_DirectoryView);
     m_Layout->LinkLaterAreas(*m_DirectoryView);
-    TDataFileRouterAreas replies;
-    replies.Session = m_Session.get();
-    replies.Profile = m_Profile.get();
-    replies.Calls = m_Calls.get();
-    replies.Commands = m_Commands.get();
-    replies.History = m_History.get();
-    replies.DirectorySources = m_DirectorySources.get();
-    replies.StatusBar = m_StatusBar.get();
-    replies.OperatorPanel = m_OperatorPanel.get();
-    replies.Upgrade = m_Upgrade.get();
-    replies.DirectoryView = m_DirectoryView.get();
-    replies.Conferences = m_Conferences.get();
-    m_DataFiles->LinkAreas(replies);
 }
 
 void TPultraForm::CreateDemoEngine() {
@@ -595,7 +583,6 @@ void TPultraForm::CreateSharedObjects() {
         m_OnCall, bsChildSkinData);
     TBLFManager *lamps = m_BLFArea->Field();
     m_Profile->SetBLFManager(lamps);
-    m_DataFiles->SetBLFManager(lamps);
     m_Commands->SetBLFManager(lamps);
     m_Layout->SetBLFManager(lamps);
     m_Language->SetBLFManager(lamps);
@@ -934,6 +921,122 @@ void TPultraForm::Dispatch(TMessage &msg) {
 
 void TPultraForm::PostToWindow(unsigned message) {
     PostMessage(Handle(), message, 0, 0);
+}
+
+// Direct connections: each area follows within the reply's step, in the order made.
+void TPultraForm::ConnectDataFileRouter() {
+    TDataFileRouter *router = m_DataFiles.get();
+    const auto direct = Qt::DirectConnection;
+    // Not yet QObjects: the window bounds the status bar's and the history's life.
+    TStatusBarController *statusBar = m_StatusBar.get();
+    connect(
+        router, &TDataFileRouter::PultraAddressesReceived, this,
+        [statusBar](const std::uint8_t *data, int len) { statusBar->KorvoTFTPPultraAddresses(data, len); },
+        direct);
+    connect(
+        router, &TDataFileRouter::LoginHistoryReceived, this,
+        [statusBar](const std::uint8_t *data, int len) { statusBar->KorvoTFTPLoginHistory(data, len); },
+        direct);
+    connect(
+        router, &TDataFileRouter::ReplyTooLong, this,
+        [statusBar](const QString &text) { statusBar->ShowStatusMessage(text); }, direct);
+    TConferenceView *conferences = m_Conferences.get();
+    connect(router, &TDataFileRouter::SimpleConferenceListReceived, conferences,
+            &TConferenceView::KorvoSimpleConfList, direct);
+    connect(router, &TDataFileRouter::EnhancedConferenceListReceived, conferences,
+            &TConferenceView::KorvoEnhancedConfList, direct);
+    connect(router, &TDataFileRouter::EnhancedConferenceUrlReceived, conferences,
+            &TConferenceView::KorvoTFTPEnhancedConfURL, direct);
+    connect(
+        router, &TDataFileRouter::ConferenceMembersReceived, conferences,
+        [conferences](int room, const QString &text, int len) {
+            if (TConferenceRoomWindow *rooms = conferences->RoomWindow())
+                rooms->ProcessMemberList(room, text, len);
+        },
+        direct);
+    connect(router, &TDataFileRouter::QueueStatusChanged, m_OperatorPanel.get(),
+            &TOperatorPanel::UpdateQueueStatus, direct);
+    connect(router, &TDataFileRouter::UserListApplied, m_Profile.get(), &TProfileController::UpdateCaption,
+            direct);
+    // The profile takes the own extension's path before the history follows its folder.
+    connect(router, &TDataFileRouter::ProfileFolderChosen, m_Profile.get(),
+            &TProfileController::PrepareProfileFolder, direct);
+    connect(router, &TDataFileRouter::OwnProfileChosen, m_Profile.get(),
+            &TProfileController::SetCurrentProfilePath, direct);
+    TCallHistoryController *history = m_History.get();
+    connect(
+        router, &TDataFileRouter::OwnProfileChosen, this, [history] { history->FollowProfileFolder(); },
+        direct);
+    connect(router, &TDataFileRouter::ConfigurationRefreshed, m_Session.get(),
+            &TSessionController::SetRefreshConfigPending, direct);
+    TDirectorySources *sources = m_DirectorySources.get();
+    connect(
+        router, &TDataFileRouter::ReloadIfStaleWanted, sources,
+        [sources](int minutes) { sources->ReloadIfStale(minutes); }, direct);
+    connect(router, &TDataFileRouter::ListRequestFailed, sources, &TDirectorySources::ListRequestFailed,
+            direct);
+}
+
+TReplySearchView *TPultraForm::ReplySearchView() {
+    return m_DirectoryView.get();
+}
+
+TBLFManager *TPultraForm::ReplyLampField() const {
+    return BLFManager();
+}
+
+LoginInfo_t *TPultraForm::ReplyLoginInfo() {
+    return m_Session ? &m_Session->LoginInfo() : nullptr;
+}
+
+bool TPultraForm::ReplyFirstBLFBroadcast() const {
+    return m_Session && m_Session->FirstBLFBroadcast();
+}
+
+void TPultraForm::SetReplyFirstBLFBroadcast(bool on) {
+    if (m_Session)
+        m_Session->SetFirstBLFBroadcast(on);
+}
+
+TCall *TPultraForm::ReplyCurrentCall() const {
+    return m_Calls ? m_Calls->GetCurrentCall() : nullptr;
+}
+
+int TPultraForm::ReplyDirectoryViewMode() const {
+    return m_DirectorySources ? m_DirectorySources->DirectoryViewMode() : 0;
+}
+
+int TPultraForm::ReplyPhoneDirectorySortMode() const {
+    const THollexDirectory *source = m_DirectorySources ? m_DirectorySources->HollexDirectory() : nullptr;
+    return source ? source->SortMode() : -1;
+}
+
+bool TPultraForm::ReplyUserListStored(bool changed, TDirectoryEntries *built) {
+    return m_DirectorySources && m_DirectorySources->UserListStored(changed, built);
+}
+
+bool TPultraForm::ReplyHuntListStored(TDirectoryEntries *built) {
+    return m_DirectorySources && m_DirectorySources->HuntListStored(built);
+}
+
+bool TPultraForm::ReplyDirectoryListStored(TDirectoryEntries *built) {
+    return m_DirectorySources && m_DirectorySources->DirectoryListStored(built);
+}
+
+bool TPultraForm::ReplyStartUpgradeCheck() {
+    return m_Upgrade && m_Upgrade->StartUpgradeCheck();
+}
+
+TMakeCallForm *TPultraForm::ReplyMakeCallForm() const {
+    return m_Commands ? m_Commands->MakeCallForm() : nullptr;
+}
+
+TCallDialogHost *TPultraForm::ReplyDialogHost() const {
+    return m_Commands ? m_Commands->DialogHost() : nullptr;
+}
+
+TStringList *TPultraForm::ReplyUserProfilesList() {
+    return m_Profile ? &m_Profile->UserProfilesList() : nullptr;
 }
 
 bool TPultraForm::IsMainFormActive() const {

@@ -217,6 +217,8 @@ private:
     void LinkLaterAreas();
     // The call presenter's announcements and the views' selections, once all of them exist.
     void ConnectCallPresenter();
+    // The data-file router's announcements, once all the areas that follow them exist.
+    void ConnectDataFileRouter();
     // The constructor's and Start's steps.
     void BuildForm();
     void CreateDemoEngine();
@@ -250,6 +252,21 @@ private:
     void PostToWindow(unsigned message) override;
     // The data-file router's host.
     bool OnCallOption() const override { return m_OnCall; }
+    TReplySearchView *ReplySearchView() override;
+    TBLFManager *ReplyLampField() const override;
+    LoginInfo_t *ReplyLoginInfo() override;
+    bool ReplyFirstBLFBroadcast() const override;
+    void SetReplyFirstBLFBroadcast(bool on) override;
+    TCall *ReplyCurrentCall() const override;
+    int ReplyDirectoryViewMode() const override;
+    int ReplyPhoneDirectorySortMode() const override;
+    bool ReplyUserListStored(bool changed, TDirectoryEntries *built) override;
+    bool ReplyHuntListStored(TDirectoryEntries *built) override;
+    bool ReplyDirectoryListStored(TDirectoryEntries *built) override;
+    bool ReplyStartUpgradeCheck() override;
+    TMakeCallForm *ReplyMakeCallForm() const override;
+    TCallDialogHost *ReplyDialogHost() const override;
+    TStringList *ReplyUserProfilesList() override;
     // Closing's and the layout's hosts.
     TTrayIcon *TrayIcon() const override { return bsTrayIcon; }
     HWND WindowHandle() const override { return Handle(); }

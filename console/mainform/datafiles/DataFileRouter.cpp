@@ -1,11 +1,6 @@
 #include "console/mainform/datafiles/DataFileRouter.h"
 
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/conferences/ConferenceView.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/session/SessionController.h"
-#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "engine/Korvo.h"
@@ -40,17 +35,8 @@ private:
 TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui)
     : m_Host(host), m_Ui(ui) {}
 
-bool TDataFileRouter::FirstBLFBroadcast() const {
-    return m_Areas.Session && m_Areas.Session->FirstBLFBroadcast();
-}
-
-void TDataFileRouter::SetFirstBLFBroadcast(bool on) {
-    if (m_Areas.Session)
-        m_Areas.Session->SetFirstBLFBroadcast(on);
-}
-
 TReplySearchView *TDataFileRouter::SearchView() const {
-    return m_Areas.DirectoryView;
+    return m_Host.ReplySearchView();
 }
 
 TUserDetailPanel *TDataFileRouter::UserDetailPanel() const {
@@ -64,33 +50,28 @@ TGroupDetailPanel *TDataFileRouter::GroupDetailPanel() const {
 }
 
 QString TDataFileRouter::SelectedSearchUserName() const {
-    return SearchView() ? SearchView()->SelectedSearchUserName() : QString();
+    TReplySearchView *view = SearchView();
+    return view ? view->SelectedSearchUserName() : QString();
 }
 
 int TDataFileRouter::SearchResultCount() const {
-    return SearchView() ? SearchView()->SearchResultCount() : 0;
+    TReplySearchView *view = SearchView();
+    return view ? view->SearchResultCount() : 0;
 }
 
 int TDataFileRouter::DirectoryPanel() const {
-    return SearchView() ? SearchView()->DirectoryPanel() : 0;
-}
-
-int TDataFileRouter::DirectoryViewMode() const {
-    return m_Areas.DirectorySources ? m_Areas.DirectorySources->DirectoryViewMode() : 0;
-}
-
-TCall *TDataFileRouter::CurrentCall() const {
-    return m_Areas.Calls ? m_Areas.Calls->GetCurrentCall() : nullptr;
+    TReplySearchView *view = SearchView();
+    return view ? view->DirectoryPanel() : 0;
 }
 
 void TDataFileRouter::ProcessLampHuntList(const QString &text) {
-    if (TBLFManager *lamps = m_Lamps.data())
+    if (TBLFManager *lamps = m_Host.ReplyLampField())
         lamps->ProcessHuntList(text);
 }
 
 void TDataFileRouter::RefreshActiveBLFListView() {
     m_Host.Trace("TPultraForm::RefreshActiveBLFListView");
-    if (TBLFManager *lamps = m_Lamps.data())
+    if (TBLFManager *lamps = m_Host.ReplyLampField())
         lamps->RefreshActiveBLFListView();
 }
 
@@ -98,7 +79,7 @@ void TDataFileRouter::UpdateLampUser(const QString &number1, const QString &numb
                                      const QString &forwardNumber, const QString &callDirection,
                                      const QString &otherParty, bool forwardAll) {
     m_Host.Trace("TPultraForm::BLFUpdateUserInfo(%s)", number1.toUtf8().constData());
-    if (TBLFManager *lamps = m_Lamps.data())
+    if (TBLFManager *lamps = m_Host.ReplyLampField())
         lamps->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
                               forwardAll);
 }
@@ -148,12 +129,10 @@ void TDataFileRouter::BindKorvoEvents() {
     korvo->OnTFTPEnhancedConfList = inTurn(&TDataFileRouter::KorvoEnhancedConfList);
     korvo->OnTFTPEnhancedConfURL = inTurn(&TDataFileRouter::KorvoTFTPEnhancedConfURL);
     korvo->OnTFTPPultraAddresses = [this](TKorvo *, const std::uint8_t *data, int len) {
-        InTurn(data, len,
-               [this](const std::uint8_t *d, int l) { m_Areas.StatusBar->KorvoTFTPPultraAddresses(d, l); });
+        InTurn(data, len, [this](const std::uint8_t *d, int l) { emit PultraAddressesReceived(d, l); });
     };
     korvo->OnTFTPLoginHistory = [this](TKorvo *, const std::uint8_t *data, int len) {
-        InTurn(data, len,
-               [this](const std::uint8_t *d, int l) { m_Areas.StatusBar->KorvoTFTPLoginHistory(d, l); });
+        InTurn(data, len, [this](const std::uint8_t *d, int l) { emit LoginHistoryReceived(d, l); });
     };
 }
 
@@ -189,20 +168,13 @@ void TDataFileRouter::UnbindKorvoEvents() {
 }
 
 void TDataFileRouter::KorvoSimpleConfList(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Areas.Conferences)
-        view->KorvoSimpleConfList(pData, len);
+    emit SimpleConferenceListReceived(pData, len);
 }
 
 void TDataFileRouter::KorvoEnhancedConfList(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Areas.Conferences)
-        view->KorvoEnhancedConfList(pData, len);
+    emit EnhancedConferenceListReceived(pData, len);
 }
 
 void TDataFileRouter::KorvoTFTPEnhancedConfURL(const std::uint8_t *pData, int len) {
-    if (TConferenceView *view = m_Areas.Conferences)
-        view->KorvoTFTPEnhancedConfURL(pData, len);
-}
-
-void TDataFileRouter::SetBLFManager(TBLFManager *lamps) {
-    m_Lamps = lamps;
+    emit EnhancedConferenceUrlReceived(pData, len);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The data-file replies of the main window: it binds the data-file client's events and turns the
 // phone system's lists, busy-lamp broadcasts and tagged replies into the shared lists, the busy-lamp
-// field, the detail panels and another user's forwarding (DataReplies.cpp, TaggedReplies.cpp); the
-// product addresses and the login history go to the status bar.
+// field, the detail panels and another user's forwarding (DataReplies.cpp, TaggedReplies.cpp). What
+// it hands on to the other areas it announces by its signals; what it reads of them in the middle of
+// a step it asks its host.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/datafiles/ListReplyWorker.h"
@@ -22,20 +23,14 @@
 
 class TBLFManager;
 class TCall;
-class TCallCommands;
-class TCallHistoryController;
-class TCallPresenter;
-class TConferenceView;
-class TDirectorySources;
+class TCallDialogHost;
 class THuntList;
 class TKorvo;
-class TOperatorPanel;
-class TProfileController;
-class TSessionController;
+class TMakeCallForm;
 class TSkinData;
-class TStatusBarController;
-class TUpgradeController;
+class TStringList;
 class TUserListEntry;
+struct LoginInfo_t;
 
 // The directory view's user detail panel, as the replies feed it.
 class TUserDetailPanel {
@@ -92,7 +87,8 @@ using TUserDirectoryRunner = std::function<int(QStringList &lines, UserStatus_t 
 void SetUserDirectoryRunner(TUserDirectoryRunner runner);
 const TUserDirectoryRunner &UserDirectoryRunner();
 
-// What the router needs of the window.
+// What the router needs of the window; a router that runs alone (the broadcast bench) answers null,
+// zero or false and applies broadcasts to the user list only.
 class TDataFileRouterHost : public virtual TAreaHost {
 public:
     // "-oncall" on the command line.
@@ -101,27 +97,30 @@ public:
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     virtual void PostToWindow(unsigned message) = 0;
-};
 
-// The areas the replies go to: the session's login, its first-broadcast mark and its pending
-// configuration refresh; the profile's caption, folder and user-profiles list; the current call and
-// the call controls; the make-call dialog and the call dialogs' host; the call history of the profile
-// folder; the directory's sources; the status bar (product addresses, login history); the queues;
-// the upgrade check; the search view and its detail panels; the conference view. The window links
-// them once all exist; a router that runs alone (the broadcast bench) has none and applies
-// broadcasts to the user list only.
-struct TDataFileRouterAreas {
-    TSessionController *Session = nullptr;
-    TProfileController *Profile = nullptr;
-    TCallPresenter *Calls = nullptr;
-    TCallCommands *Commands = nullptr;
-    TCallHistoryController *History = nullptr;
-    TDirectorySources *DirectorySources = nullptr;
-    TStatusBarController *StatusBar = nullptr;
-    TOperatorPanel *OperatorPanel = nullptr;
-    TUpgradeController *Upgrade = nullptr;
-    TReplySearchView *DirectoryView = nullptr;
-    TConferenceView *Conferences = nullptr;
+    // What the steps read of the other areas at the time of the step.
+    virtual TReplySearchView *ReplySearchView() = 0;
+    // The busy-lamp field, which is made after the router; null until then and once freed.
+    virtual TBLFManager *ReplyLampField() const = 0;
+    // The session's login and its first-broadcast mark.
+    virtual LoginInfo_t *ReplyLoginInfo() = 0;
+    virtual bool ReplyFirstBLFBroadcast() const = 0;
+    virtual void SetReplyFirstBLFBroadcast(bool on) = 0;
+    virtual TCall *ReplyCurrentCall() const = 0;
+    // The directory's view mode and the phone-system directory's sort mode (-1 without it).
+    virtual int ReplyDirectoryViewMode() const = 0;
+    virtual int ReplyPhoneDirectorySortMode() const = 0;
+    // A list stored in the directory's sources; true once all three lists are loaded.
+    virtual bool ReplyUserListStored(bool changed, TDirectoryEntries *built) = 0;
+    virtual bool ReplyHuntListStored(TDirectoryEntries *built) = 0;
+    virtual bool ReplyDirectoryListStored(TDirectoryEntries *built) = 0;
+    // Whether the upgrade check started now.
+    virtual bool ReplyStartUpgradeCheck() = 0;
+    // The make-call dialog while it is open; the call dialogs' host.
+    virtual TMakeCallForm *ReplyMakeCallForm() const = 0;
+    virtual TCallDialogHost *ReplyDialogHost() const = 0;
+    // The profile's list of user profiles (user name = extension).
+    virtual TStringList *ReplyUserProfilesList() = 0;
 };
 
 // The main-window controls the data-file router uses, each under its name in the widget tree.
@@ -133,9 +132,6 @@ class TDataFileRouter : public QObject {
     Q_OBJECT
 public:
     TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
-    void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
-    // The busy-lamp field, made after the router: the broadcasts and the hunt lists go to it.
-    void SetBLFManager(TBLFManager *lamps);
     // Unbinds what is still bound.
     ~TDataFileRouter();
     TDataFileRouter(const TDataFileRouter &) = delete;
@@ -188,6 +184,28 @@ signals:
     // A user the call controls read changed its status: the selected one, or the saved transfer
     // target become free.
     void CallUserStatusChanged();
+    // The product addresses and the login history, for the status bar.
+    void PultraAddressesReceived(const std::uint8_t *data, int len);
+    void LoginHistoryReceived(const std::uint8_t *data, int len);
+    // The conference lists, and a room's member list for the room window.
+    void SimpleConferenceListReceived(const std::uint8_t *data, int len);
+    void EnhancedConferenceListReceived(const std::uint8_t *data, int len);
+    void EnhancedConferenceUrlReceived(const std::uint8_t *data, int len);
+    void ConferenceMembersReceived(int room, const QString &text, int len);
+    // A queue's call list was read into the queues.
+    void QueueStatusChanged(int queue);
+    // The user list was stored: the caption shows the operator's name.
+    void UserListApplied();
+    // The operator's own extension chose the profile folder, then the profile in it.
+    void ProfileFolderChosen(const QString &extension);
+    void OwnProfileChosen(const QString &path);
+    // A reply over the data-file limit: the operator learns why a list stays old.
+    void ReplyTooLong(const QString &text);
+    // A list reply that will never come.
+    void ListRequestFailed(const std::string &cmd);
+    // The phone system's configuration changed; the directory reloads what is older than this.
+    void ConfigurationRefreshed();
+    void ReloadIfStaleWanted(int minutes);
 
 private:
     struct TUserListRead;
@@ -222,17 +240,13 @@ private:
     // Whether the directory view shows this user's panel: the one search result the text designates,
     // or the user's row picked among several.
     bool ShowsUserPanel(const TUserDetailPanel &panel) const;
+    // The only way to the search view; null while the router runs alone.
+    TReplySearchView *SearchView() const;
     // The neighbours' state on the broadcast path: an empty search view and no call while the router
     // runs alone.
-    bool FirstBLFBroadcast() const;
-    void SetFirstBLFBroadcast(bool on);
     QString SelectedSearchUserName() const;
     int SearchResultCount() const;
     int DirectoryPanel() const;
-    int DirectoryViewMode() const;
-    TCall *CurrentCall() const;
-    // The only way to the directory view; null while the router runs alone.
-    TReplySearchView *SearchView() const;
     // The view's detail panels; null while it shows none, or there is no view.
     TUserDetailPanel *UserDetailPanel() const;
     TGroupDetailPanel *GroupDetailPanel() const;
@@ -244,9 +258,7 @@ private:
                         bool forwardAll);
 
     TDataFileRouterHost &m_Host;
-    QPointer<TBLFManager> m_Lamps;
     const TDataFileRouterControls m_Ui;
-    TDataFileRouterAreas m_Areas;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;
 

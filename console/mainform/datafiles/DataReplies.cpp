@@ -8,13 +8,7 @@
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/history/CallHistoryController.h"
-#include "console/mainform/profile/ProfileController.h"
-#include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
-#include "console/mainform/statusbar/StatusBarController.h"
-#include "console/mainform/upgrade/UpgradeCheck.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/people/DirectoryLoad.h"
@@ -75,7 +69,7 @@ void TDataFileRouter::ForgetUsers() {
 
 void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
     // The check itself keeps to once a run and to the versions that ask.
-    if (allLoaded && m_Areas.Upgrade->StartUpgradeCheck())
+    if (allLoaded && m_Host.ReplyStartUpgradeCheck())
         m_Host.Trace("Starting checkUpdateThread: from %s", from);
 }
 
@@ -102,14 +96,6 @@ TReplyBytes CopyReply(const std::uint8_t *pData, int len) {
     return std::make_shared<const std::vector<std::uint8_t>>(pData, pData + (pData && len > 0 ? len : 0));
 }
 
-// The phone-system directory's sort mode, which the worker sorts the entries it builds by; -1
-// without the source.
-int PhoneDirectorySortMode(const TDataFileRouterAreas &areas) {
-    const THollexDirectory *source =
-        areas.DirectorySources ? areas.DirectorySources->HollexDirectory() : nullptr;
-    return source ? source->SortMode() : -1;
-}
-
 QString ReplyText(const TReplyBytes &bytes) {
     return TCommaFieldReader::FromUtf16BE(bytes->data(), static_cast<int>(bytes->size()));
 }
@@ -125,12 +111,13 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     auto read = std::make_shared<TUserListRead>();
     TUserListSnapshot snapshot = gp_UserList ? gp_UserList->Snapshot() : TUserListSnapshot();
     TBLFPositionIndex::TMemberKeys lampKeys;
-    if (TBLFManager *lamps = m_Lamps.data(); lamps && lamps->GetBLFGroupCount() > 0) {
+    if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && lamps->GetBLFGroupCount() > 0) {
         lampKeys = lamps->LampKeys();
         read->GroupsVersion = lamps->GroupsVersion();
         read->HasLamps = true;
     }
-    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    // The worker sorts the entries it builds as the phone-system directory sorts them.
+    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, snapshot = std::move(snapshot), lampKeys = std::move(lampKeys),
@@ -176,10 +163,9 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
         if (read.HasEntries && users)
             for (const auto &[entry, index] : read.Links)
                 entry->SetUser(users->GetEntry(index));
-        StartUpgradeCheckOnce(
-            m_Areas.DirectorySources->UserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
-            "UserList8");
-        if (TBLFManager *lamps = m_Lamps.data(); lamps && read.HasLamps)
+        StartUpgradeCheckOnce(m_Host.ReplyUserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
+                              "UserList8");
+        if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && read.HasLamps)
             lamps->AdoptLampPlan(read.Lamps, read.GroupsVersion);
         if (users) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
@@ -195,7 +181,7 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
         }
         if (HuntAndDirectoryReady())
             RefreshSearchAfterList();
-        m_Areas.Profile->UpdateCaption();
+        emit UserListApplied();
         FindOwnUser();
         if (m_OwnUserEntry)
             WriteUserProfiles();
@@ -214,7 +200,8 @@ void TDataFileRouter::RefreshSearchAfterList() {
 
 void TDataFileRouter::FindOwnUser() {
     TUserList *users = gp_UserList;
-    const QString login = m_Areas.Session->LoginInfo().UserName;
+    const LoginInfo_t *info = m_Host.ReplyLoginInfo();
+    const QString login = info ? info->UserName : QString();
     m_OwnUserEntry = users ? users->FindByName(login) : nullptr;
     if (!m_OwnUserEntry && users)
         m_OwnUserEntry = users->FindByExtension(login);
@@ -229,9 +216,12 @@ void TDataFileRouter::WriteUserProfiles() {
                      qUtf8Printable(extension));
         return;
     }
-    TProfileController &profile = *m_Areas.Profile;
-    profile.PrepareProfileFolder(extension);
-    LoginInfo_t &login = m_Areas.Session->LoginInfo();
+    LoginInfo_t *info = m_Host.ReplyLoginInfo();
+    TStringList *profileList = m_Host.ReplyUserProfilesList();
+    if (!info || !profileList)
+        return;
+    emit ProfileFolderChosen(extension);
+    LoginInfo_t &login = *info;
     const QString profiles = GetUserDataPath(QStringLiteral("/Profiles"));
     const QString chosen = login.ProfilePath;
     login.ProfilePath =
@@ -241,11 +231,11 @@ void TDataFileRouter::WriteUserProfiles() {
         m_Host.Trace("KorvoTFTPUser8List(): profile copied to %s", qUtf8Printable(login.ProfilePath));
         QFile::copy(chosen, login.ProfilePath);
     }
-    profile.SetCurrentProfilePath(login.ProfilePath);
-    // The lists saved in the extension's folder, not those of the folder the login started from.
-    m_Areas.History->FollowProfileFolder();
+    // The profile, then the lists saved in the extension's folder, not those of the folder the login
+    // started from.
+    emit OwnProfileChosen(login.ProfilePath);
 
-    TStringList &list = profile.UserProfilesList();
+    TStringList &list = *profileList;
     if (IsPlainProfileKey(userName)) {
         if (!list.Values(userName).isEmpty())
             list.Delete(list.IndexOfName(userName));
@@ -277,7 +267,7 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<THuntListRead>();
-    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, sortMode](std::stop_token) {
@@ -317,12 +307,11 @@ void TDataFileRouter::HuntListRead(THuntListRead &read, int len) {
             groups->ProcessParsed(len > 0 ? parsed() : read.Parsed, len);
         }
         m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
-        if (TBLFManager *lamps = m_Lamps.data(); lamps && !read.Text.isEmpty())
+        if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && !read.Text.isEmpty())
             lamps->ProcessParsedHuntList(parsed());
         // The entries were made from the reply, which is what the group list now holds.
         const bool built = groups && len > 0 && read.Error.empty();
-        StartUpgradeCheckOnce(m_Areas.DirectorySources->HuntListStored(built ? &read.Entries : nullptr),
-                              "HuntList");
+        StartUpgradeCheckOnce(m_Host.ReplyHuntListStored(built ? &read.Entries : nullptr), "HuntList");
         if (groups) {
             groups->SetReady(true);
             if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
@@ -349,7 +338,7 @@ void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<TDirectoryListRead>();
-    const int sortMode = PhoneDirectorySortMode(m_Areas);
+    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, sortMode](std::stop_token stop) {
@@ -369,7 +358,7 @@ void TDataFileRouter::DirectoryListRead(TDirectoryListRead &read) {
     try {
         list->Clear();
         list->Adopt(read.List);
-        StartUpgradeCheckOnce(m_Areas.DirectorySources->DirectoryListStored(&read.Entries), "DirList");
+        StartUpgradeCheckOnce(m_Host.ReplyDirectoryListStored(&read.Entries), "DirList");
         list->SetReady(true);
         if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
             RefreshSearchAfterList();
@@ -385,7 +374,7 @@ void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *pData, int len) {
 }
 
 void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len, bool handleCachedUpdate) {
-    const bool first = FirstBLFBroadcast();
+    const bool first = m_Host.ReplyFirstBLFBroadcast();
     m_Host.Trace("KorvoBLFBroadcast(): len=%d m_FirstBLFBroadcast=%d handleCachedUpdate=%d", len,
                  first ? 1 : 0, handleCachedUpdate ? 1 : 0);
     TUserList *users = gp_UserList;
@@ -397,21 +386,21 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
             m_Host.Trace("KorvoBLFBroadcast():Cache FirstBLFBroadcast");
             m_FirstBLFUpdateBuffer.assign(pData, pData + (len > 0 ? len : 0));
             m_FirstBLFUpdateCached = true;
-            SetFirstBLFBroadcast(false);
+            m_Host.SetReplyFirstBLFBroadcast(false);
         }
         return;
     }
     try {
         const QString selectedUser = SelectedSearchUserName();
         TCallListItem *currentItem = nullptr;
-        if (TCall *call = CurrentCall(); call && gp_CallList)
+        if (TCall *call = m_Host.ReplyCurrentCall(); call && gp_CallList)
             currentItem = gp_CallList->FindCallItem(call, false);
         if (gp_HuntList && gp_HuntList->Ready())
             Request("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list");
         const bool onCall = m_Host.OnCallOption();
-        const bool viewMode1 = DirectoryViewMode() == 1;
+        const bool viewMode1 = m_Host.ReplyDirectoryViewMode() == 1;
         TUserDetailPanel *userPanel = UserDetailPanel();
-        TBLFManager *lamps = m_Lamps.data();
+        TBLFManager *lamps = m_Host.ReplyLampField();
         bool needDisplayRefresh = false;
         const int count = std::min(len, users->Count());
         for (int i = 0; i < count; ++i) {
@@ -453,7 +442,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
         if (groupPanel && DirectoryPanel() == 2 && viewMode1 && oneResult &&
             SearchDesignates(groupPanel->GroupName(), groupPanel->GroupNumber()))
             groupPanel->RefreshListView();
-        SetFirstBLFBroadcast(false);
+        m_Host.SetReplyFirstBLFBroadcast(false);
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoBLFBroadcast: Exception: %s", e.what());
     } catch (...) {
@@ -484,7 +473,7 @@ void TDataFileRouter::RefreshBLFStatus() {
     bool asked = false;
     for (int i = 0; i < users->Count(); ++i) {
         TUserListEntry *user = users->GetEntry(i);
-        if (TBLFManager *lamps = m_Lamps.data())
+        if (TBLFManager *lamps = m_Host.ReplyLampField())
             lamps->ApplyBLFBroadcastAt(i, static_cast<std::uint8_t>(user->Status()));
         if (RefreshNeedsDetails(user->Status(), user->ForwardAll(), onCall)) {
             Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
@@ -503,17 +492,16 @@ void TDataFileRouter::KorvoTFTPError(const std::string &cmd, const std::string &
         // The views keep what they had; the operator learns why a list stays old or empty.
         const QString text = ReplyTooLongText(cmd, WebSocketConnection::DataFileMessageLimit());
         m_Host.TraceForce("KorvoTFTPError(): %s", qUtf8Printable(text));
-        if (m_Areas.StatusBar)
-            m_Areas.StatusBar->ShowStatusMessage(text);
+        emit ReplyTooLong(text);
     }
     // A list reply that will never come must not keep the directory loading.
-    m_Areas.DirectorySources->ListRequestFailed(cmd);
+    emit ListRequestFailed(cmd);
 }
 
 void TDataFileRouter::TelephonyEngineRefreshConfig() {
-    m_Areas.Session->SetRefreshConfigPending();
+    emit ConfigurationRefreshed();
     m_Host.Trace("TelephonyEngineRefreshConfig()");
-    m_Areas.DirectorySources->ReloadIfStale(ConfigReloadMinutes);
+    emit ReloadIfStaleWanted(ConfigReloadMinutes);
 }
 
 void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &groupNumber, int reason) {
@@ -522,10 +510,11 @@ void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &gr
     if (m_Host.Terminating())
         return;
     TGroupDetailPanel *panel = GroupDetailPanel();
-    if (DirectoryPanel() == 2 && DirectoryViewMode() == 1 && panel && panel->GroupNumber() == groupNumber)
+    if (DirectoryPanel() == 2 && m_Host.ReplyDirectoryViewMode() == 1 && panel &&
+        panel->GroupNumber() == groupNumber)
         Request("HuntList|GroupEntry:RefreshStatus", "nasystemw/hunt_list");
 }
 
 void TDataFileRouter::SearchEditBoxClick() {
-    m_Areas.DirectorySources->ReloadIfStale(SearchReloadMinutes);
+    emit ReloadIfStaleWanted(SearchReloadMinutes);
 }

@@ -5,12 +5,8 @@
 #include "console/calls/Groupstatus.h"
 #include "console/calls/Makecall.h"
 #include "console/calls/Queuemode.h"
-#include "console/mainform/callcommands/CallCommands.h"
-#include "console/mainform/conferences/ConferenceRoomWindow.h"
-#include "console/mainform/conferences/ConferenceView.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
-#include "console/mainform/operatorpanel/OperatorPanel.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/people/HuntList.h"
@@ -64,7 +60,7 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
                 const int queue = queues->FindQueue(detail);
                 if (queue >= 0) {
                     queues->ProcessHuntCallList(detail, text);
-                    m_Areas.OperatorPanel->UpdateQueueStatus(queue);
+                    emit QueueStatusChanged(queue);
                 }
             }
             break;
@@ -126,9 +122,7 @@ void TDataFileRouter::KorvoTFTPUserDefine(const std::string &cmd, const std::uin
             break;
         }
         case TReplyRoute::ConfMemberList:
-            if (TConferenceRoomWindow *rooms =
-                    m_Areas.Conferences ? m_Areas.Conferences->RoomWindow() : nullptr)
-                rooms->ProcessMemberList(ConferenceRoomOfDetail(tag.Detail), text, len);
+            emit ConferenceMembersReceived(ConferenceRoomOfDetail(tag.Detail), text, len);
             break;
         case TReplyRoute::None:
             break;
@@ -162,7 +156,7 @@ void TDataFileRouter::OpenGroupStatus(const QString &groupName) {
 }
 
 void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QString &text, int len) {
-    if (TMakeCallForm *makeCall = m_Areas.Commands->MakeCallForm()) {
+    if (TMakeCallForm *makeCall = m_Host.ReplyMakeCallForm()) {
         makeCall->ProcessUserInfo2Reply(QString::fromStdString(cmd), text, len);
         return;
     }
@@ -230,7 +224,7 @@ void TDataFileRouter::OnShowUserForwarding() {
         }
         if (result == 1 && (m_UserForwarding.Changed || m_UserForwarding.Forwarding.Changed))
             ApplyUserForwarding(lines);
-        if (DirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
+        if (m_Host.ReplyDirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
             SearchView()->StartUserPropertiesTimer();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::OnShowUserForwarding: Exception: %s", e.what());

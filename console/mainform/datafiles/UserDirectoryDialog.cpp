@@ -1,13 +1,13 @@
 // The user-directory dialog that the membership reply opens: the forwarding entry, the user's status
 // and the membership lines, with the forwarding dialog reaching the window through the call dialogs'
 // host.
-#include "console/mainform/callcommands/CallCommands.h"
+#include "console/calls/CallDialogHost.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/people/UserDirectoryForm.h"
 #include "console/widgets/Dialogutilunit.h"
 
 int TDataFileRouter::RunUserDirectoryForm(QStringList &lines) {
-    TCallDialogHost *dialogHost = m_Areas.Commands ? m_Areas.Commands->DialogHost() : nullptr;
+    TCallDialogHost *dialogHost = m_Host.ReplyDialogHost();
     if (!dialogHost) {
         m_Host.Trace("TUserDirectoryForm: no dialog host");
         return 2;

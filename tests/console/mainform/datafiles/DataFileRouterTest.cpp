@@ -1,13 +1,23 @@
 // The main window's data-file router: the start-up binds the data-file client's list replies to it,
-// and freeing the window unbinds them, on a client that outlives the window.
+// and freeing the window unbinds them, on a client that outlives the window; built alone, it
+// announces what it hands on in the order of its steps.
+#include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
+#include "console/people/UserList.h"
 #include "engine/Korvo.h"
+#include "engine/TFTPThread.h"
+#include "tests/support/AloneRouterHost.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/PhoneSystemFixtures.h"
 
+#include <QSignalSpy>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -18,6 +28,59 @@ int TraceCount(const QString &line) {
 }
 
 } // namespace
+
+TEST(DataFileRouter, AloneAnnouncesTheConfigurationRefreshBeforeTheDirectoryReload) {
+    AloneRouterHost host;
+    TDataFileRouter router(host, TDataFileRouterControls{});
+    std::vector<std::string> order;
+    QObject::connect(&router, &TDataFileRouter::ConfigurationRefreshed, &router,
+                     [&] { order.push_back("refreshed"); });
+    QObject::connect(&router, &TDataFileRouter::ReloadIfStaleWanted, &router,
+                     [&](int) { order.push_back("reload"); });
+    QSignalSpy reload(&router, &TDataFileRouter::ReloadIfStaleWanted);
+    router.TelephonyEngineRefreshConfig();
+    ASSERT_EQ(reload.count(), 1);
+    EXPECT_EQ(reload.at(0).at(0).toInt(), 30);
+    EXPECT_EQ(order, (std::vector<std::string>{"refreshed", "reload"}));
+}
+
+TEST(DataFileRouter, AloneAnnouncesAReplyOverTheLimitBeforeTheFailedRequest) {
+    AloneRouterHost host;
+    TDataFileRouter router(host, TDataFileRouterControls{});
+    std::vector<std::string> order;
+    QObject::connect(&router, &TDataFileRouter::ReplyTooLong, &router,
+                     [&](const QString &) { order.push_back("too long"); });
+    QObject::connect(&router, &TDataFileRouter::ListRequestFailed, &router,
+                     [&](const std::string &cmd) { order.push_back(cmd); });
+    QSignalSpy tooLong(&router, &TDataFileRouter::ReplyTooLong);
+    router.KorvoTFTPError("TFTP_USERLIST8", TTFTPThread::kReplyTooLong);
+    ASSERT_EQ(tooLong.count(), 1);
+    EXPECT_TRUE(tooLong.at(0).at(0).toString().contains(QStringLiteral("user list")));
+    EXPECT_EQ(order, (std::vector<std::string>{"too long", "TFTP_USERLIST8"}));
+    // Any other failure reaches the sources only.
+    router.KorvoTFTPError("TFTP_HUNTLIST", "timed out");
+    EXPECT_EQ(tooLong.count(), 1);
+    EXPECT_EQ(order.back(), "TFTP_HUNTLIST");
+}
+
+TEST(DataFileRouter, AloneAnnouncesTheUserListOnceItIsStored) {
+    AloneRouterHost host;
+    struct ListGone {
+        ~ListGone() { gp_UserList = nullptr; }
+    } gone;
+    auto users = std::make_unique<TUserList>();
+    gp_UserList = users.get();
+    TDataFileRouter router(host, TDataFileRouterControls{});
+    int readyWhenAnnounced = -1;
+    QObject::connect(&router, &TDataFileRouter::UserListApplied, &router,
+                     [&] { readyWhenAnnounced = gp_UserList->Ready() ? gp_UserList->Count() : 0; });
+    QSignalSpy applied(&router, &TDataFileRouter::UserListApplied);
+    const std::vector<std::uint8_t> reply = PhoneSystemFixtures::BigUserList(3);
+    router.KorvoTFTPUser8List(reply.data(), static_cast<int>(reply.size()));
+    EXPECT_TRUE(PumpEventsUntil([&] { return applied.count() > 0; }, kWaitMs));
+    EXPECT_EQ(applied.count(), 1);
+    EXPECT_EQ(readyWhenAnnounced, static_cast<int>(PhoneSystemFixtures::Users().size()) + 3);
+}
 
 TEST(DataFileRouter, RepliesReachTheRouterUntilTheWindowIsFreed) {
     LoggedInMainWindow window;
