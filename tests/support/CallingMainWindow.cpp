@@ -80,18 +80,9 @@ bool CallingMainWindow::Barrier() const {
            PumpEventsUntil([&] { return Engine().Handled() > handled; }, 5000);
 }
 
-namespace {
-
-// A monitor notice: short code 59 with the item, the keyword as the second text.
-FakeCallMessage MonitorNotice(const QString &item, const char *keyword) {
-    return FakeCallMessage::ShortCode(59, item).Calling(QString::fromLatin1(keyword));
-}
-
-} // namespace
-
 bool CallingMainWindow::QueueNotice(const QString &queue, const QString &callId, bool added, bool recall) {
     FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
-    return notice.Play(MonitorNotice(queue, "QQQ")
+    return notice.Play(FakeCallMessage::MonitorNotice(queue, "QQQ")
                            .WideText(callId)
                            .Ascii1("7001")
                            .Ascii2(added ? "1" : "0")
@@ -101,10 +92,10 @@ bool CallingMainWindow::QueueNotice(const QString &queue, const QString &callId,
 bool CallingMainWindow::ParkNotice(const QString &slot, const QString &callId) {
     FakeRecords(Phone().Files()).ServeCallInfo(callId.toStdString(), FakeRecords::ParkedCall());
     FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
-    return notice.Play(MonitorNotice(slot, "Park").WideText(callId));
+    return notice.Play(FakeCallMessage::MonitorNotice(slot, "Park").WideText(callId));
 }
 
 bool CallingMainWindow::RideNotice(const QString &slot) {
     FakeCallScript notice(Phone().CallControl(), Engine(), {0, 0, 0});
-    return notice.Play(MonitorNotice(slot, "Ride"));
+    return notice.Play(FakeCallMessage::MonitorNotice(slot, "Ride"));
 }

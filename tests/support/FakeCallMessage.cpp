@@ -42,6 +42,10 @@ FakeCallMessage FakeCallMessage::ShortCode(int shortCode, const QString &text) {
     return m;
 }
 
+FakeCallMessage FakeCallMessage::MonitorNotice(const QString &item, const char *keyword) {
+    return ShortCode(59, item).Calling(QString::fromLatin1(keyword));
+}
+
 FakeCallMessage FakeCallMessage::VoicemailStatus(const CMCallId &id, const QString &text) {
     FakeCallMessage m(CMVeskoPktSeqCM, CMVoiceMailStatus, id);
     m.m_Builder.message.wideText = text;

@@ -23,6 +23,9 @@ public:
     static FakeCallMessage CopyConf(CMCommand command, const CMCallId &id);
     // A CMShortCode message (packet type 7 unless changed) with the code in the first block.
     static FakeCallMessage ShortCode(int shortCode, const QString &text = QString());
+    // A monitor notice: short code 59 with the item (a park slot, a queue, a user), the keyword ("Park",
+    // "Ride", "QQQ", ...) as the second text.
+    static FakeCallMessage MonitorNotice(const QString &item, const char *keyword);
     // The voicemail status text ("201 Msgs=3", "MailBoxReply") of a CMVoiceMailStatus message.
     static FakeCallMessage VoicemailStatus(const CMCallId &id, const QString &text);
     // One step of a voicemail listing ("Summary", "MsgNew", ...), with the message's details.

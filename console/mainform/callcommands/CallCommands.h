@@ -6,6 +6,7 @@
 #include "console/calls/Dialpad.h"
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
 #include <QObject>
@@ -72,7 +73,7 @@ struct TCallCommandControls {
                          VMStatusPanel, UserSendMessageMenuItem)
 };
 
-class TCallCommands : public QObject {
+class TCallCommands : public QObject, public TDirectoryViewCommands {
     Q_OBJECT
 public:
     // session: the login in use and the phone system's abilities.
@@ -135,8 +136,8 @@ public:
     // A typed character the main window previews; it also reaches the focused control.
     void FormKeyPress(QChar key);
     // The search box is emptied by its next change (a dialog opened by a typed key has ended).
-    bool ClearSearchOnChange() const { return m_ClearSearchOnChange; }
-    void SetClearSearchOnChange(bool on) { m_ClearSearchOnChange = on; }
+    bool ClearSearchOnChange() const override { return m_ClearSearchOnChange; }
+    void SetClearSearchOnChange(bool on) override { m_ClearSearchOnChange = on; }
 
     // Voicemail.
     void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);

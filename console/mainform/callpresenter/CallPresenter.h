@@ -8,6 +8,7 @@
 #include "console/mainform/AreaTimer.h"
 #include "console/mainform/callpresenter/CallControlRules.h"
 #include "console/mainform/callpresenter/CallPresenterReads.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/history/CallHistoryRules.h"
 #include "engine/Call.h"
 
@@ -53,7 +54,7 @@ struct TCallPresenterControls {
 
 // It announces what happened to the calls with its signals; the window connects the areas that follow
 // them, directly, so that they run within the engine event in the order the signals are raised.
-class TCallPresenter : public QObject, public TCallFrameHost {
+class TCallPresenter : public QObject, public TCallFrameHost, public TDirectoryViewCalls {
     Q_OBJECT
 public:
     // session: the login's mode and the phone system's abilities; directory: a caller's name, an
@@ -129,8 +130,8 @@ public:
     bool ScriptPanelShown() const;
     void PlayCallMediaFile(TCallListItem *item);
     void MediaPlayerNotify();
-    void SetBsidePanelMode(int mode);
-    int BsidePanelMode() const { return m_BsidePanelMode; }
+    void SetBsidePanelMode(int mode) override;
+    int BsidePanelMode() const override { return m_BsidePanelMode; }
     // The call whose script the panel shows; empty when none.
     const QString &ScriptCallId() const { return m_ScriptCallId; }
     bool CallMediaPlaying() const { return m_CallMediaPlaying; }
@@ -148,7 +149,7 @@ public:
     void ApplyCallControls(const TCallControlDecision &decision);
 
     // The frames; null before CreateCallFrames and after FreeCallFrames.
-    TOnHold *GetHeldCallsFrame() const { return m_HeldCallsFrame; }
+    TOnHold *GetHeldCallsFrame() const override { return m_HeldCallsFrame; }
     TCallWaitList *CallWaitList() const { return m_CallWaitList; }
     TCallInfoFrame *AsideCallInfoFrame() const { return m_AsideCallInfoFrame; }
     TCallInfoFrame *BsideCallInfoFrame() const { return m_BsideCallInfoFrame; }

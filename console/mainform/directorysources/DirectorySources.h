@@ -6,6 +6,7 @@
 #include "console/calls/DisplayName.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/callpresenter/CallPresenterReads.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 
 #include <QObject>
 #include <QString>
@@ -23,7 +24,7 @@ class TVCardContacts;
 // What the directory needs of the window.
 class TDirectorySourcesHost : public virtual TAreaHost {};
 
-class TDirectorySources final : public QObject, public TCallDirectoryReads {
+class TDirectorySources final : public QObject, public TCallDirectoryReads, public TDirectoryViewSources {
     Q_OBJECT
 public:
     // The session tells whether the phone system's source belongs to this session (not in
@@ -40,11 +41,11 @@ public:
     // The directory settings applied to the running sources (after the session's start and after the
     // options dialog): the local file read again, the contacts source made and loaded when switched
     // on and freed when off, each source enabled as its settings say.
-    void ApplyDirectorySettings();
+    void ApplyDirectorySettings() override;
     // The local file read again, so that nothing saved later writes an older list over it.
     void ReloadLocalDirectory();
     // Each registered source enabled or disabled as its settings say (before every search too).
-    void ApplySourceSettings();
+    void ApplySourceSettings() override;
     // The session's reset: every source cleared, before the user list is emptied.
     void ClearDirectory();
     // The contacts store opened or closed; false when it is not configured.
@@ -82,11 +83,11 @@ public:
     bool PhoneSystemDirectoryEnabled() const override;
 
     THollexDirectory *HollexDirectory() const { return m_HollexDirectory.get(); }
-    TLocalDirectory *LocalDirectory() const { return m_LocalDirectory.get(); }
+    TLocalDirectory *LocalDirectory() const override { return m_LocalDirectory.get(); }
     TOutlookDirectory *OutlookDirectory() const { return m_OutlookDirectory.get(); }
-    int LocalDirIndex() const { return m_LocalDirIndex; }
+    int LocalDirIndex() const override { return m_LocalDirIndex; }
     int HollexDirIndex() const { return m_HollexDirIndex; }
-    int OutlookDirIndex() const { return m_OutlookDirIndex; }
+    int OutlookDirIndex() const override { return m_OutlookDirIndex; }
     bool RefreshThreadRunning() const { return m_RefreshThread != nullptr; }
 
 signals:

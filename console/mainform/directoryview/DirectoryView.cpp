@@ -6,10 +6,7 @@
 #include "console/SharedLists.h"
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/SearchListModel.h"
-#include "console/mainform/session/SessionController.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/DirectoryProperties.h"
 #include "console/people/ExternalEntryForm.h"
@@ -121,7 +118,7 @@ void TDirectoryViewController::Bind() {
     m_Model->SetOutlookSlot([this] { return m_Areas.DirectorySources.OutlookDirIndex(); });
     m_Ui.SearchItemsListView->setItemDelegate(new TSearchListDelegate(
         [this] {
-            const TDragDropController &drag = m_Areas.DragDrop;
+            const TDirectoryViewDrag &drag = m_Areas.DragDrop;
             return drag.DragOverSearchList() ? drag.DropHighlightRow() : -1;
         },
         m_Ui.SearchItemsListView));
@@ -650,7 +647,7 @@ bool TDirectoryViewController::GroupPanelShown() const {
 }
 
 void TDirectoryViewController::MakeCall(const QString &number, bool holdCurrent) {
-    TCallPresenter &calls = m_Areas.Calls;
+    TDirectoryViewCalls &calls = m_Areas.Calls;
     if (holdCurrent && calls.GetCurrentCall() && calls.GetHeldCallsFrame())
         calls.GetHeldCallsFrame()->AddHeldCall(calls.GetCurrentCall());
     Engine()->MakeCall(number);
@@ -669,7 +666,7 @@ void TDirectoryViewController::DirectoryCallMenuItemClick() {
             }
         }
     }
-    TCallPresenter &calls = m_Areas.Calls;
+    TDirectoryViewCalls &calls = m_Areas.Calls;
     const QString number = GetSelectedEntryNumber();
     if (!number.isEmpty()) {
         if (TCall *current = calls.GetCurrentCall()) {
@@ -943,7 +940,7 @@ void TDirectoryViewController::RefreshUserPanel() {
 }
 
 bool TDirectoryViewController::IsLocalFileEntry(const TDirectoryEntry *entry) const {
-    const TDirectorySources &sources = m_Areas.DirectorySources;
+    const TDirectoryViewSources &sources = m_Areas.DirectorySources;
     return entry && sources.LocalDirectory() && entry->SourceIndex() == sources.LocalDirIndex();
 }
 

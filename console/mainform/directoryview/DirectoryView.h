@@ -10,6 +10,7 @@
 #include "console/mainform/AreaTimer.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/directoryview/DirectoryViewRules.h"
 #include "console/mainform/dragdrop/DragDrop.h"
 #include "console/people/Directory.h"
@@ -26,11 +27,8 @@
 class QMenu;
 class QPoint;
 class QTreeView;
-class TCallPresenter;
 class TDirectoryProperties;
-class TDirectorySources;
 class TGroupProperties;
-class TSessionController;
 class TSearchListModel;
 class TSkinData;
 class TTelephonyEngine;
@@ -44,17 +42,18 @@ public:
     virtual TSkinData &ChildSkinData() = 0;
 };
 
-// The areas made before the view that it calls: the session's server-address record, the sources
-// (their view mode and settings), the call presenter, the call commands (the typed-key short-cut's
-// mark), the call drag (the row a call dragged over the list would drop on) and the data-file router
-// (tagged requests and the forwarding entry).
+// The areas made before the view that it calls, each through the interface the view declares for it
+// (DirectoryViewNeighbours.h): the session's server-address record, the sources (their view mode and
+// settings), the call presenter, the call commands (the typed-key short-cut's mark), the call drag
+// (the row a call dragged over the list would drop on) and the data-file router (tagged requests and
+// the forwarding entry).
 struct TDirectoryViewNeighbours {
-    TSessionController &Session;
-    TDirectorySources &DirectorySources;
-    TCallPresenter &Calls;
-    TCallCommands &Commands;
-    TDragDropController &DragDrop;
-    TDataFileRouter &DataFiles;
+    TDirectoryViewSession &Session;
+    TDirectoryViewSources &DirectorySources;
+    TDirectoryViewCalls &Calls;
+    TDirectoryViewCommands &Commands;
+    TDirectoryViewDrag &DragDrop;
+    TDirectoryViewDataFiles &DataFiles;
 };
 
 // What Send Email hands the desktop; tests put a hook in place. An empty hook restores the desktop.
@@ -273,7 +272,7 @@ private:
     TDirectoryViewHost &m_Host;
     const TDirectoryViewControls m_Ui;
     TDirectoryViewNeighbours m_Areas;
-    TDataFileRouter &m_DataFiles;
+    TDirectoryViewDataFiles &m_DataFiles;
     const TMessagingTest *m_Messaging = nullptr;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.

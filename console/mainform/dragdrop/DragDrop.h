@@ -7,6 +7,7 @@
 // areas that take dropped calls as their TCallDrag.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/dragdrop/CallDrag.h"
 
 #include <QAbstractItemView>
@@ -53,7 +54,7 @@ struct TDragDropControls {
     PULTRA_AREA_CONTROLS(TDragDropControls, SearchItemsListView, SearchResultsListView, ParkSlotButton)
 };
 
-class TDragDropController : public TCallDrag {
+class TDragDropController : public TCallDrag, public TDirectoryViewDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
     // sources: the directory setting "Directory View Mode".
@@ -108,8 +109,8 @@ public:
     // The drag's state, for the search list's drawing and for tests.
     bool DragInProgress() const { return m_DragInProgress; }
     int DragParkSlot() const { return m_DragParkSlot; }
-    bool DragOverSearchList() const { return m_DragOverSearchList; }
-    int DropHighlightRow() const { return m_DropHighlightRow; }
+    bool DragOverSearchList() const override { return m_DragOverSearchList; }
+    int DropHighlightRow() const override { return m_DropHighlightRow; }
     QAbstractItemView *AutoScrollList() const { return m_AutoScrollList.data(); }
     bool AutoScrollDown() const { return m_AutoScrollDown; }
     const QPixmap &SavedNoDropCursor() const { return m_SavedNoDropCursor; }

@@ -6,6 +6,7 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/callpresenter/CallPresenterReads.h"
+#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/session/SessionReads.h"
 #include "console/settings/HollexBrowseForm.h"
 #include "console/settings/LoginHost.h"
@@ -73,7 +74,8 @@ struct TSessionControls {
 class TSessionController : public QObject,
                            public TLoginHost,
                            public THollexBrowseHost,
-                           public TCallSessionReads {
+                           public TCallSessionReads,
+                           public TDirectoryViewSession {
     Q_OBJECT
 
 public:
@@ -148,7 +150,7 @@ public:
     void ForgetConnectionLoss() { m_ConnectionLostTime = QDateTime(); }
     TLoginForm *LoginForm() const { return m_LoginForm; }
     QTimer *ShowLoginFormTimer() const { return m_ShowLoginFormTimer; }
-    const ServerAddresses_t &ServerAddresses() const { return m_ServerAddresses; }
+    const ServerAddresses_t &ServerAddresses() const override { return m_ServerAddresses; }
     ServerAddresses_t &ServerAddresses() { return m_ServerAddresses; }
 
     // The login dialog's host.

@@ -1,29 +1,44 @@
 // The main window's call events, current call and call display, with calls played by the
-// in-process phone system against the logged-in window.
+// in-process phone system against the logged-in window; and the presenter alone, without a window.
 #include "console/calls/CallInfo.h"
 #include "console/calls/CallWaitListFrame.h"
 #include "console/calls/Calllist.h"
+#include "console/calls/Parkslot.h"
+#include "console/calls/Queuemode.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/PultraFormControls.h"
+#include "console/people/HuntList.h"
 #include "console/people/UserList.h"
 #include "console/widgets/Colors.h"
 #include "engine/CallCauses.h"
 #include "engine/TelephonyEngine.h"
+#include "platform/Component.h"
+#include "platform/MediaPlayer.h"
+#include "platform/StringList.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/CallingMainWindow.h"
+#include "tests/support/EngineLoopback.h"
 #include "tests/support/EventPump.h"
+#include "tests/support/FakeCallMessage.h"
+#include "tests/support/FakeCallScript.h"
+#include "tests/support/FakeRecords.h"
 #include "tests/support/TestText.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
+#include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -425,4 +440,200 @@ TEST_F(CallPresenterTest, ScriptPanelShowsPlainTextAndTheSoundLoopsUntilTheCallC
     EXPECT_TRUE(Form().DirectoryViewPanel->isVisibleTo(&Form()));
 
     ExpectResetFreesEveryCall();
+}
+
+// ---- The presenter alone ----
+// No main window: the widget tree built on a bare form, a stand-in host, fakes of the reads the
+// presenter declares, and real engine calls played by the fake phone system over loopback.
+
+namespace {
+
+class FakeCallPresenterHost : public TCallPresenterHost {
+public:
+    explicit FakeCallPresenterHost(TTelephonyEngine *engine) : m_Engine(engine) {
+        Controls.BuildControls(&Form, &Owner);
+    }
+    TComponent *WindowComponent() const override { return &Owner; }
+    TLanguage *FormLanguage() const override { return nullptr; }
+    TMediaPlayer *FormMediaPlayer() const override { return &Player; }
+    bool IsMainFormActive() const override { return true; }
+    QWidget *Window() override { return &Form; }
+    TTelephonyEngine *Engine() const override { return m_Engine; }
+    bool Terminating() const override { return false; }
+
+    mutable TComponent Owner{nullptr, QStringLiteral("PultraForm")};
+    QMainWindow Form;
+    TPultraFormControls Controls;
+    mutable TMediaPlayer Player;
+
+protected:
+    void WriteTrace(const std::string &) const override {}
+
+private:
+    TTelephonyEngine *m_Engine;
+};
+
+class FakeCallSessionReads : public TCallSessionReads {
+public:
+    bool AdminMode() const override { return false; }
+    bool TemplateProfile() const override { return false; }
+    TCallAbilities CallAbilities() const override { return {}; }
+};
+
+class FakeCallDirectoryReads : public TCallDirectoryReads {
+public:
+    void AddNameSearches(TDisplayNameSources &) const override {}
+    void IncomingCallFiles(const QString &, const QString &, QString &, QString &) const override {}
+    int DirectoryViewMode() const override { return 1; }
+    bool PhoneSystemDirectoryEnabled() const override { return true; }
+};
+
+class CallPresenter : public ConsoleTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(rig.Open());
+        gp_CallList = &calls;
+        gp_UserList = &users;
+        gp_HuntList = &hunts;
+        gp_ParkSlot = &parkSlots;
+        gp_QueueMode = &queues;
+        TStringList settings;
+        for (const char *line : {"Park Slot 1 ID=Park1", "Park Slot 2 ID=Park2"})
+            settings.Add(Q(line));
+        parkSlots.Load(&settings);
+        settings.Clear();
+        for (const char *line : {"Queue 1 Name=Sales", "Queue 1 Call Threshold=1"})
+            settings.Add(Q(line));
+        queues.Load(&settings);
+        host = std::make_unique<FakeCallPresenterHost>(rig.engine.get());
+        presenter = std::make_unique<TCallPresenter>(
+            *host, TCallPresenterControls(host->Controls), session, directory,
+            TCallSelectionReads{[] { return nullptr; }, [] { return QString(); }, [] { return 0; },
+                                [] { return false; }});
+        presenter->CreateCallFrames();
+        presenter->BindCallEvents();
+    }
+    // As the window ends: the frames, the presenter, the lists, then the engine; no call outlives them.
+    void TearDown() override {
+        if (presenter) {
+            presenter->FreeCallFrames();
+            presenter->ClearCallState();
+        }
+        presenter.reset();
+        calls.ClearItems();
+        rig.DestroyEngine();
+        host.reset();
+        gp_CallList = nullptr;
+        gp_UserList = nullptr;
+        gp_HuntList = nullptr;
+        gp_ParkSlot = nullptr;
+        gp_QueueMode = nullptr;
+        for (const QPointer<TCall> &call : met)
+            EXPECT_TRUE(call.isNull()) << "a call kept a reference";
+    }
+
+    FakeCallScript Script(const CMCallId &id) { return FakeCallScript(rig.cc, *rig.engine, id); }
+    // A monitor notice about no call, handled once the engine has read it.
+    bool Notice(const FakeCallMessage &message) { return Script({0, 0, 0}).Play(message); }
+    static std::vector<int> Indexes(const QSignalSpy &spy) {
+        std::vector<int> out;
+        for (const QList<QVariant> &arguments : spy)
+            out.push_back(arguments.at(0).toInt());
+        return out;
+    }
+
+    EngineLoopback rig;
+    FakeRecords records{rig.files};
+    TCallList calls;
+    TUserList users;
+    THuntList hunts;
+    TParkSlot parkSlots;
+    TQueueMode queues;
+    FakeCallSessionReads session;
+    FakeCallDirectoryReads directory;
+    std::unique_ptr<FakeCallPresenterHost> host;
+    std::unique_ptr<TCallPresenter> presenter;
+    std::vector<QPointer<TCall>> met;
+};
+
+} // namespace
+
+// Each step of a call announces the display's change (tray, size, repaint, in that order) with the
+// call current while it rings and talks; its release announces its end, once, with the call.
+TEST_F(CallPresenter, ACallsStepsAnnounceTheDisplayAndItsReleaseItsEnd) {
+    std::vector<std::string> display;
+    QObject order;
+    QObject::connect(presenter.get(), &TCallPresenter::SystemTrayChanged, &order,
+                     [&] { display.push_back("tray"); });
+    QObject::connect(presenter.get(), &TCallPresenter::CallPanelsSizeChanged, &order,
+                     [&] { display.push_back("size"); });
+    QObject::connect(presenter.get(), &TCallPresenter::CallPanelsChanged, &order,
+                     [&] { display.push_back("panels"); });
+    QSignalSpy panels(presenter.get(), &TCallPresenter::CallPanelsChanged);
+    QSignalSpy ended(presenter.get(), &TCallPresenter::CallEnded);
+
+    const CMCallId id{12, 34, 5};
+    records.ServeCallInfo(id.Text(), {{8, QString::fromStdString(id.Text())}, {42, Q("1")}});
+    FakeCallScript call = Script(id);
+    ASSERT_TRUE(call.IncomingSetup(CallCauses::NewCall, Q("301")));
+    TCall *engineCall = rig.engine->Find(id);
+    ASSERT_NE(engineCall, nullptr);
+    met.emplace_back(engineCall);
+    EXPECT_EQ(presenter->GetCurrentCall(), engineCall);
+    EXPECT_EQ(calls.Count(), 1);
+    ASSERT_GE(display.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(display.begin(), display.begin() + 3),
+              (std::vector<std::string>{"tray", "size", "panels"}));
+    EXPECT_EQ(display.size() % 3, 0u);
+    EXPECT_TRUE(ended.isEmpty());
+
+    const qsizetype beforeConnect = panels.count();
+    ASSERT_TRUE(call.Connect());
+    EXPECT_GT(panels.count(), beforeConnect);
+    EXPECT_EQ(presenter->GetCurrentCall(), engineCall);
+    EXPECT_EQ(presenter->ShownCallState(), CSConnected);
+    EXPECT_TRUE(ended.isEmpty());
+
+    ASSERT_TRUE(call.ReleaseComplete());
+    ASSERT_EQ(ended.count(), 1);
+    EXPECT_EQ(qvariant_cast<TCall *>(ended.at(0).at(0)), engineCall);
+    EXPECT_EQ(presenter->GetCurrentCall(), nullptr);
+    EXPECT_EQ(calls.Count(), 0);
+}
+
+// A monitor notice announces the park slot or queue it changed, by its position, and only one the
+// settings know; a queue at its threshold raises its alarm; a deleted user is announced by extension.
+TEST_F(CallPresenter, MonitorNoticesAnnounceTheSlotQueueOrUserTheyChanged) {
+    QSignalSpy parked(presenter.get(), &TCallPresenter::ParkSlotChanged);
+    QSignalSpy queued(presenter.get(), &TCallPresenter::QueueChanged);
+    QSignalSpy alarms(presenter.get(), &TCallPresenter::QueueAlarmRaised);
+    QSignalSpy removed(presenter.get(), &TCallPresenter::UserRemoved);
+
+    // The slot's call is told by its information record, which comes after the notice.
+    records.ServeCallInfo("7.8.9", FakeRecords::ParkedCall());
+    ASSERT_TRUE(Notice(FakeCallMessage::MonitorNotice(Q("Park9"), "Park").WideText(Q("7.8.9"))));
+    ASSERT_TRUE(Notice(FakeCallMessage::MonitorNotice(Q("Park2"), "Park").WideText(Q("7.8.9"))));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !parked.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(Indexes(parked), std::vector<int>{1});
+    EXPECT_TRUE(parkSlots.IsSlotParked(1));
+    EXPECT_EQ(parkSlots.GetParkedTag(1), Q("VIP"));
+
+    ASSERT_TRUE(Notice(FakeCallMessage::MonitorNotice(Q("Park2"), "Ride")));
+    EXPECT_EQ(Indexes(parked), (std::vector<int>{1, 1}));
+    EXPECT_FALSE(parkSlots.IsSlotParked(1));
+
+    for (const char *queue : {"Nobody", "Sales"})
+        ASSERT_TRUE(Notice(FakeCallMessage::MonitorNotice(Q(queue), "QQQ")
+                               .WideText(Q("5.5.5"))
+                               .Ascii1("7001")
+                               .Ascii2("1")
+                               .Reminder(Q("0"))));
+    EXPECT_EQ(Indexes(queued), std::vector<int>{0});
+    EXPECT_EQ(Indexes(alarms), std::vector<int>{0});
+    EXPECT_EQ(queues.GetCallsInQueue(0), 1);
+
+    users.AddUser(Q("bert"), Q("202"), QString(), QString(), QString(), QString(), false);
+    ASSERT_TRUE(Notice(FakeCallMessage::MonitorNotice(Q("bert"), "user-delete")));
+    ASSERT_EQ(removed.count(), 1);
+    EXPECT_EQ(removed.at(0).at(0).toString(), Q("202"));
 }

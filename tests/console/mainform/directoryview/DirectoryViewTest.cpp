@@ -1,10 +1,11 @@
 // The directory view of the logged-in main window against the small phone system (five users, the
 // groups Main 200 and Support 110, the entries Reception and Taxi): the search and its detail panels
 // with their requests, the double click, the toggles, the timers, Send Email and the export; the
-// fake source's entries where a test needs entries of its own.
+// fake source's entries where a test needs entries of its own; and the view alone, without a window.
 #include "console/Browseutilunit.h"
 #include "console/SharedLists.h"
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/PultraFormControls.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/CustomCallForm.h"
 #include "console/people/Directory.h"
@@ -12,10 +13,15 @@
 #include "console/people/GroupProperties.h"
 #include "console/people/LocalDirectory.h"
 #include "console/people/PropertyListModel.h"
+#include "console/people/UserList.h"
 #include "console/people/UserProperties.h"
+#include "console/settings/ServerAddresses.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "engine/Korvo.h"
+#include "platform/Component.h"
+#include "platform/SkinData.h"
 #include "platform/TextEncoding.h"
+#include "tests/console/ConsoleTestEnvironment.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeDirectorySource.h"
 #include "tests/support/LoggedInMainWindow.h"
@@ -31,14 +37,19 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -429,4 +440,180 @@ TEST_F(DirectoryView, TheListsColumnsComeBackToTheirWidthOnceTheListIsWideEnough
     QResizeEvent resized(list->size(), QSize(300, list->height()));
     QCoreApplication::sendEvent(list, &resized);
     EXPECT_EQ(list->header()->sectionSize(0), list->width() >= 350 ? 175 : list->width() / 2);
+}
+
+// ---- The view alone ----
+// No main window: the widget tree built on a bare form, a stand-in host, fakes of the neighbours'
+// interfaces the view declares, and a small directory of the fake source's entries.
+
+namespace {
+
+class FakeDirectoryViewHost : public TDirectoryViewHost {
+public:
+    FakeDirectoryViewHost() { Controls.BuildControls(&Form, &Owner); }
+    bool IsMainFormActive() const override { return true; }
+    TSkinData &ChildSkinData() override { return Skin; }
+    QWidget *Window() override { return &Form; }
+    TTelephonyEngine *Engine() const override { return nullptr; }
+    bool Terminating() const override { return false; }
+
+    TComponent Owner{nullptr, QStringLiteral("PultraForm")};
+    QMainWindow Form;
+    TPultraFormControls Controls;
+    TSkinData Skin;
+
+protected:
+    void WriteTrace(const std::string &) const override {}
+};
+
+class FakeViewSession : public TDirectoryViewSession {
+public:
+    const ServerAddresses_t &ServerAddresses() const override { return Addresses; }
+    ServerAddresses_t Addresses;
+};
+
+class FakeViewSources : public TDirectoryViewSources {
+public:
+    int DirectoryViewMode() const override { return Mode; }
+    TLocalDirectory *LocalDirectory() const override { return nullptr; }
+    int LocalDirIndex() const override { return -1; }
+    int OutlookDirIndex() const override { return -1; }
+    void ApplySourceSettings() override { ++SourceSettingsApplied; }
+    void ApplyDirectorySettings() override {}
+    // 1 the directory, 0 the conferences.
+    int Mode = 1;
+    int SourceSettingsApplied = 0;
+};
+
+class FakeViewCalls : public TDirectoryViewCalls {
+public:
+    TCall *GetCurrentCall() const override { return nullptr; }
+    TOnHold *GetHeldCallsFrame() const override { return nullptr; }
+    int BsidePanelMode() const override { return Mode; }
+    void SetBsidePanelMode(int mode) override { Mode = mode; }
+    int Mode = 0;
+};
+
+class FakeViewCommands : public TDirectoryViewCommands {
+public:
+    bool ClearSearchOnChange() const override { return false; }
+    void SetClearSearchOnChange(bool) override {}
+};
+
+class FakeViewDrag : public TDirectoryViewDrag {
+public:
+    bool DragOverSearchList() const override { return false; }
+    int DropHighlightRow() const override { return -1; }
+};
+
+class FakeViewDataFiles : public TDirectoryViewDataFiles {
+public:
+    void RequestTagged(const char *tag, const char *file, const QString &argument) override {
+        Requests.push_back(std::string(tag) + " " + file + " " + argument.toStdString());
+    }
+    void SetForwardingEntry(const EntryAttributes_t &) override {}
+    const QString &RefreshUserName() const override { return UserName; }
+    std::vector<std::string> Requests;
+    QString UserName;
+};
+
+class DirectoryViewAlone : public ConsoleTest {
+protected:
+    void SetUp() override {
+        gp_Directory = &directory;
+        gp_UserList = &users;
+        ASSERT_TRUE(source.Register(&directory));
+        source.Add(FakeEntry(UserEntryType, "Anna Berg", "201", "201"));
+        source.Add(FakeEntry(UserEntryType, "Anton Fry", "202", "202"));
+        source.Add(FakeEntry(DirectoryEntryType, "Taxi", "", "01632960999"));
+        view = std::make_unique<TDirectoryViewController>(
+            host, TDirectoryViewControls(host.Controls),
+            TDirectoryViewNeighbours{session, sources, calls, commands, drag, files});
+        view->Bind();
+    }
+    void TearDown() override {
+        view.reset();
+        gp_Directory = nullptr;
+        gp_UserList = nullptr;
+    }
+
+    QLineEdit *SearchBox() { return host.Controls.SearchEditBox; }
+    QStringList Rows() {
+        QStringList rows;
+        const TSearchListModel *model = host.Controls.SearchItemsModel;
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString();
+        return rows;
+    }
+
+    TUserList users;
+    TDirectory directory{true, 0};
+    FakeDirectorySource source;
+    FakeDirectoryViewHost host;
+    FakeViewSession session;
+    FakeViewSources sources;
+    FakeViewCalls calls;
+    FakeViewCommands commands;
+    FakeViewDrag drag;
+    FakeViewDataFiles files;
+    std::unique_ptr<TDirectoryViewController> view;
+};
+
+} // namespace
+
+// Each typed character searches the directory and announces the selection; the one user found asks
+// the router for the user's status once, and the same user typed further asks no more.
+TEST_F(DirectoryViewAlone, TypingSearchesTheDirectoryAndTheOneUserFoundIsAskedForOnce) {
+    QSignalSpy selection(view.get(), &TDirectoryViewController::SelectionChanged);
+    QSignalSpy conference(view.get(), &TDirectoryViewController::ConferenceSearchChanged);
+
+    TypeKeys(SearchBox(), Q("An"));
+    EXPECT_EQ(Rows(), QStringList({Q("Anna Berg"), Q("Anton Fry")}));
+    EXPECT_GE(selection.count(), 2);
+    EXPECT_TRUE(files.Requests.empty());
+    EXPECT_EQ(view->GetSelectedEntry(), nullptr);
+
+    TypeKeys(SearchBox(), Q("na"));
+    EXPECT_EQ(Rows(), QStringList({Q("Anna Berg")}));
+    ASSERT_NE(view->GetSelectedEntry(), nullptr);
+    EXPECT_EQ(view->GetSelectedEntry()->GetDisplayName(), Q("Anna Berg"));
+    EXPECT_EQ(view->SelectedSearchUserName(), Q("Anna Berg"));
+    EXPECT_EQ(files.Requests,
+              std::vector<std::string>{"UserInfo3|UserEntry:GetStatus nasystemw/user_info3 201"});
+
+    const qsizetype before = selection.count();
+    TypeKeys(SearchBox(), Q(" Berg"));
+    EXPECT_EQ(files.Requests.size(), 1u);
+    EXPECT_GE(selection.count(), before + 5);
+    EXPECT_TRUE(conference.isEmpty());
+}
+
+// In the conference view the typed text picks the conference: the view announces that, and the
+// directory is not searched.
+TEST_F(DirectoryViewAlone, InTheConferenceViewTypingAnnouncesTheConferenceSearchAndSearchesNoDirectory) {
+    sources.Mode = 0;
+    QSignalSpy selection(view.get(), &TDirectoryViewController::SelectionChanged);
+    QSignalSpy conference(view.get(), &TDirectoryViewController::ConferenceSearchChanged);
+
+    TypeKeys(SearchBox(), Q("Ta"));
+    EXPECT_EQ(conference.count(), 2);
+    EXPECT_EQ(selection.count(), 2);
+    EXPECT_EQ(sources.SourceSettingsApplied, 0);
+    EXPECT_TRUE(Rows().isEmpty());
+    EXPECT_TRUE(files.Requests.empty());
+}
+
+// New Search brings the directory back in place of the script or call panel and empties the box,
+// which announces the selection gone.
+TEST_F(DirectoryViewAlone, NewSearchBringsTheDirectoryPanelBackAndEmptiesTheBox) {
+    TypeKeys(SearchBox(), Q("Taxi"));
+    ASSERT_NE(view->GetSelectedEntry(), nullptr);
+    calls.Mode = 1;
+    QSignalSpy selection(view.get(), &TDirectoryViewController::SelectionChanged);
+
+    host.Controls.DirectorySearchMenuItem->trigger();
+    EXPECT_EQ(calls.Mode, 0);
+    EXPECT_TRUE(SearchBox()->text().isEmpty());
+    EXPECT_GE(selection.count(), 1);
+    EXPECT_EQ(view->GetSelectedEntry(), nullptr);
 }
