@@ -82,6 +82,8 @@ public:
     virtual void StartRefreshTimer() = 0;
     virtual void StartUserPropertiesTimer() = 0;
     virtual void StopRefreshStatusTimer() = 0;
+    // The search box's text.
+    virtual QString SearchText() const = 0;
 };
 
 // The user-directory dialog in tests, until the dialog exists: it gets the membership lines and the
@@ -126,15 +128,10 @@ struct TDataFileRouterAreas {
     TConferenceView *Conferences = nullptr;
 };
 
-// The main-window controls the data-file router uses, each under its name in the widget tree.
-struct TDataFileRouterControls {
-    PULTRA_AREA_CONTROLS(TDataFileRouterControls, SearchEditBox)
-};
-
 class TDataFileRouter : public QObject {
     Q_OBJECT
 public:
-    TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
+    explicit TDataFileRouter(TDataFileRouterHost &host);
     void LinkAreas(const TDataFileRouterAreas &areas) { m_Areas = areas; }
     // The busy-lamp field, made after the router: the broadcasts and the hunt lists go to it.
     void SetBLFManager(TBLFManager *lamps);
@@ -143,7 +140,7 @@ public:
     TDataFileRouter(const TDataFileRouter &) = delete;
     TDataFileRouter &operator=(const TDataFileRouter &) = delete;
 
-    // Binds the engine's configuration and group-service events and the search box's click; once.
+    // Binds the engine's configuration and group-service events; once.
     void BindEngineEvents();
     // Binds gp_Korvo's list events to this router; once the start-up is through.
     void BindKorvoEvents();
@@ -165,6 +162,7 @@ public:
     void RefreshBLFStatus();
     void TelephonyEngineRefreshConfig();
     void TelephonyEngineGroupServiceStatusChanged(const QString &groupNumber, int reason);
+    // The directory view's search box was clicked.
     void SearchEditBoxClick();
 
     // Tagged replies (TaggedReplies.cpp).
@@ -242,7 +240,6 @@ private:
 
     TDataFileRouterHost &m_Host;
     QPointer<TBLFManager> m_Lamps;
-    const TDataFileRouterControls m_Ui;
     TDataFileRouterAreas m_Areas;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;

@@ -462,7 +462,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
 }
 
 bool TDataFileRouter::SearchDesignates(const QString &name, const QString &number) const {
-    const QString search = m_Ui.SearchEditBox->text();
+    const QString search = m_Areas.DirectoryView ? m_Areas.DirectoryView->SearchText() : QString();
     return MatchesSearchName(search, name) || MatchesSearchNumber(search, number);
 }
 

@@ -15,6 +15,7 @@
 #include "console/people/Directory.h"
 #include "engine/EntryKinds.h"
 
+#include <QColor>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
@@ -88,6 +89,11 @@ public:
     virtual void RefreshUserPanel() = 0;
     // The view's toggles and panel, then the sources, which the next search reads.
     virtual void ApplyDirectorySettings() = 0;
+    // The search box emptied, and given the focus.
+    virtual void ClearSearchText() = 0;
+    virtual void FocusSearchBox() = 0;
+    // The search list's background, which a custom skin's queue panels take.
+    virtual QColor SearchListColor() const = 0;
 };
 
 class TDirectoryViewController final : public QObject,
@@ -140,6 +146,15 @@ public:
     void SetDirectoryViewMode(int mode);
     void HideListPanels();
     void ClearSearch() override;
+    // The search box: its text, emptied, focused, and typed into by the typed-key shortcuts.
+    QString SearchText() const override;
+    void ClearSearchText() override;
+    void FocusSearchBox() override;
+    bool SearchBoxFocused() const override;
+    void TypeIntoSearch(QChar key) override;
+    bool ClearSearchOnChange() const override { return m_ClearSearchOnChange; }
+    void SetClearSearchOnChange(bool on) override { m_ClearSearchOnChange = on; }
+    QColor SearchListColor() const override;
     // Both lists' columns are this wide until the list is too narrow for them.
     static constexpr int kListColumnWidth = 175;
     static void FitListViewColumns(QTreeView *view);
@@ -169,6 +184,7 @@ public:
     bool IsMobileNumberItem(const QModelIndex &row) const override;
     QString EntryPanelMobileNumber() const override;
     void SelectSearchItem(int row);
+    QAbstractItemView *SearchItemsList() const override;
 
     // Handlers.
     void SearchEditBoxChange();
@@ -208,6 +224,8 @@ signals:
     void ConferenceSearchChanged();
     // The directory settings chose the conference view: its list panel shown and its lists asked for.
     void ConferenceViewApplied();
+    // A left click released on the search box.
+    void SearchBoxClicked();
 
 private:
     // The toggles, the view buttons and the panel shown for the directory settings.
@@ -241,4 +259,6 @@ private:
     TAreaTimer m_RefreshTimer{"RefreshTimer", 1000};
     int m_DirectoryPanel = 0;
     TEntrySerial m_PickedEntry = 0;
+    // The typed-key shortcuts' mark: the search box's next change empties it.
+    bool m_ClearSearchOnChange = false;
 };
