@@ -7,9 +7,8 @@
 #include <exception>
 #include <vector>
 
-IMPresenceRefreshThread::IMPresenceRefreshThread(HWND window, TirraAdaptor *adaptor,
-                                                 QAbstractItemView *listView)
-    : m_ListView(listView), m_Adaptor(adaptor), m_Window(window) {
+IMPresenceRefreshThread::IMPresenceRefreshThread(HWND window, TirraAdaptor *adaptor)
+    : m_Adaptor(adaptor), m_Window(window) {
     Start();
 }
 

@@ -7,13 +7,12 @@
 
 #include <atomic>
 
-class QAbstractItemView;
 class TirraAdaptor;
 
 class IMPresenceRefreshThread : public TThread {
 public:
     // Starts at once. The adaptor (and its user list) must outlive the thread object.
-    IMPresenceRefreshThread(HWND window, TirraAdaptor *adaptor, QAbstractItemView *listView);
+    IMPresenceRefreshThread(HWND window, TirraAdaptor *adaptor);
     // Stops and joins the thread.
     ~IMPresenceRefreshThread() override;
 
@@ -24,7 +23,6 @@ protected:
 
 private:
     std::atomic<bool> m_Finished{false};
-    QAbstractItemView *m_ListView;
     TirraAdaptor *m_Adaptor;
     HWND m_Window;
 };

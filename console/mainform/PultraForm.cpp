@@ -196,8 +196,7 @@ void TPultraForm::BuildForm() {
             &TProfileController::ForgetSettingsOfLostSession, Qt::DirectConnection);
     connect(m_Session.get(), &TSessionController::MainWindowShown, m_Profile.get(),
             &TProfileController::RememberSavedFormSoon, Qt::DirectConnection);
-    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this),
-                                                    TDataFileRouterControls(*this));
+    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
     m_DirectorySources =
         std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
     m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this),
@@ -210,6 +209,7 @@ void TPultraForm::BuildForm() {
         *m_DirectorySources,
         TCallSelectionReads{[this] { return m_DirectoryView->GetSelectedEntry(); },
                             [this] { return m_DirectoryView->GetSelectedEntryNumber(); },
+                            [this] { return !m_DirectoryView->SearchText().isEmpty(); },
                             [this] { return m_Conferences->ConferencesSelected(); },
                             [this] { return m_Conferences->SelectedConferenceCanAddCall(); }});
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this),
@@ -251,13 +251,14 @@ void TPultraForm::BuildForm() {
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
         static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
-        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_Commands, *m_DragDrop,
-                                 *m_DataFiles});
+        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_DragDrop, *m_DataFiles});
     m_DirectoryView->Bind();
     connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
             &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
     connect(m_Language.get(), &TLanguageController::LanguageApplied, m_DirectoryView.get(),
             &TDirectoryViewController::ApplyLanguage, Qt::DirectConnection);
+    connect(m_DirectoryView.get(), &TDirectoryViewController::SearchBoxClicked, m_DataFiles.get(),
+            &TDataFileRouter::SearchEditBoxClick, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls, *m_Session);
@@ -342,6 +343,8 @@ void TPultraForm::ConnectCallPresenter() {
                      &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
     QObject::connect(m_DirectoryView.get(), &TDirectoryViewController::SelectionChanged, calls,
                      &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
+    QObject::connect(calls, &TCallPresenter::SearchFocusAsked, m_DirectoryView.get(),
+                     &TDirectoryViewController::FocusSearchBox, Qt::DirectConnection);
     QObject::connect(m_Conferences.get(), &TConferenceView::SelectionChanged, calls,
                      &TCallPresenter::UpdateCallControls, Qt::DirectConnection);
     // What else the call controls read changed.

@@ -31,7 +31,6 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -224,12 +223,12 @@ void TCallCommands::MakeCallMenuItemClick() {
         m_SearchView->ClearSearch();
         return;
     }
-    if (!m_Ui.SearchEditBox->text().isEmpty()) {
-        number = StripDialString(m_Ui.SearchEditBox->text());
+    if (const QString typed = m_SearchView->SearchText(); !typed.isEmpty()) {
+        number = StripDialString(typed);
         if (!number.isEmpty()) {
             holdCurrent();
             Engine()->MakeCall(number);
-            m_Ui.SearchEditBox->clear();
+            m_SearchView->ClearSearchText();
             return;
         }
     }
@@ -279,10 +278,10 @@ void TCallCommands::TransferCallMenuItemClick() {
         if (!number.isEmpty()) {
             call.get()->Transfer(number, QString());
             m_SearchView->ClearSearch();
-        } else if (!m_Ui.SearchEditBox->text().isEmpty()) {
+        } else if (const QString typed = m_SearchView->SearchText(); !typed.isEmpty()) {
             // As typed: the phone system may take more than digits here.
-            call.get()->Transfer(m_Ui.SearchEditBox->text(), QString());
-            m_Ui.SearchEditBox->clear();
+            call.get()->Transfer(typed, QString());
+            m_SearchView->ClearSearchText();
         } else {
             TransferCallWithDialPad(call.get());
         }
@@ -613,10 +612,11 @@ void TCallCommands::ItemDetailsMenuItemClick() {
 }
 
 void TCallCommands::FormKeyPress(QChar key) {
-    m_ClearSearchOnChange = false;
+    TSearchTyping &search = *m_SearchView;
+    search.SetClearSearchOnChange(false);
     const int actionAlpha = gp_TemplateSettings ? gp_TemplateSettings->AlphabeticKeyAction : 2;
     const int actionNumeric = gp_TemplateSettings ? gp_TemplateSettings->NumericKeyAction : 2;
-    const bool searchFocused = KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox;
+    const bool searchFocused = search.SearchBoxFocused();
     // Into the search box: it takes the focus, drops what it held, and gets the character. A script
     // or call information in the box's place gives way to the directory, as a new search does, so
     // that what the operator types is seen and reaches the commands that read the box.
@@ -625,14 +625,11 @@ void TCallCommands::FormKeyPress(QChar key) {
             return;
         if (m_Calls.BsidePanelMode() != 0)
             m_Calls.SetBsidePanelMode(0);
-        m_Ui.SearchEditBox->setFocus();
-        if (!m_Ui.SearchEditBox->text().isEmpty())
-            m_Ui.SearchEditBox->clear();
-        m_Ui.SearchEditBox->insert(QString(key));
+        search.TypeIntoSearch(key);
     };
     const auto afterDialog = [&] {
-        if (KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox)
-            m_ClearSearchOnChange = true;
+        if (search.SearchBoxFocused())
+            search.SetClearSearchOnChange(true);
     };
     const unsigned char low = static_cast<unsigned char>(key.unicode() & 0xFF);
     if (std::isalpha(low) || key == QLatin1Char(' ')) {

@@ -6,7 +6,6 @@
 #include "console/calls/Dialpad.h"
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
 #include <QObject>
@@ -44,16 +43,32 @@ public:
     virtual THuntList *GetTmpHuntList() const = 0;
 };
 
-// What the commands use of the search view: the selected entry they call or transfer to (null and
-// empty without one), the search cleared once that entry is used, and the selected item's details.
-class TCommandsSearchView {
+// Typing into the search box, as the typed-key shortcuts do.
+class TSearchTyping {
 public:
-    virtual ~TCommandsSearchView() = default;
+    virtual ~TSearchTyping() = default;
+    virtual bool SearchBoxFocused() const = 0;
+    // The box takes the focus, drops what it held and gets the character.
+    virtual void TypeIntoSearch(QChar key) = 0;
+    // The box's next change empties it instead (a dialog opened by a typed key has ended, and the
+    // key reaches the box after it).
+    virtual bool ClearSearchOnChange() const = 0;
+    virtual void SetClearSearchOnChange(bool on) = 0;
+};
+
+// What the commands use of the search view: the selected entry they call or transfer to (null and
+// empty without one), the search cleared once that entry is used, the search box's text and the
+// selected item's details.
+class TCommandsSearchView : public TSearchTyping {
+public:
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual QString GetSelectedEntryNumber() const = 0;
     virtual QString GetSelectedEntryKeyName() const = 0;
     // The search box empty and no row selected.
     virtual void ClearSearch() = 0;
+    // The search box's text, and the box emptied (the selection stays).
+    virtual QString SearchText() const = 0;
+    virtual void ClearSearchText() = 0;
     // The selected item's details, as its double click shows them.
     virtual void SearchItemsListViewDblClick() = 0;
 };
@@ -69,11 +84,11 @@ struct TCallCommandControls {
                          UnparkMenuItem, ItemDetailsMenuItem, DirectorySendMessageMenuItem, DialPadMenuItem,
                          ToolsDoorRelease1, ToolsDoorRelease2, MakeCallButton, AnswerCallButton, HangupButton,
                          HoldCallButton, TransferButton, TransferCompleteButton, ReattemptTransferButton,
-                         ConferenceButton, PageButton, RecordCallButton, DialPadButton, SearchEditBox,
-                         VMStatusPanel, UserSendMessageMenuItem)
+                         ConferenceButton, PageButton, RecordCallButton, DialPadButton, VMStatusPanel,
+                         UserSendMessageMenuItem)
 };
 
-class TCallCommands : public QObject, public TDirectoryViewCommands {
+class TCallCommands : public QObject {
     Q_OBJECT
 public:
     // session: the login in use and the phone system's abilities.
@@ -135,9 +150,6 @@ public:
     void ItemDetailsMenuItemClick();
     // A typed character the main window previews; it also reaches the focused control.
     void FormKeyPress(QChar key);
-    // The search box is emptied by its next change (a dialog opened by a typed key has ended).
-    bool ClearSearchOnChange() const override { return m_ClearSearchOnChange; }
-    void SetClearSearchOnChange(bool on) override { m_ClearSearchOnChange = on; }
 
     // Voicemail.
     void TelephonyEngineVoicemailStatus(const QString &mailbox, int count);
@@ -185,7 +197,6 @@ private:
     TCallHistorySteps &m_History;
     // Null while there is no lamp field.
     QPointer<TBLFManager> m_Lamps;
-    bool m_ClearSearchOnChange = false;
     QStringList m_VoicemailBoxes;
     int m_NewMessages = 0;
     bool m_OtherMailboxHasMessages = false;

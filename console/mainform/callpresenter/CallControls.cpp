@@ -61,7 +61,7 @@ TCallControlInputs TCallPresenter::CallControlInputs() const {
                 in.SelectedUserDoNotDisturb = (user->Status() & UserStatusDoNotDisturb) != 0;
             }
     }
-    in.SearchTextPresent = !m_Ui.SearchEditBox->text().isEmpty();
+    in.SearchTextPresent = m_Selection.SearchTextPresent();
     if (m_HeldCallsFrame) {
         in.HeldCount = m_HeldCallsFrame->GetHeldCallCount();
         if (TCall *held = m_HeldCallsFrame->GetSelectedHeldCall()) {

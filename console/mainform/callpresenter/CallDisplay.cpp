@@ -221,7 +221,7 @@ void TCallPresenter::SetBsidePanelMode(int mode) {
         if (m_BsideCallInfoFrame)
             m_BsideCallInfoFrame->hide();
         m_Ui.DirectoryViewPanel->show();
-        m_Ui.SearchEditBox->setFocus();
+        emit SearchFocusAsked();
     }
 }
 

@@ -341,7 +341,7 @@ void TCallPresenter::TelephonyEngineCallConnected(TCall *call) {
             ResetCallDuration();
         gp_CallList->AddCallItem(call);
         if (m_BsidePanelMode == 0)
-            m_Ui.SearchEditBox->setFocus();
+            emit SearchFocusAsked();
         else if (m_BsidePanelMode == 1)
             m_Ui.CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();
@@ -365,7 +365,7 @@ void TCallPresenter::TelephonyEngineCallReleaseComp(TCall *call) {
             gp_CallList->RemoveCallItem(call);
         }
         if (m_BsidePanelMode == 0)
-            m_Ui.SearchEditBox->setFocus();
+            emit SearchFocusAsked();
         else if (m_BsidePanelMode == 1)
             m_Ui.CloseScriptPanelButton->setFocus();
         UpdateCallDisplay();

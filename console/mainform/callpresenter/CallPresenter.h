@@ -45,9 +45,9 @@ public:
 struct TCallPresenterControls {
     PULTRA_AREA_CONTROLS(TCallPresenterControls, MainMenuBar, ViewBLF, ViewHeldCalls, ViewHistory,
                          ParkMenuItem, UnparkMenuItem, PickupQueueMenuItem, PickupLineMenuItem, AsidePanel,
-                         BsidePanel, DirectoryViewPanel, SearchEditBox, ScriptFilePanel, ScriptMemo,
-                         CloseScriptPanelButton, QueueButton, Splitter2, HeldCallsBLFPanel, HeldCallsPanel,
-                         HeldCallsBLFSplitter, BLFPanel, ParkSlotButton, ControlTable)
+                         BsidePanel, DirectoryViewPanel, ScriptFilePanel, ScriptMemo, CloseScriptPanelButton,
+                         QueueButton, Splitter2, HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter,
+                         BLFPanel, ParkSlotButton, ControlTable)
     // The call controls, by the ids the decisions name them with.
     QObject *Control(TControlId id) const { return ControlTable[static_cast<std::size_t>(id)]; }
 };
@@ -207,6 +207,9 @@ signals:
     void QueueAlarmRaised(int index);
     // The phone system removed a user.
     void UserRemoved(const QString &extension);
+    // The search box is to take the focus: the directory shows in the B side again, or a call
+    // connected or ended while it shows.
+    void SearchFocusAsked();
     // The call display changed: the tray icon, the window's size and its repaint follow, in this order.
     void SystemTrayChanged();
     void CallPanelsSizeChanged();

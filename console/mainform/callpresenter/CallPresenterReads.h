@@ -37,12 +37,13 @@ public:
     virtual bool PhoneSystemDirectoryEnabled() const = 0;
 };
 
-// What the call controls read of the directory and conference views' selections. The views are made
-// after the presenter, so each read asks the view there is at that moment.
+// What the call controls read of the directory and conference views' selections and of the search
+// box. The views are made after the presenter, so each read asks the view there is at that moment.
 struct TCallSelectionReads {
     // Null and empty without a selection.
     std::function<const TDirectoryEntry *()> SelectedEntry;
     std::function<QString()> SelectedEntryNumber;
+    std::function<bool()> SearchTextPresent;
     std::function<int()> ConferencesSelected;
     std::function<bool()> SelectedConferenceCanAddCall;
 };

@@ -154,7 +154,7 @@ void TConferenceView::DirectoryViewButtonClick() {
     if (m_Ui.DirectoryViewButton->isChecked()) {
         m_Ui.ConferenceViewButton->setChecked(false);
         m_Directory.SetDirectoryViewMode(1);
-        m_Ui.SearchEditBox->clear();
+        m_Directory.ClearSearchText();
         m_Ui.DirectoryViewMenuItem->setChecked(true);
         m_Ui.ConferenceViewMenuItem->setChecked(false);
         m_Ui.ConferenceListPanel->hide();
@@ -180,7 +180,7 @@ void TConferenceView::ConferenceViewButtonClick() {
     if (m_Ui.ConferenceViewButton->isChecked()) {
         m_Ui.DirectoryViewButton->setChecked(false);
         m_Directory.SetDirectoryViewMode(0);
-        m_Ui.SearchEditBox->clear();
+        m_Directory.ClearSearchText();
         m_Ui.ConferenceViewMenuItem->setChecked(true);
         m_Ui.DirectoryViewMenuItem->setChecked(false);
         ShowConferenceListPanel();
@@ -337,7 +337,7 @@ QTreeWidgetItem *TConferenceView::FindConferenceListItem(const QString &text) co
 
 void TConferenceView::SelectConferenceBySearchText() {
     QTreeWidget *view = View();
-    QTreeWidgetItem *row = FindConferenceListItem(m_Ui.SearchEditBox->text());
+    QTreeWidgetItem *row = FindConferenceListItem(m_Directory.SearchText());
     view->clearSelection();
     if (!row && view->topLevelItemCount() > 0)
         row = view->topLevelItem(0);

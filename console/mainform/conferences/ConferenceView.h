@@ -38,7 +38,7 @@ struct TConferenceViewControls {
     PULTRA_AREA_CONTROLS(TConferenceViewControls, DirectoryViewMenuItem, ConferenceViewMenuItem,
                          AddToConfMenuItem, AddToConfRoom1MenuItem, AddToConfRoom2MenuItem,
                          ConferenceRoom1MenuItem, ConferenceRoom2MenuItem, ConferenceRoom1Button,
-                         ConferenceRoom2Button, DirectoryViewButton, ConferenceViewButton, SearchEditBox,
+                         ConferenceRoom2Button, DirectoryViewButton, ConferenceViewButton,
                          ConferenceListPanel, ConferenceListView)
 };
 

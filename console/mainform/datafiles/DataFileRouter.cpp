@@ -6,34 +6,7 @@
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 
-#include <QEvent>
-#include <QLineEdit>
-#include <QMouseEvent>
-
-namespace {
-
-// The search box's click, which a line edit has no signal for.
-class TClickFilter : public QObject {
-public:
-    TClickFilter(QObject *parent, std::function<void()> onClick)
-        : QObject(parent), m_OnClick(std::move(onClick)) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
-            m_OnClick();
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    std::function<void()> m_OnClick;
-};
-
-} // namespace
-
-TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui)
-    : m_Host(host), m_Ui(ui) {}
+TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
 
 TReplySearchView *TDataFileRouter::SearchView() const {
     return m_Host.ReplySearchView();
@@ -96,8 +69,6 @@ void TDataFileRouter::BindEngineEvents() {
     engine->OnGroupServiceStatusChanged = [this](QObject *, const QString &group, int reason) {
         TelephonyEngineGroupServiceStatusChanged(group, reason);
     };
-    QLineEdit *search = m_Ui.SearchEditBox;
-    search->installEventFilter(new TClickFilter(search, [this] { SearchEditBoxClick(); }));
 }
 
 void TDataFileRouter::BindKorvoEvents() {

@@ -80,6 +80,8 @@ public:
     virtual void StopRefreshStatusTimer() = 0;
     virtual TUserDetailPanel *UserDetailPanel() = 0;   // null while the view shows no user panel
     virtual TGroupDetailPanel *GroupDetailPanel() = 0; // null while the view shows no group panel
+    // The search box's text.
+    virtual QString SearchText() const = 0;
 };
 
 // The user-directory dialog in tests, until the dialog exists: it gets the membership lines and the
@@ -124,21 +126,16 @@ public:
     virtual TStringList *ReplyUserProfilesList() = 0;
 };
 
-// The main-window controls the data-file router uses, each under its name in the widget tree.
-struct TDataFileRouterControls {
-    PULTRA_AREA_CONTROLS(TDataFileRouterControls, SearchEditBox)
-};
-
 class TDataFileRouter : public QObject, public TDirectoryViewDataFiles {
     Q_OBJECT
 public:
-    TDataFileRouter(TDataFileRouterHost &host, const TDataFileRouterControls &ui);
+    explicit TDataFileRouter(TDataFileRouterHost &host);
     // Unbinds what is still bound.
     ~TDataFileRouter();
     TDataFileRouter(const TDataFileRouter &) = delete;
     TDataFileRouter &operator=(const TDataFileRouter &) = delete;
 
-    // Binds the engine's configuration and group-service events and the search box's click; once.
+    // Binds the engine's configuration and group-service events; once.
     void BindEngineEvents();
     // Binds gp_Korvo's list events to this router; once the start-up is through.
     void BindKorvoEvents();
@@ -160,6 +157,7 @@ public:
     void RefreshBLFStatus();
     void TelephonyEngineRefreshConfig();
     void TelephonyEngineGroupServiceStatusChanged(const QString &groupNumber, int reason);
+    // The directory view's search box was clicked.
     void SearchEditBoxClick();
 
     // Tagged replies (TaggedReplies.cpp).
@@ -259,7 +257,6 @@ private:
                         bool forwardAll);
 
     TDataFileRouterHost &m_Host;
-    const TDataFileRouterControls m_Ui;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;
 

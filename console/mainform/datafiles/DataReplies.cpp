@@ -451,7 +451,8 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
 }
 
 bool TDataFileRouter::SearchDesignates(const QString &name, const QString &number) const {
-    const QString search = m_Ui.SearchEditBox->text();
+    TReplySearchView *view = SearchView();
+    const QString search = view ? view->SearchText() : QString();
     return MatchesSearchName(search, name) || MatchesSearchNumber(search, number);
 }
 

@@ -5,6 +5,7 @@
 #include "console/Phonenumberutil.h"
 #include "console/SharedLists.h"
 #include "console/calls/OnHoldFrame.h"
+#include "console/mainform/ActiveForm.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/people/CustomCallForm.h"
@@ -49,7 +50,8 @@ bool OpenUrl(const QUrl &url) {
     return QDesktopServices::openUrl(url);
 }
 
-// A double click on the search box, a press on the directory view button.
+// A click and a double click on the search box (a line edit has no signal for either), a press on
+// the directory view button.
 class TDirectoryViewFilter : public QObject {
 public:
     TDirectoryViewFilter(QObject *parent, TDirectoryViewController &view, QObject *searchBox,
@@ -59,6 +61,9 @@ public:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == m_SearchBox && event->type() == QEvent::MouseButtonDblClick)
             m_View.SearchEditBoxDblClick();
+        else if (watched == m_SearchBox && event->type() == QEvent::MouseButtonRelease &&
+                 static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            emit m_View.SearchBoxClicked();
         else if (watched == m_ViewButton && event->type() == QEvent::MouseButtonPress)
             m_View.DirectoryViewButtonMouseDown();
         else if (event->type() == QEvent::Resize)
@@ -379,6 +384,38 @@ void TDirectoryViewController::ClearSearch() {
     }
 }
 
+QString TDirectoryViewController::SearchText() const {
+    return m_Ui.SearchEditBox->text();
+}
+
+void TDirectoryViewController::ClearSearchText() {
+    m_Ui.SearchEditBox->clear();
+}
+
+void TDirectoryViewController::FocusSearchBox() {
+    m_Ui.SearchEditBox->setFocus();
+}
+
+bool TDirectoryViewController::SearchBoxFocused() const {
+    return KeyFocusWidget(m_Host.Window()) == m_Ui.SearchEditBox;
+}
+
+void TDirectoryViewController::TypeIntoSearch(QChar key) {
+    QLineEdit *search = m_Ui.SearchEditBox;
+    search->setFocus();
+    if (!search->text().isEmpty())
+        search->clear();
+    search->insert(QString(key));
+}
+
+QColor TDirectoryViewController::SearchListColor() const {
+    return m_Ui.SearchItemsListView->palette().color(QPalette::Base);
+}
+
+QAbstractItemView *TDirectoryViewController::SearchItemsList() const {
+    return m_Ui.SearchItemsListView;
+}
+
 void TDirectoryViewController::FreeGroupPanel() {
     m_GroupProperties.reset();
 }
@@ -590,9 +627,9 @@ QString TDirectoryViewController::EntryPanelMobileNumber() const {
 // ---- Handlers ----
 
 void TDirectoryViewController::SearchEditBoxChange() {
-    // The typed-key short-cut's mark holds for one change.
-    if (m_Areas.Commands.ClearSearchOnChange()) {
-        m_Areas.Commands.SetClearSearchOnChange(false);
+    // The typed-key shortcuts' mark holds for one change.
+    if (m_ClearSearchOnChange) {
+        m_ClearSearchOnChange = false;
         m_Ui.SearchEditBox->clear();
         return;
     }

@@ -16,6 +16,7 @@
 #include "console/people/Directory.h"
 #include "engine/EntryKinds.h"
 
+#include <QColor>
 #include <QModelIndex>
 #include <QObject>
 #include <QString>
@@ -44,14 +45,13 @@ public:
 
 // The areas made before the view that it calls, each through the interface the view declares for it
 // (DirectoryViewNeighbours.h): the session's server-address record, the sources (their view mode and
-// settings), the call presenter, the call commands (the typed-key short-cut's mark), the call drag
+// settings), the call presenter, the call drag
 // (the row a call dragged over the list would drop on) and the data-file router (tagged requests and
 // the forwarding entry).
 struct TDirectoryViewNeighbours {
     TDirectoryViewSession &Session;
     TDirectoryViewSources &DirectorySources;
     TDirectoryViewCalls &Calls;
-    TDirectoryViewCommands &Commands;
     TDirectoryViewDrag &DragDrop;
     TDirectoryViewDataFiles &DataFiles;
 };
@@ -91,6 +91,11 @@ public:
     virtual void RefreshUserPanel() = 0;
     // The view's toggles and panel, then the sources, which the next search reads.
     virtual void ApplyDirectorySettings() = 0;
+    // The search box emptied, and given the focus.
+    virtual void ClearSearchText() = 0;
+    virtual void FocusSearchBox() = 0;
+    // The search list's background, which a custom skin's queue panels take.
+    virtual QColor SearchListColor() const = 0;
 };
 
 class TDirectoryViewController final : public QObject,
@@ -152,6 +157,15 @@ public:
     void SetDirectoryViewMode(int mode);
     void HideListPanels();
     void ClearSearch() override;
+    // The search box: its text, emptied, focused, and typed into by the typed-key shortcuts.
+    QString SearchText() const override;
+    void ClearSearchText() override;
+    void FocusSearchBox() override;
+    bool SearchBoxFocused() const override;
+    void TypeIntoSearch(QChar key) override;
+    bool ClearSearchOnChange() const override { return m_ClearSearchOnChange; }
+    void SetClearSearchOnChange(bool on) override { m_ClearSearchOnChange = on; }
+    QColor SearchListColor() const override;
     // Both lists' columns are this wide until the list is too narrow for them.
     static constexpr int kListColumnWidth = 175;
     static void FitListViewColumns(QTreeView *view);
@@ -181,6 +195,7 @@ public:
     bool IsMobileNumberItem(const QModelIndex &row) const override;
     QString EntryPanelMobileNumber() const override;
     void SelectSearchItem(int row);
+    QAbstractItemView *SearchItemsList() const override;
 
     // Handlers.
     void SearchEditBoxChange();
@@ -220,6 +235,8 @@ signals:
     void ConferenceSearchChanged();
     // The directory settings chose the conference view: its list panel shown and its lists asked for.
     void ConferenceViewApplied();
+    // A left click released on the search box.
+    void SearchBoxClicked();
 
 private:
     // The panel objects behind the replies' interfaces; each reads the panel the view has at the call.
@@ -290,4 +307,6 @@ private:
     std::unique_ptr<TDirectoryProperties> m_DirectoryProperties;
     TUserPanelLink m_UserPanelLink{m_UserProperties};
     TGroupPanelLink m_GroupPanelLink{m_GroupProperties};
+    // The typed-key shortcuts' mark: the search box's next change empties it.
+    bool m_ClearSearchOnChange = false;
 };

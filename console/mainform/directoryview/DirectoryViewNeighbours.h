@@ -44,14 +44,6 @@ public:
     virtual void SetBsidePanelMode(int mode) = 0;
 };
 
-// The call commands' typed-key short-cut: its mark clears the search box on the next change.
-class TDirectoryViewCommands {
-public:
-    virtual ~TDirectoryViewCommands() = default;
-    virtual bool ClearSearchOnChange() const = 0;
-    virtual void SetClearSearchOnChange(bool on) = 0;
-};
-
 // The call drag: the row a call dragged over the search list would drop on.
 class TDirectoryViewDrag {
 public:

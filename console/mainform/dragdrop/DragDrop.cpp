@@ -219,12 +219,6 @@ TDragDropController::TDragDropController(TDragDropHost &host, const TDragDropCon
                      [this] { AutoScrollTimerTimer(); });
     const auto takes = [this](QObject *source) { return SearchListTakes(source); };
     m_Filters.emplace_back(new TDropEvents(
-        m_Ui.SearchItemsListView, takes,
-        [this](QObject *source, const QPoint &pos, TDragState state) {
-            return SearchItemsListViewDragOver(source, pos, state);
-        },
-        [this](QObject *source, const QPoint &pos) { SearchItemsListViewDragDrop(source, pos); }));
-    m_Filters.emplace_back(new TDropEvents(
         m_Ui.SearchResultsListView, takes,
         [this](QObject *source, const QPoint &pos, TDragState state) {
             return SearchResultsListViewDragOver(source, pos, state);
@@ -232,6 +226,16 @@ TDragDropController::TDragDropController(TDragDropHost &host, const TDragDropCon
         [this](QObject *source, const QPoint &pos) { SearchResultsListViewDragDrop(source, pos); }));
     for (QPushButton *button : m_Ui.ParkSlotButton)
         m_Filters.emplace_back(new TParkSlotDragEvents(button, *this));
+}
+
+void TDragDropController::SetSearchView(TDropSearchView &searchView) {
+    m_SearchView = &searchView;
+    m_Filters.emplace_back(new TDropEvents(
+        searchView.SearchItemsList(), [this](QObject *source) { return SearchListTakes(source); },
+        [this](QObject *source, const QPoint &pos, TDragState state) {
+            return SearchItemsListViewDragOver(source, pos, state);
+        },
+        [this](QObject *source, const QPoint &pos) { SearchItemsListViewDragDrop(source, pos); }));
 }
 
 TDragDropController::~TDragDropController() {
@@ -384,7 +388,7 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
             m_SearchView->RepaintSearchItem(m_DropHighlightRow);
         return false;
     }
-    QTreeView *list = m_Ui.SearchItemsListView;
+    QAbstractItemView *list = m_SearchView->SearchItemsList();
     bool accept = false;
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
@@ -403,7 +407,7 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
 void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPoint &pos) {
     if (!SearchListTakes(source))
         return;
-    QTreeView *list = m_Ui.SearchItemsListView;
+    QAbstractItemView *list = m_SearchView->SearchItemsList();
     const QModelIndex item = list->indexAt(pos);
     const int row = item.isValid() ? item.row() : -1;
     const TDirectoryEntry *entry = row >= 0 ? m_SearchView->SearchItemEntry(row) : nullptr;

@@ -30,11 +30,13 @@ class TDirectoryEntry;
 class TDirectorySources;
 class TParkSlotPanel;
 
-// What the drag reads of the search view: its selection and the detail panel shown, the entry of a
-// row a call is dropped on and that row's drawing, and what the detail panels show.
+// What the drag reads of the search view: the search list calls are dropped on, its selection and
+// the detail panel shown, the entry of a row a call is dropped on and that row's drawing, and what
+// the detail panels show.
 class TDropSearchView {
 public:
     virtual ~TDropSearchView() = default;
+    virtual QAbstractItemView *SearchItemsList() const = 0;
     virtual TDirectoryEntry *GetSelectedEntry() const = 0;
     virtual int DirectoryPanel() const = 0;
     virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
@@ -51,7 +53,7 @@ class TDragDropHost : public virtual TAreaHost {};
 
 // The main-window controls the call drag and drop uses, each under its name in the widget tree.
 struct TDragDropControls {
-    PULTRA_AREA_CONTROLS(TDragDropControls, SearchItemsListView, SearchResultsListView, ParkSlotButton)
+    PULTRA_AREA_CONTROLS(TDragDropControls, SearchResultsListView, ParkSlotButton)
 };
 
 class TDragDropController : public TCallDrag, public TDirectoryViewDrag {
@@ -67,8 +69,8 @@ public:
 
     // Binds the call-information lists of both frames; once the call frames exist.
     void BindCallInfoViews();
-    // The search view, made after the drag.
-    void SetSearchView(TDropSearchView &searchView) { m_SearchView = &searchView; }
+    // The search view, made after the drag; its search list takes drops from then on.
+    void SetSearchView(TDropSearchView &searchView);
 
     // The current call's information list.
     void CallInfoListViewMouseDown(TCallListView *sender, Qt::MouseButton button, const QPoint &pos);

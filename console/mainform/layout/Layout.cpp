@@ -566,7 +566,7 @@ void TLayoutController::ApplySkin() {
         for (QPushButton *button : m_Ui.ParkSlotButton)
             button->setFixedHeight(height);
     } else {
-        const int colour = BGRFromColor(m_Ui.SearchItemsListView->palette().color(QPalette::Base));
+        const int colour = BGRFromColor(m_SearchView->SearchListColor());
         for (QFrame *half : halves)
             PaintPanelColor(half, colour);
         m_Host.MainSkinData().LoadFromFile(settings->CustomSkin);
@@ -700,7 +700,7 @@ void TLayoutController::ApplyWindowSettings() {
     m_SearchView->ApplyDirectorySettings();
     ApplyShortCuts();
     // A new search with the new settings.
-    m_Ui.SearchEditBox->clear();
+    m_SearchView->ClearSearchText();
     m_SearchView->RefreshSearchView();
     emit LanguageDue();
     if (QTreeWidget *list = m_Calls.GetCallInfoListView())
@@ -708,7 +708,7 @@ void TLayoutController::ApplyWindowSettings() {
     m_Calls.UpdateCallDisplay();
     m_SearchView->RefreshUserPanel();
     if (Shown(m_Ui.DirectoryViewPanel))
-        m_Ui.SearchEditBox->setFocus();
+        m_SearchView->FocusSearchBox();
     m_ApplyingSettings = false;
 }
 

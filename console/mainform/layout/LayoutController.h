@@ -65,13 +65,13 @@ struct TLayoutControls {
         DirectorySendMessageMenuItem, SendInstantMessage, DialPadMenuItem, ConferenceRoom1MenuItem,
         ConferenceRoom2MenuItem, ToolsDoorRelease1, ToolsDoorRelease2, ToolsSendMail, HelpContents,
         MainToolBar, CompactViewButton, BorderPanel, CallDetailsPanel, AsidePanel, CallDetailsSplitter,
-        DirectoryViewPanel, SearchEditBox, SearchItemsListView, ScriptMemo, Splitter1, SystemModePanel,
-        LeftQueueModePanel, RightQueueModePanel, LeftKeyModePanel, RightKeyModePanel, QueueButton,
-        QueueStatusBar, LongestWaitTime, Splitter2, HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter,
-        BLFPanel, ParkSlotButtonPanel, ParkSlotButton, StatusBar, ShowUsersMenuItem, ShowGroupsMenuItem,
-        ShowDirectoryEntriesMenuItem, UserCallMenuItem, UserNewSearchMenuItem, UserPropertiesMenuItem,
-        UserSendMessageMenuItem, UserSendInstantMessage, GroupNewSearchMenuItem, GroupPropertiesMenuItem,
-        DirEntryCallMenuItem, DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
+        DirectoryViewPanel, ScriptMemo, Splitter1, SystemModePanel, LeftQueueModePanel, RightQueueModePanel,
+        LeftKeyModePanel, RightKeyModePanel, QueueButton, QueueStatusBar, LongestWaitTime, Splitter2,
+        HeldCallsBLFPanel, HeldCallsPanel, HeldCallsBLFSplitter, BLFPanel, ParkSlotButtonPanel,
+        ParkSlotButton, StatusBar, ShowUsersMenuItem, ShowGroupsMenuItem, ShowDirectoryEntriesMenuItem,
+        UserCallMenuItem, UserNewSearchMenuItem, UserPropertiesMenuItem, UserSendMessageMenuItem,
+        UserSendInstantMessage, GroupNewSearchMenuItem, GroupPropertiesMenuItem, DirEntryCallMenuItem,
+        DirEntryNewSearchMenuItem, DirEntryPropertiesMenuItem, DirEntrySendMailMenuItem)
 };
 
 class TLayoutController : public QObject, public TLayoutSteps {

@@ -368,8 +368,8 @@ void TInstantMessaging::OnLoggedInSuccess() {
         // The earlier refresh is joined before the next one starts.
         m_PresenceRefreshThread.reset();
         if (m_TirraAdaptor)
-            m_PresenceRefreshThread = std::make_unique<IMPresenceRefreshThread>(
-                m_Host.WindowHandle(), m_TirraAdaptor.get(), m_Ui.SearchItemsListView);
+            m_PresenceRefreshThread =
+                std::make_unique<IMPresenceRefreshThread>(m_Host.WindowHandle(), m_TirraAdaptor.get());
     } else if (m_IMAdaptorType == 2) {
         m_IMState = 0;
         UpdateIMStatus();
@@ -524,7 +524,7 @@ void TInstantMessaging::OnIMPresenceRefresh() {
 }
 
 void TInstantMessaging::RedrawSearchList() {
-    m_Ui.SearchItemsListView->viewport()->update();
+    m_Areas.DirectoryView.RedrawSearchList();
 }
 
 void TInstantMessaging::IMPresenceStatusPanelMouseDown() {

@@ -64,9 +64,9 @@ struct TMessagingNeighbours {
 
 // The main-window controls the instant messaging uses, each under its name in the widget tree.
 struct TMessagingControls {
-    PULTRA_AREA_CONTROLS(TMessagingControls, SendInstantMessage, SearchItemsListView, ConnectionStatusPanel,
-                         IMPresenceStatusPanel, UserSendInstantMessage, IMStatusChangePopupMenu,
-                         AvailableMenuItem, AwayMenuItem, BusyMenuItem, OfflineMenuItem)
+    PULTRA_AREA_CONTROLS(TMessagingControls, SendInstantMessage, ConnectionStatusPanel, IMPresenceStatusPanel,
+                         UserSendInstantMessage, IMStatusChangePopupMenu, AvailableMenuItem, AwayMenuItem,
+                         BusyMenuItem, OfflineMenuItem)
 };
 
 class TInstantMessaging : public TMessagingTest {

@@ -390,7 +390,7 @@ TEST_F(MessagingAdaptorsTest, PresenceRefreshWritesWhatTheServerAnswers) {
         adaptor.LoginAndLoad(QStringLiteral("operator"), QStringLiteral("secret"),
                              QStringLiteral("127.0.0.1"), PortOf(server), false);
         ASSERT_TRUE(window.WaitFor(WM_IM_LOGGED_IN));
-        IMPresenceRefreshThread refresh(window.Handle(), &adaptor, nullptr);
+        IMPresenceRefreshThread refresh(window.Handle(), &adaptor);
         ASSERT_TRUE(window.WaitFor(WM_IM_PRESENCE_REFRESH));
         EXPECT_TRUE(PumpEventsUntil([&] { return refresh.IsFinished(); }, kWaitMs));
         EXPECT_EQ(m_Users.FindByIMUserId(QStringLiteral("anna"))->Presence(), c.Anna);
@@ -404,7 +404,7 @@ TEST_F(MessagingAdaptorsTest, PresenceRefreshWithoutAnAnswerStillPosts) {
     server.SetPresenceAnswer({}, false);
     TirraAdaptor adaptor(nullptr, m_Window.Handle(), m_Users);
     LogIn(adaptor, server);
-    IMPresenceRefreshThread refresh(m_Window.Handle(), &adaptor, nullptr);
+    IMPresenceRefreshThread refresh(m_Window.Handle(), &adaptor);
     ASSERT_TRUE(m_Window.WaitFor(WM_IM_PRESENCE_REFRESH));
     EXPECT_TRUE(PumpEventsUntil([&] { return refresh.IsFinished(); }, kWaitMs));
 }

@@ -276,7 +276,7 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
     EXPECT_EQ(seen.Number, "7");
     EXPECT_TRUE(seen.CaretAtEnd);
     // The dialog opened while the search box was focused: the digit the box took is emptied again.
-    EXPECT_FALSE(form->Commands().ClearSearchOnChange());
+    EXPECT_FALSE(form->DirectoryView().ClearSearchOnChange());
     EXPECT_TRUE(form->SearchEditBox->text().isEmpty());
     // "Alphabetic Key Action" 1 without a current call acts as 2.
     gp_TemplateSettings->AlphabeticKeyAction = 1;
@@ -285,5 +285,5 @@ TEST_F(CallCommandsTest, TypedKeysGoToTheSearchBoxOrOpenTheDialPad) {
         PumpEventsUntil([&] { return QApplication::focusWidget() == form->SearchItemsListView; }, 5000));
     PressKey(form->SearchItemsListView, Qt::Key_D, Qt::NoModifier, Q("d"));
     EXPECT_EQ(form->SearchEditBox->text(), Q("d"));
-    EXPECT_FALSE(form->Commands().ClearSearchOnChange());
+    EXPECT_FALSE(form->DirectoryView().ClearSearchOnChange());
 }

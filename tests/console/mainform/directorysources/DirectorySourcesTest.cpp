@@ -21,9 +21,11 @@
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -186,6 +188,30 @@ TEST_F(DirectorySourcesTest, ARemovedUserTakesItsEntryButNotADirectoryEntryWithI
         deskFound = deskFound || gp_Directory->Result(i)->GetDisplayName() == Q("Anna Desk");
     }
     EXPECT_TRUE(deskFound);
+}
+
+TEST_F(DirectorySourcesTest, ALeftClickOnTheSearchBoxReloadsSourcesSixMinutesOld) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    gp_TemplateSettings->AutoDirectoryRefresh = true;
+    QLineEdit *search = Form().SearchEditBox;
+    const QPoint at = search->rect().center();
+    const struct {
+        int minutes;
+        Qt::MouseButton button;
+        bool reloads;
+    } cases[] = {{5, Qt::LeftButton, false}, {6, Qt::RightButton, false}, {6, Qt::LeftButton, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minutes);
+        source->SetClock([&] { return now.addSecs(c.minutes * 60); });
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, at, search->mapToGlobal(at), c.button,
+                              type == QEvent::MouseButtonPress ? c.button : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(search, &click);
+        }
+        EXPECT_EQ(source->IsLoading(), c.reloads);
+        ASSERT_TRUE(PumpEventsUntil([&] { return Loaded(source); }, kWaitMs));
+    }
+    source->SetClock(nullptr);
 }
 
 TEST_F(DirectorySourcesTest, StaleSourcesReloadOnlyWithAutomaticRefreshOn) {

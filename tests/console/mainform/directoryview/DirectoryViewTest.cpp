@@ -442,6 +442,36 @@ TEST_F(DirectoryView, TheListsColumnsComeBackToTheirWidthOnceTheListIsWideEnough
     EXPECT_EQ(list->header()->sectionSize(0), list->width() >= 350 ? 175 : list->width() / 2);
 }
 
+TEST_F(DirectoryView, TypingIntoTheSearchTakesTheFocusAndTheMarkedChangeEmptiesTheBoxOnce) {
+    QLineEdit *search = Form().SearchEditBox;
+    search->setText(Q("Support"));
+    Form().SearchItemsListView->setFocus();
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return QApplication::focusWidget() == Form().SearchItemsListView; }, kWaitMs));
+    EXPECT_FALSE(View().SearchBoxFocused());
+    // The box takes the focus and drops what it held for the character.
+    View().TypeIntoSearch(QLatin1Char('a'));
+    EXPECT_EQ(search->text(), Q("a"));
+    EXPECT_TRUE(View().SearchBoxFocused());
+    EXPECT_TRUE(Rows().contains(Q("Anna Berg")));
+    EXPECT_FALSE(Rows().contains(Q("Gus Holm")));
+    // Marked, the next change (a paste) empties the box instead, and every entry is listed again;
+    // the change after it is the box's.
+    View().SetClearSearchOnChange(true);
+    search->insert(Q("x"));
+    EXPECT_TRUE(search->text().isEmpty());
+    EXPECT_FALSE(View().ClearSearchOnChange());
+    EXPECT_EQ(Rows().size(), 9);
+    search->insert(Q("Gu"));
+    EXPECT_EQ(search->text(), Q("Gu"));
+    // A key typed in the main window takes the mark away first: it reaches the box as typed.
+    View().SetClearSearchOnChange(true);
+    PressKey(search, Qt::Key_S, Qt::NoModifier, Q("s"));
+    EXPECT_EQ(search->text(), Q("Gus"));
+    EXPECT_FALSE(View().ClearSearchOnChange());
+    EXPECT_TRUE(Rows().contains(Q("Gus Holm")));
+}
+
 // ---- The view alone ----
 // No main window: the widget tree built on a bare form, a stand-in host, fakes of the neighbours'
 // interfaces the view declares, and a small directory of the fake source's entries.
@@ -494,12 +524,6 @@ public:
     int Mode = 0;
 };
 
-class FakeViewCommands : public TDirectoryViewCommands {
-public:
-    bool ClearSearchOnChange() const override { return false; }
-    void SetClearSearchOnChange(bool) override {}
-};
-
 class FakeViewDrag : public TDirectoryViewDrag {
 public:
     bool DragOverSearchList() const override { return false; }
@@ -528,7 +552,7 @@ protected:
         source.Add(FakeEntry(DirectoryEntryType, "Taxi", "", "01632960999"));
         view = std::make_unique<TDirectoryViewController>(
             host, TDirectoryViewControls(host.Controls),
-            TDirectoryViewNeighbours{session, sources, calls, commands, drag, files});
+            TDirectoryViewNeighbours{session, sources, calls, drag, files});
         view->Bind();
     }
     void TearDown() override {
@@ -553,7 +577,6 @@ protected:
     FakeViewSession session;
     FakeViewSources sources;
     FakeViewCalls calls;
-    FakeViewCommands commands;
     FakeViewDrag drag;
     FakeViewDataFiles files;
     std::unique_ptr<TDirectoryViewController> view;
