@@ -508,8 +508,8 @@ protected:
         host = std::make_unique<FakeCallPresenterHost>(rig.engine.get());
         presenter = std::make_unique<TCallPresenter>(
             *host, TCallPresenterControls(host->Controls), session, directory,
-            TCallSelectionReads{[] { return nullptr; }, [] { return QString(); }, [] { return 0; },
-                                [] { return false; }});
+            TCallSelectionReads{[] { return nullptr; }, [] { return QString(); }, [] { return false; },
+                                [] { return 0; }, [] { return false; }});
         presenter->CreateCallFrames();
         presenter->BindCallEvents();
     }
