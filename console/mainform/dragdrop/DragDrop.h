@@ -11,6 +11,7 @@
 
 #include <QAbstractItemView>
 #include <QModelIndex>
+#include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -18,7 +19,6 @@
 
 #include <vector>
 
-class QObject;
 class QPoint;
 class QPushButton;
 class QTreeWidgetItem;
@@ -53,7 +53,7 @@ struct TDragDropControls {
     PULTRA_AREA_CONTROLS(TDragDropControls, SearchItemsListView, SearchResultsListView, ParkSlotButton)
 };
 
-class TDragDropController : public TCallDrag {
+class TDragDropController : public QObject, public TCallDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
     // sources: the directory setting "Directory View Mode".

@@ -3,6 +3,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/languages/LanguageRules.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/Registry.h"
 #include "platform/SegmentedProgressBar.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -290,6 +292,7 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
         Q("de"),
         LanguageSection("Deutsch") +
             "[Translations]\nPultraForm.FileMenu.Caption=&Datei\nPultraForm.ViewLanguage.Caption=&Sprache\n"
+            "BLFManager.BLFPopupMenu.BLFCallMenuItem.Caption=&Anrufen\n"
             "[Messages]\nConnected=Verbunden\nLoginDetails=Anmeldung\nPark Slot=Parkplatz\n"
             "Last successful login was on=Letzte Anmeldung am %s\nQueue Name:=Warteschlange:\n"
             "Recall Queue=Rückrufe\nName=Benutzer\nValue=Wert\nConference Host=Gastgeber\n");
@@ -310,7 +313,24 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
             deutsch = item;
     ASSERT_NE(deutsch, nullptr);
     ASSERT_TRUE(deutsch->isEnabled());
+    // The switch announces the pass's start, the translated texts and the language applied, in that
+    // order; the areas follow.
+    QStringList announced;
+    QObject probe;
+    TLanguageController &languages = form.Languages();
+    QObject::connect(&languages, &TLanguageController::TranslationStarting, &probe,
+                     [&] { announced << Q("starting"); });
+    QObject::connect(&languages, &TLanguageController::TextsTranslated, &probe,
+                     [&] { announced << Q("translated"); });
+    QObject::connect(&languages, &TLanguageController::LanguageApplied, &probe,
+                     [&] { announced << Q("applied"); });
+    QSignalSpy applied(&languages, &TLanguageController::LanguageApplied);
     deutsch->trigger();
+    ASSERT_GE(announced.size(), 3);
+    EXPECT_EQ(announced.mid(0, 3), (QStringList{Q("starting"), Q("translated"), Q("applied")}));
+    EXPECT_GE(applied.count(), 1);
+    ASSERT_NE(form.BLFManager(), nullptr);
+    EXPECT_EQ(form.BLFManager()->BLFCallMenuItem->text(), Q("&Anrufen"));
 
     EXPECT_EQ(g_LocaleExt, Q("de"));
     EXPECT_EQ(form.FileMenu->title(), Q("&Datei"));
