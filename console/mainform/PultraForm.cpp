@@ -154,10 +154,13 @@ TPultraForm::TPultraForm(QWidget *owner, std::optional<QStringList> arguments) :
             [&rooms] { rooms.UpdateLanguage(); });
     // The login dialog, when one is up, last.
     TSessionController &session = *m_Session;
-    connect(m_Language.get(), &TLanguageController::LanguageApplied, &session, [&session] {
-        if (TLoginForm *login = session.LoginForm())
-            login->UpdateLanguage();
-    });
+    connect(
+        m_Language.get(), &TLanguageController::LanguageApplied, &session,
+        [&session] {
+            if (TLoginForm *login = session.LoginForm())
+                login->UpdateLanguage();
+        },
+        Qt::DirectConnection);
 }
 
 void TPultraForm::Start() {
