@@ -16,6 +16,7 @@
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
+#include "console/people/LocalDirectory.h"
 #include "console/people/PropertyListModel.h"
 #include "console/people/UserList.h"
 #include "console/people/UserListForm.h"
@@ -151,6 +152,15 @@ TPultraForm::TPultraForm(QWidget *owner, std::optional<QStringList> arguments) :
             [&rooms](int room) { rooms.ResetRoom(room); });
     connect(m_Language.get(), &TLanguageController::LanguageApplied, &rooms.Form(),
             [&rooms] { rooms.UpdateLanguage(); });
+    // The login dialog, when one is up, last.
+    TSessionController &session = *m_Session;
+    connect(
+        m_Language.get(), &TLanguageController::LanguageApplied, &session,
+        [&session] {
+            if (TLoginForm *login = session.LoginForm())
+                login->UpdateLanguage();
+        },
+        Qt::DirectConnection);
 }
 
 void TPultraForm::Start() {
@@ -237,13 +247,23 @@ void TPultraForm::BuildForm() {
             &TLayoutController::EndLayoutUpdate, Qt::DirectConnection);
     connect(m_OperatorPanel.get(), &TOperatorPanel::PanelHidden, m_Layout.get(), &TLayoutController::RelayOut,
             Qt::DirectConnection);
-    m_Language = std::make_unique<TLanguageController>(
-        static_cast<TLanguageHost &>(*this), TLanguageControls(*this),
-        TLanguageNeighbours{*m_Session, *m_Profile, *m_Calls, *m_ParkSlots, *m_OperatorPanel, *m_StatusBar,
-                            *m_Layout, *m_History});
+    // The bands are laid out once, at the end, not after every step of the options' apply.
     connect(
-        m_Layout.get(), &TLayoutController::LanguageDue, this, [this] { m_Language->ReapplyLanguage(); },
+        m_Profile.get(), &TProfileController::SettingsApplied, m_Layout.get(),
+        [&layout = *m_Layout] {
+            layout.BeginLayoutUpdate();
+            layout.ApplyLayoutSettings();
+            layout.EndLayoutUpdate();
+        },
         Qt::DirectConnection);
+    m_Language =
+        std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this), TLanguageControls(*this));
+    connect(m_Layout.get(), &TLayoutController::LanguageDue, m_Language.get(),
+            &TLanguageController::ReapplyLanguage, Qt::DirectConnection);
+    connect(m_Language.get(), &TLanguageController::TranslationStarting, m_ParkSlots.get(),
+            &TParkSlotPanel::ArrangeParkSlotButtons, Qt::DirectConnection);
+    connect(m_Language.get(), &TLanguageController::TranslationStarting, m_Layout.get(),
+            &TLayoutController::ApplyFonts, Qt::DirectConnection);
     m_DragDrop =
         std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), TDragDropControls(*this),
                                               *m_DirectorySources, *m_Calls, *m_ParkSlots);
@@ -253,6 +273,26 @@ void TPultraForm::BuildForm() {
         static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
         TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_DragDrop, *m_DataFiles});
     m_DirectoryView->Bind();
+    // After the options dialog: the search view shown again, the local-file item it had selected
+    // looked for among the file's entries as they are now (a reload still running comes in first).
+    connect(m_Profile.get(), &TProfileController::OptionsCancelled, m_DirectorySources.get(),
+            &TDirectorySources::ReloadLocalDirectory, Qt::DirectConnection);
+    connect(m_Profile.get(), &TProfileController::OptionsClosed, m_DirectoryView.get(),
+            &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
+    connect(
+        m_Profile.get(), &TProfileController::OptionsClosed, m_DirectorySources.get(),
+        [&sources = *m_DirectorySources](const QString &localFileItem) {
+            if (TLocalDirectory *local = sources.LocalDirectory(); local && !localFileItem.isEmpty())
+                local->FinishLoading();
+        },
+        Qt::DirectConnection);
+    connect(
+        m_Profile.get(), &TProfileController::OptionsClosed, m_DirectoryView.get(),
+        [&view = *m_DirectoryView](const QString &localFileItem) {
+            if (!localFileItem.isEmpty())
+                view.SelectLocalFileItem(localFileItem);
+        },
+        Qt::DirectConnection);
     connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
             &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
     connect(m_Language.get(), &TLanguageController::LanguageApplied, m_DirectoryView.get(),
@@ -263,15 +303,14 @@ void TPultraForm::BuildForm() {
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls, *m_Session);
     m_Conferences->ConnectControls();
+    connect(m_DirectoryView.get(), &TDirectoryViewController::ConferenceSearchChanged, m_Conferences.get(),
+            &TConferenceView::SelectConferenceBySearchText, Qt::DirectConnection);
     connect(
-        m_DirectoryView.get(), &TDirectoryViewController::ConferenceSearchChanged, m_DirectoryView.get(),
-        [this] { m_Conferences->SelectConferenceBySearchText(); }, Qt::DirectConnection);
-    connect(
-        m_DirectoryView.get(), &TDirectoryViewController::ConferenceViewApplied, m_DirectoryView.get(),
-        [this] {
-            m_Conferences->ShowConferenceListPanel();
+        m_DirectoryView.get(), &TDirectoryViewController::ConferenceViewApplied, m_Conferences.get(),
+        [&conferences = *m_Conferences] {
+            conferences.ShowConferenceListPanel();
             // At once, as the view switch asks: the refresh timer's first tick is seconds away.
-            m_Conferences->RequestConferenceLists(true);
+            conferences.RequestConferenceLists(true);
         },
         Qt::DirectConnection);
     m_Messaging = std::make_unique<TInstantMessaging>(
@@ -280,64 +319,66 @@ void TPultraForm::BuildForm() {
     m_Messaging->Bind();
     ConnectCallPresenter();
     ConnectDataFileRouter();
+    TInstantMessaging &messaging = *m_Messaging;
     connect(
-        m_Session.get(), &TSessionController::LoggingIn, this,
-        [this] { m_Messaging->DeInitIMAdaptor(false); }, Qt::DirectConnection);
+        m_Session.get(), &TSessionController::LoggingIn, &messaging,
+        [&messaging] { messaging.DeInitIMAdaptor(false); }, Qt::DirectConnection);
+    connect(m_Session.get(), &TSessionController::ConnectionStatusChanged, &messaging,
+            &TInstantMessaging::UpdateIMStatus, Qt::DirectConnection);
+    connect(m_Closing.get(), &TClosingController::WindowClosing, &messaging, &TInstantMessaging::FreeChatForm,
+            Qt::DirectConnection);
     connect(
-        m_Session.get(), &TSessionController::ConnectionStatusChanged, this,
-        [this] { m_Messaging->UpdateIMStatus(); }, Qt::DirectConnection);
-    connect(
-        m_Closing.get(), &TClosingController::WindowClosing, this, [this] { m_Messaging->FreeChatForm(); },
-        Qt::DirectConnection);
-    connect(
-        m_Closing.get(), &TClosingController::ProgramEnding, this,
-        [this] { m_Messaging->DeInitIMAdaptor(true); }, Qt::DirectConnection);
-    connect(
-        m_Profile.get(), &TProfileController::OptionsApplied, this,
-        [this] { m_Messaging->ApplyMessagingOptions(); }, Qt::DirectConnection);
+        m_Closing.get(), &TClosingController::ProgramEnding, &messaging,
+        [&messaging] { messaging.DeInitIMAdaptor(true); }, Qt::DirectConnection);
+    connect(m_Profile.get(), &TProfileController::SettingsApplied, &messaging,
+            &TInstantMessaging::ApplyMessagingOptions, Qt::DirectConnection);
+    connect(m_Profile.get(), &TProfileController::ProfileSavedByOperator, m_History.get(),
+            &TCallHistoryController::SaveCallHistory, Qt::DirectConnection);
     LinkLaterAreas();
 }
 
 // Direct connections: the areas follow within the engine event, in the order the presenter announces.
 void TPultraForm::ConnectCallPresenter() {
     TCallPresenter *calls = m_Calls.get();
-    const auto follow = [calls](auto signal, auto step) {
-        QObject::connect(calls, signal, calls, step, Qt::DirectConnection);
+    // Each step carries the area it calls as the connection's context: an area freed takes it along.
+    const auto follow = [calls](auto signal, QObject *receiver, auto step) {
+        QObject::connect(calls, signal, receiver, step, Qt::DirectConnection);
     };
     TCallCommands &commands = *m_Commands;
-    follow(&TCallPresenter::CallEnded, [&commands](TCall *call) { commands.CloseCodePromptOf(call); });
-    follow(&TCallPresenter::DialPadTransferAsked,
+    follow(&TCallPresenter::CallEnded, &commands,
+           [&commands](TCall *call) { commands.CloseCodePromptOf(call); });
+    follow(&TCallPresenter::DialPadTransferAsked, &commands,
            [&commands](TCall *call) { commands.TransferCallWithDialPad(call); });
     TDragDropController &drag = *m_DragDrop;
-    follow(&TCallPresenter::DraggedCallChanged, [&drag](TCall *call) { drag.SetDraggedCall(call); });
+    follow(&TCallPresenter::DraggedCallChanged, &drag, [&drag](TCall *call) { drag.SetDraggedCall(call); });
     TCallHistoryController &history = *m_History;
-    follow(&TCallPresenter::HistoryCallRemoved,
+    follow(&TCallPresenter::HistoryCallRemoved, &history,
            [&history](THistoryList list, TCall *call) { history.RemoveCallFromHistoryList(list, call); });
-    follow(&TCallPresenter::HistoryCallAdded,
+    follow(&TCallPresenter::HistoryCallAdded, &history,
            [&history](THistoryList list, TCall *call) { history.AddCallToHistoryList(list, call); });
     TLayoutController &layout = *m_Layout;
-    follow(&TCallPresenter::HistoryShown, [&history, &layout](bool shown) {
-        // The lamps gave way: the held-calls panel, which the history covers, takes the whole band.
-        layout.HeldCallsBLFPanelResize();
-        history.ShowFrame(shown);
-    });
-    follow(&TCallPresenter::HeldCallsPanelsChanged, [&layout] { layout.ArrangeHeldCallsBLFPanel(); });
-    follow(&TCallPresenter::CallPanelsSizeChanged, [&layout] { layout.UpdateAppSize(); });
-    follow(&TCallPresenter::CallPanelsChanged, [&layout] { layout.ThrottledRepaint(); });
+    // The lamps gave way: the held-calls panel, which the history covers, takes the whole band; then
+    // the history shows or hides.
+    follow(&TCallPresenter::HistoryShown, &layout, [&layout] { layout.HeldCallsBLFPanelResize(); });
+    follow(&TCallPresenter::HistoryShown, &history, [&history](bool shown) { history.ShowFrame(shown); });
+    follow(&TCallPresenter::HeldCallsPanelsChanged, &layout,
+           [&layout] { layout.ArrangeHeldCallsBLFPanel(); });
+    follow(&TCallPresenter::CallPanelsSizeChanged, &layout, [&layout] { layout.UpdateAppSize(); });
+    follow(&TCallPresenter::CallPanelsChanged, &layout, [&layout] { layout.ThrottledRepaint(); });
     TClosingController &closing = *m_Closing;
-    follow(&TCallPresenter::SystemTrayChanged, [&closing] { closing.UpdateSystemTray(); });
+    follow(&TCallPresenter::SystemTrayChanged, &closing, [&closing] { closing.UpdateSystemTray(); });
     TParkSlotPanel &parkSlots = *m_ParkSlots;
-    follow(&TCallPresenter::ParkSlotChanged,
+    follow(&TCallPresenter::ParkSlotChanged, &parkSlots,
            [&parkSlots](int index) { parkSlots.UpdateParkSlotButton(index); });
     TOperatorPanel &queues = *m_OperatorPanel;
-    follow(&TCallPresenter::QueueChanged, [&queues](int index) { queues.UpdateQueueStatus(index); });
-    follow(&TCallPresenter::QueueAlarmRaised, [&queues](int index) {
+    follow(&TCallPresenter::QueueChanged, &queues, [&queues](int index) { queues.UpdateQueueStatus(index); });
+    follow(&TCallPresenter::QueueAlarmRaised, &queues, [&queues](int index) {
         queues.PlayQueueMediaFile(index);
         queues.NotifyQueueAlarm();
     });
     // The sources forget the user before the search view shows the list again.
     TDirectorySources &sources = *m_DirectorySources;
-    follow(&TCallPresenter::UserRemoved,
+    follow(&TCallPresenter::UserRemoved, &sources,
            [&sources](const QString &extension) { sources.RemoveUser(extension); });
     QObject::connect(calls, &TCallPresenter::UserRemoved, m_DirectoryView.get(),
                      &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
@@ -361,8 +402,6 @@ void TPultraForm::ConnectCallPresenter() {
 // The back links: each area made before a neighbour it calls gets it once both exist.
 void TPultraForm::LinkLaterAreas() {
     m_Session->LinkLaterAreas({m_Profile.get(), m_Closing.get()});
-    m_Profile->LinkLaterAreas(
-        {m_History.get(), m_DirectorySources.get(), m_DirectoryView.get(), m_Layout.get()});
     m_StatusBar->SetMessaging(*m_Messaging);
     m_DirectoryView->SetMessagingTest(*m_Messaging);
     m_Commands->SetSearchView(*m_DirectoryView);
@@ -532,31 +571,36 @@ void TPultraForm::CreateComponents() {
 }
 
 void TPultraForm::ConnectHandlers() {
-    connect(FileSaveProfile, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileClick(); });
-    connect(SaveProfileButton, &QToolButton::clicked, this, [this] { m_Profile->FileSaveProfileClick(); });
-    connect(FileSaveProfileAs, &QAction::triggered, this, [this] { m_Profile->FileSaveProfileAsClick(); });
+    TProfileController *profile = m_Profile.get();
+    TSessionController *session = m_Session.get();
+    connect(FileSaveProfile, &QAction::triggered, profile, [profile] { profile->FileSaveProfileClick(); });
+    connect(SaveProfileButton, &QToolButton::clicked, profile,
+            [profile] { profile->FileSaveProfileClick(); });
+    connect(FileSaveProfileAs, &QAction::triggered, profile,
+            [profile] { profile->FileSaveProfileAsClick(); });
     connect(HelpContents, &QAction::triggered, this, [this] { HelpContentsActionExecute(); });
     connect(HelpIndex, &QAction::triggered, this, [this] { HelpIndexActionExecute(); });
     connect(HelpAbout, &QAction::triggered, this, [this] { HelpAboutActionExecute(); });
-    connect(ViewPreferences, &QAction::triggered, this, [this] { m_Profile->ViewPreferencesClick(); });
-    connect(FileLogin, &QAction::triggered, this, [this] { m_Session->FileLoginClick(); });
-    connect(OpenProfileButton, &QToolButton::clicked, this, [this] { m_Session->FileLoginClick(); });
-    connect(ChangePasswordMenuItem, &QAction::triggered, this,
-            [this] { m_Session->ChangePasswordMenuItemClick(); });
-    connect(ToolsOptions->menuAction(), &QAction::triggered, this,
-            [this] { m_Profile->ToolsOptionsClick(); });
-    connect(OptionsToolButton, &QToolButton::clicked, this, [this] { m_Profile->OptionsToolButtonClick(); });
+    connect(ViewPreferences, &QAction::triggered, profile, [profile] { profile->ViewPreferencesClick(); });
+    connect(FileLogin, &QAction::triggered, session, [session] { session->FileLoginClick(); });
+    connect(OpenProfileButton, &QToolButton::clicked, session, [session] { session->FileLoginClick(); });
+    connect(ChangePasswordMenuItem, &QAction::triggered, session,
+            [session] { session->ChangePasswordMenuItemClick(); });
+    connect(ToolsOptions->menuAction(), &QAction::triggered, profile,
+            [profile] { profile->ToolsOptionsClick(); });
+    connect(OptionsToolButton, &QToolButton::clicked, profile,
+            [profile] { profile->OptionsToolButtonClick(); });
     // Each item opens the page of its index; the last one is the messaging page.
     const QList<QAction *> pages = ToolsOptions->actions();
     for (int page = 0; page < pages.size(); ++page)
-        connect(pages[page], &QAction::triggered, this,
-                [this, page] { m_Profile->OptionsSubMenuItemClick(page); });
+        connect(pages[page], &QAction::triggered, profile,
+                [profile, page] { profile->OptionsSubMenuItemClick(page); });
     m_Closing->SetUpTray();
     m_Session->BindEngineEvents();
     m_DataFiles->BindEngineEvents();
     m_Calls->BindCallEvents();
-    connect(CloseScriptPanelButton, &QPushButton::clicked, this,
-            [this] { m_Calls->CloseScriptPanelButtonClick(); });
+    connect(CloseScriptPanelButton, &QPushButton::clicked, m_Calls.get(),
+            [&calls = *m_Calls] { calls.CloseScriptPanelButtonClick(); });
 }
 
 void TPultraForm::CreateSharedObjects() {
@@ -585,10 +629,29 @@ void TPultraForm::CreateSharedObjects() {
         BLFPanel, *m_Calls, *m_DragDrop, *m_Layout, [&router = *m_DataFiles] { router.RefreshBLFStatus(); },
         m_OnCall, bsChildSkinData);
     TBLFManager *lamps = m_BLFArea->Field();
-    m_Profile->SetBLFManager(lamps);
     m_Commands->SetBLFManager(lamps);
     m_Layout->SetBLFManager(lamps);
-    m_Language->SetBLFManager(lamps);
+    // After each translation the areas relabel in this order; the lamps' place among them is why it
+    // is connected once they exist.
+    TLanguageController *language = m_Language.get();
+    connect(language, &TLanguageController::TextsTranslated, m_Profile.get(),
+            &TProfileController::UpdateCaption, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_Calls.get(),
+            &TCallPresenter::UpdateCallDisplay, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_ParkSlots.get(),
+            &TParkSlotPanel::UpdateLanguage, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_OperatorPanel.get(),
+            &TOperatorPanel::UpdateQueueLanguage, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_OperatorPanel.get(),
+            &TOperatorPanel::TranslateRecallQueueName, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_Calls.get(),
+            &TCallPresenter::UpdateFramesLanguage, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, lamps, &TBLFManager::ApplyLanguage,
+            Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_History.get(),
+            &TCallHistoryController::UpdateLanguage, Qt::DirectConnection);
+    connect(language, &TLanguageController::TextsTranslated, m_StatusBar.get(),
+            &TStatusBarController::UpdateLanguage, Qt::DirectConnection);
 }
 
 void TPultraForm::RequestTerminate(const char *location) {
@@ -759,17 +822,11 @@ void TPultraForm::FormDestroy() {
         delete g_Language.data();
 }
 
-// The areas' announcements end first, so that no slot runs on an area that is gone; then callers go
-// before the neighbours they were given, so that no area is called once it is gone (the back links'
-// holders call none of them on their way out). Each reset leaves its slot null while the area is freed.
+// Callers go before the neighbours they were given, so that no area is called once it is gone (the
+// back links' holders call none of them on their way out); every connection between areas has its
+// receiver as context, so an area freed takes its connections with it. Each reset leaves its slot null
+// while the area is freed.
 void TPultraForm::EndAreas() {
-    // What an area announces while the areas end reaches none of them, whatever the order below.
-    for (QObject *area : std::initializer_list<QObject *>{
-             m_Session.get(), m_Profile.get(), m_Calls.get(), m_Commands.get(), m_DataFiles.get(),
-             m_DirectorySources.get(), m_Closing.get(), m_ParkSlots.get(), m_OperatorPanel.get(),
-             m_Layout.get(), m_Language.get(), m_DirectoryView.get(), m_Conferences.get()})
-        if (area)
-            disconnect(area, nullptr, nullptr, nullptr);
     m_Messaging.reset();
     m_Conferences.reset();
     m_DirectoryView.reset();
@@ -930,18 +987,13 @@ void TPultraForm::PostToWindow(unsigned message) {
 void TPultraForm::ConnectDataFileRouter() {
     TDataFileRouter *router = m_DataFiles.get();
     const auto direct = Qt::DirectConnection;
-    // Not yet QObjects: the window bounds the status bar's and the history's life.
     TStatusBarController *statusBar = m_StatusBar.get();
+    connect(router, &TDataFileRouter::PultraAddressesReceived, statusBar,
+            &TStatusBarController::KorvoTFTPPultraAddresses, direct);
+    connect(router, &TDataFileRouter::LoginHistoryReceived, statusBar,
+            &TStatusBarController::KorvoTFTPLoginHistory, direct);
     connect(
-        router, &TDataFileRouter::PultraAddressesReceived, this,
-        [statusBar](const std::uint8_t *data, int len) { statusBar->KorvoTFTPPultraAddresses(data, len); },
-        direct);
-    connect(
-        router, &TDataFileRouter::LoginHistoryReceived, this,
-        [statusBar](const std::uint8_t *data, int len) { statusBar->KorvoTFTPLoginHistory(data, len); },
-        direct);
-    connect(
-        router, &TDataFileRouter::ReplyTooLong, this,
+        router, &TDataFileRouter::ReplyTooLong, statusBar,
         [statusBar](const QString &text) { statusBar->ShowStatusMessage(text); }, direct);
     TConferenceView *conferences = m_Conferences.get();
     connect(router, &TDataFileRouter::SimpleConferenceListReceived, conferences,
@@ -968,7 +1020,7 @@ void TPultraForm::ConnectDataFileRouter() {
             &TProfileController::SetCurrentProfilePath, direct);
     TCallHistoryController *history = m_History.get();
     connect(
-        router, &TDataFileRouter::OwnProfileChosen, this, [history] { history->FollowProfileFolder(); },
+        router, &TDataFileRouter::OwnProfileChosen, history, [history] { history->FollowProfileFolder(); },
         direct);
     connect(router, &TDataFileRouter::ConfigurationRefreshed, m_Session.get(),
             &TSessionController::SetRefreshConfigPending, direct);

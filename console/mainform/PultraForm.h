@@ -4,8 +4,8 @@
 // (session, profile, call presenter, call commands, call history, data-file router, directory
 // sources, status bar, closing and tray, layout, park-slot panel, operator panel, upgrade check),
 // gives each the neighbours it calls (LinkLaterAreas for those made after it), connects what areas
-// announce to the neighbours that act on it, wires the engine's events to them and serves each as its
-// host, runs the start-up from Start() and dispatches the program's window messages.
+// announce to the neighbours that act on it (the receiver as context), wires the engine's events to them and
+// serves each as its host, runs the start-up from Start() and dispatches the program's window messages.
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
 #include "console/mainform/blf/BLFHost.h"
@@ -147,8 +147,8 @@ public:
     TDirectoryViewController &DirectoryView() { return *m_DirectoryView; }
     TConferenceView *Conferences() { return m_Conferences.get(); }
     TInstantMessaging &Messaging() { return *m_Messaging; }
-    // The busy-lamp field, for the tests.
-    TBLFManager *BLFManager() const { return m_BLFArea ? m_BLFArea->Field() : nullptr; }
+    // The busy-lamp field, for the profile and the tests.
+    TBLFManager *BLFManager() const override { return m_BLFArea ? m_BLFArea->Field() : nullptr; }
     using TAreaHost::Trace;
 
     // Components.
@@ -241,6 +241,9 @@ private:
     THollexConfig *Config() const override { return HollexConfig; }
     TSkinData &MainSkinData() override { return SkinData; }
     TSkinData &ChildSkinData() override { return bsChildSkinData; }
+    // The profile's host: the search view and the directory sources around the options dialog.
+    QString TakeLocalFileSelection() override { return m_DirectoryView->TakeLocalFileSelection(); }
+    bool ConnectOutlook() override { return m_DirectorySources->ConnectOutlook(); }
     void RequestTerminate(const char *location) override;
     void ResetSessionAreas() override;
     void StartSessionAreas(LoginInfo_t *login, bool adminMode) override;

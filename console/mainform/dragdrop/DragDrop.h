@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QModelIndex>
+#include <QObject>
 #include <QPixmap>
 #include <QPointer>
 #include <QString>
@@ -19,7 +20,6 @@
 
 #include <vector>
 
-class QObject;
 class QPoint;
 class QPushButton;
 class QTreeWidgetItem;
@@ -56,7 +56,7 @@ struct TDragDropControls {
     PULTRA_AREA_CONTROLS(TDragDropControls, SearchResultsListView, ParkSlotButton)
 };
 
-class TDragDropController : public TCallDrag, public TDirectoryViewDrag {
+class TDragDropController : public QObject, public TCallDrag, public TDirectoryViewDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
     // sources: the directory setting "Directory View Mode".

@@ -8,6 +8,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/history/CallHistoryRules.h"
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -42,7 +43,7 @@ struct TCallHistoryControls {
     PULTRA_AREA_CONTROLS(TCallHistoryControls, HeldCallsPanel)
 };
 
-class TCallHistoryController : public TCallHistorySteps, private TCallHistoryFrameHost {
+class TCallHistoryController : public QObject, public TCallHistorySteps, private TCallHistoryFrameHost {
 public:
     // frames: the call presenter, which the history frame serves as every call frame does; session:
     // the profile folder; statusBar: the missed calls' message.

@@ -1,12 +1,11 @@
 #pragma once
 // The console's language: chooses it at start, builds the View > Language menu, switches the whole
-// program to another language file on demand and relabels the main window after every translation,
-// each area through its own controller.
+// program to another language file on demand and announces every translation, after which each area
+// relabels its own texts.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <vector>
@@ -14,17 +13,8 @@
 class QAction;
 class QActionGroup;
 class THHComp;
-class TBLFManager;
-class TCallHistoryController;
-class TCallPresenter;
 class TComponent;
 class TLanguage;
-class TLayoutController;
-class TOperatorPanel;
-class TParkSlotPanel;
-class TProfileController;
-class TSessionController;
-class TStatusBarController;
 
 // The language file the window's start will most likely settle on (the one of the language code, else
 // "enu"), for the splash shown before the window is built; empty for the built-in texts.
@@ -40,19 +30,6 @@ public:
     virtual THHComp *FormHelp() const = 0;
 };
 
-// The areas the switch relabels, each through its own controller; the session for its login dialog,
-// the layout for the fonts of the new character set.
-struct TLanguageNeighbours {
-    TSessionController &Session;
-    TProfileController &Profile;
-    TCallPresenter &Calls;
-    TParkSlotPanel &ParkSlots;
-    TOperatorPanel &OperatorPanel;
-    TStatusBarController &StatusBar;
-    TLayoutController &Layout;
-    TCallHistoryController &History;
-};
-
 // The main-window controls the language switch uses, each under its name in the widget tree.
 struct TLanguageControls {
     PULTRA_AREA_CONTROLS(TLanguageControls, ViewLanguage, ConferenceListView)
@@ -61,15 +38,13 @@ struct TLanguageControls {
 class TLanguageController : public QObject {
     Q_OBJECT
 public:
-    TLanguageController(TLanguageHost &host, const TLanguageControls &ui, const TLanguageNeighbours &areas);
+    TLanguageController(TLanguageHost &host, const TLanguageControls &ui);
     ~TLanguageController();
     TLanguageController(const TLanguageController &) = delete;
     TLanguageController &operator=(const TLanguageController &) = delete;
 
     // The window's end: the translator calls back into nothing.
     void Unbind();
-    // The busy-lamp field, made after the language switch: its texts follow the language.
-    void SetBLFManager(TBLFManager *lamps);
     // The start: g_LocaleExt from the registry or the system, the menu, the language file.
     void LoadLanguage();
     // MainFormLang's OnDiscover: the menu's items, built once whatever the translator found.
@@ -92,6 +67,12 @@ public:
     const std::vector<QAction *> &LanguageItems() const { return m_Items; }
 
 signals:
+    // A translation pass begins, the character set of the new language in the template settings:
+    // the areas whose arrangement and fonts follow it set them.
+    void TranslationStarting();
+    // A translation pass is through: the areas relabel the texts they build themselves, in the order
+    // connected.
+    void TextsTranslated();
     // The language was set or applied again: the windows that outlive their showing relabel.
     void LanguageApplied();
 
@@ -101,9 +82,7 @@ private:
     void TranslateColumnCaptions();
 
     TLanguageHost &m_Host;
-    QPointer<TBLFManager> m_Lamps;
     const TLanguageControls m_Ui;
-    TLanguageNeighbours m_Areas;
     QActionGroup *m_Group = nullptr;
     std::vector<QAction *> m_Items;
     bool m_CursorSet = false;

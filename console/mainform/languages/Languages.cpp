@@ -2,18 +2,8 @@
 // the main window after each translation.
 #include "console/Localeutil.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/callpresenter/CallPresenter.h"
-#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/languages/LanguageController.h"
 #include "console/mainform/languages/LanguageRules.h"
-#include "console/mainform/layout/LayoutController.h"
-#include "console/mainform/operatorpanel/OperatorPanel.h"
-#include "console/mainform/parkslots/ParkSlotPanel.h"
-#include "console/mainform/profile/ProfileController.h"
-#include "console/mainform/session/SessionController.h"
-#include "console/mainform/statusbar/StatusBarController.h"
-#include "console/people/BLFMgrFrame.h"
-#include "console/settings/Login.h"
 #include "console/settings/Templatesettings.h"
 #include "console/widgets/Listviewutil.h"
 #include "engine/HHComp.h"
@@ -60,9 +50,8 @@ QString LikelyStartUpLanguageFile() {
     return QString();
 }
 
-TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageControls &ui,
-                                         const TLanguageNeighbours &areas)
-    : m_Host(host), m_Ui(ui), m_Areas(areas) {
+TLanguageController::TLanguageController(TLanguageHost &host, const TLanguageControls &ui)
+    : m_Host(host), m_Ui(ui) {
     m_Group = new QActionGroup(m_Ui.ViewLanguage);
     m_Group->setExclusive(true);
     TLanguage *language = m_Host.FormLanguage();
@@ -150,8 +139,6 @@ bool TLanguageController::SetLanguage(const QString &languageFile, bool translat
     UpdateHelpFilePath();
     m_Host.FormHelp()->SetHelpFile(g_HelpFile.toStdString());
     emit LanguageApplied();
-    if (TLoginForm *login = m_Areas.Session.LoginForm())
-        login->UpdateLanguage();
     return true;
 }
 
@@ -178,30 +165,17 @@ void TLanguageController::MainFormLangBeforeTranslation() {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_CursorSet = true;
     }
-    m_Areas.ParkSlots.ArrangeParkSlotButtons();
     if (gp_TemplateSettings)
         gp_TemplateSettings->FontCharset = m_Host.FormLanguage()->GetCharacterSet();
-    m_Areas.Layout.ApplyFonts();
+    emit TranslationStarting();
 }
 
 void TLanguageController::MainFormLangAfterTranslation() {
-    // The texts the areas build themselves: caption, call display, slots, queues.
-    m_Areas.Profile.UpdateCaption();
-    m_Areas.Calls.UpdateCallDisplay();
-    m_Areas.ParkSlots.UpdateLanguage();
-    m_Areas.OperatorPanel.UpdateQueueLanguage();
     UpdateLanguageItemsVisibility();
-    m_Areas.OperatorPanel.TranslateRecallQueueName();
     TranslateColumnCaptions();
-    // The frames and windows that keep texts of their own.
-    m_Areas.Calls.UpdateFramesLanguage();
-    if (TBLFManager *lamps = m_Lamps.data())
-        lamps->ApplyLanguage();
-    m_Areas.History.UpdateLanguage();
-    m_Areas.StatusBar.UpdateLanguage();
+    // The texts the areas build themselves, then the windows that keep texts of their own.
+    emit TextsTranslated();
     emit LanguageApplied();
-    if (TLoginForm *login = m_Areas.Session.LoginForm())
-        login->UpdateLanguage();
     // One pixel narrower and back, so that every control lays itself out for its new text.
     QWidget *window = m_Host.Window();
     const int width = window->width();
@@ -223,10 +197,6 @@ void TLanguageController::UpdateLanguageItemsVisibility() {
 void TLanguageController::TranslateColumnCaptions() {
     TranslateListViewColumn(m_Ui.ConferenceListView, 0, QStringLiteral("Conference ID"));
     TranslateListViewColumn(m_Ui.ConferenceListView, 1, QStringLiteral("Conference Host"));
-}
-
-void TLanguageController::SetBLFManager(TBLFManager *lamps) {
-    m_Lamps = lamps;
 }
 
 // The signals' code: the header is named apart from this file, so the build does not pair them itself.

@@ -15,6 +15,7 @@
 #include "platform/Messages.h"
 
 #include <QDateTime>
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -24,7 +25,6 @@
 class IMPresenceRefreshThread;
 class IMessagingAdapter;
 class OvarnKassoAdapter;
-class QObject;
 class TChatForm;
 class TClosingController;
 class TDirectorySources;
@@ -69,7 +69,7 @@ struct TMessagingControls {
                          BusyMenuItem, OfflineMenuItem)
 };
 
-class TInstantMessaging : public TMessagingTest {
+class TInstantMessaging : public QObject, public TMessagingTest {
 public:
     TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
                       const TMessagingNeighbours &areas);

@@ -2,7 +2,6 @@
 // local directory source reads its file again whatever the dialog's result.
 #include "console/mainform/profile/ProfileController.h"
 
-#include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/settings/Options.h"
@@ -14,15 +13,14 @@
 #include <memory>
 
 int TProfileController::RunOptionsDialog(int page, int &retentionPeriod) {
-    TDirectorySources &sources = *m_Areas.DirectorySources;
     TOptionsContext context;
     context.AdminMode = m_Session.AdminMode();
     context.PortalPrimaryConfigured = m_Session.ServerAddresses().PortalPrimaryConfigured;
     context.CloudAccountEnabled = m_Session.ServerAddresses().CloudAccountEnabled;
-    context.ConnectOutlook = [&sources] { return sources.ConnectOutlook(); };
+    context.ConnectOutlook = [this] { return m_Host.ConnectOutlook(); };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto form =
-        std::make_unique<TOptionsForm>(m_Host.Window(), &m_Host.ChildSkinData(), m_Lamps.data(), context);
+    auto form = std::make_unique<TOptionsForm>(m_Host.Window(), &m_Host.ChildSkinData(), m_Host.BLFManager(),
+                                               context);
     QApplication::restoreOverrideCursor();
     form->SetPage(page);
     form->SetRetentionPeriod(retentionPeriod);
@@ -32,6 +30,6 @@ int TProfileController::RunOptionsDialog(int page, int &retentionPeriod) {
     else
         // Opening another file may have saved the edits to this one even though the dialog was
         // cancelled: the source takes them, so that a later save does not write the older list.
-        sources.ReloadLocalDirectory();
+        emit OptionsCancelled();
     return result;
 }

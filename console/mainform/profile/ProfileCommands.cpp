@@ -1,13 +1,9 @@
 // The options dialog, Save Profile As and the list of user profiles.
-#include "console/mainform/directorysources/DirectorySources.h"
-#include "console/mainform/directoryview/DirectoryView.h"
-#include "console/mainform/layout/LayoutController.h"
 #include "console/mainform/profile/ProfileController.h"
 #include "console/mainform/session/SessionController.h"
 
 #include "console/Browseutilunit.h"
 #include "console/Localeutil.h"
-#include "console/people/LocalDirectory.h"
 #include "console/settings/ProfileHeader.h"
 #include "console/settings/Templatesettings.h"
 #include "console/settings/UserProfile.h"
@@ -58,28 +54,16 @@ bool TakesProfileName(QWidget *owner, const QString &name) {
 } // namespace
 
 void TProfileController::ShowOptionsDialog(int page) {
-    const QString remembered = m_Areas.DirectoryView->TakeLocalFileSelection();
+    const QString remembered = m_Host.TakeLocalFileSelection();
     TTemplateSettings *settings = gp_TemplateSettings;
     int retention = settings ? settings->RetentionPeriod : 0;
     if (RunOptionsDialog(page, retention) == OkResult) {
         SaveWindowGeometry();
-        // The bands are laid out once, at the end, not after every step of the apply.
-        m_Areas.Layout->BeginLayoutUpdate();
-        m_Areas.Layout->ApplyLayoutSettings();
-        m_Areas.Layout->EndLayoutUpdate();
-        if (settings) {
+        if (settings)
             settings->RetentionPeriod = retention;
-            emit OptionsApplied();
-        }
+        emit SettingsApplied();
     }
-    m_Areas.DirectoryView->RefreshSearchView();
-    if (!remembered.isEmpty()) {
-        // The entry is looked for among the file's entries as they are now: a reload still running
-        // comes in first.
-        if (TLocalDirectory *local = m_Areas.DirectorySources->LocalDirectory())
-            local->FinishLoading();
-        m_Areas.DirectoryView->SelectLocalFileItem(remembered);
-    }
+    emit OptionsClosed(remembered);
 }
 
 void TProfileController::FileSaveProfileAsClick() {

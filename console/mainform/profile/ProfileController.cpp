@@ -3,7 +3,6 @@
 
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
-#include "console/mainform/history/CallHistoryController.h"
 #include "console/mainform/profile/TemplateRules.h"
 #include "console/mainform/session/SessionController.h"
 #include "console/mainform/session/StartUpRules.h"
@@ -262,7 +261,7 @@ void TProfileController::FileSaveProfileClick() {
     else
         SaveProfile();
     if (!m_Session.AdminMode())
-        m_Areas.History->SaveCallHistory();
+        emit ProfileSavedByOperator();
     WriteLastProfileUsed(m_CurrentProfilePath);
     m_Session.SetLastProfileUsed(m_CurrentProfilePath);
 }
@@ -323,7 +322,7 @@ std::vector<TSettingsObject> TProfileController::SettingsObjects() {
     TConferencing *rooms = ConferencingSettings();
     table.push_back({TProfileSections::Conferencing, [rooms](const TStringList *list) { rooms->Load(list); },
                      [rooms](TStringList *list) { rooms->Save(list); }});
-    if (TBLFManager *lamps = m_Lamps.data())
+    if (TBLFManager *lamps = m_Host.BLFManager())
         table.push_back({TProfileSections::BLFGroups,
                          [lamps](const TStringList *list) { lamps->LoadSettings(list); },
                          [lamps](TStringList *list) { lamps->SaveSettings(list); }});
@@ -372,8 +371,4 @@ void TProfileController::SaveSettingsObjects() {
         m_ProfileSections.Renew();
     for (const TSettingsObject &object : SettingsObjects())
         object.Save(m_ProfileSections.List(object.Section));
-}
-
-void TProfileController::SetBLFManager(TBLFManager *lamps) {
-    m_Lamps = lamps;
 }

@@ -9,7 +9,6 @@
 #include "console/settings/ProfileSections.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <array>
@@ -20,10 +19,6 @@
 #include <vector>
 
 class TBLFManager;
-class TCallHistoryController;
-class TDirectorySources;
-class TDirectoryViewController;
-class TLayoutController;
 class TSessionController;
 class TSkinData;
 class TStringList;
@@ -48,17 +43,13 @@ struct TSettingsObject {
 class TProfileHost : public virtual TAreaHost {
 public:
     virtual TSkinData &ChildSkinData() = 0;
-};
-
-// The areas made after the profile that it calls: the call history's own save,
-// the directory's sources (the contacts store, the local file read again) and its search view (the
-// local-file item kept selected across the options dialog) and the layout (the options applied to the
-// window). The window links them once all exist.
-struct TProfileLaterAreas {
-    TCallHistoryController *History = nullptr;
-    TDirectorySources *DirectorySources = nullptr;
-    TDirectoryViewController *DirectoryView = nullptr;
-    TLayoutController *Layout = nullptr;
+    // The busy-lamp field, whose groups are a settings object; null while there is none.
+    virtual TBLFManager *BLFManager() const = 0;
+    // The search view's local-file item, taken before the options dialog (empty when none is
+    // selected); OptionsClosed hands it back.
+    virtual QString TakeLocalFileSelection() = 0;
+    // The options dialog's connect to the contacts store.
+    virtual bool ConnectOutlook() = 0;
 };
 
 // The main-window controls the profile uses, each under its name in the widget tree.
@@ -75,10 +66,6 @@ public:
     ~TProfileController() override;
     TProfileController(const TProfileController &) = delete;
     TProfileController &operator=(const TProfileController &) = delete;
-    // Once all of them exist; before the first login.
-    void LinkLaterAreas(const TProfileLaterAreas &areas) { m_Areas = areas; }
-    // The busy-lamp field, made after the profile: its groups are a settings object.
-    void SetBLFManager(TBLFManager *lamps);
 
     // The session's start: the profile of the login, its settings objects loaded.
     void OpenUserProfile(LoginInfo_t *login, bool adminMode);
@@ -146,8 +133,16 @@ public:
 signals:
     // The profile was saved under a new path; it may be a personal one now.
     void ProfileSavedAs();
-    // The options dialog's OK is through and its options are on the window: messaging follows its own.
-    void OptionsApplied();
+    // The options dialog's OK, its retention period taken: the areas apply the settings, in the order
+    // connected (the layout first).
+    void SettingsApplied();
+    // The options dialog was cancelled: its edits to the local directory file may have been saved.
+    void OptionsCancelled();
+    // The options dialog is closed, whatever its result; localFileItem is the search view's item
+    // taken before it opened (empty when there was none).
+    void OptionsClosed(const QString &localFileItem);
+    // Save Profile outside administrator mode went through: the areas with files of their own save them.
+    void ProfileSavedByOperator();
 
 private:
     // A template into the per-user folder, unless the copy there is newer than its source.
@@ -158,10 +153,8 @@ private:
     void CopySavedForm();
 
     TProfileHost &m_Host;
-    QPointer<TBLFManager> m_Lamps;
     const TProfileControls m_Ui;
     TSessionController &m_Session;
-    TProfileLaterAreas m_Areas;
     QString m_CurrentProfilePath;
     std::unique_ptr<TUserProfile> m_UserProfile;
     TProfileSections m_ProfileSections;

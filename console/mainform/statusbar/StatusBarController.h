@@ -6,6 +6,7 @@
 #include "console/mainform/AreaHost.h"
 #include "console/settings/ServerAddresses.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -27,7 +28,7 @@ struct TStatusBarControls {
                          lblLastLogin, lblFailedAttempt, lblLoginDetails, MessagePanel)
 };
 
-class TStatusBarController {
+class TStatusBarController : public QObject {
 public:
     // The session holds the server-address record the reconnect reads; the session, the profile and
     // the call commands write their own texts on the bar.

@@ -6,6 +6,7 @@
 #include "console/mainform/AreaHost.h"
 #include "platform/Messages.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
@@ -30,7 +31,7 @@ public:
 using TUpdaterStart =
     std::function<bool(const QString &program, const QStringList &arguments, const std::string &input)>;
 
-class TUpgradeController {
+class TUpgradeController : public QObject {
 public:
     // The session has the login in use; closing the orderly end with its save question, after which
     // Terminating() tells whether it goes on.

@@ -33,6 +33,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -300,6 +301,50 @@ TEST_F(PultraFormTest, AFreedWindowLeavesNoProcessWideStateBehind) {
     EXPECT_FALSE(TSocketTransport::AllowOldTls());
     EXPECT_EQ(gp_UserList, nullptr);
     EXPECT_EQ(gp_CallList, nullptr);
+}
+
+// The areas end one by one with their announcements still connected: what one announces once a
+// neighbour it reaches is gone goes nowhere, since every connection has its receiver as context.
+TEST_F(PultraFormTest, WhatTheAreasAnnounceWhileTheWindowEndsReachesNoAreaThatIsGone) {
+    form = std::make_unique<TPultraForm>();
+    TSessionController *session = &form->Session();
+    TProfileController *profile = &form->Profile();
+    TCallPresenter *calls = &form->Calls();
+    TClosingController *closing = &form->Closing();
+    TDirectorySources *sources = &form->DirectorySources();
+    std::vector<QString> reached;
+    // Each announcement is made once the areas it reaches are freed (the messaging before the
+    // conferences, the views and the switch before the upgrade check, and so on down the order).
+    const auto after = [&](QObject *area, const char *name, std::function<void()> announce) {
+        QObject::connect(area, &QObject::destroyed, [&reached, name, announce] {
+            announce();
+            reached.push_back(QString::fromLatin1(name));
+        });
+    };
+    after(form->Conferences(), "messaging", [=] {
+        emit session->LoggingIn();
+        emit closing->WindowClosing();
+        emit closing->ProgramEnding();
+    });
+    after(&form->Upgrade(), "views", [=] {
+        emit profile->OptionsClosed(QString());
+        emit sources->SourceLoaded();
+    });
+    after(&form->OperatorPanel(), "layout", [=] {
+        emit calls->CallPanelsChanged();
+        emit calls->HeldCallsPanelsChanged();
+        emit calls->CallPanelsSizeChanged();
+    });
+    after(sources, "panels", [=] {
+        emit calls->HistoryShown(true);
+        emit calls->SystemTrayChanged();
+        emit calls->ParkSlotChanged(0);
+        emit calls->QueueChanged(0);
+        emit profile->ProfileSavedByOperator();
+        emit profile->SettingsApplied();
+    });
+    form.reset();
+    EXPECT_EQ(reached, (std::vector<QString>{Q("messaging"), Q("views"), Q("layout"), Q("panels")}));
 }
 
 TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {

@@ -3,6 +3,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/languages/LanguageRules.h"
+#include "console/people/BLFMgrFrame.h"
 #include "console/people/PropertyListModel.h"
 #include "console/settings/Templatesettings.h"
 #include "platform/Registry.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
@@ -292,6 +294,7 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
         Q("de"),
         LanguageSection("Deutsch") +
             "[Translations]\nPultraForm.FileMenu.Caption=&Datei\nPultraForm.ViewLanguage.Caption=&Sprache\n"
+            "BLFManager.BLFPopupMenu.BLFCallMenuItem.Caption=&Anrufen\n"
             "[Messages]\nConnected=Verbunden\nLoginDetails=Anmeldung\nPark Slot=Parkplatz\n"
             "Last successful login was on=Letzte Anmeldung am %s\nQueue Name:=Warteschlange:\n"
             "Recall Queue=Rückrufe\nName=Benutzer\nValue=Wert\nConference Host=Gastgeber\nNumber:=Nummer:\n");
@@ -321,7 +324,24 @@ TEST(LanguagesLoggedIn, ChoosingALanguageRelabelsTheWindowAndTheRegistryFollowsA
     };
     form.SearchEditBox->setText(Q("Anna Berg"));
     ASSERT_TRUE(PumpEventsUntil([&] { return detailCaptions().contains(Q("Number:")); }, kWaitMs));
+    // The switch announces the pass's start, the translated texts and the language applied, in that
+    // order; the areas follow.
+    QStringList announced;
+    QObject probe;
+    TLanguageController &languages = form.Languages();
+    QObject::connect(&languages, &TLanguageController::TranslationStarting, &probe,
+                     [&] { announced << Q("starting"); });
+    QObject::connect(&languages, &TLanguageController::TextsTranslated, &probe,
+                     [&] { announced << Q("translated"); });
+    QObject::connect(&languages, &TLanguageController::LanguageApplied, &probe,
+                     [&] { announced << Q("applied"); });
+    QSignalSpy applied(&languages, &TLanguageController::LanguageApplied);
     deutsch->trigger();
+    ASSERT_GE(announced.size(), 3);
+    EXPECT_EQ(announced.mid(0, 3), (QStringList{Q("starting"), Q("translated"), Q("applied")}));
+    EXPECT_GE(applied.count(), 1);
+    ASSERT_NE(form.BLFManager(), nullptr);
+    EXPECT_EQ(form.BLFManager()->BLFCallMenuItem->text(), Q("&Anrufen"));
 
     EXPECT_EQ(g_LocaleExt, Q("de"));
     EXPECT_EQ(form.FileMenu->title(), Q("&Datei"));

@@ -24,6 +24,7 @@
 #include "console/settings/Login.h"
 #include "console/settings/Options.h"
 #include "console/settings/OptionsListPage.h"
+#include "console/settings/Templatesettings.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "console/widgets/MessageBox.h"
 #include "platform/SkinData.h"
@@ -41,6 +42,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -519,6 +521,41 @@ TEST_F(OptionsApplyTest, TheDialogKeepsTheSelectedLocalEntrySelected) {
             EXPECT_EQ(entry, nullptr) << c.what;
         }
     }
+}
+
+// OK announces the settings once, the dialog's retention period already taken; Cancel announces none
+// but that the dialog was cancelled. Either close hands back the local-file item selected before.
+TEST_F(OptionsApplyTest, OkAnnouncesTheSettingsAndEitherCloseHandsBackTheSelectedLocalItem) {
+    TProfileController &profile = Form().Profile();
+    QSignalSpy applied(&profile, &TProfileController::SettingsApplied);
+    QSignalSpy cancelled(&profile, &TProfileController::OptionsCancelled);
+    QSignalSpy closed(&profile, &TProfileController::OptionsClosed);
+    int retentionAtApply = -1;
+    QObject probe;
+    QObject::connect(&profile, &TProfileController::SettingsApplied, &probe,
+                     [&] { retentionAtApply = gp_TemplateSettings->RetentionPeriod; });
+    const int retention = gp_TemplateSettings->RetentionPeriod + 7;
+    const struct {
+        const char *what;
+        bool ok;
+    } cases[] = {{"OK", true}, {"Cancel", false}};
+    for (const auto &c : cases) {
+        ASSERT_NO_FATAL_FAILURE(SelectRow(Q("Lena Local"))) << c.what;
+        applied.clear();
+        cancelled.clear();
+        closed.clear();
+        AnswerDialogs([&](TOptionsForm *form) {
+            form->SetRetentionPeriod(retention);
+            (c.ok ? form->OKButton : form->CancelButton)->click();
+        });
+        Form().IncomingCallsOptionsMenuItem->trigger();
+        EXPECT_EQ(applied.count(), c.ok ? 1 : 0) << c.what;
+        EXPECT_EQ(cancelled.count(), c.ok ? 0 : 1) << c.what;
+        ASSERT_EQ(closed.count(), 1) << c.what;
+        EXPECT_EQ(closed.at(0).at(0).toString(), Q("Lena Local")) << c.what;
+    }
+    EXPECT_EQ(retentionAtApply, retention);
+    EXPECT_EQ(gp_TemplateSettings->RetentionPeriod, retention);
 }
 
 TEST_F(OptionsApplyTest, OkReachesTheLoginDialogTheRoomWindowAndAUserPanel) {
