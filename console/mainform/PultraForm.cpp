@@ -271,7 +271,7 @@ void TPultraForm::BuildForm() {
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
         static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
-        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_DragDrop, *m_DataFiles});
+        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_DataFiles});
     m_DirectoryView->Bind();
     // After the options dialog: the search view shown again, the local-file item it had selected
     // looked for among the file's entries as they are now (a reload still running comes in first).
@@ -403,7 +403,6 @@ void TPultraForm::ConnectCallPresenter() {
 void TPultraForm::LinkLaterAreas() {
     m_Session->LinkLaterAreas({m_Profile.get(), m_Closing.get()});
     m_StatusBar->SetMessaging(*m_Messaging);
-    m_DirectoryView->SetMessagingTest(*m_Messaging);
     m_Commands->SetSearchView(*m_DirectoryView);
     m_DragDrop->SetSearchView(*m_DirectoryView);
     m_Layout->LinkLaterAreas(*m_DirectoryView);
@@ -1092,6 +1091,11 @@ TCallDialogHost *TPultraForm::ReplyDialogHost() const {
 
 TStringList *TPultraForm::ReplyUserProfilesList() {
     return m_Profile ? &m_Profile->UserProfilesList() : nullptr;
+}
+
+void TPultraForm::FillMessagingInputs(TMessagingInputs &in) const {
+    if (m_Messaging)
+        m_Messaging->FillMessagingInputs(in);
 }
 
 bool TPultraForm::IsMainFormActive() const {

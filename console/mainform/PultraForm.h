@@ -241,6 +241,7 @@ private:
     THollexConfig *Config() const override { return HollexConfig; }
     TSkinData &MainSkinData() override { return SkinData; }
     TSkinData &ChildSkinData() override { return bsChildSkinData; }
+    void FillMessagingInputs(TMessagingInputs &in) const override;
     // The profile's host: the search view and the directory sources around the options dialog.
     QString TakeLocalFileSelection() override { return m_DirectoryView->TakeLocalFileSelection(); }
     bool ConnectOutlook() override { return m_DirectorySources->ConnectOutlook(); }

@@ -121,12 +121,8 @@ void TDirectoryViewController::Bind() {
     m_Model = m_Ui.SearchItemsModel;
     QObject *owner = m_Ui.SearchItemsListView;
     m_Model->SetOutlookSlot([this] { return m_Areas.DirectorySources.OutlookDirIndex(); });
-    m_Ui.SearchItemsListView->setItemDelegate(new TSearchListDelegate(
-        [this] {
-            const TDirectoryViewDrag &drag = m_Areas.DragDrop;
-            return drag.DragOverSearchList() ? drag.DropHighlightRow() : -1;
-        },
-        m_Ui.SearchItemsListView));
+    m_Ui.SearchItemsListView->setItemDelegate(
+        new TSearchListDelegate([this] { return m_DropHighlightRow; }, m_Ui.SearchItemsListView));
     QObject::connect(m_Ui.SearchEditBox, &QLineEdit::textChanged, owner, [this] { SearchEditBoxChange(); });
     QObject::connect(m_Ui.SearchItemsListView, &QTreeView::doubleClicked, owner,
                      [this] { SearchItemsListViewDblClick(); });
@@ -1031,8 +1027,7 @@ TDirectoryPopupInputs TDirectoryViewController::PopupInputs() const {
             messaging.UserFound = user != nullptr;
             messaging.EntryUserName = entry->KeyName();
             messaging.MessagingFlag = user && user->MessagingEnabled();
-            if (m_Messaging)
-                m_Messaging->FillMessagingInputs(messaging);
+            m_Host.FillMessagingInputs(messaging);
             in.Messaging = MessagingAllowed(messaging);
         }
     }

@@ -41,18 +41,18 @@ class TDirectoryViewHost : public virtual TAreaHost {
 public:
     virtual bool IsMainFormActive() const = 0;
     virtual TSkinData &ChildSkinData() = 0;
+    // Messaging's part of the messaging test: its state, the operator's user name and the entry's cloud
+    // address; nothing while there is no messaging.
+    virtual void FillMessagingInputs(TMessagingInputs &in) const = 0;
 };
 
 // The areas made before the view that it calls, each through the interface the view declares for it
 // (DirectoryViewNeighbours.h): the session's server-address record, the sources (their view mode and
-// settings), the call presenter, the call drag
-// (the row a call dragged over the list would drop on) and the data-file router (tagged requests and
-// the forwarding entry).
+// settings), the call presenter and the data-file router (tagged requests and the forwarding entry).
 struct TDirectoryViewNeighbours {
     TDirectoryViewSession &Session;
     TDirectoryViewSources &DirectorySources;
     TDirectoryViewCalls &Calls;
-    TDirectoryViewDrag &DragDrop;
     TDirectoryViewDataFiles &DataFiles;
 };
 
@@ -109,7 +109,6 @@ public:
                              const TDirectoryViewNeighbours &areas);
     // Messaging, made after the view, tells its part of the test of a user entry; the window links
     // it once both exist.
-    void SetMessagingTest(const TMessagingTest &messaging) { m_Messaging = &messaging; }
     // Frees the panels it made.
     ~TDirectoryViewController() override;
     TDirectoryViewController(const TDirectoryViewController &) = delete;
@@ -190,6 +189,8 @@ public:
     // The call drops' parts.
     TDirectoryEntry *SearchItemEntry(int row) const override;
     void RepaintSearchItem(int row) override;
+    void SetDropHighlightRow(int row) override { m_DropHighlightRow = row; }
+    int DropHighlightRow() const { return m_DropHighlightRow; }
     int GroupMemberIndex(const QModelIndex &row) const override;
     QString GroupMemberNumber(int index) const override;
     bool IsMobileNumberItem(const QModelIndex &row) const override;
@@ -290,7 +291,6 @@ private:
     const TDirectoryViewControls m_Ui;
     TDirectoryViewNeighbours m_Areas;
     TDirectoryViewDataFiles &m_DataFiles;
-    const TMessagingTest *m_Messaging = nullptr;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;
@@ -300,6 +300,8 @@ private:
     TAreaTimer m_RefreshTimer{"RefreshTimer", 1000};
     int m_DirectoryPanel = 0;
     TEntrySerial m_PickedEntry = 0;
+    // The row a call dragged over the list would drop on, as the drag last said; -1 for none.
+    int m_DropHighlightRow = -1;
     // Each made when a search settles on one entry of its kind and kept until the next of that kind
     // (the group's until the search leaves it); DirectoryPanel() says whose rows the detail list shows.
     std::unique_ptr<TUserProperties> m_UserProperties;

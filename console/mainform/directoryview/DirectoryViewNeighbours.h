@@ -44,14 +44,6 @@ public:
     virtual void SetBsidePanelMode(int mode) = 0;
 };
 
-// The call drag: the row a call dragged over the search list would drop on.
-class TDirectoryViewDrag {
-public:
-    virtual ~TDirectoryViewDrag() = default;
-    virtual bool DragOverSearchList() const = 0;
-    virtual int DropHighlightRow() const = 0;
-};
-
 // The data-file router: the tagged requests whose replies fill the panels, and the forwarding entry.
 class TDirectoryViewDataFiles {
 public:

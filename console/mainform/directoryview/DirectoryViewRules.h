@@ -23,13 +23,6 @@ struct TMessagingInputs {
 };
 bool MessagingAllowed(const TMessagingInputs &in);
 
-// Messaging's part of that test: its state, the operator's user name and the entry's cloud address.
-class TMessagingTest {
-public:
-    virtual ~TMessagingTest() = default;
-    virtual void FillMessagingInputs(TMessagingInputs &in) const = 0;
-};
-
 struct TDirectoryPopupInputs {
     bool Connected = false;
     int ViewMode = 1;

@@ -381,8 +381,13 @@ bool TDragDropController::TransfersDraggedCall() const {
     return m_Calls.IsWaitListShown() && m_DraggedCall;
 }
 
+void TDragDropController::ShowDropHighlight() {
+    m_SearchView->SetDropHighlightRow(m_DragOverSearchList ? m_DropHighlightRow : -1);
+}
+
 bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPoint &pos, TDragState state) {
     m_DragOverSearchList = state != TDragState::Leave;
+    ShowDropHighlight();
     if (!SearchListTakes(source)) {
         if (m_DropHighlightRow >= 0)
             m_SearchView->RepaintSearchItem(m_DropHighlightRow);
@@ -398,6 +403,7 @@ bool TDragDropController::SearchItemsListViewDragOver(QObject *source, const QPo
         if (m_DropHighlightRow >= 0)
             m_SearchView->RepaintSearchItem(m_DropHighlightRow);
         m_DropHighlightRow = row;
+        ShowDropHighlight();
         m_SearchView->RepaintSearchItem(row);
     }
     DragAutoScroll(list, pos.y(), state);
@@ -442,6 +448,7 @@ void TDragDropController::SearchItemsListViewDragDrop(QObject *source, const QPo
     list->selectionModel()->clearSelection();
     list->selectionModel()->setCurrentIndex(item, QItemSelectionModel::NoUpdate);
     m_DropHighlightRow = row;
+    ShowDropHighlight();
     m_SearchView->RepaintSearchItem(row);
     m_Host.Trace("SearchItemsListViewDragDrop CAll transferred!");
 }

@@ -41,6 +41,8 @@ public:
     virtual int DirectoryPanel() const = 0;
     virtual TDirectoryEntry *SearchItemEntry(int row) const = 0;
     virtual void RepaintSearchItem(int row) = 0;
+    // The row the list draws as the drop target; -1 for none.
+    virtual void SetDropHighlightRow(int row) = 0;
     virtual int GroupMemberIndex(const QModelIndex &row) const = 0;
     virtual QString GroupMemberNumber(int index) const = 0;
     virtual bool IsMobileNumberItem(const QModelIndex &row) const = 0;
@@ -56,7 +58,7 @@ struct TDragDropControls {
     PULTRA_AREA_CONTROLS(TDragDropControls, SearchResultsListView, ParkSlotButton)
 };
 
-class TDragDropController : public QObject, public TCallDrag, public TDirectoryViewDrag {
+class TDragDropController : public QObject, public TCallDrag {
 public:
     // Puts the program's drag cursor in place of the screen's (the constructor's cursor step).
     // sources: the directory setting "Directory View Mode".
@@ -111,8 +113,8 @@ public:
     // The drag's state, for the search list's drawing and for tests.
     bool DragInProgress() const { return m_DragInProgress; }
     int DragParkSlot() const { return m_DragParkSlot; }
-    bool DragOverSearchList() const override { return m_DragOverSearchList; }
-    int DropHighlightRow() const override { return m_DropHighlightRow; }
+    bool DragOverSearchList() const { return m_DragOverSearchList; }
+    int DropHighlightRow() const { return m_DropHighlightRow; }
     QAbstractItemView *AutoScrollList() const { return m_AutoScrollList.data(); }
     bool AutoScrollDown() const { return m_AutoScrollDown; }
     const QPixmap &SavedNoDropCursor() const { return m_SavedNoDropCursor; }
@@ -120,6 +122,8 @@ public:
     const QPixmap &ProgramDragCursor() const { return m_ProgramDragCursor; }
 
 private:
+    // The search list told which row it draws as the drop target.
+    void ShowDropHighlight();
     void BindCallInfoView(TCallListView *list);
     bool IsParkSlotButton(const QObject *target) const;
     // The drag's source and the current call let the directory lists take it.

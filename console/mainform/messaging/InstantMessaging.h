@@ -69,7 +69,7 @@ struct TMessagingControls {
                          BusyMenuItem, OfflineMenuItem)
 };
 
-class TInstantMessaging : public QObject, public TMessagingTest {
+class TInstantMessaging : public QObject {
 public:
     TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
                       const TMessagingNeighbours &areas);
@@ -115,7 +115,7 @@ public:
     void FreeChatForm();
 
     // The search view's messaging test of a user entry.
-    void FillMessagingInputs(TMessagingInputs &in) const override;
+    void FillMessagingInputs(TMessagingInputs &in) const;
     bool PortalAdaptorExists() const { return m_TirraAdaptor != nullptr; }
     bool PortalAdaptorLoggedIn() const;
     bool CloudAdaptorExists() const { return m_KassoAdaptor != nullptr; }

@@ -483,6 +483,7 @@ public:
     FakeDirectoryViewHost() { Controls.BuildControls(&Form, &Owner); }
     bool IsMainFormActive() const override { return true; }
     TSkinData &ChildSkinData() override { return Skin; }
+    void FillMessagingInputs(TMessagingInputs &) const override {}
     QWidget *Window() override { return &Form; }
     TTelephonyEngine *Engine() const override { return nullptr; }
     bool Terminating() const override { return false; }
@@ -524,12 +525,6 @@ public:
     int Mode = 0;
 };
 
-class FakeViewDrag : public TDirectoryViewDrag {
-public:
-    bool DragOverSearchList() const override { return false; }
-    int DropHighlightRow() const override { return -1; }
-};
-
 class FakeViewDataFiles : public TDirectoryViewDataFiles {
 public:
     void RequestTagged(const char *tag, const char *file, const QString &argument) override {
@@ -552,7 +547,7 @@ protected:
         source.Add(FakeEntry(DirectoryEntryType, "Taxi", "", "01632960999"));
         view = std::make_unique<TDirectoryViewController>(
             host, TDirectoryViewControls(host.Controls),
-            TDirectoryViewNeighbours{session, sources, calls, drag, files});
+            TDirectoryViewNeighbours{session, sources, calls, files});
         view->Bind();
     }
     void TearDown() override {
@@ -577,7 +572,6 @@ protected:
     FakeViewSession session;
     FakeViewSources sources;
     FakeViewCalls calls;
-    FakeViewDrag drag;
     FakeViewDataFiles files;
     std::unique_ptr<TDirectoryViewController> view;
 };

@@ -288,6 +288,8 @@ TEST_F(DragDropTest, ADropOnASearchItemTransfersToItsNumberAnEntryWithoutOneTake
         Q("SearchItemsListViewDragDrop - CurrentCall : CallingNumber: 301 , CalledNumber: 202")));
     EXPECT_EQ(Drag().DropHighlightRow(), 1);
     EXPECT_FALSE(Drag().DragOverSearchList());
+    // The list draws no drop target once the call went.
+    EXPECT_EQ(Form().DirectoryView().DropHighlightRow(), -1);
     EXPECT_EQ(Form().SearchItemsListView->currentIndex().row(), 1);
     // The row is focused, not selected: the next call command does not take it.
     EXPECT_EQ(Form().DirectoryView().GetSelectedEntry(), nullptr);
@@ -502,6 +504,7 @@ TEST_F(DragDropTest, TheCurrentCallDraggedOntoASearchRowIsTransferredThere) {
     EXPECT_TRUE(drag.MoveTo(list->viewport(), RowCentre(list, 1)));
     EXPECT_TRUE(Drag().DragOverSearchList());
     EXPECT_EQ(Drag().DropHighlightRow(), 1);
+    EXPECT_EQ(Form().DirectoryView().DropHighlightRow(), 1);
     QWidget *target = drag.Release();
     EXPECT_EQ(target, list->viewport());
     Drag().CallInfoListViewEndDrag(InfoList(), target);
