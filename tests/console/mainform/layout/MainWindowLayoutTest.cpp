@@ -253,7 +253,8 @@ TEST(MainWindowLayout, FiveQueuesTakeTwoColumnsAndKeyModeShowsItsLineKeys) {
     ASSERT_NE(form.Calls().LineControl()[1], nullptr);
     EXPECT_FALSE(form.Calls().LineControl()[1]->isHidden());
     EXPECT_TRUE(form.Calls().LineControl()[2]->isHidden());
-    EXPECT_TRUE(form.OperatorPanel().LedTimer().isActive());
+    // The line keys' lamps are steady: nothing for the lamp timer to blink while the console idles.
+    EXPECT_FALSE(form.OperatorPanel().LedTimer().isActive());
     EXPECT_FALSE(form.PickupQueueMenuItem->menuAction()->isVisible());
     EXPECT_EQ(form.PickupLineMenuItem->actions().size(), 2);
     EXPECT_EQ(form.PickupLineMenuItem->actions().at(1)->text(), Q("Line 2"));
