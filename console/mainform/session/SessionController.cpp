@@ -355,6 +355,9 @@ void TSessionController::TelephonyEngineSessionOpen(int reason) {
         if (m_LoginForm) {
             m_LoginForm->setResult(1);
             m_LoginForm->done(1);
+            // The record keeps the password for a login again; the closed dialog keeps no text of it
+            // (it is filled from the record when it shows again).
+            m_LoginForm->UserPasswordEdit->clear();
         }
         ResetSession();
         if (m_LoginForm)

@@ -58,6 +58,8 @@ TEST(MainWindowLogin, DigestLoginShowsConnectedAndAsksForTheAddressesAndTheLogin
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
     EXPECT_EQ(form.Session().ConnectionState(), CS_CONNECTED);
+    // The record keeps the password; the closed dialog holds no text of it.
+    EXPECT_TRUE(form.Session().LoginForm()->UserPasswordEdit->text().isEmpty());
     EXPECT_TRUE(form.Calls().Timer1Second().isActive());
     EXPECT_TRUE(window.MessageBoxes().empty());
     const std::vector<std::string> upgrades = window.Phone().Phone().UpgradeRequests();
