@@ -318,6 +318,25 @@ TEST(MainWindowQueueRows, QueueNoticesFillTheRowAndACrossedThresholdSoundsOnce) 
     EXPECT_EQ(plays, 1);
 }
 
+TEST(MainWindowQueueRows, TheOneSecondTickRedrawsOnlyARowWhoseCallsWait) {
+    CallingMainWindow window;
+    AppendToProfile(window, "[Queue Mode]\r\nQueue 1 Name=Main\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    TSegmentedProgressBar *bar = form.QueueStatusBar[0];
+    form.OperatorPanel().Timer1SecondTimer();
+    // Nothing waits: the row shows what it showed, and the idle tick leaves it be.
+    bar->setToolTip(Q("drawn before"));
+    form.OperatorPanel().Timer1SecondTimer();
+    EXPECT_EQ(bar->toolTip(), Q("drawn before"));
+    // A call waits: its wait grows, and each tick draws the row.
+    ASSERT_TRUE(window.QueueNotice(Q("Main"), Q("1.2.3"), true));
+    EXPECT_TRUE(bar->toolTip().contains(Q(" Calls in Queue: 1")));
+    bar->setToolTip(Q("drawn before"));
+    form.OperatorPanel().Timer1SecondTimer();
+    EXPECT_TRUE(bar->toolTip().contains(Q(" Calls in Queue: 1"))) << bar->toolTip().toStdString();
+}
+
 TEST(MainWindowQueueRows, AnAlarmRestoresTheWindowUnlessItsHandlingSaysOtherwise) {
     // Handling 2 asks first while minimised; the sandbox answers No.
     const struct {
