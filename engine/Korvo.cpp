@@ -72,6 +72,11 @@ void TKorvo::SetPasswordBytes(std::string_view bytes) {
     m_PasswordIsBytes = true;
 }
 
+void TKorvo::SetPasswordText(std::string_view utf8) {
+    m_PasswordBytes = utf8;
+    m_PasswordIsBytes = false;
+}
+
 void TKorvo::fWritePassword(const QString &value) {
     m_PasswordBytes.AssignText(value);
     m_PasswordIsBytes = false;
@@ -145,7 +150,7 @@ void TKorvo::ResetTFTP() {
 bool TKorvo::CheckTFTPThread() {
     if (!m_Thread || !m_Thread->Serving())
         return false;
-    m_Thread->SetAddress(Text8(m_PBXAddress), m_PasswordBytes.View());
+    m_Thread->SetAddress(Text8(m_PBXAddress));
     return true;
 }
 

@@ -42,6 +42,8 @@ public:
     void SetPBXInstance(const QString &value) { m_PBXInstance = value; }
     QString Password() const { return fReadPassword(); }
     void SetPassword(const QString &value) { fWritePassword(value); }
+    // The same from its UTF-8 bytes, without a passing UTF-16 copy.
+    void SetPasswordText(std::string_view utf8);
     // The password as 8-bit text, each byte as it is (a text decoded from a configuration file);
     // Password shows it one character per byte. The per-client configuration is named from these.
     void SetPasswordBytes(std::string_view bytes);

@@ -81,9 +81,8 @@ struct TTFTPDeliveries {
 TTFTPThread::TTFTPThread(TKorvo *owner, const std::string &address, const std::string &instance, bool secure,
                          const std::string &userName, std::string_view password,
                          const std::string &securePort, const std::string &port)
-    : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Password(password),
-      m_Instance(instance), m_Deliveries(std::make_shared<TTFTPDeliveries>()),
-      m_ReplyList(std::make_unique<ChannelBufferList>()),
+    : TTraced(&m_Debug), m_Owner(owner), m_Address(address), m_UserName(userName), m_Instance(instance),
+      m_Deliveries(std::make_shared<TTFTPDeliveries>()), m_ReplyList(std::make_unique<ChannelBufferList>()),
       m_BroadcastList(std::make_unique<ChannelBufferList>()) {
     m_Link = WebSocketConnection::OpenCurrent(address, secure ? securePort : port, instance, true,
                                               secure ? WEBSOCKET_TLS : WEBSOCKET_TCP, userName, password);
@@ -134,10 +133,9 @@ void TTFTPThread::TerminatedSet() {
     m_StopEvent.SetEvent();
 }
 
-void TTFTPThread::SetAddress(const std::string &address, std::string_view password) {
+void TTFTPThread::SetAddress(const std::string &address) {
     std::lock_guard<TCriticalSection> guard(m_Lock);
     m_Address = address;
-    m_Password = password;
 }
 
 void TTFTPThread::SetDebug(bool on) {

@@ -6,7 +6,6 @@
 #include "engine/TFTPProtocol.h"
 #include "engine/TFTPRequestRing.h"
 #include "engine/TraceLog.h"
-#include "platform/Secret.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "platform/WaitObjects.h"
@@ -38,7 +37,7 @@ public:
     // Forgets every waiting request and the outstanding one, without any event.
     void Reset();
     int GetQueued();
-    void SetAddress(const std::string &address, std::string_view password);
+    void SetAddress(const std::string &address);
     void SetDebug(bool on);
     void SetTimeout(int seconds) { m_Timeout.store(seconds); }
     int Timeout() const { return m_Timeout.load(); }
@@ -90,7 +89,6 @@ private:
     TKorvo *const m_Owner;
     std::string m_Address;
     std::string m_UserName;
-    TSecret m_Password;
     std::string m_Instance;
     std::atomic<bool> m_Debug{false};
     std::atomic<int> m_Timeout{5};

@@ -213,6 +213,13 @@ bool TVesko::QueueRequest(std::vector<std::vector<std::uint8_t>> packets, char f
     if (!m_Thread)
         return false;
     if (m_RequestPause->isActive()) {
+        // Held back only if the queue will take it when the pause ends: one that cannot go is refused
+        // now, as a send to a full queue is, rather than lost then.
+        std::size_t held = 0;
+        for (const TPausedRequest &request : m_PausedRequests)
+            held += request.Packets.size();
+        if (!m_Thread->CouldQueue(packets, held))
+            return false;
         m_PausedRequests.push_back({std::move(packets), form});
         return true;
     }
@@ -223,7 +230,9 @@ void TVesko::SendPausedRequests() {
     m_RequestPause->stop();
     std::vector<TPausedRequest> paused = std::exchange(m_PausedRequests, {});
     for (const TPausedRequest &request : paused)
-        QueueRequest(request.Packets, request.Form);
+        if (!QueueRequest(request.Packets, request.Form))
+            TraceForce(
+                "Request held back by a recall's pause not sent: the queue was full or the session closed");
 }
 
 // ---- Notifications ----

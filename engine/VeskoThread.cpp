@@ -88,14 +88,20 @@ bool TVeskoThread::QueuePacket(const std::vector<std::uint8_t> &packet, char for
     return true;
 }
 
-bool TVeskoThread::QueuePackets(const std::vector<std::vector<std::uint8_t>> &packets, char form) {
+bool TVeskoThread::CouldQueue(const std::vector<std::vector<std::uint8_t>> &packets, std::size_t held) {
     for (const auto &packet : packets)
         if (packet.size() < kCMPacketHeaderLength || packet.size() > kCMMaxRequestLength)
             return false;
-    // Held across the pushes (the lock is recursive), so that a reset or a close cannot come between.
     std::lock_guard<TCriticalSection> guard(m_Lock);
     const int waiting = (m_WriteIndex - m_ReadIndex + kQueueSlots) % kQueueSlots;
-    if (!m_SessionOpen || static_cast<int>(packets.size()) > kQueueSlots - 1 - waiting)
+    return m_SessionOpen && packets.size() + held <= static_cast<std::size_t>(kQueueSlots - 1 - waiting);
+}
+
+bool TVeskoThread::QueuePackets(const std::vector<std::vector<std::uint8_t>> &packets, char form) {
+    // Held across the check and the pushes (the lock is recursive), so that a reset or a close cannot
+    // come between.
+    std::lock_guard<TCriticalSection> guard(m_Lock);
+    if (!CouldQueue(packets, 0))
         return false;
     for (const auto &packet : packets)
         QueuePacket(packet, form);

@@ -55,6 +55,8 @@ public:
     bool QueuePacket(const std::vector<std::uint8_t> &packet, char form);
     // All the packets or none: none when the session is not open or they do not all fit.
     bool QueuePackets(const std::vector<std::vector<std::uint8_t>> &packets, char form);
+    // Whether QueuePackets would take these now if `held` packets went before them.
+    bool CouldQueue(const std::vector<std::vector<std::uint8_t>> &packets, std::size_t held);
     int Queued();
     void ResetVesko();
     void ResetConnection();

@@ -4,6 +4,7 @@
 #include "engine/WebSocketFrame.h"
 #include "engine/WindowMessages.h"
 #include "platform/Folders.h"
+#include "platform/GuiThread.h"
 #include "platform/Messages.h"
 
 #include <QFileInfo>
@@ -44,6 +45,9 @@ constexpr std::size_t kStackFrame = 1024;
 // Control frames: a close, a ping and a pong, whatever their payload holds; none is longer than this.
 // A close of our own is the last frame: it may wait this long, and is left out rather than wait more.
 constexpr int kCloseWriteMs = 1000;
+// The same in the GUI thread, where the last holder may let go of the link: the window must not wait
+// on a peer that stopped reading.
+constexpr int kGuiCloseWriteMs = 50;
 
 using Clock = std::chrono::steady_clock;
 
@@ -393,8 +397,9 @@ void WebSocketConnection::FailLink(const char *why) {
 void WebSocketConnection::SendClose(std::uint16_t code) {
     // Not cancelled by a closing link or a stopping thread, as other writes are: it is what ends them.
     const std::array<std::uint8_t, 4> frame = WebSocketFrame::EncodeClose(code);
+    const int bound = IsGuiThread() ? kGuiCloseWriteMs : kCloseWriteMs;
     const Clock::time_point deadline =
-        Clock::now() + std::chrono::milliseconds(std::min(WriteTimeoutMs(), kCloseWriteMs));
+        Clock::now() + std::chrono::milliseconds(std::min(WriteTimeoutMs(), bound));
     try {
         TSendLockGuard lock(m_SendLock, deadline, [] { return false; });
         m_Transport.Write(frame.data(), frame.size(), std::max(RemainingMs(deadline), 1));

@@ -37,7 +37,8 @@ TqzTrayIcon::TqzTrayIcon(TComponent *owner, const QString &name)
     m_Tray->OnActivated = [this](QObject *, TTrayActivation activation) { Activated(activation); };
     m_Timer->setInterval(kDefaultAnimateInterval);
     connect(m_Timer, &QTimer::timeout, this, [this] { Animate(); });
-    m_Timer->start();
+    // Animating from the start; the timer ticks once there are images to step through.
+    m_Animating = true;
 }
 
 TqzTrayIcon::~TqzTrayIcon() {
@@ -63,6 +64,16 @@ void TqzTrayIcon::SetImageList(const std::vector<QIcon> &images) {
     m_ImageList = images;
     if (m_ImageIndex >= static_cast<int>(m_ImageList.size()))
         m_ImageIndex = 0;
+    RunTimer();
+}
+
+void TqzTrayIcon::RunTimer() {
+    if (m_Animating && !m_ImageList.empty()) {
+        if (!m_Timer->isActive())
+            m_Timer->start();
+    } else {
+        m_Timer->stop();
+    }
 }
 
 void TqzTrayIcon::SetPlaceOnTray(bool value) {
@@ -101,19 +112,21 @@ void TqzTrayIcon::ModifyIcon(int imageIndex) {
 }
 
 void TqzTrayIcon::StartAnimate(int intervalMs) {
-    if (m_ImageList.empty() || m_Timer->isActive())
+    if (m_ImageList.empty() || m_Animating)
         return;
+    m_Animating = true;
     m_Timer->start(intervalMs == 0 ? kDefaultAnimateInterval : intervalMs);
 }
 
 void TqzTrayIcon::EndAnimate() {
-    if (m_ImageList.empty() || !m_Timer->isActive())
+    if (m_ImageList.empty() || !m_Animating)
         return;
+    m_Animating = false;
     m_Timer->stop();
 }
 
 bool TqzTrayIcon::Animating() const {
-    return m_Timer->isActive();
+    return m_Animating;
 }
 
 void TqzTrayIcon::Animate() {

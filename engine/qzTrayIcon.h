@@ -92,6 +92,8 @@ public:
 private:
     void Activated(TTrayActivation activation);
     void MouseMessage(UINT mouseMessage);
+    // The timer runs while animating with images, so that an icon without any wakes nobody.
+    void RunTimer();
 
     bool m_Hide = false;
     std::string m_Hint;
@@ -101,6 +103,7 @@ private:
     bool m_PlaceOnTray = false;
     QIcon m_Icon;
     int m_ImageIndex = 0;
+    bool m_Animating = false;
     TTrayIcon *m_Tray;
     QTimer *m_Timer;
 };

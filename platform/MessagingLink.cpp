@@ -12,11 +12,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <stdexcept>
 
 namespace {
 
-constexpr int kReadStepMs = 50;
 std::atomic<int> g_WriteTimeoutMs{10000};
 
 long long NowNs() {
@@ -209,8 +209,15 @@ void TMessagingLink::Serve() {
                 m_Handlers.Deadline();
             continue;
         }
+        // No polling: the read wakes for input, for the deadline, or for Shutdown and Stop, which end
+        // the connection under it.
+        int waitMs = -1;
+        if (deadline >= 0)
+            waitMs =
+                static_cast<int>(std::clamp<long long>((deadline - NowNs() + 999999) / 1000000, 1, INT_MAX));
+        m_Waits.fetch_add(1, std::memory_order_relaxed);
         try {
-            if (!m_Transport.ReadInput(kReadStepMs))
+            if (!m_Transport.ReadInput(waitMs))
                 continue;
         } catch (const EConnectionClosedError &) {
             return;

@@ -80,7 +80,9 @@ public:
     // 10,000 by default; shared by every link of the process.
     static int WriteTimeoutMs();
     static void SetWriteTimeoutMs(int ms);
-    // Calls Deadline when ms pass before the next setting; a negative value clears it. Any thread.
+    // Calls Deadline when ms pass before the next setting; a negative value clears it. From the link's
+    // handlers: the link waits for input without polling, so a deadline set by another thread is
+    // seen only once something arrives (clearing it is safe from anywhere).
     void SetDeadline(int ms);
     // Ends the connection; Closed follows in the link's thread. Any thread, the link's own too.
     void Shutdown();
@@ -88,6 +90,8 @@ public:
     // call and joins the thread. Not from the link's own thread (it throws std::logic_error there).
     void Stop();
     bool Running() const { return m_Running.load(); }
+    // How often the link's thread has waited for input so far; for tests.
+    int Waits() const { return m_Waits.load(); }
     bool InLinkThread() const { return m_Thread.get_id() == std::this_thread::get_id(); }
 
 private:
@@ -104,6 +108,7 @@ private:
     std::atomic<bool> m_Stopping{false};
     std::atomic<bool> m_ShutdownRequested{false};
     std::atomic<long long> m_DeadlineNs{-1};
+    std::atomic<int> m_Waits{0};
     // Writers hold m_SendLock; opening and Close hold m_StateLock (Close both).
     std::timed_mutex m_SendLock;
     std::mutex m_StateLock;

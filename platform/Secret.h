@@ -27,6 +27,8 @@ public:
     // Wipes it; the pages stay for the next value.
     void Clear();
     std::string_view View() const { return {m_Data, m_Size}; }
+    // A passing UTF-16 copy for a call that takes text; the caller wipes it with WipeSecret.
+    QString Text() const { return QString::fromUtf8(m_Data, static_cast<qsizetype>(m_Size)); }
     bool Empty() const { return m_Size == 0; }
     // The pages, for tests: null before the first value.
     const char *Storage() const { return m_Data; }

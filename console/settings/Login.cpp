@@ -33,6 +33,8 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHostAddress>
+#include <QHostInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -267,7 +269,9 @@ void TLoginForm::SetLoginData(LoginInfo_t *loginInfo, bool selectRecordProfile) 
     if (loginInfo && !loginInfo->UserName.isEmpty()) {
         const QSignalBlocker block(UserNameEdit);
         UserNameEdit->setText(loginInfo->UserName);
-        UserPasswordEdit->setText(loginInfo->Password);
+        QString password = loginInfo->Password.Text();
+        UserPasswordEdit->setText(password);
+        WipeSecret(password);
         CallWaitingCheckBox->setChecked(loginInfo->CallWaiting);
         OffHookStationCheckBox->setChecked(loginInfo->OffhookStation);
     }
@@ -309,12 +313,15 @@ void TLoginForm::SetDefaultLoginData(LoginInfo_t *loginInfo) {
     SelectDefaultProfile();
     {
         // A first start offers the site's address too; a phone system found on the network goes first.
-        TProfileHeader header;
-        header.LoadFromFile(m_ProfileDir + ProfileComboBox->currentText() + QStringLiteral(".pfs"));
+        // The profile's header is read only when no address was found.
+        QString address = loginInfo ? loginInfo->Address : QString();
+        if (address.isEmpty()) {
+            TProfileHeader header;
+            header.LoadFromFile(m_ProfileDir + ProfileComboBox->currentText() + QStringLiteral(".pfs"));
+            address = ProfileOrSiteAddress(header.PBXAddress());
+        }
         const QSignalBlocker block(PBXAddressEdit);
-        PBXAddressEdit->setText(loginInfo && !loginInfo->Address.isEmpty()
-                                    ? loginInfo->Address
-                                    : ProfileOrSiteAddress(header.PBXAddress()));
+        PBXAddressEdit->setText(address);
     }
     LoginDataChange();
     if (gp_TemplateSettings)
@@ -477,18 +484,32 @@ void TLoginForm::DoLogin(int trigger) {
     if (!m_LoginInfo)
         return;
     m_LoginInfo->TypedAddress = PBXAddressEdit->text();
-    bool resolved = false;
-    if (!IsDottedAddress(m_PBXAddress)) {
-        if (!m_PBXAddress.isEmpty()) {
-            m_PBXAddress = ResolveHostAddress(m_PBXAddress.toStdString());
-            resolved = IsDottedAddress(m_PBXAddress);
-        }
-        if (!resolved) {
-            ShowStatus(QString(), false);
-            ShowError(QStringLiteral("Please enter a valid IP address or Domain Name"), PBXAddressEdit);
-            EnableControls(true);
-            return;
-        }
+    const int lookUp = ++m_LookUps;
+    if (!IsDottedAddress(m_PBXAddress) && !m_PBXAddress.isEmpty()) {
+        // The window keeps running while the name is looked up.
+        EnableControls(false);
+        QHostInfo::lookupHost(m_PBXAddress, this, [this, trigger, lookUp](const QHostInfo &info) {
+            if (lookUp != m_LookUps || !m_LoginInfo)
+                return;
+            m_PBXAddress.clear();
+            for (const QHostAddress &address : info.addresses())
+                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                    m_PBXAddress = address.toString();
+                    break;
+                }
+            ContinueLogin(trigger, IsDottedAddress(m_PBXAddress));
+        });
+        return;
+    }
+    ContinueLogin(trigger, false);
+}
+
+void TLoginForm::ContinueLogin(int trigger, bool resolved) {
+    if (!resolved && !IsDottedAddress(m_PBXAddress)) {
+        ShowStatus(QString(), false);
+        ShowError(QStringLiteral("Please enter a valid IP address or Domain Name"), PBXAddressEdit);
+        EnableControls(true);
+        return;
     }
     if (!resolved) {
         if (UserNameEdit->text().trimmed().isEmpty()) {
@@ -514,7 +535,7 @@ void TLoginForm::DoLogin(int trigger) {
     }
     m_LoginInfo->ProfilePath = m_ProfileDir + name + QStringLiteral(".pfs");
     m_LoginInfo->UserName = UserNameEdit->text();
-    m_LoginInfo->Password = UserPasswordEdit->text();
+    m_LoginInfo->Password.AssignText(UserPasswordEdit->text());
     m_LoginInfo->Address = m_PBXAddress;
     m_LoginInfo->InstancePath = m_PBXInstance;
     m_LoginInfo->BroadcastAddress = m_BroadcastAddress.trimmed();

@@ -61,6 +61,7 @@ public:
     // Handlers, public for the main window and tests.
     void OKButtonClick();
     void CancelButtonClick();
+    // A host name is looked up off the GUI thread; the login goes on once the answer is in.
     void DoLogin(int trigger);
     void LoginDataChange();
     void RefreshProfileList();
@@ -147,4 +148,7 @@ private:
     TLoginHost *m_Host = nullptr;
     std::unique_ptr<TUserList> m_UserList;
     bool m_Filling = false;
+    // Counts the logins started, so that a host name's late answer is dropped when another came.
+    int m_LookUps = 0;
+    void ContinueLogin(int trigger, bool resolved);
 };

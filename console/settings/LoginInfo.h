@@ -1,12 +1,14 @@
 #pragma once
 // The login in use: filled by the login dialog on OK, kept by the main window, read by the profile
 // store when it builds a profile from a login.
+#include "platform/Secret.h"
+
 #include <QString>
 
 struct LoginInfo_t {
     QString ProfilePath;  // the profile folder, the profile name and ".pfs"
     QString UserName;     // as typed
-    QString Password;     // as typed; never traced or shown
+    TSecret Password;     // as typed, UTF-8; never traced or shown, left out of a core file
     QString Address;      // host part of the typed address, resolved to dotted form
     QString PBXPassword;  // stays empty
     QString TypedAddress; // the address box's whole text, instance path included

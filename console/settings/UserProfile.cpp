@@ -19,7 +19,10 @@ TUserProfile::TUserProfile(TProfileSections &sections, const LoginInfo_t *login,
     m_ReadSucceeded = ReadFile(login->ProfilePath, keepFileCredentials);
     if (!keepFileCredentials) {
         SetUserName(login->UserName);
-        SetUserPassword(login->Password);
+        // The header keeps its own copy: it writes it encrypted.
+        QString password = login->Password.Text();
+        SetUserPassword(password);
+        WipeSecret(password);
     }
     SetPBXAddress(login->TypedAddress.isEmpty() ? login->Address : login->TypedAddress);
     SetPBXPassword(login->PBXPassword);

@@ -1,5 +1,6 @@
 #include "engine/Call.h"
 #include "engine/CallCauses.h"
+#include "engine/VeskoThread.h"
 #include "platform/GuiThread.h"
 #include "tests/support/CMMessageBuilder.h"
 #include "tests/support/EngineLoopback.h"
@@ -420,6 +421,23 @@ TEST_F(CallRequests, TheRequestAfterARecallWaitsForThePauseWhileTheWindowRuns) {
     EXPECT_EQ(packets[0], Cat({Head(CMRecall), Block(0, kCallText), Middle()}));
     EXPECT_EQ(packets[1], Cat({Head(CMLocalHold), Block(0), Middle()}));
     EXPECT_FALSE(rig.engine->RequestsPaused());
+}
+
+// What the pause holds back is sent when it ends; what the queue could not take then is refused at
+// once, as a request to a full queue is, and not reported queued and lost.
+TEST_F(CallRequests, ARequestThePauseCannotHoldIsRefusedAndEveryAcceptedOneIsSent) {
+    auto script = Script();
+    ASSERT_TRUE(script.IncomingSetup());
+    TCall *call = Call();
+    rig.cc.ClearRecords();
+    ASSERT_TRUE(call->Recall());
+    int accepted = 0;
+    for (int i = 0; i < TVeskoThread::kQueueSlots + 20; ++i)
+        accepted += call->Hold() ? 1 : 0;
+    EXPECT_LT(accepted, TVeskoThread::kQueueSlots);
+    EXPECT_GT(accepted, 0);
+    const auto packets = rig.Requests(static_cast<std::size_t>(1 + accepted), 30000);
+    EXPECT_EQ(packets.size(), static_cast<std::size_t>(1 + accepted));
 }
 
 } // namespace

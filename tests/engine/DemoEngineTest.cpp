@@ -20,6 +20,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
@@ -1359,6 +1360,9 @@ TEST(TrayIcon, PopupMenuOpensOnTheReleaseOfItsButton) {
 TEST(TrayIcon, AnimationStepsThroughTheImageList) {
     TqzTrayIcon icon(nullptr);
     EXPECT_TRUE(icon.Animating()) << "running from construction";
+    auto *timer = icon.findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_FALSE(timer->isActive()) << "no images, nothing to step: the idle icon wakes nobody";
     icon.Animate();
     EXPECT_EQ(icon.ImageIndex(), 0) << "nothing without images";
     int modified = 0;
@@ -1370,6 +1374,7 @@ TEST(TrayIcon, AnimationStepsThroughTheImageList) {
         images.emplace_back(pixmap);
     }
     icon.SetImageList(images);
+    EXPECT_TRUE(timer->isActive());
     std::vector<int> shown;
     for (int i = 0; i < 6; ++i) {
         icon.Animate();
@@ -1381,6 +1386,10 @@ TEST(TrayIcon, AnimationStepsThroughTheImageList) {
     icon.EndAnimate();
     EXPECT_FALSE(icon.Animating());
     icon.StartAnimate(0);
+    EXPECT_TRUE(icon.Animating());
+    EXPECT_TRUE(timer->isActive());
+    icon.SetImageList({});
+    EXPECT_FALSE(timer->isActive());
     EXPECT_TRUE(icon.Animating());
 }
 

@@ -192,3 +192,23 @@ TEST(MessagingLinkSend, PeerThatStopsReadingEndsTheLinkOnceWithinTheWriteLimit) 
     EXPECT_EQ(events.Failed.load(), 0);
     TMessagingLink::SetWriteTimeoutMs(10000);
 }
+
+TEST(MessagingLinkServe, AnIdleLinkWaitsForItsDeadlineInOneReadAndStopWakesIt) {
+    FakeMessagingOptions o;
+    o.Greet = false;
+    FakeMessagingServer server(o);
+    TMessagingLink link;
+    std::atomic<int> deadlines{0};
+    TMessagingLink::Handlers h;
+    // As the portal client does: the answer's deadline is set in the link's own thread.
+    h.Connected = [&link] { link.SetDeadline(500); };
+    h.Deadline = [&deadlines] { ++deadlines; };
+    link.Start("127.0.0.1", server.Port(), false, std::move(h), {});
+    ASSERT_TRUE(PumpEventsUntil([&] { return deadlines.load() == 1; }, kWaitMs));
+    // A poll in steps would have woken about ten times by now; a wait for the deadline once (a
+    // signal may cut one short).
+    EXPECT_LE(link.Waits(), 3);
+    // Nothing left to wait for: the read waits without a limit, and Stop still ends it.
+    link.Stop();
+    EXPECT_FALSE(link.Running());
+}

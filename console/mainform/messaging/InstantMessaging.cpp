@@ -261,7 +261,10 @@ void TInstantMessaging::LoginOn(TServer server) {
     const QString &address = primary ? a.PortalPrimaryResolved : a.PortalSecondaryResolved;
     const QString &port = primary ? (secure ? a.PortalPrimarySecurePort : a.PortalPrimaryPort)
                                   : (secure ? a.PortalSecondarySecurePort : a.PortalSecondaryPort);
-    m_TirraAdaptor->LoginAndLoad(OwnUserName(), login.Password, address, port, secure);
+    // The portal client keeps its own copy; this passing one is wiped.
+    QString password = login.Password.Text();
+    m_TirraAdaptor->LoginAndLoad(OwnUserName(), password, address, port, secure);
+    WipeSecret(password);
 }
 
 // ---- Status bar ----

@@ -277,6 +277,19 @@ void TOperatorPanel::UpdateQueueStatus(int index) {
     }
 }
 
+TOperatorPanel::TIdleQueueRow TOperatorPanel::IdleQueueRow(int index) const {
+    const TQueueMode &q = *gp_QueueMode;
+    return {q.GetQueueName(index),
+            q.GetRecallCallCount(index),
+            q.IsAlarmed(index),
+            q.GetCallsInQueueAlarm(index),
+            q.GetWaitingTimeAlarm(index),
+            q.GetCallThreshold(index),
+            q.GetWaitingTimeThreshold(index),
+            q.NormalQueueColor,
+            q.AlarmQueueColor};
+}
+
 void TOperatorPanel::UpdateQueueStatusHint(int index) {
     if (!QueueIndexValid(index))
         return;
@@ -434,6 +447,15 @@ void TOperatorPanel::Timer1SecondTimer() {
     int alarmed = 0;
     for (int i = 0; i < std::min(gp_QueueMode->Count(), kMaxRows); ++i) {
         const bool newly = gp_QueueMode->CheckAlarm(i);
+        // A row without calls has nothing that time changes: it is drawn again once what it shows
+        // changes, not every second.
+        const TIdleQueueRow idle = IdleQueueRow(i);
+        std::optional<TIdleQueueRow> &shown = m_IdleRowShown[static_cast<std::size_t>(i)];
+        if (!newly && gp_QueueMode->GetCallsInQueue(i) == 0 && shown == idle)
+            continue;
+        shown.reset();
+        if (gp_QueueMode->GetCallsInQueue(i) == 0)
+            shown = idle;
         UpdateLongestWaitTime(i);
         UpdateQueueStatus(i);
         if (newly) {
@@ -455,6 +477,10 @@ void TOperatorPanel::Timer1SecondTimer() {
 void TOperatorPanel::LedTimerTimer() {
     if (!gp_TemplateSettings || gp_TemplateSettings->Mode != 1 || !gp_KeyMode)
         return;
+    if (!AnyLampBlinks()) {
+        m_LedTimer.stop();
+        return;
+    }
     const int style = gp_KeyMode->LEDEmulation;
     TLampPhases phases;
     if (!AdvanceLamps(style, m_Lamps, phases))
@@ -470,10 +496,18 @@ void TOperatorPanel::LedTimerTimer() {
 }
 
 void TOperatorPanel::RunLedTimer(bool on) {
-    if (on)
+    if (on && AnyLampBlinks())
         m_LedTimer.start();
     else
         m_LedTimer.stop();
+}
+
+bool TOperatorPanel::AnyLampBlinks() {
+    // Modes 0 and 1 are off and on.
+    for (const TLineControl *line : m_Calls.LineControl())
+        if (line && (line->RedLedMode() > 1 || line->GreenLedMode() > 1))
+            return true;
+    return false;
 }
 
 void TOperatorPanel::NotifyQueueAlarm() {

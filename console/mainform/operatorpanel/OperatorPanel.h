@@ -14,6 +14,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QObject;
 class TCallHistorySteps;
@@ -98,7 +99,8 @@ public:
     // The queue part of the one-second tick.
     void Timer1SecondTimer();
     void LedTimerTimer();
-    // The lamp timer runs in key mode only.
+    // The lamp timer runs in key mode only, and there only while a line's lamp blinks: steady lamps
+    // are drawn when their mode changes.
     void RunLedTimer(bool on);
     const QTimer &LedTimer() const { return m_LedTimer; }
     void NotifyQueueAlarm();
@@ -111,7 +113,19 @@ signals:
     void PanelHidden();
 
 private:
+    // What a queue row without calls shows besides the texts a language change redraws.
+    struct TIdleQueueRow {
+        QString Name;
+        int Recalls = 0;
+        bool Alarmed = false;
+        bool CountAlarm = false, WaitAlarm = false;
+        int CallThreshold = 0, WaitThreshold = 0;
+        int Normal = 0, Alarm = 0;
+        bool operator==(const TIdleQueueRow &) const = default;
+    };
     bool QueueIndexValid(int index) const;
+    TIdleQueueRow IdleQueueRow(int index) const;
+    bool AnyLampBlinks();
 
     TOperatorPanelHost &m_Host;
     const TOperatorPanelControls m_Ui;
@@ -126,4 +140,6 @@ private:
     std::unique_ptr<TQueueSoundPlayer> m_QueueSound;
     // One alarm player per queue row, children of the window.
     std::array<TMediaPlayer *, 8> m_QueueMediaPlayers{};
+    // Per row, what the one-second timer last drew while the queue held no calls.
+    std::array<std::optional<TIdleQueueRow>, 8> m_IdleRowShown{};
 };

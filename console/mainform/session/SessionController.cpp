@@ -40,17 +40,8 @@ std::string Text8(const QString &text) {
     return text.toStdString();
 }
 
-// The engine keeps a copy of its own; the one passing through here is wiped.
-void HandPassword(TTelephonyEngine *engine, const QString &password) {
-    QByteArray bytes = password.toUtf8();
-    engine->SetPassword(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-    WipeSecret(bytes);
-}
-
-bool IsAdminPassword(const QString &password) {
-    QByteArray bytes = password.toUtf8();
-    std::string typed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    WipeSecret(bytes);
+bool IsAdminPassword(const TSecret &password) {
+    std::string typed(password.View());
     const bool right = CheckAdminPassword(typed);
     WipeSecret(typed);
     return right;
@@ -264,7 +255,7 @@ void TSessionController::ConnectKorvoFromRecord() {
     TKorvo *korvo = gp_Korvo;
     korvo->SetUseSecureCommunication(gp_TemplateSettings && gp_TemplateSettings->SecureCommunication);
     korvo->SetUserName(m_LoginInfo.UserName);
-    korvo->SetPassword(m_LoginInfo.Password);
+    korvo->SetPasswordText(m_LoginInfo.Password.View());
     korvo->PBXPort = Text8(m_LoginInfo.Port);
     korvo->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
 }
@@ -314,18 +305,9 @@ void TSessionController::Connect(int notAuthorised) {
 
 void TSessionController::ConnectLinkOpened(const std::exception_ptr &failure, const QString &instance,
                                            const QString &address) {
-    TKorvo *korvo = gp_Korvo;
-    if (m_Host.Terminating() || !korvo)
+    if (m_Host.Terminating() || !gp_Korvo)
         return;
-    std::exception_ptr error = failure;
-    if (!error) {
-        try {
-            korvo->SetPBXAddress(address);
-        } catch (...) {
-            error = std::current_exception();
-        }
-    }
-    if (error) {
+    if (const std::exception_ptr error = TakeOpenedLink(failure, instance, address)) {
         int lastError = 0;
         const int reason = ConnectExceptionReason(error, lastError);
         if (lastError != 0)
@@ -333,6 +315,24 @@ void TSessionController::ConnectLinkOpened(const std::exception_ptr &failure, co
         TelephonyEngineSessionError(reason);
         return;
     }
+    Engine()->SetCallWaiting(false);
+    Engine()->SetOffHookStation(false);
+    // The session opens when the pause is over; the window keeps running meanwhile.
+    m_ConnectPauseTimer->start(SessionSeams().ConnectPauseMs);
+}
+
+std::exception_ptr TSessionController::TakeOpenedLink(std::exception_ptr failure, const QString &instance,
+                                                      const QString &address) {
+    TKorvo *korvo = gp_Korvo;
+    if (!failure) {
+        try {
+            korvo->SetPBXAddress(address);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        return failure;
     korvo->SetDebug(m_Host.TraceLevel() != 0);
     korvo->SetDemoMode(m_Host.DemoMode());
     Engine()->PBXPort = Text8(m_LoginInfo.Port);
@@ -341,13 +341,10 @@ void TSessionController::ConnectLinkOpened(const std::exception_ptr &failure, co
     Engine()->SetPBXAddress(Text8(address));
     Engine()->ResetConnection();
     Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-    HandPassword(Engine(), m_LoginInfo.Password);
-    Engine()->SetCallWaiting(false);
-    Engine()->SetOffHookStation(false);
+    Engine()->SetPassword(m_LoginInfo.Password.View());
     Engine()->SetDemoMode(m_Host.DemoMode());
     Engine()->SetDebug(m_Host.TraceLevel() != 0);
-    // The session opens when the pause is over; the window keeps running meanwhile.
-    m_ConnectPauseTimer->start(SessionSeams().ConnectPauseMs);
+    return nullptr;
 }
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
@@ -358,6 +355,9 @@ void TSessionController::TelephonyEngineSessionOpen(int reason) {
         if (m_LoginForm) {
             m_LoginForm->setResult(1);
             m_LoginForm->done(1);
+            // The record keeps the password for a login again; the closed dialog keeps no text of it
+            // (it is filled from the record when it shows again).
+            m_LoginForm->UserPasswordEdit->clear();
         }
         ResetSession();
         if (m_LoginForm)
@@ -481,34 +481,14 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
 }
 
 void TSessionController::ReopenLinkOpened(const std::exception_ptr &failure) {
-    TKorvo *korvo = gp_Korvo;
-    if (m_Host.Terminating() || !korvo)
+    if (m_Host.Terminating() || !gp_Korvo)
         return;
-    bool opened = !failure;
-    if (opened) {
-        try {
-            korvo->SetPBXAddress(m_LoginInfo.Address);
-        } catch (...) {
-            opened = false;
-        }
-    }
-    if (!opened) {
+    if (TakeOpenedLink(failure, m_LoginInfo.InstancePath, m_LoginInfo.Address)) {
         // As if the reopen had failed in the handler: it stays asked for.
         m_ReopenSession = true;
         TelephonyEngineSessionError(SRUnreachable);
         return;
     }
-    Engine()->PBXPort = Text8(m_LoginInfo.Port);
-    Engine()->PBXSecurePort = Text8(m_LoginInfo.SecurePort);
-    korvo->SetDebug(m_Host.TraceLevel() != 0);
-    korvo->SetDemoMode(m_Host.DemoMode());
-    Engine()->ResetConnection();
-    Engine()->SetUsername(Text8(m_LoginInfo.UserName));
-    HandPassword(Engine(), m_LoginInfo.Password);
-    Engine()->SetPBXInstance(Text8(m_LoginInfo.InstancePath));
-    Engine()->SetPBXAddress(Text8(m_LoginInfo.Address));
-    Engine()->SetDemoMode(m_Host.DemoMode());
-    Engine()->SetDebug(m_Host.TraceLevel() != 0);
     Engine()->OpenSession();
 }
 
@@ -576,7 +556,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
             TranslateMessage(sessionStarted ? QStringLiteral("Session Closed")
                                             : QStringLiteral("Login unsuccessful. Please try again.")) +
             detail;
-        m_LoginInfo.Password.clear();
+        m_LoginInfo.Password.Clear();
         m_LoginInfo.ReconnectPending = false;
         m_CancelEndsAt = nullptr;
         m_ShowLoginFormTimer->start();
@@ -640,7 +620,7 @@ void TSessionController::NotAuthorised() {
     ResetSession();
     m_LoginInfo.StatusText = TranslateMessage(QStringLiteral("Not an authourised user."));
     m_LoginInfo.UserName.clear();
-    m_LoginInfo.Password.clear();
+    m_LoginInfo.Password.Clear();
     ShowLoginFormEndingOnCancel(QString(), true, 3000, "m_Terminating = true, location 9");
 }
 

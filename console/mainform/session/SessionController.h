@@ -183,6 +183,10 @@ private:
     void ConnectLinkOpened(const std::exception_ptr &failure, const QString &instance,
                            const QString &address);
     void ReopenLinkOpened(const std::exception_ptr &failure);
+    // Their shared part: the data-file client takes the address, the engine the login and the link.
+    // The failure, or the client's refusal of the address; null once the engine is set up.
+    std::exception_ptr TakeOpenedLink(std::exception_ptr failure, const QString &instance,
+                                      const QString &address);
     // A connect under way is given up: its link open cancelled, its pause stopped.
     void StopPendingConnect();
     bool EndsProgramOnCancel(const char *location);

@@ -49,7 +49,7 @@ void CheckUpdateThread::Execute() {
     THttpsRequest request;
     request.Url = ApplicationFilesUrl(m_Login).toStdString();
     request.Headers = {"X-User-Client: Ovarn-Rolvat",
-                       "Authorization: Basic " + UpgradeCredentials(m_UserName, m_Login.Password)};
+                       "Authorization: Basic " + UpgradeCredentials(m_UserName, m_Login.Password.View())};
     const QString folder = CertificateFolder(m_Login.Address);
     if (QFileInfo(folder).isDir()) {
         if (QFileInfo::exists(folder + QStringLiteral("ca.crt")))

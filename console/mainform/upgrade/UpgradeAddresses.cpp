@@ -3,6 +3,7 @@
 #include "console/Utilities.h"
 #include "console/settings/LoginInfo.h"
 #include "engine/CommaFieldReader.h"
+#include "platform/Secret.h"
 
 int UpgradePortNumber(const QString &securePort) {
     const std::uint32_t port = TCommaFieldReader::ToUnsigned(securePort, 10);
@@ -27,7 +28,10 @@ QString PackageUrl(const LoginInfo_t &login, const QString &version) {
            QStringLiteral(".exe");
 }
 
-std::string UpgradeCredentials(const QString &userName, const QString &password) {
-    const QByteArray text = (userName + QLatin1Char(':') + password).toUtf8();
-    return Base64Encode(text.constData(), static_cast<std::size_t>(text.size()));
+std::string UpgradeCredentials(const QString &userName, std::string_view password) {
+    std::string text = userName.toStdString() + ':';
+    text += password;
+    std::string encoded = Base64Encode(text.data(), text.size());
+    WipeSecret(text);
+    return encoded;
 }

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <string>
+#include <string_view>
 
 struct LoginInfo_t;
 
@@ -14,4 +15,4 @@ QString UpgradeBaseUrl(const LoginInfo_t &login);
 QString ApplicationFilesUrl(const LoginInfo_t &login);
 QString PackageUrl(const LoginInfo_t &login, const QString &version);
 // The Base64 of "<user name>:<password>" (UTF-8), as it follows "Authorization: Basic ".
-std::string UpgradeCredentials(const QString &userName, const QString &password);
+std::string UpgradeCredentials(const QString &userName, std::string_view password);

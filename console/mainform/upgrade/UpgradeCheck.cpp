@@ -101,7 +101,7 @@ void TUpgradeController::OnUpdateAvailable() {
     const LoginInfo_t &login = m_Thread->Login();
     const QStringList arguments =
         UpdaterArguments(login, offered, CertificateFolder(login.Address), g_LanguageFile);
-    const std::string credentials = UpgradeCredentials(m_Thread->UserName(), login.Password) + "\r\n";
+    const std::string credentials = UpgradeCredentials(m_Thread->UserName(), login.Password.View()) + "\r\n";
     m_Closing.ExitApplication();
     // Cancel at the save question, or a failed save, keeps the console and drops the upgrade.
     if (!m_Host.Terminating()) {

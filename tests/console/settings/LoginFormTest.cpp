@@ -8,6 +8,7 @@
 #include "console/widgets/MessageBox.h"
 #include "platform/Registry.h"
 #include "tests/console/ConsoleTestEnvironment.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/FakeRecords.h"
 #include "tests/support/TestText.h"
 
@@ -141,6 +142,8 @@ TEST_F(LoginFormTest, EntryChecks) {
     login->PBXAddressEdit->setText(Q("10.0.0.300"));
     login->UserNameEdit->setText(Q("201"));
     login->OKButtonClick();
+    // Not a dotted address: looked up as a name, which finds none.
+    ASSERT_TRUE(PumpEventsUntil([&] { return !boxes.empty(); }, 30000));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].startsWith(Q("Please enter a valid IP address or Domain Name")));
     login->PBXAddressEdit->setText(Q("10.0.0.5"));
@@ -152,6 +155,10 @@ TEST_F(LoginFormTest, EntryChecks) {
     login->PBXAddressEdit->setText(Q("localhost/site"));
     login->UserNameEdit->setText(QString());
     login->OKButtonClick();
+    // The name is looked up off the GUI thread: OK returns before the answer is in.
+    EXPECT_NE(form->Session().LoginInfo().Address, Q("127.0.0.1"));
+    ASSERT_TRUE(
+        PumpEventsUntil([&] { return form->Session().LoginInfo().Address == Q("127.0.0.1"); }, 30000));
     EXPECT_EQ(boxes.size(), 2u);
     EXPECT_EQ(form->Session().LoginInfo().Address, Q("127.0.0.1"));
     EXPECT_EQ(form->Session().LoginInfo().InstancePath, Q("site"));

@@ -247,7 +247,7 @@ TEST_F(UserProfileTest, FromLoginRecord) {
     LoginInfo_t login;
     login.ProfilePath = path;
     login.UserName = QStringLiteral("typed-user");
-    login.Password = QStringLiteral("typed-pass");
+    login.Password = "typed-pass";
     login.Address = QStringLiteral("10.0.0.1");
     login.TypedAddress = QStringLiteral("pbx/inst");
     login.Port = QStringLiteral("8080");

@@ -253,7 +253,8 @@ TEST(MainWindowLayout, FiveQueuesTakeTwoColumnsAndKeyModeShowsItsLineKeys) {
     ASSERT_NE(form.Calls().LineControl()[1], nullptr);
     EXPECT_FALSE(form.Calls().LineControl()[1]->isHidden());
     EXPECT_TRUE(form.Calls().LineControl()[2]->isHidden());
-    EXPECT_TRUE(form.OperatorPanel().LedTimer().isActive());
+    // The line keys' lamps are steady: nothing for the lamp timer to blink while the console idles.
+    EXPECT_FALSE(form.OperatorPanel().LedTimer().isActive());
     EXPECT_FALSE(form.PickupQueueMenuItem->menuAction()->isVisible());
     EXPECT_EQ(form.PickupLineMenuItem->actions().size(), 2);
     EXPECT_EQ(form.PickupLineMenuItem->actions().at(1)->text(), Q("Line 2"));
@@ -315,6 +316,25 @@ TEST(MainWindowQueueRows, QueueNoticesFillTheRowAndACrossedThresholdSoundsOnce) 
         [&] { return form.MessagePanel->text() == Q("The following queues are alarmed:  Main"); }, kWaitMs))
         << form.MessagePanel->text().toStdString();
     EXPECT_EQ(plays, 1);
+}
+
+TEST(MainWindowQueueRows, TheOneSecondTickRedrawsOnlyARowWhoseCallsWait) {
+    CallingMainWindow window;
+    AppendToProfile(window, "[Queue Mode]\r\nQueue 1 Name=Main\r\n");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    TSegmentedProgressBar *bar = form.QueueStatusBar[0];
+    form.OperatorPanel().Timer1SecondTimer();
+    // Nothing waits: the row shows what it showed, and the idle tick leaves it be.
+    bar->setToolTip(Q("drawn before"));
+    form.OperatorPanel().Timer1SecondTimer();
+    EXPECT_EQ(bar->toolTip(), Q("drawn before"));
+    // A call waits: its wait grows, and each tick draws the row.
+    ASSERT_TRUE(window.QueueNotice(Q("Main"), Q("1.2.3"), true));
+    EXPECT_TRUE(bar->toolTip().contains(Q(" Calls in Queue: 1")));
+    bar->setToolTip(Q("drawn before"));
+    form.OperatorPanel().Timer1SecondTimer();
+    EXPECT_TRUE(bar->toolTip().contains(Q(" Calls in Queue: 1"))) << bar->toolTip().toStdString();
 }
 
 TEST(MainWindowQueueRows, AnAlarmRestoresTheWindowUnlessItsHandlingSaysOtherwise) {

@@ -4,6 +4,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
+#include "console/settings/LoginInfo.h"
 #include "console/settings/LoginRules.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "engine/TelephonyEngine.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -56,6 +58,8 @@ TEST(MainWindowLogin, DigestLoginShowsConnectedAndAsksForTheAddressesAndTheLogin
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
     EXPECT_EQ(form.Session().ConnectionState(), CS_CONNECTED);
+    // The record keeps the password; the closed dialog holds no text of it.
+    EXPECT_TRUE(form.Session().LoginForm()->UserPasswordEdit->text().isEmpty());
     EXPECT_TRUE(form.Calls().Timer1Second().isActive());
     EXPECT_TRUE(window.MessageBoxes().empty());
     const std::vector<std::string> upgrades = window.Phone().Phone().UpgradeRequests();
@@ -91,7 +95,7 @@ TEST(MainWindowLogin, WrongCredentialsAreReportedInABoxAndEmptyThePassword) {
     EXPECT_EQ(window.MessageBoxes()[0], Q("Login unsuccessful. Please try again. \r\nCredentialError"));
     EXPECT_TRUE(passwordAfter.isEmpty());
     EXPECT_TRUE(okEnabled);
-    EXPECT_TRUE(window.Form().Session().LoginInfo().Password == QString::fromStdString(window.Password()));
+    EXPECT_TRUE(window.Form().Session().LoginInfo().Password.View() == window.Password());
     EXPECT_TRUE(PumpEventsUntil([&] { return StatusIs(window.Form(), "Connected"); }, kWaitMs));
 }
 
@@ -217,6 +221,9 @@ TEST(MainWindowLogin, SilentPhoneSystemIsNoticedAndTheCountdownLogsInAgainOnceIt
         PumpEventsUntil([&] { return link.Upgrades() == 2 && StatusIs(form, "Connected"); }, 4 * kWaitMs));
     EXPECT_TRUE(retriedWhileSilent);
     EXPECT_FALSE(form.Session().LoginForm()->isVisible());
+    // The re-login took the password from pages a core file leaves out, not from UTF-16 text.
+    static_assert(std::is_same_v<decltype(LoginInfo_t::Password), TSecret>);
+    EXPECT_EQ(form.Session().LoginInfo().Password.View(), window.Password());
 }
 
 TEST(MainWindowLogin, LoginWhileConnectedReconnectsThroughTheCloseWithoutThePause) {

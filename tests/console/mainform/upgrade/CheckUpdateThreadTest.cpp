@@ -44,7 +44,7 @@ protected:
     static LoginInfo_t Login(const FakeWebService &web, bool secure = true) {
         LoginInfo_t login;
         login.UserName = QStringLiteral("extn201");
-        login.Password = QStringLiteral("s3cret");
+        login.Password = "s3cret";
         login.Address = QStringLiteral("127.0.0.1");
         login.TypedAddress = QStringLiteral("127.0.0.1");
         login.SecurePort = QString::number(web.Port());
@@ -84,7 +84,7 @@ TEST_F(CheckUpdateThreadTest, AsksWithBothHeadersAndTheClientCertificateAndPosts
     EXPECT_EQ(request.Target, ListTarget);
     EXPECT_EQ(request.Header("X-User-Client"), "Ovarn-Rolvat");
     EXPECT_EQ(request.Header("Authorization"),
-              "Basic " + UpgradeCredentials(QStringLiteral("extn201"), QStringLiteral("s3cret")));
+              "Basic " + UpgradeCredentials(QStringLiteral("extn201"), "s3cret"));
     EXPECT_NE(request.ClientCertificateSubject.find("Pultra test client"), std::string::npos);
 }
 

@@ -143,7 +143,7 @@ TEST(UpgradeRulesTest, AddressesAndUpdaterArguments) {
         QStringLiteral("\"/opt/Pultra/Langs/Pultra.lng\""),
     };
     EXPECT_EQ(arguments, expected);
-    EXPECT_EQ(UpgradeCredentials(QStringLiteral("op"), QStringLiteral("pw")), "b3A6cHc=");
+    EXPECT_EQ(UpgradeCredentials(QStringLiteral("op"), "pw"), "b3A6cHc=");
 }
 
 TEST(UpgradeRulesTest, QuestionPutsEachVersionRightAfterItsLabel) {
