@@ -1,4 +1,5 @@
 #include "engine/CommaFieldReader.h"
+#include "platform/TextEncoding.h"
 
 #include <cstddef>
 #include <limits>
@@ -31,22 +32,9 @@ TCommaFieldReader::TCommaFieldReader(QString text, int position) : m_Text(std::m
 QString TCommaFieldReader::FromUtf16BE(const std::uint8_t *data, int len) {
     if (data == nullptr || len < 2)
         return {};
-    // One pass into the string's own buffer, cut at the first NUL afterwards.
-    const int units = len / 2;
-    QString text(units, Qt::Uninitialized);
-    char16_t *out = reinterpret_cast<char16_t *>(text.data());
-    int n = 0;
-    for (int i = 0; i < units; ++i) {
-        const std::uint8_t *unit = data + static_cast<std::ptrdiff_t>(i) * 2;
-        const char16_t u = static_cast<char16_t>((unit[0] << 8) | unit[1]);
-        if (u == 0)
-            break;
-        out[n++] = u;
-    }
+    QString text = Utf16BEToText(data, static_cast<std::size_t>(len), true);
     // A byte-order mark at the start is no text.
-    const int skip = n > 0 && out[0] == 0xFEFF ? 1 : 0;
-    text.truncate(n);
-    if (skip)
+    if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
 }
