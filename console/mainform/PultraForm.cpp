@@ -271,7 +271,7 @@ void TPultraForm::BuildForm() {
         std::make_unique<TUpgradeController>(static_cast<TUpgradeHost &>(*this), *m_Session, *m_Closing);
     m_DirectoryView = std::make_unique<TDirectoryViewController>(
         static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
-        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls, *m_DataFiles});
+        TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls});
     m_DirectoryView->Bind();
     // After the options dialog: the search view shown again, the local-file item it had selected
     // looked for among the file's entries as they are now (a reload still running comes in first).
@@ -299,6 +299,16 @@ void TPultraForm::BuildForm() {
             &TDirectoryViewController::ApplyLanguage, Qt::DirectConnection);
     connect(m_DirectoryView.get(), &TDirectoryViewController::SearchBoxClicked, m_DataFiles.get(),
             &TDataFileRouter::SearchEditBoxClick, Qt::DirectConnection);
+    connect(
+        m_DirectoryView.get(), &TDirectoryViewController::TaggedRequestAsked, m_DataFiles.get(),
+        [&router = *m_DataFiles](const QByteArray &tag, const QByteArray &file, const QString &argument) {
+            router.RequestTagged(tag.constData(), file.constData(), argument);
+        },
+        Qt::DirectConnection);
+    connect(m_DirectoryView.get(), &TDirectoryViewController::ForwardingEntryChosen, m_DataFiles.get(),
+            &TDataFileRouter::SetForwardingEntry, Qt::DirectConnection);
+    connect(m_DirectoryView.get(), &TDirectoryViewController::RefreshUserAsked, m_DataFiles.get(),
+            &TDataFileRouter::RequestUserRefresh, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls, *m_Session);
@@ -315,8 +325,17 @@ void TPultraForm::BuildForm() {
         Qt::DirectConnection);
     m_Messaging = std::make_unique<TInstantMessaging>(
         static_cast<TInstantMessagingHost &>(*this), TMessagingControls(*this),
-        TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources, *m_DirectoryView});
+        TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources});
     m_Messaging->Bind();
+    connect(m_Messaging.get(), &TInstantMessaging::PresencesChanged, m_DirectoryView.get(),
+            &TDirectoryViewController::RedrawSearchList, Qt::DirectConnection);
+    // The chat opens with the user the search list selects at the time of the command.
+    connect(
+        m_Messaging.get(), &TInstantMessaging::ChatWithSelectionAsked, m_Messaging.get(),
+        [&messaging = *m_Messaging, &view = *m_DirectoryView] {
+            messaging.OpenChatWith(view.GetSelectedEntry());
+        },
+        Qt::DirectConnection);
     ConnectCallPresenter();
     ConnectDataFileRouter();
     TInstantMessaging &messaging = *m_Messaging;

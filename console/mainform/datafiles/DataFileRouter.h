@@ -7,7 +7,6 @@
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
 #include "console/mainform/datafiles/ListReplyWorker.h"
-#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/people/Directory.h"
 #include "console/people/UserStatus.h"
 
@@ -126,7 +125,7 @@ public:
     virtual TStringList *ReplyUserProfilesList() = 0;
 };
 
-class TDataFileRouter : public QObject, public TDirectoryViewDataFiles {
+class TDataFileRouter : public QObject {
     Q_OBJECT
 public:
     explicit TDataFileRouter(TDataFileRouterHost &host);
@@ -166,15 +165,17 @@ public:
 
     // A tagged request whose reply comes to KorvoTFTPUserDefine: the handler is bound again first,
     // since a dialog may have taken the client's one slot.
-    void RequestTagged(const char *tag, const char *file, const QString &argument) override;
+    void RequestTagged(const char *tag, const char *file, const QString &argument);
 
     // The user list is about to be emptied: no pointer into it is kept.
     void ForgetUsers();
     // The directory entry of the user whose forwarding the dialog edits (the Properties command).
-    void SetForwardingEntry(const EntryAttributes_t &entry) override { m_ForwardingEntry = entry; }
+    void SetForwardingEntry(const EntryAttributes_t &entry) { m_ForwardingEntry = entry; }
     const UserStatus_t &UserForwarding() const { return m_UserForwarding; }
     TUserListEntry *OwnUserEntry() const { return m_OwnUserEntry; }
-    const QString &RefreshUserName() const override { return m_RefreshUserName; }
+    const QString &RefreshUserName() const { return m_RefreshUserName; }
+    // The user the replies last told of, asked about again.
+    void RequestUserRefresh();
     bool FirstBLFUpdateCached() const { return m_FirstBLFUpdateCached; }
     // Where the big list replies are read (tests set the size from which a reply goes to the worker).
     TListReplyWorker &ListReplies() { return m_Lists; }

@@ -266,3 +266,7 @@ void TDataFileRouter::ApplyUserForwarding(const QStringList &lines) {
         SearchView()->StartRefreshTimer();
     }
 }
+
+void TDataFileRouter::RequestUserRefresh() {
+    RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3", m_RefreshUserName);
+}

@@ -91,7 +91,11 @@ void SetOpenUrlHook(TOpenUrlHook hook) {
 
 TDirectoryViewController::TDirectoryViewController(TDirectoryViewHost &host, const TDirectoryViewControls &ui,
                                                    const TDirectoryViewNeighbours &areas)
-    : m_Host(host), m_Ui(ui), m_Areas(areas), m_DataFiles(areas.DataFiles) {}
+    : m_Host(host), m_Ui(ui), m_Areas(areas) {}
+
+void TDirectoryViewController::RequestTagged(const char *tag, const char *file, const QString &argument) {
+    emit TaggedRequestAsked(QByteArray(tag), QByteArray(file), argument);
+}
 
 TDirectoryViewController::~TDirectoryViewController() {
     FreePanels();
@@ -509,8 +513,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         m_UserProperties->AwaitingData = true;
         m_UserProperties->ShowLoading();
         ShowUserPanel(false);
-        m_DataFiles.RequestTagged("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3",
-                                  entry->Extension());
+        RequestTagged("UserInfo3|UserEntry:GetStatus", "nasystemw/user_info3", entry->Extension());
         break;
     case HuntGroupEntryType: {
         FreeGroupPanel();
@@ -521,7 +524,7 @@ void TDirectoryViewController::ShowEntryOf(TDirectoryEntry *entry, int resultCou
         m_GroupProperties->Pending = true;
         m_GroupProperties->ShowLoading();
         ShowGroupPanel(false);
-        m_DataFiles.RequestTagged("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
+        RequestTagged("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list", QString());
         break;
     }
     default: {
@@ -783,16 +786,15 @@ void TDirectoryViewController::DirectoryPropertiesClick() {
     if (!entry)
         return;
     if (entry->Type() == HuntGroupEntryType) {
-        m_DataFiles.RequestTagged(("HuntList|GroupStatusForm:" + entry->KeyName().toStdString()).c_str(),
-                                  "nasystemw/hunt_list", QString());
+        RequestTagged(("HuntList|GroupStatusForm:" + entry->KeyName().toStdString()).c_str(),
+                      "nasystemw/hunt_list", QString());
         return;
     }
     EntryAttributes_t forwarding = entry->Attributes();
     forwarding.EmailAddress = entry->GetEmailAddress();
-    m_DataFiles.SetForwardingEntry(forwarding);
+    emit ForwardingEntryChosen(forwarding);
     if (entry->Type() == UserEntryType) {
-        m_DataFiles.RequestTagged("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3",
-                                  entry->KeyName());
+        RequestTagged("UserInfo3|DirectoryForm:GetStatus", "nasystemw/user_info3", entry->KeyName());
         return;
     }
     if (IsLocalFileEntry(entry)) {
@@ -816,7 +818,7 @@ void TDirectoryViewController::EditLocalEntry(TEntrySerial serial, EntryAttribut
     attributes.PhoneNumber = record.Number;
     attributes.ScriptFile = record.ScriptFile;
     attributes.MediaFile = record.MediaFile;
-    m_DataFiles.SetForwardingEntry(attributes);
+    emit ForwardingEntryChosen(attributes);
     // Found again: the dialog's loop may have let a reload free it, and a reload still running
     // would free it after the edit.
     TLocalDirectory *local = m_Areas.DirectorySources.LocalDirectory();
@@ -1075,14 +1077,14 @@ void TDirectoryViewController::DirectoryEntryPopupMenuPopup() {
 void TDirectoryViewController::UserPropertiesTimerTimer() {
     m_UserPropertiesTimer.stop();
     if (m_DirectoryPanel == 1 && m_UserProperties && DirectoryViewMode() == 1)
-        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                  m_UserProperties->UserName());
+        RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                      m_UserProperties->UserName());
 }
 
 void TDirectoryViewController::RefreshShownUser(QTimer &timer) {
     if (DirectoryViewMode() == 1 && m_DirectoryPanel == 1 && m_UserProperties)
-        m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                                  m_UserProperties->UserName());
+        RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
+                      m_UserProperties->UserName());
     else
         timer.stop();
 }
@@ -1097,6 +1099,5 @@ void TDirectoryViewController::DirectoryViewTimerTimer() {
 
 void TDirectoryViewController::RefreshTimerTimer() {
     m_RefreshTimer.stop();
-    m_DataFiles.RequestTagged("UserInfo3|UserEntry:RefreshStatus", "nasystemw/user_info3",
-                              m_DataFiles.RefreshUserName());
+    emit RefreshUserAsked();
 }

@@ -48,12 +48,11 @@ public:
 
 // The areas made before the view that it calls, each through the interface the view declares for it
 // (DirectoryViewNeighbours.h): the session's server-address record, the sources (their view mode and
-// settings), the call presenter and the data-file router (tagged requests and the forwarding entry).
+// settings) and the call presenter; the data-file router follows its requests by signals.
 struct TDirectoryViewNeighbours {
     TDirectoryViewSession &Session;
     TDirectoryViewSources &DirectorySources;
     TDirectoryViewCalls &Calls;
-    TDirectoryViewDataFiles &DataFiles;
 };
 
 // What Send Email hands the desktop; tests put a hook in place. An empty hook restores the desktop.
@@ -238,6 +237,12 @@ signals:
     void ConferenceViewApplied();
     // A left click released on the search box.
     void SearchBoxClicked();
+    // A tagged data-file request, whose reply fills the panel shown.
+    void TaggedRequestAsked(const QByteArray &tag, const QByteArray &file, const QString &argument);
+    // The directory entry whose forwarding the user-directory dialog edits.
+    void ForwardingEntryChosen(const EntryAttributes_t &entry);
+    // The user the replies last told of, asked about again.
+    void RefreshUserAsked();
 
 private:
     // The panel objects behind the replies' interfaces; each reads the panel the view has at the call.
@@ -270,6 +275,7 @@ private:
         const std::unique_ptr<TGroupProperties> &m_Panel;
     };
 
+    void RequestTagged(const char *tag, const char *file, const QString &argument);
     // The toggles, the view buttons and the panel shown for the directory settings.
     void ApplyViewToggles();
     void FreeGroupPanel();
@@ -290,7 +296,6 @@ private:
     TDirectoryViewHost &m_Host;
     const TDirectoryViewControls m_Ui;
     TDirectoryViewNeighbours m_Areas;
-    TDirectoryViewDataFiles &m_DataFiles;
     TSearchListModel *m_Model = nullptr;
     // The detail list's pop-up menu of the panel shown; null for none.
     QMenu *m_ResultsMenu = nullptr;

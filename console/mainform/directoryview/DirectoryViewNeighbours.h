@@ -43,12 +43,3 @@ public:
     virtual int BsidePanelMode() const = 0;
     virtual void SetBsidePanelMode(int mode) = 0;
 };
-
-// The data-file router: the tagged requests whose replies fill the panels, and the forwarding entry.
-class TDirectoryViewDataFiles {
-public:
-    virtual ~TDirectoryViewDataFiles() = default;
-    virtual void RequestTagged(const char *tag, const char *file, const QString &argument) = 0;
-    virtual void SetForwardingEntry(const EntryAttributes_t &entry) = 0;
-    virtual const QString &RefreshUserName() const = 0;
-};

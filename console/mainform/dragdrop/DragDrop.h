@@ -7,7 +7,6 @@
 // areas that take dropped calls as their TCallDrag.
 #include "console/mainform/AreaControls.h"
 #include "console/mainform/AreaHost.h"
-#include "console/mainform/directoryview/DirectoryViewNeighbours.h"
 #include "console/mainform/dragdrop/CallDrag.h"
 
 #include <QAbstractItemView>

@@ -11,7 +11,6 @@
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryImages.h"
-#include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/messaging/IMPresenceRules.h"
 #include "console/mainform/messaging/IMReconnectRules.h"
 #include "console/mainform/messaging/IMStatusRules.h"
@@ -339,15 +338,14 @@ void TInstantMessaging::OnIMMessageReceived() {
 }
 
 void TInstantMessaging::SendInstantMessageClick() {
-    OpenChatWithSelectedUser();
+    emit ChatWithSelectionAsked();
 }
 
 void TInstantMessaging::UserSendInstantMessageClick() {
-    OpenChatWithSelectedUser();
+    emit ChatWithSelectionAsked();
 }
 
-void TInstantMessaging::OpenChatWithSelectedUser() {
-    const TDirectoryEntry *entry = m_Areas.DirectoryView.GetSelectedEntry();
+void TInstantMessaging::OpenChatWith(const TDirectoryEntry *entry) {
     if (!entry)
         return;
     TChatForm *chat = MakeChatForm();
@@ -527,7 +525,7 @@ void TInstantMessaging::OnIMPresenceRefresh() {
 }
 
 void TInstantMessaging::RedrawSearchList() {
-    m_Areas.DirectoryView.RedrawSearchList();
+    emit PresencesChanged();
 }
 
 void TInstantMessaging::IMPresenceStatusPanelMouseDown() {

@@ -28,7 +28,7 @@ class OvarnKassoAdapter;
 class TChatForm;
 class TClosingController;
 class TDirectorySources;
-class TDirectoryViewController;
+class TDirectoryEntry;
 class TirraAdaptor;
 class TProfileController;
 class TSessionController;
@@ -52,14 +52,12 @@ public:
 
 // The areas messaging reads: the session's server-address record and login (its password and its
 // secure-communication box), the operator's user name as the profile found it in the user list, the
-// application's restore, whether the phone-system source has its users, and the search lists'
-// selected entry.
+// application's restore, and whether the phone-system source has its users.
 struct TMessagingNeighbours {
     TSessionController &Session;
     TProfileController &Profile;
     TClosingController &Closing;
     TDirectorySources &DirectorySources;
-    TDirectoryViewController &DirectoryView;
 };
 
 // The main-window controls the instant messaging uses, each under its name in the widget tree.
@@ -70,6 +68,7 @@ struct TMessagingControls {
 };
 
 class TInstantMessaging : public QObject {
+    Q_OBJECT
 public:
     TInstantMessaging(TInstantMessagingHost &host, const TMessagingControls &ui,
                       const TMessagingNeighbours &areas);
@@ -112,11 +111,21 @@ public:
     void OfflineMenuItemClick();
     void SendInstantMessageClick();
     void UserSendInstantMessageClick();
+    // The chat window with the user of this directory entry; nothing for none or another kind.
+    void OpenChatWith(const TDirectoryEntry *entry);
     void FreeChatForm();
 
     // The search view's messaging test of a user entry.
     void FillMessagingInputs(TMessagingInputs &in) const;
     bool PortalAdaptorExists() const { return m_TirraAdaptor != nullptr; }
+
+signals:
+    // The operator asked to chat with the user the search list selects.
+    void ChatWithSelectionAsked();
+    // The users' presence images changed: the search list draws them again.
+    void PresencesChanged();
+
+public:
     bool PortalAdaptorLoggedIn() const;
     bool CloudAdaptorExists() const { return m_KassoAdaptor != nullptr; }
     bool CloudAdaptorLoggedIn() const;
@@ -151,7 +160,6 @@ private:
     void DeleteChatForm(const char *trace);
     void SetPresenceImage(int image, const QString &hint);
     void SetOwnPresence(TPresenceItem item);
-    void OpenChatWithSelectedUser();
     void RedrawSearchList();
     void StartCloudSignIn();
     ServerAddresses_t &ServerAddresses() const;

@@ -525,15 +525,9 @@ public:
     int Mode = 0;
 };
 
-class FakeViewDataFiles : public TDirectoryViewDataFiles {
-public:
-    void RequestTagged(const char *tag, const char *file, const QString &argument) override {
-        Requests.push_back(std::string(tag) + " " + file + " " + argument.toStdString());
-    }
-    void SetForwardingEntry(const EntryAttributes_t &) override {}
-    const QString &RefreshUserName() const override { return UserName; }
+// The tagged requests the view asks the router for, as they would be sent.
+struct ViewRequests {
     std::vector<std::string> Requests;
-    QString UserName;
 };
 
 class DirectoryViewAlone : public ConsoleTest {
@@ -545,9 +539,13 @@ protected:
         source.Add(FakeEntry(UserEntryType, "Anna Berg", "201", "201"));
         source.Add(FakeEntry(UserEntryType, "Anton Fry", "202", "202"));
         source.Add(FakeEntry(DirectoryEntryType, "Taxi", "", "01632960999"));
-        view = std::make_unique<TDirectoryViewController>(
-            host, TDirectoryViewControls(host.Controls),
-            TDirectoryViewNeighbours{session, sources, calls, files});
+        view = std::make_unique<TDirectoryViewController>(host, TDirectoryViewControls(host.Controls),
+                                                          TDirectoryViewNeighbours{session, sources, calls});
+        QObject::connect(view.get(), &TDirectoryViewController::TaggedRequestAsked, view.get(),
+                         [this](const QByteArray &tag, const QByteArray &file, const QString &argument) {
+                             files.Requests.push_back(tag.toStdString() + " " + file.toStdString() + " " +
+                                                      argument.toStdString());
+                         });
         view->Bind();
     }
     void TearDown() override {
@@ -572,7 +570,7 @@ protected:
     FakeViewSession session;
     FakeViewSources sources;
     FakeViewCalls calls;
-    FakeViewDataFiles files;
+    ViewRequests files;
     std::unique_ptr<TDirectoryViewController> view;
 };
 
