@@ -24,7 +24,7 @@ void BM_BroadcastEveryByteChanged(benchmark::State &state) {
     users->SetReady(true);
     gp_UserList = users.get();
     AloneRouterHost host;
-    TDataFileRouter router(host);
+    TDataFileRouter router(host, host);
     // Busy, then do not disturb: every byte differs from the one before and asks for no details.
     const std::vector<std::uint8_t> busy(kUsers, 0x01);
     const std::vector<std::uint8_t> dnd(kUsers, 0x02);

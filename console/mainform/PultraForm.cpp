@@ -206,7 +206,7 @@ void TPultraForm::BuildForm() {
             &TProfileController::ForgetSettingsOfLostSession, Qt::DirectConnection);
     connect(m_Session.get(), &TSessionController::MainWindowShown, m_Profile.get(),
             &TProfileController::RememberSavedFormSoon, Qt::DirectConnection);
-    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this));
+    m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this), m_ReplyReads);
     m_DirectorySources =
         std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
     m_Closing = std::make_unique<TClosingController>(static_cast<TClosingHost &>(*this),
@@ -1048,68 +1048,6 @@ void TPultraForm::ConnectDataFileRouter() {
         [sources](int minutes) { sources->ReloadIfStale(minutes); }, direct);
     connect(router, &TDataFileRouter::ListRequestFailed, sources, &TDirectorySources::ListRequestFailed,
             direct);
-}
-
-TReplySearchView *TPultraForm::ReplySearchView() {
-    return m_DirectoryView.get();
-}
-
-TBLFManager *TPultraForm::ReplyLampField() const {
-    return BLFManager();
-}
-
-LoginInfo_t *TPultraForm::ReplyLoginInfo() {
-    return m_Session ? &m_Session->LoginInfo() : nullptr;
-}
-
-bool TPultraForm::ReplyFirstBLFBroadcast() const {
-    return m_Session && m_Session->FirstBLFBroadcast();
-}
-
-void TPultraForm::SetReplyFirstBLFBroadcast(bool on) {
-    if (m_Session)
-        m_Session->SetFirstBLFBroadcast(on);
-}
-
-TCall *TPultraForm::ReplyCurrentCall() const {
-    return m_Calls ? m_Calls->GetCurrentCall() : nullptr;
-}
-
-int TPultraForm::ReplyDirectoryViewMode() const {
-    return m_DirectorySources ? m_DirectorySources->DirectoryViewMode() : 0;
-}
-
-int TPultraForm::ReplyPhoneDirectorySortMode() const {
-    const THollexDirectory *source = m_DirectorySources ? m_DirectorySources->HollexDirectory() : nullptr;
-    return source ? source->SortMode() : -1;
-}
-
-bool TPultraForm::ReplyUserListStored(bool changed, TDirectoryEntries *built) {
-    return m_DirectorySources && m_DirectorySources->UserListStored(changed, built);
-}
-
-bool TPultraForm::ReplyHuntListStored(TDirectoryEntries *built) {
-    return m_DirectorySources && m_DirectorySources->HuntListStored(built);
-}
-
-bool TPultraForm::ReplyDirectoryListStored(TDirectoryEntries *built) {
-    return m_DirectorySources && m_DirectorySources->DirectoryListStored(built);
-}
-
-bool TPultraForm::ReplyStartUpgradeCheck() {
-    return m_Upgrade && m_Upgrade->StartUpgradeCheck();
-}
-
-TMakeCallForm *TPultraForm::ReplyMakeCallForm() const {
-    return m_Commands ? m_Commands->MakeCallForm() : nullptr;
-}
-
-TCallDialogHost *TPultraForm::ReplyDialogHost() const {
-    return m_Commands ? m_Commands->DialogHost() : nullptr;
-}
-
-TStringList *TPultraForm::ReplyUserProfilesList() {
-    return m_Profile ? &m_Profile->UserProfilesList() : nullptr;
 }
 
 void TPultraForm::FillMessagingInputs(TMessagingInputs &in) const {

@@ -13,7 +13,7 @@
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/conferences/ConferenceView.h"
-#include "console/mainform/datafiles/DataFileRouter.h"
+#include "console/mainform/datafiles/WindowReplyReads.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/dragdrop/DragDrop.h"
@@ -256,21 +256,6 @@ private:
     void PostToWindow(unsigned message) override;
     // The data-file router's host.
     bool OnCallOption() const override { return m_OnCall; }
-    TReplySearchView *ReplySearchView() override;
-    TBLFManager *ReplyLampField() const override;
-    LoginInfo_t *ReplyLoginInfo() override;
-    bool ReplyFirstBLFBroadcast() const override;
-    void SetReplyFirstBLFBroadcast(bool on) override;
-    TCall *ReplyCurrentCall() const override;
-    int ReplyDirectoryViewMode() const override;
-    int ReplyPhoneDirectorySortMode() const override;
-    bool ReplyUserListStored(bool changed, TDirectoryEntries *built) override;
-    bool ReplyHuntListStored(TDirectoryEntries *built) override;
-    bool ReplyDirectoryListStored(TDirectoryEntries *built) override;
-    bool ReplyStartUpgradeCheck() override;
-    TMakeCallForm *ReplyMakeCallForm() const override;
-    TCallDialogHost *ReplyDialogHost() const override;
-    TStringList *ReplyUserProfilesList() override;
     // Closing's and the layout's hosts.
     TTrayIcon *TrayIcon() const override { return bsTrayIcon; }
     HWND WindowHandle() const override { return Handle(); }
@@ -317,6 +302,8 @@ private:
     std::unique_ptr<TDirectoryViewController> m_DirectoryView;
     std::unique_ptr<TConferenceView> m_Conferences;
     std::unique_ptr<TInstantMessaging> m_Messaging;
+    TWindowReplyReads m_ReplyReads{{m_Session, m_Profile, m_Calls, m_Commands, m_DirectorySources, m_Upgrade,
+                                    m_DirectoryView, m_BLFArea}};
     const char *m_LastDispatchedHandler = "";
     bool m_Destroyed = false;
     QObject *m_ShortCutFilter = nullptr;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-class AloneRouterHost : public TDataFileRouterHost {
+class AloneRouterHost : public TDataFileRouterHost, public TDataFileRouterReads {
 public:
     QWidget *Window() override { return nullptr; }
     TTelephonyEngine *Engine() const override { return nullptr; }

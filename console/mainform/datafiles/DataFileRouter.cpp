@@ -6,10 +6,11 @@
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
 
-TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host) : m_Host(host) {}
+TDataFileRouter::TDataFileRouter(TDataFileRouterHost &host, TDataFileRouterReads &reads)
+    : m_Host(host), m_Reads(reads) {}
 
 TReplySearchView *TDataFileRouter::SearchView() const {
-    return m_Host.ReplySearchView();
+    return m_Reads.ReplySearchView();
 }
 
 TUserDetailPanel *TDataFileRouter::UserDetailPanel() const {
@@ -38,13 +39,13 @@ int TDataFileRouter::DirectoryPanel() const {
 }
 
 void TDataFileRouter::ProcessLampHuntList(const QString &text) {
-    if (TBLFManager *lamps = m_Host.ReplyLampField())
+    if (TBLFManager *lamps = m_Reads.ReplyLampField())
         lamps->ProcessHuntList(text);
 }
 
 void TDataFileRouter::RefreshActiveBLFListView() {
     m_Host.Trace("TPultraForm::RefreshActiveBLFListView");
-    if (TBLFManager *lamps = m_Host.ReplyLampField())
+    if (TBLFManager *lamps = m_Reads.ReplyLampField())
         lamps->RefreshActiveBLFListView();
 }
 
@@ -52,7 +53,7 @@ void TDataFileRouter::UpdateLampUser(const QString &number1, const QString &numb
                                      const QString &forwardNumber, const QString &callDirection,
                                      const QString &otherParty, bool forwardAll) {
     m_Host.Trace("TPultraForm::BLFUpdateUserInfo(%s)", number1.toUtf8().constData());
-    if (TBLFManager *lamps = m_Host.ReplyLampField())
+    if (TBLFManager *lamps = m_Reads.ReplyLampField())
         lamps->UpdateUserInfo(number1, number2, newMessages, forwardNumber, callDirection, otherParty,
                               forwardAll);
 }

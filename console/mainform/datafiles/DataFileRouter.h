@@ -89,8 +89,7 @@ using TUserDirectoryRunner = std::function<int(QStringList &lines, UserStatus_t 
 void SetUserDirectoryRunner(TUserDirectoryRunner runner);
 const TUserDirectoryRunner &UserDirectoryRunner();
 
-// What the router needs of the window; a router that runs alone (the broadcast bench) answers null,
-// zero or false and applies broadcasts to the user list only.
+// What the router needs of the window.
 class TDataFileRouterHost : public virtual TAreaHost {
 public:
     // "-oncall" on the command line.
@@ -99,8 +98,13 @@ public:
     virtual TSkinData &MainSkinData() = 0;
     virtual TSkinData &ChildSkinData() = 0;
     virtual void PostToWindow(unsigned message) = 0;
+};
 
-    // What the steps read of the other areas at the time of the step.
+// What the steps read of the other areas at the time of the step; a router that runs alone (the
+// broadcast bench) reads null, zero or false and applies broadcasts to the user list only.
+class TDataFileRouterReads {
+public:
+    virtual ~TDataFileRouterReads() = default;
     virtual TReplySearchView *ReplySearchView() = 0;
     // The busy-lamp field, which is made after the router; null until then and once freed.
     virtual TBLFManager *ReplyLampField() const = 0;
@@ -128,7 +132,7 @@ public:
 class TDataFileRouter : public QObject {
     Q_OBJECT
 public:
-    explicit TDataFileRouter(TDataFileRouterHost &host);
+    TDataFileRouter(TDataFileRouterHost &host, TDataFileRouterReads &reads);
     // Unbinds what is still bound.
     ~TDataFileRouter();
     TDataFileRouter(const TDataFileRouter &) = delete;
@@ -258,6 +262,7 @@ private:
                         bool forwardAll);
 
     TDataFileRouterHost &m_Host;
+    TDataFileRouterReads &m_Reads;
     // The client the events are bound on; null once it is freed.
     QPointer<TKorvo> m_Korvo;
 

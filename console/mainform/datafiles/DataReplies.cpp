@@ -69,7 +69,7 @@ void TDataFileRouter::ForgetUsers() {
 
 void TDataFileRouter::StartUpgradeCheckOnce(bool allLoaded, const char *from) {
     // The check itself keeps to once a run and to the versions that ask.
-    if (allLoaded && m_Host.ReplyStartUpgradeCheck())
+    if (allLoaded && m_Reads.ReplyStartUpgradeCheck())
         m_Host.Trace("Starting checkUpdateThread: from %s", from);
 }
 
@@ -111,13 +111,13 @@ void TDataFileRouter::KorvoTFTPUser8List(const std::uint8_t *pData, int len) {
     auto read = std::make_shared<TUserListRead>();
     TUserListSnapshot snapshot = gp_UserList ? gp_UserList->Snapshot() : TUserListSnapshot();
     TBLFPositionIndex::TMemberKeys lampKeys;
-    if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && lamps->GetBLFGroupCount() > 0) {
+    if (TBLFManager *lamps = m_Reads.ReplyLampField(); lamps && lamps->GetBLFGroupCount() > 0) {
         lampKeys = lamps->LampKeys();
         read->GroupsVersion = lamps->GroupsVersion();
         read->HasLamps = true;
     }
     // The worker sorts the entries it builds as the phone-system directory sorts them.
-    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
+    const int sortMode = m_Reads.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, snapshot = std::move(snapshot), lampKeys = std::move(lampKeys),
@@ -163,9 +163,9 @@ void TDataFileRouter::UserListRead(TUserListRead &read, const TReplyBytesPtr &by
         if (read.HasEntries && users)
             for (const auto &[entry, index] : read.Links)
                 entry->SetUser(users->GetEntry(index));
-        StartUpgradeCheckOnce(m_Host.ReplyUserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
+        StartUpgradeCheckOnce(m_Reads.ReplyUserListStored(changed, read.HasEntries ? &read.Entries : nullptr),
                               "UserList8");
-        if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && read.HasLamps)
+        if (TBLFManager *lamps = m_Reads.ReplyLampField(); lamps && read.HasLamps)
             lamps->AdoptLampPlan(read.Lamps, read.GroupsVersion);
         if (users) {
             m_Host.Trace("KorvoTFTPUser8List(): Users - %d", users->Count());
@@ -200,7 +200,7 @@ void TDataFileRouter::RefreshSearchAfterList() {
 
 void TDataFileRouter::FindOwnUser() {
     TUserList *users = gp_UserList;
-    const LoginInfo_t *info = m_Host.ReplyLoginInfo();
+    const LoginInfo_t *info = m_Reads.ReplyLoginInfo();
     const QString login = info ? info->UserName : QString();
     m_OwnUserEntry = users ? users->FindByName(login) : nullptr;
     if (!m_OwnUserEntry && users)
@@ -216,8 +216,8 @@ void TDataFileRouter::WriteUserProfiles() {
                      qUtf8Printable(extension));
         return;
     }
-    LoginInfo_t *info = m_Host.ReplyLoginInfo();
-    TStringList *profileList = m_Host.ReplyUserProfilesList();
+    LoginInfo_t *info = m_Reads.ReplyLoginInfo();
+    TStringList *profileList = m_Reads.ReplyUserProfilesList();
     if (!info || !profileList)
         return;
     emit ProfileFolderChosen(extension);
@@ -267,7 +267,7 @@ void TDataFileRouter::KorvoTFTPHuntList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<THuntListRead>();
-    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
+    const int sortMode = m_Reads.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, sortMode](std::stop_token) {
@@ -307,11 +307,11 @@ void TDataFileRouter::HuntListRead(THuntListRead &read, int len) {
             groups->ProcessParsed(len > 0 ? parsed() : read.Parsed, len);
         }
         m_Host.Trace("KorvoTFTPHuntList(): Process - m_BLFManager");
-        if (TBLFManager *lamps = m_Host.ReplyLampField(); lamps && !read.Text.isEmpty())
+        if (TBLFManager *lamps = m_Reads.ReplyLampField(); lamps && !read.Text.isEmpty())
             lamps->ProcessParsedHuntList(parsed());
         // The entries were made from the reply, which is what the group list now holds.
         const bool built = groups && len > 0 && read.Error.empty();
-        StartUpgradeCheckOnce(m_Host.ReplyHuntListStored(built ? &read.Entries : nullptr), "HuntList");
+        StartUpgradeCheckOnce(m_Reads.ReplyHuntListStored(built ? &read.Entries : nullptr), "HuntList");
         if (groups) {
             groups->SetReady(true);
             if (gp_UserList && gp_UserList->Ready() && gp_DirectoryList && gp_DirectoryList->Ready())
@@ -338,7 +338,7 @@ void TDataFileRouter::KorvoTFTPDirList(const std::uint8_t *pData, int len) {
         return;
     const TReplyBytes bytes = CopyReply(pData, len);
     auto read = std::make_shared<TDirectoryListRead>();
-    const int sortMode = m_Host.ReplyPhoneDirectorySortMode();
+    const int sortMode = m_Reads.ReplyPhoneDirectorySortMode();
     m_Lists.Run(
         len,
         [read, bytes, sortMode](std::stop_token stop) {
@@ -358,7 +358,7 @@ void TDataFileRouter::DirectoryListRead(TDirectoryListRead &read) {
     try {
         list->Clear();
         list->Adopt(read.List);
-        StartUpgradeCheckOnce(m_Host.ReplyDirectoryListStored(&read.Entries), "DirList");
+        StartUpgradeCheckOnce(m_Reads.ReplyDirectoryListStored(&read.Entries), "DirList");
         list->SetReady(true);
         if (gp_UserList && gp_UserList->Ready() && gp_HuntList && gp_HuntList->Ready())
             RefreshSearchAfterList();
@@ -374,7 +374,7 @@ void TDataFileRouter::KorvoBLFBroadcast(const std::uint8_t *pData, int len) {
 }
 
 void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len, bool handleCachedUpdate) {
-    const bool first = m_Host.ReplyFirstBLFBroadcast();
+    const bool first = m_Reads.ReplyFirstBLFBroadcast();
     m_Host.Trace("KorvoBLFBroadcast(): len=%d m_FirstBLFBroadcast=%d handleCachedUpdate=%d", len,
                  first ? 1 : 0, handleCachedUpdate ? 1 : 0);
     TUserList *users = gp_UserList;
@@ -386,21 +386,21 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
             m_Host.Trace("KorvoBLFBroadcast():Cache FirstBLFBroadcast");
             m_FirstBLFUpdateBuffer.assign(pData, pData + (len > 0 ? len : 0));
             m_FirstBLFUpdateCached = true;
-            m_Host.SetReplyFirstBLFBroadcast(false);
+            m_Reads.SetReplyFirstBLFBroadcast(false);
         }
         return;
     }
     try {
         const QString selectedUser = SelectedSearchUserName();
         TCallListItem *currentItem = nullptr;
-        if (TCall *call = m_Host.ReplyCurrentCall(); call && gp_CallList)
+        if (TCall *call = m_Reads.ReplyCurrentCall(); call && gp_CallList)
             currentItem = gp_CallList->FindCallItem(call, false);
         if (gp_HuntList && gp_HuntList->Ready())
             Request("HuntList|GroupEntry:GetStatus", "nasystemw/hunt_list");
         const bool onCall = m_Host.OnCallOption();
-        const bool viewMode1 = m_Host.ReplyDirectoryViewMode() == 1;
+        const bool viewMode1 = m_Reads.ReplyDirectoryViewMode() == 1;
         TUserDetailPanel *userPanel = UserDetailPanel();
-        TBLFManager *lamps = m_Host.ReplyLampField();
+        TBLFManager *lamps = m_Reads.ReplyLampField();
         bool needDisplayRefresh = false;
         const int count = std::min(len, users->Count());
         for (int i = 0; i < count; ++i) {
@@ -442,7 +442,7 @@ void TDataFileRouter::HandleKorvoBLFBroadcast(const std::uint8_t *pData, int len
         if (groupPanel && DirectoryPanel() == 2 && viewMode1 && oneResult &&
             SearchDesignates(groupPanel->GroupName(), groupPanel->GroupNumber()))
             groupPanel->RefreshListView();
-        m_Host.SetReplyFirstBLFBroadcast(false);
+        m_Reads.SetReplyFirstBLFBroadcast(false);
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::KorvoBLFBroadcast: Exception: %s", e.what());
     } catch (...) {
@@ -474,7 +474,7 @@ void TDataFileRouter::RefreshBLFStatus() {
     bool asked = false;
     for (int i = 0; i < users->Count(); ++i) {
         TUserListEntry *user = users->GetEntry(i);
-        if (TBLFManager *lamps = m_Host.ReplyLampField())
+        if (TBLFManager *lamps = m_Reads.ReplyLampField())
             lamps->ApplyBLFBroadcastAt(i, static_cast<std::uint8_t>(user->Status()));
         if (RefreshNeedsDetails(user->Status(), user->ForwardAll(), onCall)) {
             Request("UserInfo3|BLFBroadcast:GetStatus", "nasystemw/user_info3", user->UserName());
@@ -511,7 +511,7 @@ void TDataFileRouter::TelephonyEngineGroupServiceStatusChanged(const QString &gr
     if (m_Host.Terminating())
         return;
     TGroupDetailPanel *panel = GroupDetailPanel();
-    if (DirectoryPanel() == 2 && m_Host.ReplyDirectoryViewMode() == 1 && panel &&
+    if (DirectoryPanel() == 2 && m_Reads.ReplyDirectoryViewMode() == 1 && panel &&
         panel->GroupNumber() == groupNumber)
         Request("HuntList|GroupEntry:RefreshStatus", "nasystemw/hunt_list");
 }

@@ -156,7 +156,7 @@ void TDataFileRouter::OpenGroupStatus(const QString &groupName) {
 }
 
 void TDataFileRouter::ProcessUserInfo2Reply(const std::string &cmd, const QString &text, int len) {
-    if (TMakeCallForm *makeCall = m_Host.ReplyMakeCallForm()) {
+    if (TMakeCallForm *makeCall = m_Reads.ReplyMakeCallForm()) {
         makeCall->ProcessUserInfo2Reply(QString::fromStdString(cmd), text, len);
         return;
     }
@@ -224,7 +224,7 @@ void TDataFileRouter::OnShowUserForwarding() {
         }
         if (result == 1 && (m_UserForwarding.Changed || m_UserForwarding.Forwarding.Changed))
             ApplyUserForwarding(lines);
-        if (m_Host.ReplyDirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
+        if (m_Reads.ReplyDirectoryViewMode() == 1 && DirectoryPanel() == 1 && UserDetailPanel())
             SearchView()->StartUserPropertiesTimer();
     } catch (const std::exception &e) {
         m_Host.Trace("TPultraForm::OnShowUserForwarding: Exception: %s", e.what());

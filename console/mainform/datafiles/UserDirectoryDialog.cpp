@@ -7,7 +7,7 @@
 #include "console/widgets/Dialogutilunit.h"
 
 int TDataFileRouter::RunUserDirectoryForm(QStringList &lines) {
-    TCallDialogHost *dialogHost = m_Host.ReplyDialogHost();
+    TCallDialogHost *dialogHost = m_Reads.ReplyDialogHost();
     if (!dialogHost) {
         m_Host.Trace("TUserDirectoryForm: no dialog host");
         return 2;

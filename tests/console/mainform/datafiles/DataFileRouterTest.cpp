@@ -31,7 +31,7 @@ int TraceCount(const QString &line) {
 
 TEST(DataFileRouter, AloneAnnouncesTheConfigurationRefreshBeforeTheDirectoryReload) {
     AloneRouterHost host;
-    TDataFileRouter router(host);
+    TDataFileRouter router(host, host);
     std::vector<std::string> order;
     QObject::connect(&router, &TDataFileRouter::ConfigurationRefreshed, &router,
                      [&] { order.push_back("refreshed"); });
@@ -46,7 +46,7 @@ TEST(DataFileRouter, AloneAnnouncesTheConfigurationRefreshBeforeTheDirectoryRelo
 
 TEST(DataFileRouter, AloneAnnouncesAReplyOverTheLimitBeforeTheFailedRequest) {
     AloneRouterHost host;
-    TDataFileRouter router(host);
+    TDataFileRouter router(host, host);
     std::vector<std::string> order;
     QObject::connect(&router, &TDataFileRouter::ReplyTooLong, &router,
                      [&](const QString &) { order.push_back("too long"); });
@@ -70,7 +70,7 @@ TEST(DataFileRouter, AloneAnnouncesTheUserListOnceItIsStored) {
     } gone;
     auto users = std::make_unique<TUserList>();
     gp_UserList = users.get();
-    TDataFileRouter router(host);
+    TDataFileRouter router(host, host);
     int readyWhenAnnounced = -1;
     QObject::connect(&router, &TDataFileRouter::UserListApplied, &router,
                      [&] { readyWhenAnnounced = gp_UserList->Ready() ? gp_UserList->Count() : 0; });
