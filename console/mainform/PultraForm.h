@@ -8,12 +8,12 @@
 // serves each as its host, runs the start-up from Start() and dispatches the program's window messages.
 #include "console/SharedLists.h"
 #include "console/mainform/PultraFormControls.h"
+#include "console/mainform/WindowReplyReads.h"
 #include "console/mainform/blf/BLFHost.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/closing/ClosingController.h"
 #include "console/mainform/conferences/ConferenceView.h"
-#include "console/mainform/datafiles/WindowReplyReads.h"
 #include "console/mainform/directorysources/DirectorySources.h"
 #include "console/mainform/directoryview/DirectoryView.h"
 #include "console/mainform/dragdrop/DragDrop.h"

@@ -1,4 +1,4 @@
-#include "console/mainform/datafiles/WindowReplyReads.h"
+#include "console/mainform/WindowReplyReads.h"
 #include "console/mainform/blf/BLFHost.h"
 #include "console/mainform/callcommands/CallCommands.h"
 #include "console/mainform/callpresenter/CallPresenter.h"
