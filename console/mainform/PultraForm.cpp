@@ -198,14 +198,6 @@ void TPultraForm::BuildForm() {
         std::make_unique<TSessionController>(static_cast<TSessionHost &>(*this), TSessionControls(*this));
     m_Profile = std::make_unique<TProfileController>(static_cast<TProfileHost &>(*this),
                                                      TProfileControls(*this), *m_Session);
-    connect(m_Session.get(), &TSessionController::ProfileChosen, m_Profile.get(),
-            &TProfileController::SetCurrentProfilePath, Qt::DirectConnection);
-    connect(m_Session.get(), &TSessionController::SessionLost, m_Profile.get(),
-            &TProfileController::KeepSettingsOfLostSession, Qt::DirectConnection);
-    connect(m_Session.get(), &TSessionController::LoginAsked, m_Profile.get(),
-            &TProfileController::ForgetSettingsOfLostSession, Qt::DirectConnection);
-    connect(m_Session.get(), &TSessionController::MainWindowShown, m_Profile.get(),
-            &TProfileController::RememberSavedFormSoon, Qt::DirectConnection);
     m_DataFiles = std::make_unique<TDataFileRouter>(static_cast<TDataFileRouterHost &>(*this), m_ReplyReads);
     m_DirectorySources =
         std::make_unique<TDirectorySources>(static_cast<TDirectorySourcesHost &>(*this), *m_Session);
@@ -239,31 +231,8 @@ void TPultraForm::BuildForm() {
     m_Layout = std::make_unique<TLayoutController>(static_cast<TLayoutHost &>(*this), TLayoutControls(*this),
                                                    *m_Session, *m_Closing, *m_DataFiles, *m_Calls,
                                                    *m_ParkSlots, *m_OperatorPanel);
-    connect(m_ParkSlots.get(), &TParkSlotPanel::ShownHeightChanged, m_Layout.get(),
-            &TLayoutController::GrowClientHeight, Qt::DirectConnection);
-    connect(m_OperatorPanel.get(), &TOperatorPanel::ArrangeStarted, m_Layout.get(),
-            &TLayoutController::BeginLayoutUpdate, Qt::DirectConnection);
-    connect(m_OperatorPanel.get(), &TOperatorPanel::ArrangeFinished, m_Layout.get(),
-            &TLayoutController::EndLayoutUpdate, Qt::DirectConnection);
-    connect(m_OperatorPanel.get(), &TOperatorPanel::PanelHidden, m_Layout.get(), &TLayoutController::RelayOut,
-            Qt::DirectConnection);
-    // The bands are laid out once, at the end, not after every step of the options' apply.
-    connect(
-        m_Profile.get(), &TProfileController::SettingsApplied, m_Layout.get(),
-        [&layout = *m_Layout] {
-            layout.BeginLayoutUpdate();
-            layout.ApplyLayoutSettings();
-            layout.EndLayoutUpdate();
-        },
-        Qt::DirectConnection);
     m_Language =
         std::make_unique<TLanguageController>(static_cast<TLanguageHost &>(*this), TLanguageControls(*this));
-    connect(m_Layout.get(), &TLayoutController::LanguageDue, m_Language.get(),
-            &TLanguageController::ReapplyLanguage, Qt::DirectConnection);
-    connect(m_Language.get(), &TLanguageController::TranslationStarting, m_ParkSlots.get(),
-            &TParkSlotPanel::ArrangeParkSlotButtons, Qt::DirectConnection);
-    connect(m_Language.get(), &TLanguageController::TranslationStarting, m_Layout.get(),
-            &TLayoutController::ApplyFonts, Qt::DirectConnection);
     m_DragDrop =
         std::make_unique<TDragDropController>(static_cast<TDragDropHost &>(*this), TDragDropControls(*this),
                                               *m_DirectorySources, *m_Calls, *m_ParkSlots);
@@ -273,87 +242,188 @@ void TPultraForm::BuildForm() {
         static_cast<TDirectoryViewHost &>(*this), TDirectoryViewControls(*this),
         TDirectoryViewNeighbours{*m_Session, *m_DirectorySources, *m_Calls});
     m_DirectoryView->Bind();
-    // After the options dialog: the search view shown again, the local-file item it had selected
-    // looked for among the file's entries as they are now (a reload still running comes in first).
-    connect(m_Profile.get(), &TProfileController::OptionsCancelled, m_DirectorySources.get(),
-            &TDirectorySources::ReloadLocalDirectory, Qt::DirectConnection);
-    connect(m_Profile.get(), &TProfileController::OptionsClosed, m_DirectoryView.get(),
-            &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
-    connect(
-        m_Profile.get(), &TProfileController::OptionsClosed, m_DirectorySources.get(),
-        [&sources = *m_DirectorySources](const QString &localFileItem) {
-            if (TLocalDirectory *local = sources.LocalDirectory(); local && !localFileItem.isEmpty())
-                local->FinishLoading();
-        },
-        Qt::DirectConnection);
-    connect(
-        m_Profile.get(), &TProfileController::OptionsClosed, m_DirectoryView.get(),
-        [&view = *m_DirectoryView](const QString &localFileItem) {
-            if (!localFileItem.isEmpty())
-                view.SelectLocalFileItem(localFileItem);
-        },
-        Qt::DirectConnection);
-    connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
-            &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
-    connect(m_Language.get(), &TLanguageController::LanguageApplied, m_DirectoryView.get(),
-            &TDirectoryViewController::ApplyLanguage, Qt::DirectConnection);
-    connect(m_DirectoryView.get(), &TDirectoryViewController::SearchBoxClicked, m_DataFiles.get(),
-            &TDataFileRouter::SearchEditBoxClick, Qt::DirectConnection);
-    connect(
-        m_DirectoryView.get(), &TDirectoryViewController::TaggedRequestAsked, m_DataFiles.get(),
-        [&router = *m_DataFiles](const QByteArray &tag, const QByteArray &file, const QString &argument) {
-            router.RequestTagged(tag.constData(), file.constData(), argument);
-        },
-        Qt::DirectConnection);
-    connect(m_DirectoryView.get(), &TDirectoryViewController::ForwardingEntryChosen, m_DataFiles.get(),
-            &TDataFileRouter::SetForwardingEntry, Qt::DirectConnection);
-    connect(m_DirectoryView.get(), &TDirectoryViewController::RefreshUserAsked, m_DataFiles.get(),
-            &TDataFileRouter::RequestUserRefresh, Qt::DirectConnection);
     m_Conferences = std::make_unique<TConferenceView>(static_cast<TConferenceViewHost &>(*this),
                                                       TConferenceViewControls(*this), *m_DirectoryView,
                                                       *m_DirectorySources, *m_Calls, *m_Session);
     m_Conferences->ConnectControls();
-    connect(m_DirectoryView.get(), &TDirectoryViewController::ConferenceSearchChanged, m_Conferences.get(),
-            &TConferenceView::SelectConferenceBySearchText, Qt::DirectConnection);
-    connect(
-        m_DirectoryView.get(), &TDirectoryViewController::ConferenceViewApplied, m_Conferences.get(),
-        [&conferences = *m_Conferences] {
-            conferences.ShowConferenceListPanel();
-            // At once, as the view switch asks: the refresh timer's first tick is seconds away.
-            conferences.RequestConferenceLists(true);
-        },
-        Qt::DirectConnection);
     m_Messaging = std::make_unique<TInstantMessaging>(
         static_cast<TInstantMessagingHost &>(*this), TMessagingControls(*this),
         TMessagingNeighbours{*m_Session, *m_Profile, *m_Closing, *m_DirectorySources});
     m_Messaging->Bind();
-    connect(m_Messaging.get(), &TInstantMessaging::PresencesChanged, m_DirectoryView.get(),
-            &TDirectoryViewController::RedrawSearchList, Qt::DirectConnection);
-    // The chat opens with the user the search list selects at the time of the command.
-    connect(
-        m_Messaging.get(), &TInstantMessaging::ChatWithSelectionAsked, m_Messaging.get(),
-        [&messaging = *m_Messaging, &view = *m_DirectoryView] {
-            messaging.OpenChatWith(view.GetSelectedEntry());
-        },
-        Qt::DirectConnection);
+    // Who follows whom, by the area that announces.
+    ConnectSession();
+    ConnectProfile();
+    ConnectParkSlots();
+    ConnectOperatorPanel();
+    ConnectLayout();
+    ConnectLanguage();
+    ConnectDirectorySources();
+    ConnectDirectoryView();
+    ConnectMessaging();
+    ConnectClosing();
     ConnectCallPresenter();
     ConnectDataFileRouter();
+    LinkLaterAreas();
+}
+
+// Each function below connects what one area announces to the areas that follow it, directly and with
+// the follower as context (an area freed takes its connections along). Qt calls a signal's followers
+// in the order connected, so each signal's followers stand together, in that order.
+
+// The profile follows the session's choice of profile and the lost session's settings; messaging
+// follows the login and the link.
+void TPultraForm::ConnectSession() {
+    TSessionController *session = m_Session.get();
+    TProfileController *profile = m_Profile.get();
+    const auto direct = Qt::DirectConnection;
+    connect(session, &TSessionController::ProfileChosen, profile, &TProfileController::SetCurrentProfilePath,
+            direct);
+    connect(session, &TSessionController::SessionLost, profile,
+            &TProfileController::KeepSettingsOfLostSession, direct);
+    connect(session, &TSessionController::LoginAsked, profile,
+            &TProfileController::ForgetSettingsOfLostSession, direct);
+    connect(session, &TSessionController::MainWindowShown, profile,
+            &TProfileController::RememberSavedFormSoon, direct);
     TInstantMessaging &messaging = *m_Messaging;
     connect(
-        m_Session.get(), &TSessionController::LoggingIn, &messaging,
-        [&messaging] { messaging.DeInitIMAdaptor(false); }, Qt::DirectConnection);
-    connect(m_Session.get(), &TSessionController::ConnectionStatusChanged, &messaging,
-            &TInstantMessaging::UpdateIMStatus, Qt::DirectConnection);
-    connect(m_Closing.get(), &TClosingController::WindowClosing, &messaging, &TInstantMessaging::FreeChatForm,
-            Qt::DirectConnection);
+        session, &TSessionController::LoggingIn, &messaging,
+        [&messaging] { messaging.DeInitIMAdaptor(false); }, direct);
+    connect(session, &TSessionController::ConnectionStatusChanged, &messaging,
+            &TInstantMessaging::UpdateIMStatus, direct);
+}
+
+// The options applied, the options dialog closed and the profile saved.
+void TPultraForm::ConnectProfile() {
+    TProfileController *profile = m_Profile.get();
+    const auto direct = Qt::DirectConnection;
+    // The bands are laid out once, at the end, not after every step of the options' apply.
     connect(
-        m_Closing.get(), &TClosingController::ProgramEnding, &messaging,
-        [&messaging] { messaging.DeInitIMAdaptor(true); }, Qt::DirectConnection);
-    connect(m_Profile.get(), &TProfileController::SettingsApplied, &messaging,
-            &TInstantMessaging::ApplyMessagingOptions, Qt::DirectConnection);
-    connect(m_Profile.get(), &TProfileController::ProfileSavedByOperator, m_History.get(),
-            &TCallHistoryController::SaveCallHistory, Qt::DirectConnection);
-    LinkLaterAreas();
+        profile, &TProfileController::SettingsApplied, m_Layout.get(),
+        [&layout = *m_Layout] {
+            layout.BeginLayoutUpdate();
+            layout.ApplyLayoutSettings();
+            layout.EndLayoutUpdate();
+        },
+        direct);
+    connect(profile, &TProfileController::SettingsApplied, m_Messaging.get(),
+            &TInstantMessaging::ApplyMessagingOptions, direct);
+    // After the options dialog: the search view shown again, the local-file item it had selected
+    // looked for among the file's entries as they are now (a reload still running comes in first).
+    connect(profile, &TProfileController::OptionsCancelled, m_DirectorySources.get(),
+            &TDirectorySources::ReloadLocalDirectory, direct);
+    connect(profile, &TProfileController::OptionsClosed, m_DirectoryView.get(),
+            &TDirectoryViewController::RefreshSearchView, direct);
+    connect(
+        profile, &TProfileController::OptionsClosed, m_DirectorySources.get(),
+        [&sources = *m_DirectorySources](const QString &localFileItem) {
+            if (TLocalDirectory *local = sources.LocalDirectory(); local && !localFileItem.isEmpty())
+                local->FinishLoading();
+        },
+        direct);
+    connect(
+        profile, &TProfileController::OptionsClosed, m_DirectoryView.get(),
+        [&view = *m_DirectoryView](const QString &localFileItem) {
+            if (!localFileItem.isEmpty())
+                view.SelectLocalFileItem(localFileItem);
+        },
+        direct);
+    connect(profile, &TProfileController::ProfileSavedByOperator, m_History.get(),
+            &TCallHistoryController::SaveCallHistory, direct);
+}
+
+// The layout follows the park-slot panel's height.
+void TPultraForm::ConnectParkSlots() {
+    connect(m_ParkSlots.get(), &TParkSlotPanel::ShownHeightChanged, m_Layout.get(),
+            &TLayoutController::GrowClientHeight, Qt::DirectConnection);
+}
+
+// The layout follows the operator panel's arranging.
+void TPultraForm::ConnectOperatorPanel() {
+    TOperatorPanel *panel = m_OperatorPanel.get();
+    TLayoutController *layout = m_Layout.get();
+    const auto direct = Qt::DirectConnection;
+    connect(panel, &TOperatorPanel::ArrangeStarted, layout, &TLayoutController::BeginLayoutUpdate, direct);
+    connect(panel, &TOperatorPanel::ArrangeFinished, layout, &TLayoutController::EndLayoutUpdate, direct);
+    connect(panel, &TOperatorPanel::PanelHidden, layout, &TLayoutController::RelayOut, direct);
+}
+
+// A profile's settings on the window, then its texts in the language chosen (the room window follows
+// the skin from the constructor, once it exists).
+void TPultraForm::ConnectLayout() {
+    connect(m_Layout.get(), &TLayoutController::LanguageDue, m_Language.get(),
+            &TLanguageController::ReapplyLanguage, Qt::DirectConnection);
+}
+
+// The park slots and the fonts before a translation, the search view once the language is applied
+// (the room window and the login dialog after it, from the constructor).
+void TPultraForm::ConnectLanguage() {
+    TLanguageController *language = m_Language.get();
+    const auto direct = Qt::DirectConnection;
+    connect(language, &TLanguageController::TranslationStarting, m_ParkSlots.get(),
+            &TParkSlotPanel::ArrangeParkSlotButtons, direct);
+    connect(language, &TLanguageController::TranslationStarting, m_Layout.get(),
+            &TLayoutController::ApplyFonts, direct);
+    connect(language, &TLanguageController::LanguageApplied, m_DirectoryView.get(),
+            &TDirectoryViewController::ApplyLanguage, direct);
+}
+
+// The search view follows a source loaded.
+void TPultraForm::ConnectDirectorySources() {
+    connect(m_DirectorySources.get(), &TDirectorySources::SourceLoaded, m_DirectoryView.get(),
+            &TDirectoryViewController::RefreshSearchView, Qt::DirectConnection);
+}
+
+// The router takes the view's requests; the conferences follow its search and its view switch.
+void TPultraForm::ConnectDirectoryView() {
+    TDirectoryViewController *view = m_DirectoryView.get();
+    TDataFileRouter *router = m_DataFiles.get();
+    const auto direct = Qt::DirectConnection;
+    connect(view, &TDirectoryViewController::SearchBoxClicked, router, &TDataFileRouter::SearchEditBoxClick,
+            direct);
+    connect(
+        view, &TDirectoryViewController::TaggedRequestAsked, router,
+        [router](const QByteArray &tag, const QByteArray &file, const QString &argument) {
+            router->RequestTagged(tag.constData(), file.constData(), argument);
+        },
+        direct);
+    connect(view, &TDirectoryViewController::ForwardingEntryChosen, router,
+            &TDataFileRouter::SetForwardingEntry, direct);
+    connect(view, &TDirectoryViewController::RefreshUserAsked, router, &TDataFileRouter::RequestUserRefresh,
+            direct);
+    TConferenceView *conferences = m_Conferences.get();
+    connect(view, &TDirectoryViewController::ConferenceSearchChanged, conferences,
+            &TConferenceView::SelectConferenceBySearchText, direct);
+    connect(
+        view, &TDirectoryViewController::ConferenceViewApplied, conferences,
+        [conferences] {
+            conferences->ShowConferenceListPanel();
+            // At once, as the view switch asks: the refresh timer's first tick is seconds away.
+            conferences->RequestConferenceLists(true);
+        },
+        direct);
+}
+
+// The search list follows the presences; the chat opens with the user the search list selects at the
+// time of the command.
+void TPultraForm::ConnectMessaging() {
+    TInstantMessaging *messaging = m_Messaging.get();
+    const auto direct = Qt::DirectConnection;
+    connect(messaging, &TInstantMessaging::PresencesChanged, m_DirectoryView.get(),
+            &TDirectoryViewController::RedrawSearchList, direct);
+    connect(
+        messaging, &TInstantMessaging::ChatWithSelectionAsked, messaging,
+        [messaging, &view = *m_DirectoryView] { messaging->OpenChatWith(view.GetSelectedEntry()); }, direct);
+}
+
+// Messaging follows the window's closing and the program's end.
+void TPultraForm::ConnectClosing() {
+    TInstantMessaging *messaging = m_Messaging.get();
+    const auto direct = Qt::DirectConnection;
+    connect(m_Closing.get(), &TClosingController::WindowClosing, messaging, &TInstantMessaging::FreeChatForm,
+            direct);
+    connect(
+        m_Closing.get(), &TClosingController::ProgramEnding, messaging,
+        [messaging] { messaging->DeInitIMAdaptor(true); }, direct);
 }
 
 // Direct connections: the areas follow within the engine event, in the order the presenter announces.

@@ -215,9 +215,21 @@ private:
     // The areas freed one by one in an order where none is called once it is gone.
     void EndAreas();
     void LinkLaterAreas();
-    // The call presenter's announcements and the views' selections, once all of them exist.
+    // What each area announces, connected to the areas that follow it once all of them exist: one
+    // function per announcing area, a signal's followers connected in the order Qt is to call them.
+    void ConnectSession();
+    void ConnectProfile();
+    void ConnectParkSlots();
+    void ConnectOperatorPanel();
+    void ConnectLayout();
+    void ConnectLanguage();
+    void ConnectDirectorySources();
+    void ConnectDirectoryView();
+    void ConnectMessaging();
+    void ConnectClosing();
+    // The call presenter's announcements, and what the call controls read (the views' selections
+    // among them).
     void ConnectCallPresenter();
-    // The data-file router's announcements, once all the areas that follow them exist.
     void ConnectDataFileRouter();
     // The constructor's and Start's steps.
     void BuildForm();
