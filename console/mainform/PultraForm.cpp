@@ -205,15 +205,17 @@ void TPultraForm::BuildForm() {
                                                      TClosingControls(*this), *m_Session, *m_Profile);
     m_StatusBar = std::make_unique<TStatusBarController>(static_cast<TStatusBarHost &>(*this),
                                                          TStatusBarControls(*this), *m_Session, *m_Profile);
-    // The views are made after the presenter: each read asks the view of the moment.
+    // The views are made after the presenter: each read asks the view of the moment, and a view
+    // already freed reads as no selection.
     m_Calls = std::make_unique<TCallPresenter>(
         static_cast<TCallPresenterHost &>(*this), TCallPresenterControls(*this), *m_Session,
         *m_DirectorySources,
-        TCallSelectionReads{[this] { return m_DirectoryView->GetSelectedEntry(); },
-                            [this] { return m_DirectoryView->GetSelectedEntryNumber(); },
-                            [this] { return !m_DirectoryView->SearchText().isEmpty(); },
-                            [this] { return m_Conferences->ConferencesSelected(); },
-                            [this] { return m_Conferences->SelectedConferenceCanAddCall(); }});
+        TCallSelectionReads{
+            [this] { return m_DirectoryView ? m_DirectoryView->GetSelectedEntry() : nullptr; },
+            [this] { return m_DirectoryView ? m_DirectoryView->GetSelectedEntryNumber() : QString(); },
+            [this] { return m_DirectoryView && !m_DirectoryView->SearchText().isEmpty(); },
+            [this] { return m_Conferences ? m_Conferences->ConferencesSelected() : 0; },
+            [this] { return m_Conferences && m_Conferences->SelectedConferenceCanAddCall(); }});
     m_History = std::make_unique<TCallHistoryController>(static_cast<TCallHistoryControllerHost &>(*this),
                                                          TCallHistoryControls(*this), *m_Calls, *m_Session,
                                                          *m_StatusBar);

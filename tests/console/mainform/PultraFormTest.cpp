@@ -347,6 +347,35 @@ TEST_F(PultraFormTest, WhatTheAreasAnnounceWhileTheWindowEndsReachesNoAreaThatIs
     EXPECT_EQ(reached, (std::vector<QString>{Q("messaging"), Q("views"), Q("layout"), Q("panels")}));
 }
 
+// The call controls read the views' selections through the window's slots, which the window's end
+// empties before the presenter goes: a read then answers no selection.
+TEST_F(PultraFormTest, TheCallControlsReadNoSelectionOfAViewThatIsGone) {
+    form = std::make_unique<TPultraForm>();
+    {
+        const QSignalBlocker quiet(form->SearchEditBox);
+        form->SearchEditBox->setText(Q("Sales"));
+    }
+    TCallPresenter *calls = &form->Calls();
+    ASSERT_TRUE(calls->CallControlInputs().SearchTextPresent);
+    std::vector<QString> reads;
+    const auto readAfter = [&](QObject *view, const char *name) {
+        QObject::connect(view, &QObject::destroyed, [&reads, calls, name] {
+            const TCallControlInputs in = calls->CallControlInputs();
+            EXPECT_FALSE(in.EntrySelected) << name;
+            EXPECT_TRUE(in.SelectedEntryNumber.isEmpty()) << name;
+            EXPECT_EQ(in.ConferencesSelected, 0) << name;
+            EXPECT_FALSE(in.SelectedConferenceCanAddCall) << name;
+            reads.push_back(QString::fromLatin1(name) +
+                            (in.SearchTextPresent ? Q(", search text") : QString()));
+        });
+    };
+    readAfter(form->Conferences(), "conferences");
+    readAfter(&form->DirectoryView(), "directory view");
+    form.reset();
+    // The search box is read while the directory view lives.
+    EXPECT_EQ(reads, (std::vector<QString>{Q("conferences, search text"), Q("directory view")}));
+}
+
 TEST_F(PultraFormTest, QueueModeAndParkSlotsLoadAndSaveThroughTheSettingsTable) {
     form = std::make_unique<TPultraForm>();
     ASSERT_NE(gp_QueueMode, nullptr);
