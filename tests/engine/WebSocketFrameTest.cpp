@@ -198,7 +198,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MaskedPong", {0x8A, 0x80, 1, 2, 3, 4}, FrameFault::Masked},
         FaultCase{"PingOf126", {0x89, 0x7E, 0x00, 0x7E}, FrameFault::LongControl},
         FaultCase{"CloseOf64BitLength", {0x88, 0x7F, 0, 0, 0, 0, 0, 1, 0, 0}, FrameFault::LongControl},
-        FaultCase{"DataOf126", {0x82, 0x7E, 0x00, 0x7E}, FrameFault::None}),
+        FaultCase{"DataOf126", {0x82, 0x7E, 0x00, 0x7E}, FrameFault::None},
+        FaultCase{"PingWithoutFin", {0x09, 0x01}, FrameFault::FragmentedControl},
+        FaultCase{"ReservedDataOpcode", {0x87, 0x03}, FrameFault::ReservedOpcode},
+        FaultCase{"ReservedControlOpcode", {0x8B, 0x01}, FrameFault::ReservedOpcode}),
     [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.Name); });
 
 struct CloseCase {
