@@ -51,21 +51,6 @@ std::string ExpectedRequest(const std::string &path, const std::string &host,
            "\r\n";
 }
 
-TEST(WebSocketFrameTest, UpgradeRequestPathFollowsTheInstance) {
-    struct {
-        const char *Instance;
-        const char *Path;
-    } cases[] = {{"", "/pultra"}, {"0", "/pultra"}, {"site1", "/site1/pultra"}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(WebSocketFrame::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "127.0.0.1", ""),
-                  ExpectedRequest(c.Path, "pbx", ""))
-            << c.Instance;
-    }
-    EXPECT_EQ(
-        WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1", "Authorization: Basic eA==\r\n"),
-        ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
-}
-
 // ---- the link against the fake phone system ----
 
 // The trace log of the process stays in one folder for all tests of the process.
@@ -223,10 +208,11 @@ protected:
     TTraceLogMark m_TraceStart;
 };
 
-class UpgradeRequestTest : public WebSocketConnectionTest,
-                           public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
+class WebSocketConnectionUpgradeRequestTest
+    : public WebSocketConnectionTest,
+      public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
 
-TEST_P(UpgradeRequestTest, IsSentByteForByte) {
+TEST_P(WebSocketConnectionUpgradeRequestTest, IsSentByteForByte) {
     FakePhoneSystem fake;
     auto link = Open(fake, WEBSOCKET_TCP, "127.0.0.1", GetParam().first);
     EXPECT_TRUE(link->Connected());
@@ -242,7 +228,7 @@ TEST_P(UpgradeRequestTest, IsSentByteForByte) {
     EXPECT_EQ(WebSocketConnection::SocketCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instances, UpgradeRequestTest,
+INSTANTIATE_TEST_SUITE_P(Instances, WebSocketConnectionUpgradeRequestTest,
                          ::testing::Values(std::make_pair("", "/pultra"), std::make_pair("0", "/pultra"),
                                            std::make_pair("site1", "/site1/pultra")));
 
@@ -322,10 +308,10 @@ struct FailedUpgradeCase {
     const char *Trace;
 };
 
-class FailedUpgradeTest : public WebSocketConnectionTest,
-                          public ::testing::WithParamInterface<FailedUpgradeCase> {};
+class WebSocketConnectionFailedUpgradeTest : public WebSocketConnectionTest,
+                                             public ::testing::WithParamInterface<FailedUpgradeCase> {};
 
-TEST_P(FailedUpgradeTest, IsASocketFailure) {
+TEST_P(WebSocketConnectionFailedUpgradeTest, IsASocketFailure) {
     const FailedUpgradeCase &c = GetParam();
     WebSocketConnection::SetUpgradeAnswerTimeoutMs(300);
     FakePhoneSystemOptions o;
@@ -351,7 +337,7 @@ TEST_P(FailedUpgradeTest, IsASocketFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, FailedUpgradeTest,
+    Answers, WebSocketConnectionFailedUpgradeTest,
     ::testing::Values(FailedUpgradeCase{"Refused", FakeUpgradeScript::Refuse, "n", ""},
                       FailedUpgradeCase{"Silence", FakeUpgradeScript::Silence, "n",
                                         "ReadBuffer:No data on socket. Returning with zero"},
@@ -405,10 +391,10 @@ struct IncomingCase {
     FakeFrameOptions Options;
 };
 
-class IncomingMessageTest : public WebSocketConnectionTest,
-                            public ::testing::WithParamInterface<IncomingCase> {};
+class WebSocketConnectionIncomingMessageTest : public WebSocketConnectionTest,
+                                               public ::testing::WithParamInterface<IncomingCase> {};
 
-TEST_P(IncomingMessageTest, IsDeliveredWhole) {
+TEST_P(WebSocketConnectionIncomingMessageTest, IsDeliveredWhole) {
     const IncomingCase &c = GetParam();
     FakePhoneSystem fake;
     Receiver r1, r2, r4;
@@ -433,7 +419,7 @@ TEST_P(IncomingMessageTest, IsDeliveredWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, IncomingMessageTest,
+    Forms, WebSocketConnectionIncomingMessageTest,
     ::testing::Values(IncomingCase{"Short", 10, {}}, IncomingCase{"Empty", 0, {}},
                       IncomingCase{"SplitOverThreeFrames", 90, {3, FakeLengthForm::Shortest, false, 1}},
                       IncomingCase{"Length16", 300, {}},
@@ -933,10 +919,10 @@ struct CertificateCase {
     enum { OwnCa, NoCa, OtherCa } Trust;
 };
 
-class CertificateRefusedTest : public WebSocketConnectionTest,
-                               public ::testing::WithParamInterface<CertificateCase> {};
+class WebSocketConnectionCertificateRefusedTest : public WebSocketConnectionTest,
+                                                  public ::testing::WithParamInterface<CertificateCase> {};
 
-TEST_P(CertificateRefusedTest, OpeningFailsWithATlsError) {
+TEST_P(WebSocketConnectionCertificateRefusedTest, OpeningFailsWithATlsError) {
     const CertificateCase &c = GetParam();
     FakePhoneSystem fake(TlsOptions(m_Certs.MakeServerCertificate(c.Dns, c.Ips)));
     TestCertificates other("Another CA");
@@ -952,7 +938,7 @@ TEST_P(CertificateRefusedTest, OpeningFailsWithATlsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CertificateRefusedTest,
+    Cases, WebSocketConnectionCertificateRefusedTest,
     ::testing::Values(
         CertificateCase{"WrongAddress", {"localhost"}, {"127.0.0.2"}, "127.0.0.1", CertificateCase::OwnCa},
         CertificateCase{"WrongName", {"pbx.example"}, {"127.0.0.1"}, "localhost", CertificateCase::OwnCa},
