@@ -601,51 +601,55 @@ TEST_F(WebSocketConnectionTest, CloseFromThePhoneSystemIsAnsweredAndEndsTheLinkA
 // Frames a standard client must fail the link for: it sends a close (1002, or 1009 for a frame longer
 // than any message) and the console hears of the loss at once. What follows in the same write is never
 // delivered.
-TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose) {
-    const Bytes longControl(126, 0x00);
-    auto withPayload = [](Bytes header, const Bytes &payload) {
-        header.insert(header.end(), payload.begin(), payload.end());
-        return header;
-    };
-    const struct {
-        const char *Name;
-        Bytes Sent;
-        Bytes Close = {0x88, 0x02, 0x03, 0xEA};
-    } cases[] = {
-        // Read with its RSV bit as data, this ping handed "AB" to call control.
-        {"ping with RSV1", {0xC9, 0x03, 0x01, 0x41, 0x42}},
-        {"close with RSV1", {0xC8, 0x02, 0x03, 0xE8}},
-        {"data frame with RSV2", {0xA1, 0x02, 0x01, 0x41}},
-        {"data frame with RSV3", {0x91, 0x02, 0x01, 0x41}},
-        {"masked data frame",
-         FakePhoneSystem::EncodeFrame(1, {0x41}, true, 1, FakeLengthForm::Shortest, true)},
-        {"masked ping", {0x89, 0x81, 0x10, 0x20, 0x30, 0x40, 0x10}},
-        {"ping of 126 bytes", withPayload({0x89, 0x7E, 0x00, 0x7E}, longControl)},
-        {"close of 126 bytes", withPayload({0x88, 0x7E, 0x00, 0x7E}, longControl)},
-        // Taken as a whole ping, it would be answered.
-        {"ping without FIN", {0x09, 0x01, 0x00}},
-        {"close without FIN", {0x08, 0x02, 0x03, 0xE8}},
-        // Read as data, it would hand "AB" to busy lamps.
-        {"data frame of reserved opcode 7", {0x87, 0x03, 0x04, 0x41, 0x42}},
-        {"data frame of reserved opcode 3 without FIN", {0x03, 0x02, 0x01, 0x41}},
-        {"control frame of reserved opcode 11", {0x8B, 0x01, 0x00}},
-        {"control frame of reserved opcode 15", {0x8F, 0x00}},
-        // Each would be delivered as a message of its own.
-        {"continuation with no message begun", {0x80, 0x02, 0x04, 0x41}},
-        {"empty continuation with no message begun", {0x80, 0x00}},
-        {"continuation on a channel with no message begun", {0x01, 0x02, 0x01, 0x41, 0x80, 0x02, 0x04, 0x42}},
-        // Joined to the message it falls into, it would hand "AB" to call control.
-        {"new message inside an unfinished one", {0x01, 0x02, 0x01, 0x41, 0x81, 0x02, 0x01, 0x42}},
-        {"one-byte close", {0x88, 0x01, 0x03}},
-        {"close with code 1005", {0x88, 0x02, 0x03, 0xED}},
-        {"close with code 999", {0x88, 0x02, 0x03, 0xE7}},
-        {"close with code 5000", {0x88, 0x02, 0x13, 0x88}},
-        {"close with a reason that is no UTF-8", {0x88, 0x04, 0x03, 0xE8, 0xC0, 0xAF}},
-        // Announces 2^62 bytes: read away, it would swallow everything behind it.
-        {"frame longer than any message",
-         {0x82, 0x7F, 0x40, 0, 0, 0, 0, 0, 0, 0, 0x04},
-         {0x88, 0x02, 0x03, 0xF1}},
-    };
+struct FrameFaultCase {
+    const char *Name;
+    Bytes Sent;
+    Bytes Close = {0x88, 0x02, 0x03, 0xEA};
+};
+
+Bytes WithZeros(Bytes header, std::size_t count) {
+    header.resize(header.size() + count, 0x00);
+    return header;
+}
+
+const FrameFaultCase kFrameFaults[] = {
+    // Read with its RSV bit as data, this ping handed "AB" to call control.
+    {"PingWithRsv1", {0xC9, 0x03, 0x01, 0x41, 0x42}},
+    {"CloseWithRsv1", {0xC8, 0x02, 0x03, 0xE8}},
+    {"DataWithRsv2", {0xA1, 0x02, 0x01, 0x41}},
+    {"DataWithRsv3", {0x91, 0x02, 0x01, 0x41}},
+    {"MaskedData", FakePhoneSystem::EncodeFrame(1, {0x41}, true, 1, FakeLengthForm::Shortest, true)},
+    {"MaskedPing", {0x89, 0x81, 0x10, 0x20, 0x30, 0x40, 0x10}},
+    {"PingOf126Bytes", WithZeros({0x89, 0x7E, 0x00, 0x7E}, 126)},
+    {"CloseOf126Bytes", WithZeros({0x88, 0x7E, 0x00, 0x7E}, 126)},
+    // Taken as a whole ping, it would be answered.
+    {"PingWithoutFin", {0x09, 0x01, 0x00}},
+    {"CloseWithoutFin", {0x08, 0x02, 0x03, 0xE8}},
+    // Read as data, it would hand "AB" to busy lamps.
+    {"DataOfReservedOpcode7", {0x87, 0x03, 0x04, 0x41, 0x42}},
+    {"DataOfReservedOpcode3WithoutFin", {0x03, 0x02, 0x01, 0x41}},
+    {"ControlOfReservedOpcode11", {0x8B, 0x01, 0x00}},
+    {"ControlOfReservedOpcode15", {0x8F, 0x00}},
+    // Each would be delivered as a message of its own.
+    {"ContinuationWithNoMessageBegun", {0x80, 0x02, 0x04, 0x41}},
+    {"EmptyContinuationWithNoMessageBegun", {0x80, 0x00}},
+    {"ContinuationOnAChannelWithNoMessageBegun", {0x01, 0x02, 0x01, 0x41, 0x80, 0x02, 0x04, 0x42}},
+    // Joined to the message it falls into, it would hand "AB" to call control.
+    {"NewMessageInsideAnUnfinishedOne", {0x01, 0x02, 0x01, 0x41, 0x81, 0x02, 0x01, 0x42}},
+    {"OneByteClose", {0x88, 0x01, 0x03}},
+    {"CloseWithCode1005", {0x88, 0x02, 0x03, 0xED}},
+    {"CloseWithCode999", {0x88, 0x02, 0x03, 0xE7}},
+    {"CloseWithCode5000", {0x88, 0x02, 0x13, 0x88}},
+    {"CloseWithAReasonThatIsNoUtf8", {0x88, 0x04, 0x03, 0xE8, 0xC0, 0xAF}},
+    // Announces 2^62 bytes: read away, it would swallow everything behind it.
+    {"FrameLongerThanAnyMessage", {0x82, 0x7F, 0x40, 0, 0, 0, 0, 0, 0, 0, 0x04}, {0x88, 0x02, 0x03, 0xF1}},
+};
+
+class WebSocketConnectionFrameFaultTest : public WebSocketConnectionTest,
+                                          public ::testing::WithParamInterface<FrameFaultCase> {};
+
+TEST_P(WebSocketConnectionFrameFaultTest, FailsTheLinkWithItsClose) {
+    const FrameFaultCase cases[] = {GetParam()};
     ForEachLink(cases, [&](const auto &c, FakePhoneSystem &fake, std::unique_ptr<WebSocketConnection> &link,
                            Receiver &r1, Receiver &r4) {
         Bytes wire = c.Sent;
@@ -667,6 +671,11 @@ TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose
         EXPECT_EQ(m_Window.Lost, 1);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, WebSocketConnectionFrameFaultTest, ::testing::ValuesIn(kFrameFaults),
+                         [](const ::testing::TestParamInfo<FrameFaultCase> &info) {
+                             return std::string(info.param.Name);
+                         });
 
 // The console ends the link itself: the phone system gets a close 1000 before TCP ends, not only the end.
 TEST_F(WebSocketConnectionTest, EndingTheLinkSendsAClose1000) {
