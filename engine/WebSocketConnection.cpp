@@ -383,11 +383,11 @@ void WebSocketConnection::ConnectionLost() {
         PostMessage(ApplicationMainWindow(), WM_ENGINE_CONNECTION_LOST, 0, 0);
 }
 
-void WebSocketConnection::FailLink(const char *why) {
+void WebSocketConnection::FailLink(const char *why, std::uint16_t code) {
     TraceForce("The link fails: %s", why);
     m_Ended = true;
     m_Assembly = {};
-    SendClose(WebSocketFrame::CloseProtocolError);
+    SendClose(code);
     ConnectionLost();
     m_Transport.Shutdown();
 }
@@ -671,7 +671,8 @@ bool WebSocketConnection::ReadFrame() {
     if (h.Length > static_cast<std::uint64_t>(MaxDataFileMessageLength) + 1) {
         TraceForce("Frame of %llu bytes is longer than any message: the link ends",
                    static_cast<unsigned long long>(h.Length));
-        throw std::runtime_error("Frame longer than any message");
+        FailLink("frame longer than any message", WebSocketFrame::CloseMessageTooBig);
+        return false;
     }
     Trace("[FRAMEHEADER]Masked = %d : FINBIT = %d : Opcode = %d : DataLength = %d", h.Masked ? 1 : 0,
           h.Fin ? 1 : 0, static_cast<int>(h.Opcode),
@@ -679,7 +680,12 @@ bool WebSocketConnection::ReadFrame() {
     if (WebSocketFrame::IsControl(h.Opcode))
         return ReadControlFrame(h);
     if (h.Length == 0) {
-        // Not even a channel byte: nothing to hand on.
+        // Not even a channel byte: nothing to hand on, though a continuation needs a message begun.
+        const bool begun = std::find(m_Begun.begin(), m_Begun.end(), true) != m_Begun.end();
+        if (h.Opcode == 0 && !begun) {
+            FailLink(WebSocketFrame::FrameFaultText(WebSocketFrame::FrameFault::ContinuationWithoutMessage));
+            return false;
+        }
         Trace("<<<<<-- Reading channel frame data complete.");
         return true;
     }
@@ -687,6 +693,12 @@ bool WebSocketConnection::ReadFrame() {
     std::uint8_t channel = 0;
     if (!ReadPayload(&channel, 1))
         return false;
+    if (const WebSocketFrame::FrameFault fault = WebSocketFrame::CheckFragment(h.Opcode, m_Begun[channel]);
+        fault != WebSocketFrame::FrameFault::None) {
+        FailLink(WebSocketFrame::FrameFaultText(fault));
+        return false;
+    }
+    m_Begun[channel] = !h.Fin;
     const std::uint64_t rest = h.Length - 1;
     if (channel == 0) {
         // A data frame with channel byte 0: nothing to hand on.

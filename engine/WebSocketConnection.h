@@ -191,8 +191,9 @@ private:
     bool SkipAnswerBody(const std::string &answer);
     void CloseLink();
     void ConnectionLost();
-    // The phone system broke the protocol: a close 1002, then the link is lost. Reader thread only.
-    void FailLink(const char *why);
+    // The phone system broke the protocol: a close with this code, then the link is lost. Reader
+    // thread only.
+    void FailLink(const char *why, std::uint16_t code = WebSocketFrame::CloseProtocolError);
     // A close frame with this code, best effort and bounded in time.
     void SendClose(std::uint16_t code);
     // Marks a ping as sent; true instead when the one before it has waited out its answer.
@@ -232,6 +233,9 @@ private:
     std::array<Assembly, 4> m_Assembly{}; // reader thread only
     // Per channel, the length of the last message that came over several frames; reader thread only.
     std::array<std::size_t, 4> m_SpanHint{};
+    // Per channel byte, a message begun and not finished, whether the channel takes it or not; reader
+    // thread only.
+    std::array<bool, 256> m_Begun{};
     // The phone system has closed the link, or broken the protocol; nothing more is read. Reader
     // thread only.
     bool m_Ended = false;

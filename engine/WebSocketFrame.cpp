@@ -116,13 +116,29 @@ bool WebSocketFrame::IsControl(std::uint8_t opcode) {
     return opcode == OpcodeClose || opcode == OpcodePing || opcode == OpcodePong;
 }
 
+bool WebSocketFrame::IsReservedOpcode(std::uint8_t opcode) {
+    return (opcode >= 3 && opcode <= 7) || opcode >= 11;
+}
+
 WebSocketFrame::FrameFault WebSocketFrame::CheckServerFrame(const WebSocketFrameHeader &header) {
     if (header.Rsv != 0)
         return FrameFault::ReservedBits;
+    if (IsReservedOpcode(header.Opcode))
+        return FrameFault::ReservedOpcode;
     if (header.Masked)
         return FrameFault::Masked;
+    if (IsControl(header.Opcode) && !header.Fin)
+        return FrameFault::FragmentedControl;
     if (IsControl(header.Opcode) && header.Length > MaxControlPayload)
         return FrameFault::LongControl;
+    return FrameFault::None;
+}
+
+WebSocketFrame::FrameFault WebSocketFrame::CheckFragment(std::uint8_t opcode, bool messageBegun) {
+    if (opcode == 0 && !messageBegun)
+        return FrameFault::ContinuationWithoutMessage;
+    if (opcode != 0 && messageBegun)
+        return FrameFault::MessageInsideMessage;
     return FrameFault::None;
 }
 
@@ -130,10 +146,18 @@ const char *WebSocketFrame::FrameFaultText(FrameFault fault) {
     switch (fault) {
     case FrameFault::ReservedBits:
         return "reserved bits set without an extension";
+    case FrameFault::ReservedOpcode:
+        return "reserved opcode";
     case FrameFault::Masked:
         return "masked frame from the server";
+    case FrameFault::FragmentedControl:
+        return "control frame without FIN";
     case FrameFault::LongControl:
         return "control frame longer than 125 bytes";
+    case FrameFault::ContinuationWithoutMessage:
+        return "continuation frame with no message begun";
+    case FrameFault::MessageInsideMessage:
+        return "new message inside an unfinished one on the same channel";
     case FrameFault::None:
         break;
     }

@@ -41,15 +41,32 @@ constexpr std::uint8_t OpcodePing = 9;
 constexpr std::uint8_t OpcodePong = 10;
 constexpr std::size_t MaxControlPayload = 125;
 bool IsControl(std::uint8_t opcode);
+// 3 to 7 and 11 to 15: no extension that gives them a meaning is ever agreed.
+bool IsReservedOpcode(std::uint8_t opcode);
 
 // Status codes of the closes this client sends.
 constexpr std::uint16_t CloseNormal = 1000;
 constexpr std::uint16_t CloseProtocolError = 1002;
+constexpr std::uint16_t CloseMessageTooBig = 1009;
 
 // What makes a frame from the server one the client must fail the link for; None when it may be read.
-// No extension is ever agreed, so no reserved bit may be set; a server never masks.
-enum class FrameFault { None, ReservedBits, Masked, LongControl };
+// No extension is ever agreed, so no reserved bit or opcode may be used; a server never masks, and a
+// control frame is never split.
+enum class FrameFault {
+    None,
+    ReservedBits,
+    ReservedOpcode,
+    Masked,
+    FragmentedControl,
+    LongControl,
+    ContinuationWithoutMessage,
+    MessageInsideMessage,
+};
 FrameFault CheckServerFrame(const WebSocketFrameHeader &header);
+// A data frame (opcode 0, 1 or 2) against the message begun on its channel: a continuation needs one,
+// a new message must not find one. Every frame carries its channel byte and each channel assembles its
+// own message, so messages of other channels may come between the frames of a long one.
+FrameFault CheckFragment(std::uint8_t opcode, bool messageBegun);
 const char *FrameFaultText(FrameFault fault);
 
 // A close's payload: nothing, or a status code an endpoint may send followed by a UTF-8 reason.

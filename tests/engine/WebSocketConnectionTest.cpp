@@ -51,21 +51,6 @@ std::string ExpectedRequest(const std::string &path, const std::string &host,
            "\r\n";
 }
 
-TEST(WebSocketFrameTest, UpgradeRequestPathFollowsTheInstance) {
-    struct {
-        const char *Instance;
-        const char *Path;
-    } cases[] = {{"", "/pultra"}, {"0", "/pultra"}, {"site1", "/site1/pultra"}};
-    for (const auto &c : cases) {
-        EXPECT_EQ(WebSocketFrame::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "127.0.0.1", ""),
-                  ExpectedRequest(c.Path, "pbx", ""))
-            << c.Instance;
-    }
-    EXPECT_EQ(
-        WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "127.0.0.1", "Authorization: Basic eA==\r\n"),
-        ExpectedRequest("/pultra", "pbx", "Authorization: Basic eA==\r\n"));
-}
-
 // ---- the link against the fake phone system ----
 
 // The trace log of the process stays in one folder for all tests of the process.
@@ -194,6 +179,15 @@ protected:
         link->SetChannelBufferList(&r4.List, &r4.Event, 4);
         return link;
     }
+    // The link over TCP, with channels 1, 2 and 4 registered.
+    std::unique_ptr<WebSocketConnection> OpenListening(const FakePhoneSystem &fake, Receiver &r1,
+                                                       Receiver &r2, Receiver &r4) {
+        auto link = Open(fake);
+        link->SetChannelBufferList(&r1.List, &r1.Event, 1);
+        link->SetChannelBufferList(&r2.List, &r2.Event, 2);
+        link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+        return link;
+    }
     // Each case over TCP and over TLS, with a fake and a link of its own, the lost count at 0.
     template <class Case, std::size_t N, class Body> void ForEachLink(const Case (&cases)[N], Body body) {
         for (const bool tls : {false, true}) {
@@ -214,10 +208,11 @@ protected:
     TTraceLogMark m_TraceStart;
 };
 
-class UpgradeRequestTest : public WebSocketConnectionTest,
-                           public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
+class WebSocketConnectionUpgradeRequestTest
+    : public WebSocketConnectionTest,
+      public ::testing::WithParamInterface<std::pair<const char *, const char *>> {};
 
-TEST_P(UpgradeRequestTest, IsSentByteForByte) {
+TEST_P(WebSocketConnectionUpgradeRequestTest, IsSentByteForByte) {
     FakePhoneSystem fake;
     auto link = Open(fake, WEBSOCKET_TCP, "127.0.0.1", GetParam().first);
     EXPECT_TRUE(link->Connected());
@@ -233,7 +228,7 @@ TEST_P(UpgradeRequestTest, IsSentByteForByte) {
     EXPECT_EQ(WebSocketConnection::SocketCount(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Instances, UpgradeRequestTest,
+INSTANTIATE_TEST_SUITE_P(Instances, WebSocketConnectionUpgradeRequestTest,
                          ::testing::Values(std::make_pair("", "/pultra"), std::make_pair("0", "/pultra"),
                                            std::make_pair("site1", "/site1/pultra")));
 
@@ -313,10 +308,10 @@ struct FailedUpgradeCase {
     const char *Trace;
 };
 
-class FailedUpgradeTest : public WebSocketConnectionTest,
-                          public ::testing::WithParamInterface<FailedUpgradeCase> {};
+class WebSocketConnectionFailedUpgradeTest : public WebSocketConnectionTest,
+                                             public ::testing::WithParamInterface<FailedUpgradeCase> {};
 
-TEST_P(FailedUpgradeTest, IsASocketFailure) {
+TEST_P(WebSocketConnectionFailedUpgradeTest, IsASocketFailure) {
     const FailedUpgradeCase &c = GetParam();
     WebSocketConnection::SetUpgradeAnswerTimeoutMs(300);
     FakePhoneSystemOptions o;
@@ -342,7 +337,7 @@ TEST_P(FailedUpgradeTest, IsASocketFailure) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Answers, FailedUpgradeTest,
+    Answers, WebSocketConnectionFailedUpgradeTest,
     ::testing::Values(FailedUpgradeCase{"Refused", FakeUpgradeScript::Refuse, "n", ""},
                       FailedUpgradeCase{"Silence", FakeUpgradeScript::Silence, "n",
                                         "ReadBuffer:No data on socket. Returning with zero"},
@@ -396,17 +391,14 @@ struct IncomingCase {
     FakeFrameOptions Options;
 };
 
-class IncomingMessageTest : public WebSocketConnectionTest,
-                            public ::testing::WithParamInterface<IncomingCase> {};
+class WebSocketConnectionIncomingMessageTest : public WebSocketConnectionTest,
+                                               public ::testing::WithParamInterface<IncomingCase> {};
 
-TEST_P(IncomingMessageTest, IsDeliveredWhole) {
+TEST_P(WebSocketConnectionIncomingMessageTest, IsDeliveredWhole) {
     const IncomingCase &c = GetParam();
     FakePhoneSystem fake;
     Receiver r1, r2, r4;
-    auto link = Open(fake);
-    link->SetChannelBufferList(&r1.List, &r1.Event, 1);
-    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
-    link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+    auto link = OpenListening(fake, r1, r2, r4);
     Bytes message(c.Length);
     for (std::size_t i = 0; i < message.size(); ++i)
         message[i] = static_cast<std::uint8_t>(i % 251);
@@ -427,7 +419,7 @@ TEST_P(IncomingMessageTest, IsDeliveredWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, IncomingMessageTest,
+    Forms, WebSocketConnectionIncomingMessageTest,
     ::testing::Values(IncomingCase{"Short", 10, {}}, IncomingCase{"Empty", 0, {}},
                       IncomingCase{"SplitOverThreeFrames", 90, {3, FakeLengthForm::Shortest, false, 1}},
                       IncomingCase{"Length16", 300, {}},
@@ -435,6 +427,34 @@ INSTANTIATE_TEST_SUITE_P(
                       IncomingCase{"Length64", 70000, {}},
                       IncomingCase{"AtTheLimit", 1024000, {16, FakeLengthForm::Shortest, false, 1}}),
     [](const ::testing::TestParamInfo<IncomingCase> &info) { return std::string(info.param.Name); });
+
+// Every frame carries its channel byte and each channel assembles its own message: messages of other
+// channels, and pings, may come between the frames of a long one.
+TEST_F(WebSocketConnectionTest, MessagesOfOtherChannelsMayComeBetweenTheFramesOfOne) {
+    FakePhoneSystem fake;
+    Receiver r1, r2, r4;
+    auto link = OpenListening(fake, r1, r2, r4);
+    ASSERT_TRUE(fake.SendRaw({
+        0x01, 0x03, 0x02, 'A',  'B', // a data-file reply begun
+        0x81, 0x02, 0x04, 0x11,      // a whole broadcast
+        0x01, 0x02, 0x01, 0x22,      // a call-control packet begun
+        0x89, 0x01, 0x00,            // a ping
+        0x00, 0x02, 0x02, 'C',       // the reply goes on
+        0x80, 0x02, 0x01, 0x33,      // the packet ends
+        0x80, 0x02, 0x02, 'D',       // the reply ends
+    }));
+    ASSERT_TRUE(r2.WaitFor(1));
+    ASSERT_TRUE(r1.WaitFor(1));
+    ASSERT_TRUE(r4.WaitFor(1));
+    EXPECT_EQ(r2.Got[0]->Data, (Bytes{'A', 'B', 'C', 'D'}));
+    EXPECT_EQ(r1.Got[0]->Data, (Bytes{0x22, 0x33}));
+    EXPECT_EQ(r4.Got[0]->Data, (Bytes{0x11}));
+    EXPECT_EQ(r1.Got.size() + r2.Got.size() + r4.Got.size(), 3u);
+    ASSERT_TRUE(fake.WaitForPongs(1, 5000));
+    EXPECT_EQ(fake.ClosesReceived(), 0);
+    EXPECT_TRUE(link->Connected());
+    link.reset();
+}
 
 TEST_F(WebSocketConnectionTest, FramesThatCouldPutTheReaderOutOfStepAreSkipped) {
     FakePhoneSystem fake;
@@ -516,10 +536,7 @@ TEST_F(WebSocketConnectionTest, PingsOfAnyPayloadAreAnsweredWithTheirDataAndPong
         SCOPED_TRACE(c.Name);
         FakePhoneSystem fake;
         Receiver r1, r2, r4;
-        auto link = Open(fake);
-        link->SetChannelBufferList(&r1.List, &r1.Event, 1);
-        link->SetChannelBufferList(&r2.List, &r2.Event, 2);
-        link->SetChannelBufferList(&r4.List, &r4.Event, 4);
+        auto link = OpenListening(fake, r1, r2, r4);
         ASSERT_TRUE(fake.SendRaw(c.Sent));
         // The message behind the control frame is the first one any channel gets.
         ASSERT_TRUE(fake.SendFrame(2, {9}));
@@ -581,34 +598,58 @@ TEST_F(WebSocketConnectionTest, CloseFromThePhoneSystemIsAnsweredAndEndsTheLinkA
     });
 }
 
-// Frames a standard client must fail the link for: it sends a close with 1002 and the console hears
-// of the loss at once. What follows in the same write is never delivered.
-TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose1002) {
-    const Bytes longControl(126, 0x00);
-    auto withPayload = [](Bytes header, const Bytes &payload) {
-        header.insert(header.end(), payload.begin(), payload.end());
-        return header;
-    };
-    const struct {
-        const char *Name;
-        Bytes Sent;
-    } cases[] = {
-        // Read with its RSV bit as data, this ping handed "AB" to call control.
-        {"ping with RSV1", {0xC9, 0x03, 0x01, 0x41, 0x42}},
-        {"close with RSV1", {0xC8, 0x02, 0x03, 0xE8}},
-        {"data frame with RSV2", {0xA1, 0x02, 0x01, 0x41}},
-        {"data frame with RSV3", {0x91, 0x02, 0x01, 0x41}},
-        {"masked data frame",
-         FakePhoneSystem::EncodeFrame(1, {0x41}, true, 1, FakeLengthForm::Shortest, true)},
-        {"masked ping", {0x89, 0x81, 0x10, 0x20, 0x30, 0x40, 0x10}},
-        {"ping of 126 bytes", withPayload({0x89, 0x7E, 0x00, 0x7E}, longControl)},
-        {"close of 126 bytes", withPayload({0x88, 0x7E, 0x00, 0x7E}, longControl)},
-        {"one-byte close", {0x88, 0x01, 0x03}},
-        {"close with code 1005", {0x88, 0x02, 0x03, 0xED}},
-        {"close with code 999", {0x88, 0x02, 0x03, 0xE7}},
-        {"close with code 5000", {0x88, 0x02, 0x13, 0x88}},
-        {"close with a reason that is no UTF-8", {0x88, 0x04, 0x03, 0xE8, 0xC0, 0xAF}},
-    };
+// Frames a standard client must fail the link for: it sends a close (1002, or 1009 for a frame longer
+// than any message) and the console hears of the loss at once. What follows in the same write is never
+// delivered.
+struct FrameFaultCase {
+    const char *Name;
+    Bytes Sent;
+    Bytes Close = {0x88, 0x02, 0x03, 0xEA};
+};
+
+Bytes WithZeros(Bytes header, std::size_t count) {
+    header.resize(header.size() + count, 0x00);
+    return header;
+}
+
+const FrameFaultCase kFrameFaults[] = {
+    // Read with its RSV bit as data, this ping handed "AB" to call control.
+    {"PingWithRsv1", {0xC9, 0x03, 0x01, 0x41, 0x42}},
+    {"CloseWithRsv1", {0xC8, 0x02, 0x03, 0xE8}},
+    {"DataWithRsv2", {0xA1, 0x02, 0x01, 0x41}},
+    {"DataWithRsv3", {0x91, 0x02, 0x01, 0x41}},
+    {"MaskedData", FakePhoneSystem::EncodeFrame(1, {0x41}, true, 1, FakeLengthForm::Shortest, true)},
+    {"MaskedPing", {0x89, 0x81, 0x10, 0x20, 0x30, 0x40, 0x10}},
+    {"PingOf126Bytes", WithZeros({0x89, 0x7E, 0x00, 0x7E}, 126)},
+    {"CloseOf126Bytes", WithZeros({0x88, 0x7E, 0x00, 0x7E}, 126)},
+    // Taken as a whole ping, it would be answered.
+    {"PingWithoutFin", {0x09, 0x01, 0x00}},
+    {"CloseWithoutFin", {0x08, 0x02, 0x03, 0xE8}},
+    // Read as data, it would hand "AB" to busy lamps.
+    {"DataOfReservedOpcode7", {0x87, 0x03, 0x04, 0x41, 0x42}},
+    {"DataOfReservedOpcode3WithoutFin", {0x03, 0x02, 0x01, 0x41}},
+    {"ControlOfReservedOpcode11", {0x8B, 0x01, 0x00}},
+    {"ControlOfReservedOpcode15", {0x8F, 0x00}},
+    // Each would be delivered as a message of its own.
+    {"ContinuationWithNoMessageBegun", {0x80, 0x02, 0x04, 0x41}},
+    {"EmptyContinuationWithNoMessageBegun", {0x80, 0x00}},
+    {"ContinuationOnAChannelWithNoMessageBegun", {0x01, 0x02, 0x01, 0x41, 0x80, 0x02, 0x04, 0x42}},
+    // Joined to the message it falls into, it would hand "AB" to call control.
+    {"NewMessageInsideAnUnfinishedOne", {0x01, 0x02, 0x01, 0x41, 0x81, 0x02, 0x01, 0x42}},
+    {"OneByteClose", {0x88, 0x01, 0x03}},
+    {"CloseWithCode1005", {0x88, 0x02, 0x03, 0xED}},
+    {"CloseWithCode999", {0x88, 0x02, 0x03, 0xE7}},
+    {"CloseWithCode5000", {0x88, 0x02, 0x13, 0x88}},
+    {"CloseWithAReasonThatIsNoUtf8", {0x88, 0x04, 0x03, 0xE8, 0xC0, 0xAF}},
+    // Announces 2^62 bytes: read away, it would swallow everything behind it.
+    {"FrameLongerThanAnyMessage", {0x82, 0x7F, 0x40, 0, 0, 0, 0, 0, 0, 0, 0x04}, {0x88, 0x02, 0x03, 0xF1}},
+};
+
+class WebSocketConnectionFrameFaultTest : public WebSocketConnectionTest,
+                                          public ::testing::WithParamInterface<FrameFaultCase> {};
+
+TEST_P(WebSocketConnectionFrameFaultTest, FailsTheLinkWithItsClose) {
+    const FrameFaultCase cases[] = {GetParam()};
     ForEachLink(cases, [&](const auto &c, FakePhoneSystem &fake, std::unique_ptr<WebSocketConnection> &link,
                            Receiver &r1, Receiver &r4) {
         Bytes wire = c.Sent;
@@ -616,7 +657,7 @@ TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose
         wire.insert(wire.end(), after.begin(), after.end());
         ASSERT_TRUE(fake.SendRaw(wire));
         ASSERT_TRUE(fake.WaitForCloses(1, 5000));
-        EXPECT_EQ(ClosesSent(fake), std::vector<Bytes>{Bytes({0x88, 0x02, 0x03, 0xEA})});
+        EXPECT_EQ(ClosesSent(fake), std::vector<Bytes>{c.Close});
         ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1; }, 5000));
         EXPECT_FALSE(link->Connected());
         EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
@@ -630,6 +671,11 @@ TEST_F(WebSocketConnectionTest, FrameThatBreaksTheProtocolFailsTheLinkWithAClose
         EXPECT_EQ(m_Window.Lost, 1);
     });
 }
+
+INSTANTIATE_TEST_SUITE_P(Frames, WebSocketConnectionFrameFaultTest, ::testing::ValuesIn(kFrameFaults),
+                         [](const ::testing::TestParamInfo<FrameFaultCase> &info) {
+                             return std::string(info.param.Name);
+                         });
 
 // The console ends the link itself: the phone system gets a close 1000 before TCP ends, not only the end.
 TEST_F(WebSocketConnectionTest, EndingTheLinkSendsAClose1000) {
@@ -761,26 +807,6 @@ TEST_F(WebSocketConnectionTest, LostLinkIsPostedOnce) {
     }
 }
 
-TEST_F(WebSocketConnectionTest, FrameLongerThanAnyMessageEndsTheLinkOnce) {
-    FakePhoneSystem fake;
-    Receiver r2;
-    auto link = Open(fake);
-    link->SetChannelBufferList(&r2.List, &r2.Event, 2);
-    // A binary frame that announces 2^62 bytes, then what would otherwise be taken as its payload.
-    Bytes frame{0x82, 0x7F, 0x40, 0, 0, 0, 0, 0, 0, 0, 0x02};
-    const Bytes next = FakePhoneSystem::EncodeFrame(2, {7}, true, 1, FakeLengthForm::Shortest, false);
-    frame.insert(frame.end(), next.begin(), next.end());
-    ASSERT_TRUE(fake.SendRaw(frame));
-    ASSERT_TRUE(PumpEventsUntil([&] { return m_Window.Lost == 1 && !link->Connected(); }, 5000));
-    // The phone system sees the end of the connection; nothing of the frame was handed on.
-    EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
-    r2.Drain();
-    EXPECT_TRUE(r2.Got.empty());
-    EXPECT_FALSE(link->SendBuffer(Bytes{1}, 1, 2, true));
-    PumpEventsFor(50);
-    EXPECT_EQ(m_Window.Lost, 1);
-}
-
 TEST_F(WebSocketConnectionTest, WriteThatCannotFinishEndsTheLinkOnce) {
     FakePhoneSystemOptions o;
     o.ReceiveBufferBytes = 4096;
@@ -902,10 +928,10 @@ struct CertificateCase {
     enum { OwnCa, NoCa, OtherCa } Trust;
 };
 
-class CertificateRefusedTest : public WebSocketConnectionTest,
-                               public ::testing::WithParamInterface<CertificateCase> {};
+class WebSocketConnectionCertificateRefusedTest : public WebSocketConnectionTest,
+                                                  public ::testing::WithParamInterface<CertificateCase> {};
 
-TEST_P(CertificateRefusedTest, OpeningFailsWithATlsError) {
+TEST_P(WebSocketConnectionCertificateRefusedTest, OpeningFailsWithATlsError) {
     const CertificateCase &c = GetParam();
     FakePhoneSystem fake(TlsOptions(m_Certs.MakeServerCertificate(c.Dns, c.Ips)));
     TestCertificates other("Another CA");
@@ -921,7 +947,7 @@ TEST_P(CertificateRefusedTest, OpeningFailsWithATlsError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, CertificateRefusedTest,
+    Cases, WebSocketConnectionCertificateRefusedTest,
     ::testing::Values(
         CertificateCase{"WrongAddress", {"localhost"}, {"127.0.0.2"}, "127.0.0.1", CertificateCase::OwnCa},
         CertificateCase{"WrongName", {"pbx.example"}, {"127.0.0.1"}, "localhost", CertificateCase::OwnCa},

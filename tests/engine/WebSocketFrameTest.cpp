@@ -18,9 +18,9 @@ struct FrameCase {
     Bytes Header;
 };
 
-class OutgoingFrameTest : public ::testing::TestWithParam<FrameCase> {};
+class WebSocketFrameOutgoingTest : public ::testing::TestWithParam<FrameCase> {};
 
-TEST_P(OutgoingFrameTest, HeaderCountsTheChannelByte) {
+TEST_P(WebSocketFrameOutgoingTest, HeaderCountsTheChannelByte) {
     const FrameCase &c = GetParam();
     Bytes message(c.Length);
     for (std::size_t i = 0; i < message.size(); ++i)
@@ -32,7 +32,7 @@ TEST_P(OutgoingFrameTest, HeaderCountsTheChannelByte) {
     EXPECT_EQ(Bytes(frame.begin() + static_cast<std::ptrdiff_t>(c.Header.size()) + 1, frame.end()), message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, OutgoingFrameTest,
+INSTANTIATE_TEST_SUITE_P(Lengths, WebSocketFrameOutgoingTest,
                          ::testing::Values(FrameCase{0, {0x81, 0x01}}, FrameCase{124, {0x81, 0x7D}},
                                            FrameCase{125, {0x81, 0x7E, 0x00, 0x7E}},
                                            FrameCase{300, {0x81, 0x7E, 0x01, 0x2D}},
@@ -55,9 +55,9 @@ struct HeaderCase {
     std::uint8_t Rsv = 0;
 };
 
-class FrameHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
+class WebSocketFrameHeaderTest : public ::testing::TestWithParam<HeaderCase> {};
 
-TEST_P(FrameHeaderTest, Decodes) {
+TEST_P(WebSocketFrameHeaderTest, Decodes) {
     const HeaderCase &c = GetParam();
     ASSERT_EQ(WebSocketFrame::FrameHeaderSize(c.Wire[0], c.Wire[1]), c.Size);
     const WebSocketFrameHeader h = WebSocketFrame::DecodeFrameHeader(c.Wire.data());
@@ -73,7 +73,7 @@ TEST_P(FrameHeaderTest, Decodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Forms, FrameHeaderTest,
+    Forms, WebSocketFrameHeaderTest,
     ::testing::Values(
         HeaderCase{{0x81, 0x05}, true, 1, false, 5, 2}, HeaderCase{{0x89, 0x01}, true, 9, false, 1, 2},
         // The opcode is four bits: the RSV bits are apart from it.
@@ -84,6 +84,30 @@ INSTANTIATE_TEST_SUITE_P(
         HeaderCase{{0x82, 0x85, 1, 2, 3, 4}, true, 2, true, 5, 6},
         HeaderCase{{0x81, 0xFE, 0x01, 0x00, 9, 8, 7, 6}, true, 1, true, 256, 8},
         HeaderCase{{0x81, 0xFF, 0, 0, 0, 0, 0, 0, 0x10, 0, 5, 6, 7, 8}, true, 1, true, 4096, 14}));
+
+// The whole request is checked byte for byte as the link sends it; here what the arguments change.
+TEST(WebSocketFrameTest, UpgradeRequestPathFollowsTheInstance) {
+    struct {
+        const char *Instance;
+        const char *RequestLine;
+    } cases[] = {{"", "GET /pultra HTTP/1.1\r\n"},
+                 {"0", "GET /pultra HTTP/1.1\r\n"},
+                 {"site1", "GET /site1/pultra HTTP/1.1\r\n"}};
+    for (const auto &c : cases) {
+        const std::string request =
+            WebSocketFrame::GenerateHTTPUpgradeRequest(c.Instance, "pbx", "10.1.2.3", "");
+        EXPECT_EQ(request.substr(0, request.find('\n') + 1), c.RequestLine) << c.Instance;
+        EXPECT_NE(request.find("\r\nHost: pbx\r\n"), std::string::npos);
+        EXPECT_NE(request.find("\r\nRemote-Address:10.1.2.3\r\n"), std::string::npos);
+        EXPECT_NE(request.find("\r\nUser-Agent: Ovarn-Pultra\r\nSec-WebSocket-Extensions: mux\r\n\r\n"),
+                  std::string::npos);
+    }
+    const std::string request =
+        WebSocketFrame::GenerateHTTPUpgradeRequest("", "pbx", "10.1.2.3", "Authorization: Basic eA==\r\n");
+    EXPECT_NE(request.find("\r\nUser-Agent: Ovarn-Pultra\r\nAuthorization: Basic eA==\r\n"
+                           "Sec-WebSocket-Extensions: mux\r\n\r\n"),
+              std::string::npos);
+}
 
 TEST(WebSocketFrameTest, NonceIsTakenFromTheChallenge) {
     struct {
@@ -175,9 +199,9 @@ struct FaultCase {
     WebSocketFrame::FrameFault Fault;
 };
 
-class ServerFrameTest : public ::testing::TestWithParam<FaultCase> {};
+class WebSocketFrameServerTest : public ::testing::TestWithParam<FaultCase> {};
 
-TEST_P(ServerFrameTest, FaultIsFound) {
+TEST_P(WebSocketFrameServerTest, FaultIsFound) {
     const FaultCase &c = GetParam();
     ASSERT_EQ(WebSocketFrame::FrameHeaderSize(c.Wire[0], c.Wire[1]), c.Wire.size());
     EXPECT_EQ(WebSocketFrame::CheckServerFrame(WebSocketFrame::DecodeFrameHeader(c.Wire.data())), c.Fault);
@@ -185,7 +209,7 @@ TEST_P(ServerFrameTest, FaultIsFound) {
 
 using WebSocketFrame::FrameFault;
 INSTANTIATE_TEST_SUITE_P(
-    Frames, ServerFrameTest,
+    Frames, WebSocketFrameServerTest,
     ::testing::Values(
         FaultCase{"Data", {0x81, 0x05}, FrameFault::None},
         FaultCase{"Continuation", {0x00, 0x7E, 0xFF, 0xFF}, FrameFault::None},
@@ -198,7 +222,10 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"MaskedPong", {0x8A, 0x80, 1, 2, 3, 4}, FrameFault::Masked},
         FaultCase{"PingOf126", {0x89, 0x7E, 0x00, 0x7E}, FrameFault::LongControl},
         FaultCase{"CloseOf64BitLength", {0x88, 0x7F, 0, 0, 0, 0, 0, 1, 0, 0}, FrameFault::LongControl},
-        FaultCase{"DataOf126", {0x82, 0x7E, 0x00, 0x7E}, FrameFault::None}),
+        FaultCase{"DataOf126", {0x82, 0x7E, 0x00, 0x7E}, FrameFault::None},
+        FaultCase{"PingWithoutFin", {0x09, 0x01}, FrameFault::FragmentedControl},
+        FaultCase{"ReservedDataOpcode", {0x87, 0x03}, FrameFault::ReservedOpcode},
+        FaultCase{"ReservedControlOpcode", {0x8B, 0x01}, FrameFault::ReservedOpcode}),
     [](const ::testing::TestParamInfo<FaultCase> &info) { return std::string(info.param.Name); });
 
 struct CloseCase {
@@ -207,15 +234,15 @@ struct CloseCase {
     bool Valid;
 };
 
-class ClosePayloadTest : public ::testing::TestWithParam<CloseCase> {};
+class WebSocketFrameClosePayloadTest : public ::testing::TestWithParam<CloseCase> {};
 
-TEST_P(ClosePayloadTest, IsCheckedAsTheStandardSays) {
+TEST_P(WebSocketFrameClosePayloadTest, IsCheckedAsTheStandardSays) {
     const CloseCase &c = GetParam();
     EXPECT_EQ(WebSocketFrame::IsValidClosePayload(c.Payload.data(), c.Payload.size()), c.Valid);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Payloads, ClosePayloadTest,
+    Payloads, WebSocketFrameClosePayloadTest,
     ::testing::Values(CloseCase{"Empty", {}, true}, CloseCase{"OneByte", {0x03}, false},
                       CloseCase{"Normal", {0x03, 0xE8}, true},
                       CloseCase{"NormalWithReason", {0x03, 0xE8, 'b', 'y', 'e'}, true},
