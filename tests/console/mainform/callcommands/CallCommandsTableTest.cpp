@@ -213,6 +213,28 @@ TEST_F(CallCommandsTable, Transfer) {
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, 102, Q("#Sales"))}));
 }
 
+// The phone system refuses a transfer as it refuses a call: the status bar says so, and the caller stays
+// connected with its own numbers, to be transferred again.
+TEST_F(CallCommandsTable, ARefusedTransferIsSaidAndTheCallerStaysConnected) {
+    auto call = Connected({24, 1, 1}, "202");
+    form->SearchEditBox->setText(Q("999"));
+    Clear();
+    form->Commands().TransferCallMenuItemClick();
+    ASSERT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("999"))}));
+    ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
+    EXPECT_EQ(form->MessagePanel->text(),
+              Q("The transfer to 999 was refused. The caller is still connected."));
+    TCall *current = form->Calls().GetCurrentCall();
+    ASSERT_EQ(current, Find(call));
+    EXPECT_EQ(current->ConnectionState(), CSConnected);
+    EXPECT_EQ(current->CallingNumber(), Q("202"));
+    EXPECT_TRUE(form->TransferButton->isEnabled());
+    // A refusal of nothing asked for is no transfer's.
+    form->MessagePanel->clear();
+    ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
+    EXPECT_TRUE(form->MessagePanel->text().isEmpty()) << form->MessagePanel->text().toStdString();
+}
+
 TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {
     auto call = Connected({23, 1, 1}, "202");
     ASSERT_TRUE(call.Play(call.Own(CMLocalHold).Cause(128)));
