@@ -3,6 +3,7 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/callcommands/CallDialogs.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/Templatesettings.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "engine/CallCauses.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -229,10 +231,20 @@ TEST_F(CallCommandsTable, ARefusedTransferIsSaidAndTheCallerStaysConnected) {
     EXPECT_EQ(current->ConnectionState(), CSConnected);
     EXPECT_EQ(current->CallingNumber(), Q("202"));
     EXPECT_TRUE(form->TransferButton->isEnabled());
+    // The missed-call count written after it (the call's history, the queue mode's second) waits until
+    // the notice has stood its time.
+    TStatusBarController &statusBar = form->StatusBarArea();
+    statusBar.ShowStatusMessage(Q("Missed Calls(0)"));
+    EXPECT_EQ(form->MessagePanel->text(),
+              Q("The transfer to 999 was refused. The caller is still connected."));
+    ASSERT_TRUE(statusBar.NoticeTimer()->isActive());
+    // Its time made short: then the count shows.
+    statusBar.NoticeTimer()->start(1);
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->MessagePanel->text() == Q("Missed Calls(0)"); }, 5000));
+    statusBar.NoticeTimer()->setInterval(15000);
     // A refusal of nothing asked for is no transfer's.
-    form->MessagePanel->clear();
     ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
-    EXPECT_TRUE(form->MessagePanel->text().isEmpty()) << form->MessagePanel->text().toStdString();
+    EXPECT_EQ(form->MessagePanel->text(), Q("Missed Calls(0)"));
 }
 
 TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {
