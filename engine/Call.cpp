@@ -112,19 +112,22 @@ bool TCall::Transfer(const QString &number, const QString &option) {
     if (m_Session == nullptr || !FitsFirstText(number))
         return false;
     const bool fromWaitList = option == kFromCallWaitList;
+    bool queued = false;
     if (m_ConnectionState == CSOnHold || (m_ConnectionState == CSIncoming && fromWaitList)) {
         CMCallId id;
         if (!ParseId(m_Id, id))
             return false;
         if (fromWaitList)
-            return Send(CMTransfer, kShortCodeTransfer, &number, id, nullptr, kFlagFromCallWaitList);
-        if (!FitsUtf8Text(option))
-            return false;
-        return Send(CMTransfer, kShortCodeTransfer, &number, id, &option, 0);
+            queued = Send(CMTransfer, kShortCodeTransfer, &number, id, nullptr, kFlagFromCallWaitList);
+        else if (FitsUtf8Text(option))
+            queued = Send(CMTransfer, kShortCodeTransfer, &number, id, &option, 0);
+    } else if (FitsUtf8Text(option)) {
+        queued = Send(CMTransfer, kShortCodeTransfer, &number, &option, 0);
     }
-    if (!FitsUtf8Text(option))
-        return false;
-    return Send(CMTransfer, kShortCodeTransfer, &number, &option, 0);
+    // A refusal that follows names this number.
+    if (queued)
+        m_TransferNumber = number;
+    return queued;
 }
 
 bool TCall::TransferComplete(const QString &heldCallId) {

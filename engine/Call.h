@@ -181,6 +181,8 @@ private:
     bool m_IsInternal = true;
     bool m_WasConnected = false;
     bool m_XferedCall = false;
+    // The number of the transfer last asked for, until the phone system refuses it or the call goes.
+    QString m_TransferNumber;
 
     // The engine found the call through its active call (read by the release handling only).
     bool m_FoundByActiveCall = false;

@@ -14,4 +14,12 @@ enum TSessionReason : int {
     SRTlsFailed = 5,
     // The web-socket upgrade was refused.
     SRUpgradeRefused = 6,
+    // The phone system gave no answer in time: the connect or the upgrade timed out. Retried and
+    // failed over as an unreachable address; only what the operator is told differs.
+    SRNoAnswer = 7,
 };
+
+// Unreachable, or unanswered: the automatic retries and the fallback address follow both.
+constexpr bool IsUnreachableReason(int reason) {
+    return reason == SRUnreachable || reason == SRNoAnswer;
+}

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -469,6 +470,14 @@ void TTelephonyEngine::NotifyCMMsg(const CMMessage &msg, CMMsgType type) {
 }
 
 void TTelephonyEngine::HandleReleaseComp(const CMMessage &msg, TCall *call, CMMsgType type) {
+    if (msg.cause == CallCauses::Refused && !call->m_TransferNumber.isEmpty()) {
+        // The transfer is refused, not the call: it keeps its parties and its state.
+        const QString number = std::exchange(call->m_TransferNumber, QString());
+        Raise(OnCallStatus, call);
+        if (OnTransferRefused)
+            OnTransferRefused(this, call, number);
+        return;
+    }
     if (msg.cause == CallCauses::Busy || msg.cause == CallCauses::Refused) {
         call->m_CallingNumber = m_ExtnNumber;
         call->m_CalledNumber = m_LastDialledNumber;

@@ -43,6 +43,7 @@ using VoicemailCallback =
     std::function<void(QObject *Sender, int Type, const QString &MsgId, const QString &Time,
                        const QString &Duration, const QString &Number)>;
 using ConferenceCallback = std::function<void(QObject *Sender, const QString &Extn, TCall *pCall)>;
+using TransferRefusedCallback = std::function<void(QObject *Sender, TCall *pCall, const QString &Number)>;
 using MonitorConferenceCallback =
     std::function<void(QObject *Sender, const QString &ConfId, int Reason, const QString &Extn)>;
 
@@ -93,6 +94,8 @@ public:
     CCCallback OnCallStatus;
     CCCallback OnCallRelease;
     CCCallback OnCallReleaseComp;
+    // The phone system refused the call's transfer to that number; the call stays as it was.
+    TransferRefusedCallback OnTransferRefused;
     // Declared for binding; nothing raises it.
     CCCallback OnCallInformation;
     TNotifyEvent OnRefreshConfig;

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -257,6 +258,11 @@ void WebSocketConnection::Connect() {
         TraceForce("Failed to connect websocket:Connect failure.");
         throw std::runtime_error("Socket failure");
     };
+    // Nothing came in time: the phone system took the connection and never answered.
+    auto failUnanswered = [this] {
+        TraceForce("Failed to connect websocket:No answer.");
+        throw EHostUnreachableError("The phone system did not answer", ETIMEDOUT);
+    };
     auto sendRequest = [this](const std::string &authorizationLine) {
         const std::string local = m_Transport.LocalAddress();
         TraceForce("Pultra Bound IP - %s", local.c_str());
@@ -269,7 +275,10 @@ void WebSocketConnection::Connect() {
     // Basic credentials travel only inside TLS; over plain TCP the phone system asks for Digest.
     sendRequest(secure ? WebSocketFrame::BasicAuthorizationLine(m_UserName, m_Password.View())
                        : std::string());
-    std::string answer = ReadBuffer();
+    bool timedOut = false;
+    std::string answer = ReadBuffer(timedOut);
+    if (timedOut)
+        failUnanswered();
     const WebSocketFrame::UpgradeAnswer first = WebSocketFrame::ClassifyUpgradeAnswer(answer);
     if (first == WebSocketFrame::UpgradeAnswer::Switched)
         return;
@@ -282,14 +291,18 @@ void WebSocketConnection::Connect() {
         fail(false);
     sendRequest(WebSocketFrame::DigestAuthorizationLine(
         m_UserName, nonce, WebSocketFrame::ComputeDigestResponse(m_UserName, m_Password.View(), nonce)));
-    answer = ReadBuffer();
+    answer = ReadBuffer(timedOut);
+    if (timedOut)
+        failUnanswered();
     if (WebSocketFrame::ClassifyUpgradeAnswer(answer) == WebSocketFrame::UpgradeAnswer::Switched)
         return;
     fail(!answer.empty());
 }
 
-// The answer up to the blank line that ends it; what follows stays buffered for the reader.
-std::string WebSocketConnection::ReadBuffer() {
+// The answer up to the blank line that ends it; what follows stays buffered for the reader. Empty
+// when none came: timedOut says whether the wait ran out.
+std::string WebSocketConnection::ReadBuffer(bool &timedOut) {
+    timedOut = false;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(UpgradeAnswerTimeoutMs());
     static const char kEnd[] = "\r\n\r\n";
     try {
@@ -311,6 +324,7 @@ std::string WebSocketConnection::ReadBuffer() {
             const int left = RemainingMs(deadline);
             if (left == 0) {
                 TraceForce("ReadBuffer:No data on socket. Returning with zero");
+                timedOut = true;
                 return {};
             }
             if (TThread::CurrentTerminated())

@@ -91,7 +91,8 @@ private:
 class WebSocketConnection final : public TThread, public TTraced {
 public:
     // Opens the link and starts the reader. Throws ETlsError, ESocketError (EHostUnreachableError for
-    // an unreachable host or a time-out), WebSocketException(1) when the credentials are refused,
+    // an unreachable host or a time-out; with ETIMEDOUT when the connect or the upgrade got no answer
+    // in time), WebSocketException(1) when the credentials are refused,
     // std::runtime_error("Socket failure") when the upgrade fails otherwise, std::invalid_argument for
     // an address, port, instance or user name that cannot be used. Made in a TThread that is told to
     // stop, it gives up within a poll step (ESocketError with ECANCELED, or the upgrade's failure).
@@ -187,7 +188,7 @@ private:
 
     void CreateSocket();
     void Connect();
-    std::string ReadBuffer();
+    std::string ReadBuffer(bool &timedOut);
     bool SkipAnswerBody(const std::string &answer);
     void CloseLink();
     void ConnectionLost();

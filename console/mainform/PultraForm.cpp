@@ -440,6 +440,9 @@ void TPultraForm::ConnectCallPresenter() {
            [&commands](TCall *call) { commands.CloseCodePromptOf(call); });
     follow(&TCallPresenter::DialPadTransferAsked, &commands,
            [&commands](TCall *call) { commands.TransferCallWithDialPad(call); });
+    TStatusBarController &statusBar = *m_StatusBar;
+    follow(&TCallPresenter::TransferRefused, &statusBar,
+           [&statusBar](const QString &text) { statusBar.ShowNotice(text); });
     TDragDropController &drag = *m_DragDrop;
     follow(&TCallPresenter::DraggedCallChanged, &drag, [&drag](TCall *call) { drag.SetDraggedCall(call); });
     TCallHistoryController &history = *m_History;

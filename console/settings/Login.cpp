@@ -486,8 +486,9 @@ void TLoginForm::DoLogin(int trigger) {
     m_LoginInfo->TypedAddress = PBXAddressEdit->text();
     const int lookUp = ++m_LookUps;
     if (!IsDottedAddress(m_PBXAddress) && !m_PBXAddress.isEmpty()) {
-        // The window keeps running while the name is looked up.
+        // The window keeps running while the name is looked up; Cancel gives the login up.
         EnableControls(false);
+        CancelButton->setEnabled(true);
         QHostInfo::lookupHost(m_PBXAddress, this, [this, trigger, lookUp](const QHostInfo &info) {
             if (lookUp != m_LookUps || !m_LoginInfo)
                 return;
@@ -556,6 +557,8 @@ void TLoginForm::ContinueLogin(int trigger, bool resolved) {
     ShowStatus(m_LoginInfo->StatusText, false);
     EnableControls(false);
     ErrorMessage->setEnabled(true);
+    // The wait for the phone system can be given up.
+    CancelButton->setEnabled(true);
     repaint();
     if (HHComp->getHelpIndex() == 15)
         HHComp->HHelp(nullptr, HHComp->HelpFile(), 18, 0);
@@ -654,6 +657,8 @@ void TLoginForm::showEvent(QShowEvent *event) {
         ApplyCustomSkin(m_SkinData);
     const bool compact = FormPanel->height() == LoginGroupBox->height() + 35;
     CompExpBtn->setText(Tr(LoginLang, compact ? "Expand" : "Compact"));
+    // A user name shown already leaves the password to type.
+    (UserNameEdit->text().isEmpty() ? UserNameEdit : UserPasswordEdit)->setFocus();
     if (m_LoginInfo && m_LoginInfo->ReconnectPending) {
         m_Countdown = CountdownStart();
         ReconnectTimer->start(SessionSeams().CountdownTickMs);
@@ -689,6 +694,8 @@ void TLoginForm::StopCountdown() {
 
 void TLoginForm::CancelButtonClick() {
     StopCountdown();
+    // A name still being looked up goes no further.
+    ++m_LookUps;
     done(CancelResult);
 }
 

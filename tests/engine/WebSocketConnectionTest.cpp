@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <iterator>
@@ -306,6 +307,8 @@ struct FailedUpgradeCase {
     FakeUpgradeScript Script;
     const char *Nonce;
     const char *Trace;
+    // No answer came at all: the phone system did not answer, which is no refusal.
+    bool Unanswered = false;
 };
 
 class WebSocketConnectionFailedUpgradeTest : public WebSocketConnectionTest,
@@ -323,14 +326,19 @@ TEST_P(WebSocketConnectionFailedUpgradeTest, IsASocketFailure) {
         FAIL() << "opened";
     } catch (const WebSocketException &) {
         FAIL() << "not a refusal of the credentials";
+    } catch (const EHostUnreachableError &e) {
+        EXPECT_TRUE(c.Unanswered) << e.what();
+        EXPECT_EQ(e.LastError(), ETIMEDOUT);
     } catch (const std::runtime_error &e) {
+        EXPECT_FALSE(c.Unanswered) << e.what();
         EXPECT_STREQ(e.what(), "Socket failure");
     }
     EXPECT_TRUE(fake.WaitForClosedConnections(1, 5000));
     EXPECT_EQ(fake.Upgrades(), 0);
     const std::string trace = Trace();
-    EXPECT_NE(trace.find("Failed to connect websocket\n"), std::string::npos);
-    EXPECT_NE(trace.find("Failed to connect websocket:Connect failure."), std::string::npos);
+    EXPECT_NE(trace.find(c.Unanswered ? "Failed to connect websocket:No answer."
+                                      : "Failed to connect websocket:Connect failure."),
+              std::string::npos);
     if (*c.Trace) {
         EXPECT_NE(trace.find(c.Trace), std::string::npos);
     }
@@ -340,7 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, WebSocketConnectionFailedUpgradeTest,
     ::testing::Values(FailedUpgradeCase{"Refused", FakeUpgradeScript::Refuse, "n", ""},
                       FailedUpgradeCase{"Silence", FakeUpgradeScript::Silence, "n",
-                                        "ReadBuffer:No data on socket. Returning with zero"},
+                                        "ReadBuffer:No data on socket. Returning with zero", true},
                       FailedUpgradeCase{"OverLong", FakeUpgradeScript::OverLongAnswer, "n",
                                         "WebSocketConnection::ReadBuffer ->Buffer overflow."},
                       FailedUpgradeCase{"NonceWithBackslash", FakeUpgradeScript::DigestChallenge, "ab\\c",

@@ -157,7 +157,10 @@ void DecideCallItems(const TCallControlInputs &in, const TSituation &at, TBuilde
         b.Enable(RecordCallMenuItem, false).Checked = false;
     }
     b.Enable(SendMessageMenuItem, true);
-    b.Enable(TransferCallMenuItem, c ? !in.PagingCall : heldForTransfer);
+    // A call that has ended, or that the phone system barred, has nobody to hand on.
+    const bool barred = in.State == CSOutgoing && in.Cause == CallCauses::Refused;
+    b.Enable(TransferCallMenuItem,
+             c ? !in.PagingCall && !barred && in.State != CSDisconnected : heldForTransfer);
     b.Enable(TransferCompleteMenuItem, c && (in.HeldSelected || in.HeldCount == 1));
     b.Enable(ReattemptTransferMenuItem, c && !in.SavedTransferTarget.isEmpty() &&
                                             CallCauses::IsReattemptCause(in.SavedRecallCause) &&

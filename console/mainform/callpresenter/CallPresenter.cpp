@@ -76,6 +76,9 @@ void TCallPresenter::BindCallEvents() {
     e->OnCallRelease = [this](QObject *, TCall *c) { TelephonyEngineCallRelease(c); };
     e->OnCallRecall = [this](QObject *, TCall *c) { TelephonyEngineCallRecall(c); };
     e->OnCallParked = [this](QObject *, TCall *c) { TelephonyEngineCallParked(c); };
+    e->OnTransferRefused = [this](QObject *, TCall *c, const QString &number) {
+        TelephonyEngineTransferRefused(c, number);
+    };
     e->OnExtnStatusUpdate = [this](QObject *) { TelephonyEngineExtnStatusUpdate(); };
     e->OnMonitorUserChanged = [this](QObject *, const QString &user, int reason) {
         TelephonyEngineMonitorUserChanged(user, reason);
@@ -427,6 +430,15 @@ void TCallPresenter::TelephonyEngineCallParked(TCall *call) {
         m_CallWaitList->RemoveCallById(call->Id());
     }
     UpdateCallDisplay();
+}
+
+void TCallPresenter::TelephonyEngineTransferRefused(TCall *call, const QString &number) {
+    if (!Enter("TelephonyEngineTransferRefused", call))
+        return;
+    // The call itself went on as it was; only the operator is to know.
+    emit TransferRefused(
+        TranslateMessage(QStringLiteral("The transfer to %1 was refused. The caller is still connected."))
+            .arg(number));
 }
 
 void TCallPresenter::TelephonyEngineConferenceCallInitiated(const QString &extn, TCall *call) {

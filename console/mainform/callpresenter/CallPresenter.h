@@ -88,6 +88,7 @@ public:
     void TelephonyEngineCallRelease(TCall *call);
     void TelephonyEngineCallRecall(TCall *call);
     void TelephonyEngineCallParked(TCall *call);
+    void TelephonyEngineTransferRefused(TCall *call, const QString &number);
     void TelephonyEngineExtnStatusUpdate();
     void TelephonyEngineMonitorUserChanged(const QString &user, int reason);
     void TelephonyEngineMonitorQueueChangedEx2(const QString &queueName, const QString &queueExtn,
@@ -189,6 +190,8 @@ public:
 signals:
     // The call has gone (its release completed); a code prompt for it ends.
     void CallEnded(TCall *call);
+    // The phone system refused a transfer; the text says so for the status bar.
+    void TransferRefused(const QString &text);
     // A frame asks for the call's transfer with the dial pad.
     void DialPadTransferAsked(TCall *call);
     // The call a frame drags; null when the frames go.

@@ -82,6 +82,16 @@ void TSessionController::StopPendingConnect() {
     m_ConnectPauseTimer->stop();
 }
 
+void TSessionController::CancelLogin() {
+    StopPendingConnect();
+    if (!std::exchange(m_LoginUnderway, false) || !Engine() || Engine()->Connected())
+        return;
+    m_Host.Trace("Login cancelled");
+    Engine()->ResetVesko();
+    if (TKorvo *korvo = gp_Korvo)
+        korvo->Stop();
+}
+
 void TSessionController::ResetLoginRecord() {
     m_LoginInfo.StatusText.clear();
     m_LoginInfo.ErrorInBox = false;
@@ -183,7 +193,7 @@ void TSessionController::ShowLoginForm(const QString &address, bool enableContro
     const int result = ShowModalNoShortCut(m_LoginForm);
     const char *endsAt = std::exchange(m_CancelEndsAt, nullptr);
     if (result == CancelResult) {
-        StopPendingConnect();
+        CancelLogin();
         m_LoginCancelled = true;
         if (endsAt)
             EndsProgramOnCancel(endsAt);
@@ -202,7 +212,7 @@ void TSessionController::ShowFirstLoginForm(const QString &address) {
     m_LoginInfo.Address = address;
     m_LoginForm->SetDefaultLoginData(&m_LoginInfo);
     if (!m_LoginForm->isVisible() && ShowModalNoShortCut(m_LoginForm) == CancelResult) {
-        StopPendingConnect();
+        CancelLogin();
         m_LoginCancelled = true;
     }
 }
@@ -297,6 +307,7 @@ void TSessionController::Connect(int notAuthorised) {
     const QString instance = m_LoginForm ? m_LoginForm->GetPBXInstance() : m_LoginInfo.InstancePath;
     const QString address = m_LoginForm ? m_LoginForm->GetPBXAddress() : m_LoginInfo.Address;
     korvo->SetPBXInstance(instance);
+    m_LoginUnderway = true;
     // The link opens off the GUI thread; the data-file client takes it as it starts.
     m_LinkOpener.Open(korvo->LinkRequest(address), [this, instance, address](std::exception_ptr failure) {
         ConnectLinkOpened(failure, instance, address);
@@ -349,6 +360,7 @@ std::exception_ptr TSessionController::TakeOpenedLink(std::exception_ptr failure
 
 void TSessionController::TelephonyEngineSessionOpen(int reason) {
     m_Host.Trace("TelephonyEngineSessionOpen(): Reason=%d", reason);
+    m_LoginUnderway = false;
     if (m_Host.Terminating())
         return;
     try {
@@ -424,6 +436,7 @@ void TSessionController::ResetSession() {
 void TSessionController::TelephonyEngineDisconnected(int reason) {
     m_Host.Trace("TelephonyEngineDisconnected(): Reason=%d", reason);
     StopPendingConnect();
+    m_LoginUnderway = false;
     if (m_Host.Terminating())
         return;
     if (m_SessionStarted)
@@ -443,6 +456,7 @@ void TSessionController::OnEngineConnectionLost() {
 void TSessionController::TelephonyEngineSessionClosed(int reason) {
     m_Host.Trace("TelephonyEngineSessionClosed(): Reason=%d", reason);
     StopPendingConnect();
+    m_LoginUnderway = false;
     if (m_Host.Terminating()) {
         m_Host.Trace("Returning from TelephonyEngineSessionClosed, m_Terminating is set");
         return;
@@ -468,6 +482,7 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
         m_Host.Trace("Setting m_FirstBLFBroadcast = true from TelephonyEngineSessionClosed()");
         m_FirstBLFBroadcast = true;
         korvo->SetPBXInstance(m_LoginInfo.InstancePath);
+        m_LoginUnderway = true;
         m_LinkOpener.Open(korvo->LinkRequest(m_LoginInfo.Address),
                           [this](std::exception_ptr failure) { ReopenLinkOpened(failure); });
     } else if (!m_AdminMode) {
@@ -483,10 +498,13 @@ void TSessionController::TelephonyEngineSessionClosed(int reason) {
 void TSessionController::ReopenLinkOpened(const std::exception_ptr &failure) {
     if (m_Host.Terminating() || !gp_Korvo)
         return;
-    if (TakeOpenedLink(failure, m_LoginInfo.InstancePath, m_LoginInfo.Address)) {
+    if (const std::exception_ptr error =
+            TakeOpenedLink(failure, m_LoginInfo.InstancePath, m_LoginInfo.Address)) {
         // As if the reopen had failed in the handler: it stays asked for.
         m_ReopenSession = true;
-        TelephonyEngineSessionError(SRUnreachable);
+        int lastError = 0;
+        TelephonyEngineSessionError(ConnectExceptionReason(error, lastError) == SRNoAnswer ? SRNoAnswer
+                                                                                           : SRUnreachable);
         return;
     }
     Engine()->OpenSession();
@@ -495,6 +513,7 @@ void TSessionController::ReopenLinkOpened(const std::exception_ptr &failure) {
 void TSessionController::TelephonyEngineSessionError(int reason) {
     m_Host.Trace("TelephonyEngineSessionError(): Reason=%d", reason);
     StopPendingConnect();
+    m_LoginUnderway = false;
     if (m_Host.Terminating())
         return;
     QString detail;
@@ -503,7 +522,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
         detail = QStringLiteral(" \r\n") + TranslateMessage(key);
         m_LoginInfo.ErrorInBox = true;
     }
-    if (reason == SRUnreachable && !m_ServerAddresses.Loaded) {
+    if (IsUnreachableReason(reason) && !m_ServerAddresses.Loaded) {
         LoadServerAddresses();
         m_LoginInfo.ReconnectNow = true;
         m_Ui.InstantMessagingMenuItem->setVisible(m_ServerAddresses.PortalPrimaryConfigured ||
@@ -556,7 +575,9 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
             TranslateMessage(sessionStarted ? QStringLiteral("Session Closed")
                                             : QStringLiteral("Login unsuccessful. Please try again.")) +
             detail;
-        m_LoginInfo.Password.Clear();
+        // A phone system that never answered had nothing to say of the password: it stays typed.
+        if (reason != SRNoAnswer)
+            m_LoginInfo.Password.Clear();
         m_LoginInfo.ReconnectPending = false;
         m_CancelEndsAt = nullptr;
         m_ShowLoginFormTimer->start();

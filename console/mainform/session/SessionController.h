@@ -189,6 +189,9 @@ private:
                                       const QString &address);
     // A connect under way is given up: its link open cancelled, its pause stopped.
     void StopPendingConnect();
+    // The operator's Cancel while a login waits: the connect given up, and a link it opened closed,
+    // so that no session opens after it.
+    void CancelLogin();
     bool EndsProgramOnCancel(const char *location);
     void ShowLoginFormEndingOnCancel(const QString &address, bool enableControls, int reconnectInterval,
                                      const char *location);
@@ -221,4 +224,6 @@ private:
     TLinkOpener m_LinkOpener;
     // The connect's pause between the engine's set-up and the session's open.
     QTimer *m_ConnectPauseTimer = nullptr;
+    // A login to the phone system was started and has neither opened nor failed yet.
+    bool m_LoginUnderway = false;
 };

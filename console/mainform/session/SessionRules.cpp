@@ -13,7 +13,7 @@ TSessionReason ConnectExceptionReason(const std::exception_ptr &error, int &last
         return SRTlsFailed;
     } catch (const EHostUnreachableError &e) {
         lastError = e.LastError();
-        return SRUnreachable;
+        return e.LastError() == ETIMEDOUT ? SRNoAnswer : SRUnreachable;
     } catch (const ESocketError &e) {
         lastError = e.LastError();
         // A closed port (the phone system restarting) is as unreachable as a host that is down.
@@ -34,6 +34,8 @@ QString SessionErrorDetailKey(int reason) {
         return QStringLiteral("CredentialError");
     case SRTlsFailed:
         return QStringLiteral("CertificateError");
+    case SRNoAnswer:
+        return QStringLiteral("NoAnswerError");
     default:
         return {};
     }
@@ -44,9 +46,10 @@ TSessionErrorPath DecideSessionError(const TSessionErrorInputs &in) {
         return TSessionErrorPath::Terminating;
     if (in.RefreshConfigPending && in.LoginFormExists)
         return TSessionErrorPath::RefreshConfig;
-    if (in.FallbackKnown && (in.Reason == SRUnreachable || (in.Reason == SRUpgradeRefused && !in.OKPressed)))
+    const bool unreachable = IsUnreachableReason(in.Reason);
+    if (in.FallbackKnown && (unreachable || (in.Reason == SRUpgradeRefused && !in.OKPressed)))
         return TSessionErrorPath::FailOver;
-    if (!in.FallbackKnown && in.Reason == SRUnreachable && !in.OKPressed)
+    if (!in.FallbackKnown && unreachable && !in.OKPressed)
         return TSessionErrorPath::Retry;
     return TSessionErrorPath::Report;
 }

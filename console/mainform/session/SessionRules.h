@@ -12,8 +12,8 @@
 // lastError is the socket error number when there was one (0 otherwise).
 TSessionReason ConnectExceptionReason(const std::exception_ptr &error, int &lastError);
 
-// The detail key of a session-error reason ("PhoneError", "CredentialError", "CertificateError");
-// empty for other reasons.
+// The detail key of a session-error reason ("PhoneError", "CredentialError", "CertificateError",
+// "NoAnswerError"); empty for other reasons.
 QString SessionErrorDetailKey(int reason);
 
 enum class TSessionErrorPath {
@@ -21,7 +21,7 @@ enum class TSessionErrorPath {
     RefreshConfig, // the dialog again, controls on
     FailOver,      // switch address, retry every 3000 ms; Cancel: location 4
     Retry,         // same address, retry every 1000 ms; Cancel: location 5
-    Report,        // "Login unsuccessful..." or "Session Closed", password cleared
+    Report,        // "Login unsuccessful..." or "Session Closed", password cleared unless unanswered
 };
 struct TSessionErrorInputs {
     int Reason = SRNone;

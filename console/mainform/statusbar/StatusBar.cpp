@@ -34,7 +34,12 @@ public:
 TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBarControls &ui,
                                            TSessionController &session, TProfileController &profile)
     : m_Host(host), m_Ui(ui), m_Session(session), m_Profile(profile),
-      m_LoginHistoryTimer(std::make_unique<QTimer>()) {
+      m_LoginHistoryTimer(std::make_unique<QTimer>()), m_NoticeTimer(std::make_unique<QTimer>()) {
+    m_NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
+    m_NoticeTimer->setSingleShot(true);
+    m_NoticeTimer->setInterval(15000);
+    QObject::connect(m_NoticeTimer.get(), &QTimer::timeout,
+                     [this] { m_Ui.MessagePanel->setText(m_StatusMessage); });
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
@@ -49,7 +54,14 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBa
 TStatusBarController::~TStatusBarController() = default;
 
 void TStatusBarController::ShowStatusMessage(const QString &text) {
+    m_StatusMessage = text;
+    if (!m_NoticeTimer->isActive())
+        m_Ui.MessagePanel->setText(text);
+}
+
+void TStatusBarController::ShowNotice(const QString &text) {
     m_Ui.MessagePanel->setText(text);
+    m_NoticeTimer->start();
 }
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {

@@ -53,6 +53,10 @@ public:
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);
+    // A notice for the operator: it stays in the message panel for a while, the routine messages
+    // written meanwhile (missed calls, queue alarms) waiting behind it; then the last of them shows.
+    void ShowNotice(const QString &text);
+    QTimer *NoticeTimer() const { return m_NoticeTimer.get(); }
 
     QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer.get(); }
     bool ServerAddressesPending() const { return m_ServerAddressesPending; }
@@ -79,6 +83,9 @@ private:
     TCallCommands *m_Commands = nullptr;
     TInstantMessaging *m_Messaging = nullptr;
     std::unique_ptr<QTimer> m_LoginHistoryTimer;
+    std::unique_ptr<QTimer> m_NoticeTimer;
+    // What the panel shows once a notice has stood its time.
+    QString m_StatusMessage;
     // Only the first reply of the process fills the record and the file.
     bool m_ServerAddressesPending = true;
     int m_LoginFailedCount = 0;

@@ -744,10 +744,17 @@ TEST(DemoRun, ATransferToANumberNobodyHasIsRefusedAndTheCallerStays) {
     TOnHold *held = form.Calls().GetHeldCallsFrame();
     ASSERT_TRUE(run.TakeCall(Q("Extn202")));
 
-    // Transferred to a number nobody has: the phone system refuses, and the caller stays on the line,
-    // to be held and taken back.
+    // Transferred to a number nobody has: the phone system refuses, the status bar is told, and the
+    // caller stays on the line, to be held and taken back. (The queue mode's second tick writes the
+    // status bar too: the text handed to it is read.)
+    QStringList said;
+    QObject::connect(&form.Calls(), &TCallPresenter::TransferRefused, &form.Calls(),
+                     [&said](const QString &text) { said << text; });
     form.SearchEditBox->setText(Q("999"));
     ASSERT_TRUE(run.Click(form.TransferButton));
+    ASSERT_TRUE(PumpEventsUntil([&] { return !said.isEmpty(); }, kWaitMs)) << run.Left();
+    EXPECT_EQ(said, QStringList{Q("The transfer to 999 was refused. The caller is still connected.")});
+    EXPECT_TRUE(run.ConnectedTo(Q("202"))) << run.Left();
     ASSERT_TRUE(run.Click(form.HoldCallButton));
     ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1 && FrameEmpty(form); }, kWaitMs))
         << run.Left();
@@ -778,8 +785,11 @@ TEST(DemoRun, ADialPadCallHoldsTheConnectedCallOnThePanelTooAndANumberNobodyHasI
     ASSERT_TRUE(PumpEventsUntil([&] { return held->GetHeldCallCount() == 1; }, kWaitMs)) << run.Left();
     EXPECT_TRUE(PumpEventsUntil([&] { return PanelState(run.Panel(), Q("202")) == Q("OnHold"); }, kWaitMs))
         << PanelState(run.Panel(), Q("202")).toStdString();
-    // The number nobody has is refused, and the call stays, shown so, until the operator hangs up.
+    // The number nobody has is refused, and the call stays, shown so, until the operator hangs up;
+    // there is nobody to transfer it to.
     ASSERT_TRUE(PumpEventsUntil([&] { return FrameShows(form, Q("Call Barred")); }, kWaitMs)) << run.Left();
+    EXPECT_FALSE(form.TransferButton->isEnabled());
+    EXPECT_FALSE(form.TransferCallMenuItem->isEnabled());
     // The panel redraws in a refresh the demo's thread posts.
     EXPECT_TRUE(
         PumpEventsUntil([&] { return PanelState(run.Panel(), Q("999")) == Q("Disconnected"); }, kWaitMs))

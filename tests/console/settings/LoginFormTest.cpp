@@ -253,3 +253,22 @@ TEST_F(LoginFormTest, ExpandedTheProfileComboBoxSitsInsideItsFrameAndTheBoxesDoN
     login->CompExpBtnClick();
     EXPECT_EQ(login->ProfileComboBox->geometry(), combo);
 }
+
+// A user name shown already leaves the password to type: Return after it logs in. Without one the
+// user name comes first.
+TEST_F(LoginFormTest, TheFocusIsInThePasswordWhenTheUserNameIsShown) {
+    ASSERT_NE(login, nullptr);
+    const struct {
+        const char *user;
+        QLineEdit *focus;
+    } cases[] = {{"Extn201", login->UserPasswordEdit}, {"", login->UserNameEdit}};
+    for (const auto &c : cases) {
+        login->UserNameEdit->setText(Q(c.user));
+        login->show();
+        EXPECT_TRUE(PumpEventsUntil([&] { return login->focusWidget() == c.focus; }, 5000))
+            << c.user << ": "
+            << (login->focusWidget() ? qPrintable(login->focusWidget()->objectName()) : "none");
+        login->hide();
+        ASSERT_TRUE(PumpEventsUntil([&] { return !login->isVisible(); }, 5000));
+    }
+}

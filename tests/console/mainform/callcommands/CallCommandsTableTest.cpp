@@ -3,6 +3,7 @@
 #include "console/calls/OnHoldFrame.h"
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/callcommands/CallDialogs.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/settings/Templatesettings.h"
 #include "console/widgets/Dialogutilunit.h"
 #include "engine/CallCauses.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -211,6 +213,38 @@ TEST_F(CallCommandsTable, Transfer) {
     Clear();
     form->Commands().VMTransferMenuItemClick();
     EXPECT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, 102, Q("#Sales"))}));
+}
+
+// The phone system refuses a transfer as it refuses a call: the status bar says so, and the caller stays
+// connected with its own numbers, to be transferred again.
+TEST_F(CallCommandsTable, ARefusedTransferIsSaidAndTheCallerStaysConnected) {
+    auto call = Connected({24, 1, 1}, "202");
+    form->SearchEditBox->setText(Q("999"));
+    Clear();
+    form->Commands().TransferCallMenuItemClick();
+    ASSERT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("999"))}));
+    ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
+    EXPECT_EQ(form->MessagePanel->text(),
+              Q("The transfer to 999 was refused. The caller is still connected."));
+    TCall *current = form->Calls().GetCurrentCall();
+    ASSERT_EQ(current, Find(call));
+    EXPECT_EQ(current->ConnectionState(), CSConnected);
+    EXPECT_EQ(current->CallingNumber(), Q("202"));
+    EXPECT_TRUE(form->TransferButton->isEnabled());
+    // The missed-call count written after it (the call's history, the queue mode's second) waits until
+    // the notice has stood its time.
+    TStatusBarController &statusBar = form->StatusBarArea();
+    statusBar.ShowStatusMessage(Q("Missed Calls(0)"));
+    EXPECT_EQ(form->MessagePanel->text(),
+              Q("The transfer to 999 was refused. The caller is still connected."));
+    ASSERT_TRUE(statusBar.NoticeTimer()->isActive());
+    // Its time made short: then the count shows.
+    statusBar.NoticeTimer()->start(1);
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->MessagePanel->text() == Q("Missed Calls(0)"); }, 5000));
+    statusBar.NoticeTimer()->setInterval(15000);
+    // A refusal of nothing asked for is no transfer's.
+    ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
+    EXPECT_EQ(form->MessagePanel->text(), Q("Missed Calls(0)"));
 }
 
 TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {

@@ -307,6 +307,26 @@ TEST(CallControlRules, HeldCallsTransferCompleteAndAlternate) {
     Check(ringing, {{AlternateCallsMenuItem, false}}, "ringing");
 }
 
+// Transfer follows the current call's state: a call shown "Call Barred" or "Disconnected" is not handed on.
+TEST(CallControlRules, TransferIsOffForABarredOrDisconnectedCall) {
+    struct Case {
+        ConnState state;
+        CallCause cause;
+        bool transfer;
+    } cases[] = {
+        {CSConnected, CallCauses::NewCall, true},  {CSOutgoing, CallCauses::None, true},
+        {CSOutRing, CallCauses::None, true},       {CSOutgoing, CallCauses::Refused, false},
+        {CSDisconnected, CallCauses::None, false}, {CSOutgoing, CallCauses::Busy, true},
+        {CSConnected, CallCauses::Refused, true},
+    };
+    for (const Case &c : cases) {
+        TCallControlInputs in = WithCall(c.state, OUTGOING_CALL);
+        in.Cause = c.cause;
+        Check(in, {{TransferCallMenuItem, c.transfer}, {TransferButton, c.transfer}},
+              (std::to_string(c.state) + "/" + std::to_string(c.cause)).c_str());
+    }
+}
+
 TEST(CallControlRules, ReattemptTransferAndHoldAgainst) {
     struct Case {
         CallCause saved;

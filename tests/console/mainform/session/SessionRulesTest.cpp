@@ -17,7 +17,9 @@ TEST(SessionRules, ExceptionToReason) {
         return ConnectExceptionReason(std::make_exception_ptr(error), last);
     };
     EXPECT_EQ(reason(ETlsError("bad")), SRTlsFailed);
-    EXPECT_EQ(reason(EHostUnreachableError("down", ETIMEDOUT)), SRUnreachable);
+    // No answer in time is not a host that cannot be reached.
+    EXPECT_EQ(reason(EHostUnreachableError("no answer", ETIMEDOUT)), SRNoAnswer);
+    EXPECT_EQ(reason(EHostUnreachableError("down", EHOSTUNREACH)), SRUnreachable);
     EXPECT_EQ(reason(ESocketError("refused", ECONNREFUSED)), SRUnreachable);
     EXPECT_EQ(reason(ESocketError("other", EACCES)), SRTlsFailed);
     EXPECT_EQ(reason(WebSocketException(1)), SRUpgradeRefused);
@@ -26,6 +28,7 @@ TEST(SessionRules, ExceptionToReason) {
     EXPECT_EQ(SessionErrorDetailKey(SRUnreachable), Q("CredentialError"));
     EXPECT_EQ(SessionErrorDetailKey(SRUpgradeRefused), Q("CredentialError"));
     EXPECT_EQ(SessionErrorDetailKey(SRTlsFailed), Q("CertificateError"));
+    EXPECT_EQ(SessionErrorDetailKey(SRNoAnswer), Q("NoAnswerError"));
     EXPECT_EQ(SessionErrorDetailKey(SRNone), Q(""));
 }
 
@@ -43,6 +46,10 @@ TEST(SessionRules, SessionErrorPaths) {
         {{SRUnreachable, false, false, true, false, true}, TSessionErrorPath::Report},
         {{SRUpgradeRefused, false, false, false, false, true}, TSessionErrorPath::Report},
         {{SRTlsFailed, false, true, false, false, true}, TSessionErrorPath::Report},
+        // Unanswered retries and fails over as unreachable does.
+        {{SRNoAnswer, false, true, true, false, true}, TSessionErrorPath::FailOver},
+        {{SRNoAnswer, false, false, false, false, true}, TSessionErrorPath::Retry},
+        {{SRNoAnswer, false, false, true, false, true}, TSessionErrorPath::Report},
     };
     for (const Case &c : cases)
         EXPECT_EQ(DecideSessionError(c.In), c.Path) << c.In.Reason << c.In.FallbackKnown << c.In.OKPressed;

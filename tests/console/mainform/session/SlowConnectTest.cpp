@@ -1,6 +1,7 @@
 // The window keeps running while the console connects: a phone system that takes TCP and never answers
 // the upgrade, and an address that drops the connect, at the login and at the automatic re-logins after
-// a lost session; the connect's pause before the session opens runs as a timer too.
+// a lost session; the connect's pause before the session opens runs as a timer too. A silent phone
+// system is said to be one, and the wait for it can be cancelled.
 #include "console/mainform/PultraForm.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
@@ -126,7 +127,8 @@ TEST_P(SlowConnect, TheWindowRunsThroughTheLoginAndThePauseAndTheErrorArrives) {
     ASSERT_GE(ticker->Ticks().size(), 2u);
     EXPECT_GE(ticker->Ticks().front(), kTicks);
     EXPECT_GE(ticker->Ticks().back(), kTicks);
-    EXPECT_EQ(MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionError(): Reason=3")), 1);
+    // Unanswered: the connect or the upgrade ran out of time.
+    EXPECT_EQ(MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionError(): Reason=7")), 1);
 }
 
 TEST_P(SlowConnect, TheWindowRunsThroughTheAutomaticReLoginsAndTheyGetThroughOnceItAnswers) {
@@ -153,7 +155,7 @@ TEST_P(SlowConnect, TheWindowRunsThroughTheAutomaticReLoginsAndTheyGetThroughOnc
     EXPECT_GE(ticker->Ticks()[0], kTicks);
     EXPECT_GE(ticker->Ticks()[1], kTicks);
     EXPECT_GE(ticker->Ticks().back(), kTicks);
-    EXPECT_GE(MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionError(): Reason=3")), 2);
+    EXPECT_GE(MainWindowSandbox::TraceText().count(Q("TelephonyEngineSessionError(): Reason=7")), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -180,3 +182,48 @@ INSTANTIATE_TEST_SUITE_P(
                                    w.StartPhoneSystem();
                                }}),
     [](const ::testing::TestParamInfo<SlowPeer> &info) { return std::string(info.param.name); });
+
+// The fake gone silent with TCP open: the login says that the phone system did not answer and keeps
+// the typed password; a login again has Cancel on while it waits, and Cancel ends the wait long before
+// the upgrade's time-out would.
+TEST(SilentPhoneSystem, TheLoginSaysItGotNoAnswerKeepsThePasswordAndCancelEndsTheWait) {
+    const TTimeouts timeouts;
+    LoggedInMainWindow window;
+    FakePhoneSystem &phone = window.Phone().Phone();
+    phone.SetSilent(true);
+    const QString password = QString::fromStdString(window.Password());
+    bool cancelOn = false, boxShown = false, cancelOnAgain = false;
+    int accepted = 0;
+    QString passwordAfter;
+    window.MakeForm({}, [&](TLoginForm *dialog) {
+        return MainWindowSandbox::RunLoginDialog(dialog, [&](TLoginForm *d) {
+            d->UserPasswordEdit->setText(password);
+            d->OKButton->click();
+            cancelOn = d->ErrorMessage->text() == Q("Login in progress.  Please wait...") &&
+                       d->CancelButton->isEnabled();
+            boxShown = PumpEventsUntil([&] { return !window.MessageBoxes().empty(); }, kWaitMs);
+            passwordAfter = d->UserPasswordEdit->text();
+            if (!boxShown)
+                return;
+            // The next wait would outlast the test: only Cancel ends it.
+            WebSocketConnection::SetUpgradeAnswerTimeoutMs(10 * kWaitMs);
+            accepted = phone.Connections();
+            d->OKButton->click();
+            cancelOnAgain = d->ErrorMessage->text() == Q("Login in progress.  Please wait...") &&
+                            d->CancelButton->isEnabled();
+            if (!PumpEventsUntil([&] { return phone.Connections() > accepted; }, kWaitMs))
+                return;
+            d->CancelButton->click();
+        });
+    });
+    // The dialog's loop has ended: the wait is given up.
+    const bool closedAtOnce = accepted > 0 && phone.WaitForClosedConnections(accepted + 1, kWaitMs);
+    EXPECT_TRUE(cancelOn);
+    ASSERT_TRUE(boxShown);
+    EXPECT_EQ(window.MessageBoxes()[0], Q("Login unsuccessful. Please try again. \r\nNoAnswerError"));
+    EXPECT_EQ(passwordAfter, password);
+    EXPECT_TRUE(cancelOnAgain);
+    EXPECT_TRUE(closedAtOnce);
+    EXPECT_TRUE(window.Form().Session().LoginCancelled());
+    EXPECT_FALSE(Connected(window));
+}
