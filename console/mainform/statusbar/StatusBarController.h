@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TCallCommands;
@@ -71,6 +72,10 @@ private:
     // The messaging step of a product-addresses reply; a later reply asks for the portal adaptor
     // logged in, not only made.
     void StartMessaging(bool needLoggedIn);
+    // That step once the portal's address is in.
+    void StartMessagingWhenResolved(bool needLoggedIn);
+    // The reply's steps, a failure traced.
+    void TracingFailures(const std::function<void()> &step);
 
     TStatusBarHost &m_Host;
     const TStatusBarControls m_Ui;
