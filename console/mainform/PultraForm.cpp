@@ -1010,9 +1010,8 @@ void TPultraForm::ConnectDataFileRouter() {
             &TStatusBarController::KorvoTFTPPultraAddresses, direct);
     connect(router, &TDataFileRouter::LoginHistoryReceived, statusBar,
             &TStatusBarController::KorvoTFTPLoginHistory, direct);
-    connect(
-        router, &TDataFileRouter::ReplyTooLong, statusBar,
-        [statusBar](const QString &text) { statusBar->ShowStatusMessage(text); }, direct);
+    connect(router, &TDataFileRouter::ReplyTooLong, statusBar, &TStatusBarController::ShowNotice, direct);
+    connect(router, &TDataFileRouter::UserListApplied, statusBar, &TStatusBarController::EndNotice, direct);
     TConferenceView *conferences = m_Conferences.get();
     connect(router, &TDataFileRouter::SimpleConferenceListReceived, conferences,
             &TConferenceView::KorvoSimpleConfList, direct);

@@ -44,6 +44,10 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBa
         ForgetLoginHistory();
         m_Session.ServerAddressReader().WhenResolved({});
     });
+    QObject::connect(&m_Session, &TSessionController::ConnectionStatusChanged, m_Ui.NoticePanel, [this] {
+        if (m_Session.ConnectionState() != CS_CONNECTED)
+            EndNotice();
+    });
     // Hints show as tool tips; in the status bar they would stand where the panels are, and one left
     // behind by a modal dialog would stay there.
     m_Host.Window()->installEventFilter(new THintFilter(m_Host.Window()));
@@ -53,6 +57,16 @@ TStatusBarController::~TStatusBarController() = default;
 
 void TStatusBarController::ShowStatusMessage(const QString &text) {
     m_Ui.MessagePanel->setText(text);
+}
+
+void TStatusBarController::ShowNotice(const QString &text) {
+    m_Ui.NoticePanel->setText(text);
+    m_Ui.NoticePanel->show();
+}
+
+void TStatusBarController::EndNotice() {
+    m_Ui.NoticePanel->hide();
+    m_Ui.NoticePanel->clear();
 }
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {

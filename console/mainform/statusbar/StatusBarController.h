@@ -26,7 +26,7 @@ class TStatusBarHost : public virtual TAreaHost {};
 // The main-window controls the status bar uses, each under its name in the widget tree.
 struct TStatusBarControls {
     PULTRA_AREA_CONTROLS(TStatusBarControls, InstantMessagingMenuItem, MainToolBar, ToolBarDivider4,
-                         lblLastLogin, lblFailedAttempt, lblLoginDetails, MessagePanel)
+                         lblLastLogin, lblFailedAttempt, lblLoginDetails, NoticePanel, MessagePanel)
 };
 
 class TStatusBarController : public QObject {
@@ -54,6 +54,10 @@ public:
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);
+    // A notice that stands beside the messages, which pass (the one-second timer writes the message
+    // panel every second): a list over the limit is told until the user list comes or the session ends.
+    void ShowNotice(const QString &text);
+    void EndNotice();
 
     QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer.get(); }
     bool ServerAddressesPending() const { return m_ServerAddressesPending; }
