@@ -130,13 +130,14 @@ void ParseServersConfig(const QString &text, ServerAddresses_t &record,
 
 void TServerAddressReader::Read(const QString &text, const std::function<void(const char *line)> &trace) {
     ++m_Generation;
-    m_Pending = 0;
+    // The reading counts as pending itself, so that nothing waiting runs between two look-ups.
+    m_Pending = 1;
     ParseServersConfig(text, m_Record, trace);
     LookUp(&ServerAddresses_t::PortalPrimaryResolved, m_Record.PortalPrimaryName,
            m_Record.PortalPrimaryConfigured);
     LookUp(&ServerAddresses_t::PortalSecondaryResolved, m_Record.PortalSecondaryName,
            m_Record.PortalSecondaryConfigured);
-    if (m_Pending == 0)
+    if (--m_Pending == 0)
         RunWaiting();
 }
 
