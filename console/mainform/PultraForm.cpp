@@ -442,7 +442,7 @@ void TPultraForm::ConnectCallPresenter() {
            [&commands](TCall *call) { commands.TransferCallWithDialPad(call); });
     TStatusBarController &statusBar = *m_StatusBar;
     follow(&TCallPresenter::TransferRefused, &statusBar,
-           [&statusBar](const QString &text) { statusBar.ShowNotice(text); });
+           [&statusBar](const QString &text) { statusBar.ShowPassingNotice(text); });
     TDragDropController &drag = *m_DragDrop;
     follow(&TCallPresenter::DraggedCallChanged, &drag, [&drag](TCall *call) { drag.SetDraggedCall(call); });
     TCallHistoryController &history = *m_History;
@@ -1085,9 +1085,8 @@ void TPultraForm::ConnectDataFileRouter() {
             &TStatusBarController::KorvoTFTPPultraAddresses, direct);
     connect(router, &TDataFileRouter::LoginHistoryReceived, statusBar,
             &TStatusBarController::KorvoTFTPLoginHistory, direct);
-    connect(
-        router, &TDataFileRouter::ReplyTooLong, statusBar,
-        [statusBar](const QString &text) { statusBar->ShowStatusMessage(text); }, direct);
+    connect(router, &TDataFileRouter::ReplyTooLong, statusBar, &TStatusBarController::ShowNotice, direct);
+    connect(router, &TDataFileRouter::UserListApplied, statusBar, &TStatusBarController::EndNotice, direct);
     TConferenceView *conferences = m_Conferences.get();
     connect(router, &TDataFileRouter::SimpleConferenceListReceived, conferences,
             &TConferenceView::KorvoSimpleConfList, direct);

@@ -446,6 +446,8 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
         b.Label(StatusBar, nullptr, QStringLiteral("ConnectionStatusPanel"), QStringLiteral("Disconnected"));
     IMPresenceStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("IMPresenceStatusPanel"), QString());
     ProfileStatusPanel = b.Label(StatusBar, nullptr, QStringLiteral("ProfileStatusPanel"), QString());
+    NoticePanel = b.Label(StatusBar, nullptr, QStringLiteral("NoticePanel"), QString());
+    NoticePanel->hide();
     MessagePanel = b.Label(StatusBar, nullptr, QStringLiteral("MessagePanel"), QString());
     MessagePanel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     VMStatusPanel =
@@ -455,6 +457,7 @@ void TPultraFormControls::BuildControls(QMainWindow *form, TComponent *owner) {
     StatusBar->addPermanentWidget(ConnectionStatusPanel);
     StatusBar->addPermanentWidget(IMPresenceStatusPanel);
     StatusBar->addPermanentWidget(ProfileStatusPanel);
+    StatusBar->addPermanentWidget(NoticePanel);
     StatusBar->addPermanentWidget(MessagePanel, 1);
     StatusBar->addPermanentWidget(VMStatusPanel);
 

@@ -197,11 +197,13 @@ struct TPultraFormControls {
     QFrame *ParkSlotButtonPanel = nullptr;
     std::array<QPushButton *, 16> ParkSlotButton{};
 
-    // Status bar and its five panels, left to right.
+    // Status bar and its panels, left to right.
     QStatusBar *StatusBar = nullptr;
     QLabel *ConnectionStatusPanel = nullptr;
     QLabel *IMPresenceStatusPanel = nullptr;
     QLabel *ProfileStatusPanel = nullptr;
+    // A standing notice, shown only while there is one.
+    QLabel *NoticePanel = nullptr;
     QLabel *MessagePanel = nullptr;
     QLabel *VMStatusPanel = nullptr;
 

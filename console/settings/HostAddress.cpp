@@ -1,29 +1,26 @@
 #include "console/settings/HostAddress.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <sys/socket.h>
+#include "console/settings/LoginRules.h"
 
-QString ResolveHostAddress(const std::string &hostName) {
-    if (hostName.empty())
-        return {};
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo *result = nullptr;
-    if (getaddrinfo(hostName.c_str(), nullptr, &hints, &result) != 0 || !result)
-        return {};
-    QString dotted;
-    for (const addrinfo *entry = result; entry; entry = entry->ai_next) {
-        if (entry->ai_family != AF_INET)
-            continue;
-        char text[INET_ADDRSTRLEN] = {};
-        const auto *address = reinterpret_cast<const sockaddr_in *>(entry->ai_addr);
-        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text)) {
-            dotted = QString::fromLatin1(text);
-            break;
-        }
+#include <QAbstractSocket>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QMetaObject>
+#include <QObject>
+
+void ResolveHostAddress(const QString &hostName, QObject *context, THostAnswer answer) {
+    // A dotted address would be looked up backwards, for its name, which can wait on a name server too.
+    if (hostName.isEmpty() || IsDottedAddress(hostName)) {
+        QMetaObject::invokeMethod(
+            context, [answer = std::move(answer), hostName] { answer(hostName); }, Qt::QueuedConnection);
+        return;
     }
-    freeaddrinfo(result);
-    return dotted;
+    QHostInfo::lookupHost(hostName, context, [answer = std::move(answer)](const QHostInfo &info) {
+        for (const QHostAddress &address : info.addresses())
+            if (address.protocol() == QAbstractSocket::IPv4Protocol) {
+                answer(address.toString());
+                return;
+            }
+        answer(QString());
+    });
 }

@@ -33,8 +33,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
-#include <QHostAddress>
-#include <QHostInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -489,15 +487,10 @@ void TLoginForm::DoLogin(int trigger) {
         // The window keeps running while the name is looked up; Cancel gives the login up.
         EnableControls(false);
         CancelButton->setEnabled(true);
-        QHostInfo::lookupHost(m_PBXAddress, this, [this, trigger, lookUp](const QHostInfo &info) {
+        ResolveHostAddress(m_PBXAddress, this, [this, trigger, lookUp](const QString &address) {
             if (lookUp != m_LookUps || !m_LoginInfo)
                 return;
-            m_PBXAddress.clear();
-            for (const QHostAddress &address : info.addresses())
-                if (address.protocol() == QAbstractSocket::IPv4Protocol) {
-                    m_PBXAddress = address.toString();
-                    break;
-                }
+            m_PBXAddress = address;
             ContinueLogin(trigger, IsDottedAddress(m_PBXAddress));
         });
         return;

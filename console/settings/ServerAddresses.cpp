@@ -1,6 +1,7 @@
 #include "console/settings/ServerAddresses.h"
 
 #include "console/Browseutilunit.h"
+#include "console/settings/LoginRules.h"
 #include "platform/Folders.h"
 #include "platform/TextEncoding.h"
 
@@ -11,6 +12,7 @@
 #include <pugixml.hpp>
 
 #include <stdexcept>
+#include <utility>
 
 QString WrapServerAddresses(const std::uint8_t *data, int len) {
     QByteArray bytes;
@@ -60,12 +62,13 @@ struct TPortalFields {
     bool &IsConfigured;
 };
 
-void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields, const THostResolver &resolve) {
+void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields) {
     fields.Name = ValueOf(group, "dn");
     // The address and the flag go with the name at once: a group that lacks a later value must not
-    // leave an earlier group's address beside this name. A name that is not configured has none.
+    // leave an earlier group's address beside this name. A name that is not configured has none; a
+    // host name gets its address from the reader's look-up.
     fields.IsConfigured = Configured(fields.Name);
-    fields.Resolved = fields.IsConfigured && resolve ? resolve(fields.Name.toStdString()) : QString();
+    fields.Resolved = fields.IsConfigured && IsDottedAddress(fields.Name) ? fields.Name : QString();
     fields.Port = ValueOf(group, "port");
     fields.SecurePort = ValueOf(group, "secure_port");
     fields.MessagingPort = ValueOf(group, "xmpp_port");
@@ -75,7 +78,7 @@ void ReadPortal(const pugi::xml_node &group, const TPortalFields &fields, const 
 } // namespace
 
 void ParseServersConfig(const QString &text, ServerAddresses_t &record,
-                        const std::function<void(const char *line)> &trace, const THostResolver &resolve) {
+                        const std::function<void(const char *line)> &trace) {
     if (text.isEmpty())
         return;
     const auto failed = [&] {
@@ -106,17 +109,13 @@ void ParseServersConfig(const QString &text, ServerAddresses_t &record,
                 r.FallbackKnown = true;
                 r.FallbackAddress = ValueOf(group, "ipaddr");
             } else if (name == "tirra") {
-                ReadPortal(group,
-                           {r.PortalPrimaryResolved, r.PortalPrimaryName, r.PortalPrimaryPort,
-                            r.PortalPrimarySecurePort, r.PortalPrimaryMessagingPort,
-                            r.PortalPrimarySecureMessagingPort, r.PortalPrimaryConfigured},
-                           resolve);
+                ReadPortal(group, {r.PortalPrimaryResolved, r.PortalPrimaryName, r.PortalPrimaryPort,
+                                   r.PortalPrimarySecurePort, r.PortalPrimaryMessagingPort,
+                                   r.PortalPrimarySecureMessagingPort, r.PortalPrimaryConfigured});
             } else if (name == "fallback_tirra") {
-                ReadPortal(group,
-                           {r.PortalSecondaryResolved, r.PortalSecondaryName, r.PortalSecondaryPort,
-                            r.PortalSecondarySecurePort, r.PortalSecondaryMessagingPort,
-                            r.PortalSecondarySecureMessagingPort, r.PortalSecondaryConfigured},
-                           resolve);
+                ReadPortal(group, {r.PortalSecondaryResolved, r.PortalSecondaryName, r.PortalSecondaryPort,
+                                   r.PortalSecondarySecurePort, r.PortalSecondaryMessagingPort,
+                                   r.PortalSecondarySecureMessagingPort, r.PortalSecondaryConfigured});
             } else if (name == "ovarn_kasso") {
                 r.CloudAccountEnabled = BoolOf(group, "enable_ovarn_cloud_account");
                 r.CloudAccountsAddress = ValueOf(group, "accounts_url");
@@ -127,6 +126,45 @@ void ParseServersConfig(const QString &text, ServerAddresses_t &record,
     } catch (const TMissingValue &) {
         failed();
     }
+}
+
+void TServerAddressReader::Read(const QString &text, const std::function<void(const char *line)> &trace) {
+    ++m_Generation;
+    // The reading counts as pending itself, so that nothing waiting runs between two look-ups.
+    m_Pending = 1;
+    ParseServersConfig(text, m_Record, trace);
+    LookUp(&ServerAddresses_t::PortalPrimaryResolved, m_Record.PortalPrimaryName,
+           m_Record.PortalPrimaryConfigured);
+    LookUp(&ServerAddresses_t::PortalSecondaryResolved, m_Record.PortalSecondaryName,
+           m_Record.PortalSecondaryConfigured);
+    if (--m_Pending == 0)
+        RunWaiting();
+}
+
+void TServerAddressReader::LookUp(QString ServerAddresses_t::*resolved, const QString &name,
+                                  bool configured) {
+    if (!configured || !(m_Record.*resolved).isEmpty() || !m_Resolve)
+        return;
+    ++m_Pending;
+    m_Resolve(name, this, [this, resolved, generation = m_Generation](const QString &address) {
+        if (generation != m_Generation)
+            return;
+        m_Record.*resolved = address;
+        if (--m_Pending == 0)
+            RunWaiting();
+    });
+}
+
+void TServerAddressReader::WhenResolved(std::function<void()> then) {
+    m_Waiting = std::move(then);
+    if (m_Pending == 0)
+        RunWaiting();
+}
+
+void TServerAddressReader::RunWaiting() {
+    const std::function<void()> then = std::exchange(m_Waiting, nullptr);
+    if (then)
+        then();
 }
 
 QString ServersConfigPath() {

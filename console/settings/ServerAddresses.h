@@ -4,6 +4,7 @@
 #include "console/DateTimeText.h"
 #include "console/settings/HostAddress.h"
 
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -38,13 +39,44 @@ struct ServerAddresses_t {
 // "<Addresses>" and "</Addresses>", every carriage return, line feed and blank removed.
 QString WrapServerAddresses(const std::uint8_t *data, int len);
 
-using THostResolver = std::function<QString(const std::string &hostName)>;
 // Fills the record from the wrapped text. The text is data: no document type is read and no entity
 // of its own is expanded. A group without one of its values ends the reading there, keeping what
-// was read; `trace` (when set) then gets the failure line.
+// was read; `trace` (when set) then gets the failure line. A portal named by a dotted address has it
+// as its resolved address at once; one named by a host name has none until it is looked up (see
+// TServerAddressReader).
 void ParseServersConfig(const QString &text, ServerAddresses_t &record,
-                        const std::function<void(const char *line)> &trace = {},
-                        const THostResolver &resolve = ResolveHostAddress);
+                        const std::function<void(const char *line)> &trace = {});
+
+// The look-up the reader uses: ResolveHostAddress, or a test's.
+using THostResolver = std::function<void(const QString &hostName, QObject *context, THostAnswer answer)>;
+
+// Reads addresses files into one record. The portal names are looked up off the GUI thread: each
+// address goes into the record when its answer comes, and a newer text drops the late answers to an
+// older one.
+class TServerAddressReader : public QObject {
+public:
+    explicit TServerAddressReader(ServerAddresses_t &record) : m_Record(record) {}
+    void SetResolver(THostResolver resolve) { m_Resolve = std::move(resolve); }
+
+    // ParseServersConfig into the record, then the look-ups of the configured portals that have no
+    // address yet.
+    void Read(const QString &text, const std::function<void(const char *line)> &trace = {});
+    // Runs `then` once no look-up is pending: at once when none is, else when the last answer is in.
+    // It replaces one still waiting; an empty one only drops that.
+    void WhenResolved(std::function<void()> then);
+    bool Resolving() const { return m_Pending > 0; }
+
+private:
+    void LookUp(QString ServerAddresses_t::*resolved, const QString &name, bool configured);
+    void RunWaiting();
+
+    ServerAddresses_t &m_Record;
+    THostResolver m_Resolve = ResolveHostAddress;
+    // Counts the texts read: an answer for an older one is dropped.
+    int m_Generation = 0;
+    int m_Pending = 0;
+    std::function<void()> m_Waiting;
+};
 
 // "Data/ServersConfig.xml" under the per-user data folder.
 QString ServersConfigPath();

@@ -14,10 +14,11 @@ DataFile::TServerAddresses Addresses() {
     return addresses;
 }
 
-DataFile::TPortalAddress Portal(const char *group, std::uint16_t port, std::uint16_t securePort) {
+DataFile::TPortalAddress Portal(const char *group, std::uint16_t port, std::uint16_t securePort,
+                                const QString &host) {
     DataFile::TPortalAddress portal;
     portal.Group = QString::fromLatin1(group);
-    portal.Host = QStringLiteral("127.0.0.1");
+    portal.Host = host;
     portal.Port = port;
     portal.SecurePort = securePort;
     return portal;
@@ -254,11 +255,11 @@ std::string PhoneSystemFixtures::MessagingAddress(const std::string &userName) {
 
 std::string PhoneSystemFixtures::PortalAddresses(std::uint16_t port, std::uint16_t securePort,
                                                  std::uint16_t secondaryPort,
-                                                 std::uint16_t secondarySecurePort) {
+                                                 std::uint16_t secondarySecurePort, const QString &host) {
     DataFile::TServerAddresses addresses = Addresses();
-    addresses.Portals.push_back(Portal("tirra", port, securePort));
+    addresses.Portals.push_back(Portal("tirra", port, securePort, host));
     if (secondaryPort != 0 || secondarySecurePort != 0)
-        addresses.Portals.push_back(Portal("fallback_tirra", secondaryPort, secondarySecurePort));
+        addresses.Portals.push_back(Portal("fallback_tirra", secondaryPort, secondarySecurePort, host));
     const DataFile::TBytes text = DataFile::ServerAddresses(addresses);
     return std::string(text.begin(), text.end());
 }

@@ -9,6 +9,8 @@
 #include "tests/support/CMMessageBuilder.h"
 #include "tests/support/FakeDataFiles.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <map>
 #include <string>
@@ -85,10 +87,10 @@ public:
     // The messaging address of the user of that name (letter case ignored); empty for no such user.
     static std::string MessagingAddress(const std::string &userName);
     // The product-addresses file ("nasystemw/pultra_addresses") naming this phone system and the
-    // portal's primary server on 127.0.0.1 with its plain and secure port, and, when a secondary port
-    // is not 0, the secondary server on 127.0.0.1 too. The messaging ports are the portal's usual
-    // ones, where nothing of ours listens.
+    // portal's primary server on `host` (127.0.0.1, or a name for it) with its plain and secure port,
+    // and, when a secondary port is not 0, the secondary server there too. The messaging ports are the
+    // portal's usual ones, where nothing of ours listens.
     static std::string PortalAddresses(std::uint16_t port, std::uint16_t securePort,
-                                       std::uint16_t secondaryPort = 0,
-                                       std::uint16_t secondarySecurePort = 0);
+                                       std::uint16_t secondaryPort = 0, std::uint16_t secondarySecurePort = 0,
+                                       const QString &host = QStringLiteral("127.0.0.1"));
 };

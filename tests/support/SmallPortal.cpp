@@ -17,12 +17,12 @@ FakeMessagingOptions SmallPortal::Options(const std::string &userName, const std
     return options;
 }
 
-std::string SmallPortal::Addresses() const {
-    return PhoneSystemFixtures::PortalAddresses(Port(), Port());
+std::string SmallPortal::Addresses(const QString &host) const {
+    return PhoneSystemFixtures::PortalAddresses(Port(), Port(), 0, 0, host);
 }
 
-void SmallPortal::Serve(FakeDataFiles &files) const {
-    files.SetFile("nasystemw/pultra_addresses", Addresses());
+void SmallPortal::Serve(FakeDataFiles &files, const QString &host) const {
+    files.SetFile("nasystemw/pultra_addresses", Addresses(host));
 }
 
 std::string SmallPortal::SenderAddress(const std::string &sender) {

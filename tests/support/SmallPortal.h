@@ -8,6 +8,8 @@
 #include "tests/support/FakeDataFiles.h"
 #include "tests/support/FakeMessagingServer.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <string>
 
@@ -21,9 +23,10 @@ public:
     FakeMessagingServer &Server() { return m_Server; }
     std::uint16_t Port() const { return m_Server.Port(); }
 
-    // The product-addresses file naming this portal, and serving it in place of the fixtures' own.
-    std::string Addresses() const;
-    void Serve(FakeDataFiles &files) const;
+    // The product-addresses file naming this portal (by 127.0.0.1, or by a name for it), and serving it
+    // in place of the fixtures' own.
+    std::string Addresses(const QString &host = QStringLiteral("127.0.0.1")) const;
+    void Serve(FakeDataFiles &files, const QString &host = QStringLiteral("127.0.0.1")) const;
 
     // A fixture user's name (letter case ignored) as its messaging address; a text holding "@" as it
     // stands; empty for anything else.

@@ -586,8 +586,7 @@ void TSessionController::TelephonyEngineSessionError(int reason) {
 }
 
 void TSessionController::LoadServerAddresses() {
-    ParseServersConfig(ReadServersConfig(), m_ServerAddresses,
-                       [this](const char *line) { m_Host.Trace("%s", line); });
+    m_ServerAddressReader.Read(ReadServersConfig(), [this](const char *line) { m_Host.Trace("%s", line); });
 }
 
 void TSessionController::SwitchServerAddress() {

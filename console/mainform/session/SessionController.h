@@ -152,6 +152,9 @@ public:
     QTimer *ShowLoginFormTimer() const { return m_ShowLoginFormTimer; }
     const ServerAddresses_t &ServerAddresses() const override { return m_ServerAddresses; }
     ServerAddresses_t &ServerAddresses() { return m_ServerAddresses; }
+    // Every addresses file goes into the record through it: the portals' names are looked up off the
+    // GUI thread.
+    TServerAddressReader &ServerAddressReader() { return m_ServerAddressReader; }
 
     // The login dialog's host.
     const TTraced &Tracer() const override { return m_Host; }
@@ -219,6 +222,7 @@ private:
     QDateTime m_ConnectionLostTime;
     TSystemInfo m_SystemInfo;
     ServerAddresses_t m_ServerAddresses;
+    TServerAddressReader m_ServerAddressReader{m_ServerAddresses};
     QString m_LastProfileUsed;
     QTimer *m_ShowLoginFormTimer = nullptr;
     TLinkOpener m_LinkOpener;

@@ -38,14 +38,20 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBa
     m_NoticeTimer->setObjectName(QStringLiteral("NoticeTimer"));
     m_NoticeTimer->setSingleShot(true);
     m_NoticeTimer->setInterval(15000);
-    QObject::connect(m_NoticeTimer.get(), &QTimer::timeout,
-                     [this] { m_Ui.MessagePanel->setText(m_StatusMessage); });
+    QObject::connect(m_NoticeTimer.get(), &QTimer::timeout, [this] { ShowNoticePanel(m_StandingNotice); });
     m_LoginHistoryTimer->setObjectName(QStringLiteral("LoginHistoryTimer"));
     m_LoginHistoryTimer->setInterval(120000);
     QObject::connect(m_LoginHistoryTimer.get(), &QTimer::timeout, [this] { LoginHistoryTimerTimer(); });
     // The history shown is the last login's: a new one, the administrator's among them, takes it off.
-    QObject::connect(&m_Session, &TSessionController::LoggingIn, m_LoginHistoryTimer.get(),
-                     [this] { ForgetLoginHistory(); });
+    // A messaging start still waiting on a look-up was the last login's: the new one asks again.
+    QObject::connect(&m_Session, &TSessionController::LoggingIn, m_LoginHistoryTimer.get(), [this] {
+        ForgetLoginHistory();
+        m_Session.ServerAddressReader().WhenResolved({});
+    });
+    QObject::connect(&m_Session, &TSessionController::ConnectionStatusChanged, m_Ui.NoticePanel, [this] {
+        if (m_Session.ConnectionState() != CS_CONNECTED)
+            EndNotice();
+    });
     // Hints show as tool tips; in the status bar they would stand where the panels are, and one left
     // behind by a modal dialog would stay there.
     m_Host.Window()->installEventFilter(new THintFilter(m_Host.Window()));
@@ -54,14 +60,29 @@ TStatusBarController::TStatusBarController(TStatusBarHost &host, const TStatusBa
 TStatusBarController::~TStatusBarController() = default;
 
 void TStatusBarController::ShowStatusMessage(const QString &text) {
-    m_StatusMessage = text;
-    if (!m_NoticeTimer->isActive())
-        m_Ui.MessagePanel->setText(text);
+    m_Ui.MessagePanel->setText(text);
+}
+
+void TStatusBarController::ShowNoticePanel(const QString &text) {
+    m_Ui.NoticePanel->setText(text);
+    m_Ui.NoticePanel->setVisible(!text.isEmpty());
 }
 
 void TStatusBarController::ShowNotice(const QString &text) {
-    m_Ui.MessagePanel->setText(text);
+    m_StandingNotice = text;
+    if (!m_NoticeTimer->isActive())
+        ShowNoticePanel(text);
+}
+
+void TStatusBarController::ShowPassingNotice(const QString &text) {
+    ShowNoticePanel(text);
     m_NoticeTimer->start();
+}
+
+void TStatusBarController::EndNotice() {
+    m_StandingNotice.clear();
+    if (!m_NoticeTimer->isActive())
+        ShowNoticePanel(QString());
 }
 
 void TStatusBarController::StartMessaging(bool needLoggedIn) {
@@ -74,29 +95,44 @@ void TStatusBarController::StartMessaging(bool needLoggedIn) {
         m_Messaging->InitIMAdaptor();
 }
 
-void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len) {
-    m_Host.Trace("KorvoTFTPPultraAddresses(): len=%d", len);
-    if (!m_ServerAddressesPending) {
-        if (!m_Host.Terminating())
-            StartMessaging(true);
-        return;
-    }
-    m_ServerAddressesPending = false;
-    if (m_Host.Terminating())
-        return;
+void TStatusBarController::StartMessagingWhenResolved(bool needLoggedIn) {
+    // The sign-in needs the portal's address: it waits for the look-up, the window does not.
+    m_Session.ServerAddressReader().WhenResolved([this, needLoggedIn] {
+        if (m_Host.Terminating())
+            return;
+        TracingFailures([&] { StartMessaging(needLoggedIn); });
+    });
+}
+
+void TStatusBarController::TracingFailures(const std::function<void()> &step) {
     try {
-        const QString text = WrapServerAddresses(pData, len);
-        ServerAddresses_t &addresses = m_Session.ServerAddresses();
-        ParseServersConfig(text, addresses, [this](const char *line) { m_Host.Trace("%s", line); });
-        m_Ui.InstantMessagingMenuItem->setVisible(addresses.PortalPrimaryConfigured ||
-                                                  addresses.CloudAccountEnabled);
-        WriteServersConfig(text);
-        StartMessaging(false);
+        step();
     } catch (const std::exception &e) {
         m_Host.Trace("KorvoTFTPPultraAddresses: Exception: %s", e.what());
     } catch (...) {
         m_Host.Trace("KorvoTFTPPultraAddresses: Unknown Exception");
     }
+}
+
+void TStatusBarController::KorvoTFTPPultraAddresses(const std::uint8_t *pData, int len) {
+    m_Host.Trace("KorvoTFTPPultraAddresses(): len=%d", len);
+    if (!m_ServerAddressesPending) {
+        if (!m_Host.Terminating())
+            StartMessagingWhenResolved(true);
+        return;
+    }
+    m_ServerAddressesPending = false;
+    if (m_Host.Terminating())
+        return;
+    TracingFailures([&] {
+        const QString text = WrapServerAddresses(pData, len);
+        m_Session.ServerAddressReader().Read(text, [this](const char *line) { m_Host.Trace("%s", line); });
+        const ServerAddresses_t &addresses = m_Session.ServerAddresses();
+        m_Ui.InstantMessagingMenuItem->setVisible(addresses.PortalPrimaryConfigured ||
+                                                  addresses.CloudAccountEnabled);
+        WriteServersConfig(text);
+        StartMessagingWhenResolved(false);
+    });
 }
 
 void TStatusBarController::KorvoTFTPLoginHistory(const std::uint8_t *pData, int len) {

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TCallCommands;
@@ -25,7 +26,7 @@ class TStatusBarHost : public virtual TAreaHost {};
 // The main-window controls the status bar uses, each under its name in the widget tree.
 struct TStatusBarControls {
     PULTRA_AREA_CONTROLS(TStatusBarControls, InstantMessagingMenuItem, MainToolBar, ToolBarDivider4,
-                         lblLastLogin, lblFailedAttempt, lblLoginDetails, MessagePanel)
+                         lblLastLogin, lblFailedAttempt, lblLoginDetails, NoticePanel, MessagePanel)
 };
 
 class TStatusBarController : public QObject {
@@ -53,9 +54,13 @@ public:
     void LoginHistoryTimerTimer();
     void FormResize();
     void ShowStatusMessage(const QString &text);
-    // A notice for the operator: it stays in the message panel for a while, the routine messages
-    // written meanwhile (missed calls, queue alarms) waiting behind it; then the last of them shows.
+    // Notices stand beside the messages, which pass (the one-second timer writes the message panel
+    // every second). A standing one (a list over the limit) is told until EndNotice: the user list
+    // came or the session ended. A passing one (a refused transfer) stands for a while, then the
+    // panel shows the standing notice again, if any.
     void ShowNotice(const QString &text);
+    void ShowPassingNotice(const QString &text);
+    void EndNotice();
     QTimer *NoticeTimer() const { return m_NoticeTimer.get(); }
 
     QTimer *LoginHistoryTimer() const { return m_LoginHistoryTimer.get(); }
@@ -63,6 +68,7 @@ public:
     int LoginFailedCount() const { return m_LoginFailedCount; }
 
 private:
+    void ShowNoticePanel(const QString &text);
     // Right-aligns the labels to the tool bar and shows the short form where they do not fit.
     void AlignLoginHistoryLabels();
     // Keeps that many pixels at the tool bar's right end free of tool buttons (0: none).
@@ -75,6 +81,10 @@ private:
     // The messaging step of a product-addresses reply; a later reply asks for the portal adaptor
     // logged in, not only made.
     void StartMessaging(bool needLoggedIn);
+    // That step once the portal's address is in.
+    void StartMessagingWhenResolved(bool needLoggedIn);
+    // The reply's steps, a failure traced.
+    void TracingFailures(const std::function<void()> &step);
 
     TStatusBarHost &m_Host;
     const TStatusBarControls m_Ui;
@@ -85,7 +95,7 @@ private:
     std::unique_ptr<QTimer> m_LoginHistoryTimer;
     std::unique_ptr<QTimer> m_NoticeTimer;
     // What the panel shows once a notice has stood its time.
-    QString m_StatusMessage;
+    QString m_StandingNotice;
     // Only the first reply of the process fills the record and the file.
     bool m_ServerAddressesPending = true;
     int m_LoginFailedCount = 0;

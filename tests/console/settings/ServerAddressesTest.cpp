@@ -2,10 +2,12 @@
 #include "console/settings/ServerAddresses.h"
 
 #include "tests/support/EnvGuard.h"
+#include "tests/support/EventPump.h"
 #include "tests/support/TestText.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,15 +20,15 @@ QString Wrapped(const std::string &reply) {
                                static_cast<int>(reply.size()));
 }
 
-// Parses with a resolver that records the names asked for.
+// Reads with a resolver that records the names asked for and answers at once.
 struct Parsed {
     explicit Parsed(const std::string &reply, ServerAddresses_t start = {}) : record(std::move(start)) {
-        ParseServersConfig(
-            Wrapped(reply), record, [this](const char *line) { traces.push_back(line); },
-            [this](const std::string &name) {
-                lookups.push_back(name);
-                return name == "portal.hollex.test" ? Q("192.0.2.7") : QString();
-            });
+        TServerAddressReader reader(record);
+        reader.SetResolver([this](const QString &name, QObject *, const THostAnswer &answer) {
+            lookups.push_back(name.toStdString());
+            answer(name == Q("portal.hollex.test") ? Q("192.0.2.7") : QString());
+        });
+        reader.Read(Wrapped(reply), [this](const char *line) { traces.push_back(line); });
     }
     ServerAddresses_t record;
     std::vector<std::string> lookups;
@@ -116,8 +118,7 @@ TEST(ServerAddresses, GroupsFillTheirFieldsAndLeaveTheOthersAsTheyWere) {
              EXPECT_TRUE(p.record.PortalSecondaryConfigured);
              EXPECT_TRUE(p.record.PortalSecondaryResolved.isEmpty())
                  << p.record.PortalSecondaryResolved.toStdString();
-             EXPECT_EQ(p.lookups, (std::vector<std::string>{"portal.hollex.test", "portal.hollex.test",
-                                                            "nowhere.invalid"}));
+             EXPECT_EQ(p.lookups, std::vector<std::string>{"nowhere.invalid"}) << "only the names kept";
          }},
         {"<ovarn_kasso><enable_ovarn_cloud_account>true</enable_ovarn_cloud_account>"
          "<accounts_url>https://accounts.test/a?b=1&amp;c=2</accounts_url><domain></domain></ovarn_kasso>",
@@ -192,6 +193,112 @@ TEST(ServerAddresses, TheTextIsDataItsOwnEntitiesAreNotExpanded) {
     const Parsed p("<!DOCTYPE Addresses [<!ENTITY x \"10.6.6.6\">]><hollex><ipaddr>&x;</ipaddr></hollex>");
     EXPECT_NE(p.record.PrimaryAddress, Q("10.6.6.6"));
     EXPECT_FALSE(p.record.PrimaryAddress.contains(Q("10.6.6.6")));
+}
+
+namespace {
+
+// A resolver that answers only when the test says: the look-ups asked for wait in `asked`.
+struct SlowResolver {
+    struct Asked {
+        QString Name;
+        THostAnswer Answer;
+    };
+    std::vector<Asked> asked;
+    THostResolver Resolver() {
+        return [this](const QString &name, QObject *, THostAnswer answer) {
+            asked.push_back({name, std::move(answer)});
+        };
+    }
+};
+
+std::string PortalGroup(const char *group, const char *name) {
+    return std::string("<") + group + "><dn>" + name +
+           "</dn><port>80</port><secure_port>443</secure_port><xmpp_port>5222</xmpp_port>"
+           "<xmpp_secure_port>5223</xmpp_secure_port></" +
+           group + ">";
+}
+
+// A timer of the GUI thread fires: the event loop runs.
+bool TimerFires() {
+    bool fired = false;
+    QTimer::singleShot(1, [&] { fired = true; });
+    return PumpEventsUntil([&] { return fired; }, 5000);
+}
+
+} // namespace
+
+// The reading returns at once; the window runs while the name is looked up, and what waits for the
+// address runs once the late answer is in.
+TEST(ServerAddresses, AHostNameIsLookedUpOffTheWayAndItsLateAnswerReachesTheRecord) {
+    ServerAddresses_t record;
+    TServerAddressReader reader(record);
+    SlowResolver slow;
+    reader.SetResolver(slow.Resolver());
+    reader.Read(
+        Wrapped(PortalGroup("tirra", "portal.slow.test") + PortalGroup("fallback_tirra", "10.1.1.1")));
+    ASSERT_EQ(slow.asked.size(), 1u) << "a dotted address is not looked up";
+    EXPECT_EQ(slow.asked[0].Name, Q("portal.slow.test"));
+    EXPECT_TRUE(record.PortalPrimaryConfigured) << "configured before its address is known";
+    EXPECT_TRUE(record.PortalPrimaryResolved.isEmpty());
+    EXPECT_EQ(record.PortalSecondaryResolved, Q("10.1.1.1"));
+    EXPECT_TRUE(reader.Resolving());
+    int started = 0;
+    reader.WhenResolved([&] { ++started; });
+    EXPECT_TRUE(TimerFires());
+    EXPECT_EQ(started, 0) << "the sign-in waits for the address";
+
+    slow.asked[0].Answer(Q("192.0.2.7"));
+    EXPECT_EQ(record.PortalPrimaryResolved, Q("192.0.2.7"));
+    EXPECT_FALSE(reader.Resolving());
+    EXPECT_EQ(started, 1);
+    reader.WhenResolved([&] { ++started; });
+    EXPECT_EQ(started, 2) << "nothing pending: at once";
+}
+
+TEST(ServerAddresses, ANewerFileDropsTheLateAnswerToAnOlderOne) {
+    ServerAddresses_t record;
+    TServerAddressReader reader(record);
+    SlowResolver slow;
+    reader.SetResolver(slow.Resolver());
+    int started = 0;
+    reader.Read(Wrapped(PortalGroup("tirra", "old.slow.test")));
+    reader.WhenResolved([&] { ++started; });
+    reader.Read(Wrapped(PortalGroup("tirra", "new.slow.test")));
+    ASSERT_EQ(slow.asked.size(), 2u);
+    EXPECT_EQ(slow.asked[1].Name, Q("new.slow.test"));
+
+    slow.asked[0].Answer(Q("192.0.2.1"));
+    EXPECT_TRUE(record.PortalPrimaryResolved.isEmpty()) << "the older file's answer";
+    EXPECT_TRUE(reader.Resolving());
+    EXPECT_EQ(started, 0);
+    slow.asked[1].Answer(Q("192.0.2.2"));
+    EXPECT_EQ(record.PortalPrimaryName, Q("new.slow.test"));
+    EXPECT_EQ(record.PortalPrimaryResolved, Q("192.0.2.2"));
+    EXPECT_EQ(started, 1) << "the waiting start runs once, with the newer file's address";
+
+    // A newer file without a name to look up: the older answer still goes nowhere.
+    reader.Read(Wrapped(PortalGroup("tirra", "late.slow.test")));
+    reader.Read(Wrapped(PortalGroup("tirra", "10.2.2.2")));
+    slow.asked[2].Answer(Q("192.0.2.3"));
+    EXPECT_EQ(record.PortalPrimaryResolved, Q("10.2.2.2"));
+}
+
+// The look-up itself: a name through the resolver, answered later in the GUI thread; a dotted address
+// answers itself, also later.
+TEST(ServerAddresses, TheLookUpAnswersInTheGuiThreadAfterItReturns) {
+    QObject context;
+    for (const char *name : {"localhost", "127.0.0.1"}) {
+        SCOPED_TRACE(name);
+        bool answered = false;
+        QString address;
+        ResolveHostAddress(Q(name), &context, [&](const QString &a) {
+            answered = true;
+            address = a;
+        });
+        EXPECT_FALSE(answered);
+        ASSERT_TRUE(PumpEventsUntil([&] { return answered; }, 15000));
+        EXPECT_EQ(address, Q("127.0.0.1"));
+    }
 }
 
 TEST(ServerAddresses, TheLocalCopyIsUtf16LittleEndianWithoutMarkAndWrittenOnce) {

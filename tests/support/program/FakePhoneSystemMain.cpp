@@ -1,6 +1,7 @@
 // The fake phone system as a program of its own, listening on 127.0.0.1.
 //
-//   FakePhoneSystem [--phone-system [--users N] [--entries N]] [--host 127.0.0.1] [--port N]
+//   FakePhoneSystem [--phone-system [--users N] [--entries N] [--portal-host NAME]] [--host 127.0.0.1]
+//                   [--port N]
 //
 // By default it serves demo mode on a machine without a phone system: it accepts the link of any user
 // and keeps it open, answering pings; call control and data files are answered by the console's own
@@ -11,7 +12,8 @@
 // same user and password, named as the portal's primary server in "nasystemw/pultra_addresses".
 //
 // --users and --entries make it a big phone system: N more users in the user list after the
-// fixtures' own, and a directory list of N entries.
+// fixtures' own, and a directory list of N entries. --portal-host names the portal in the addresses
+// file by that host name instead of 127.0.0.1, for the console to look up.
 //
 // With port 0 (the default) a free port is chosen. The port is printed as "PORT=<n>" once the
 // program listens; in phone-system mode a line follows for each link opened and closed and each file
@@ -55,8 +57,10 @@ constexpr const char kLoopback[] = "127.0.0.1";
 constexpr int kHousekeepingSeconds = 60;
 
 int Usage(const char *program) {
-    std::fprintf(stderr, "usage: %s [--phone-system [--users N] [--entries N]] [--host %s] [--port N]\n",
-                 program, kLoopback);
+    std::fprintf(
+        stderr,
+        "usage: %s [--phone-system [--users N] [--entries N] [--portal-host NAME]] [--host %s] [--port N]\n",
+        program, kLoopback);
     return 2;
 }
 
@@ -205,6 +209,7 @@ int main(int argc, char **argv) {
     bool phoneSystemMode = false;
     int bigUsers = 0;
     int bigEntries = 0;
+    QString portalHost = QString::fromLatin1(kLoopback);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--phone-system") {
@@ -212,6 +217,8 @@ int main(int argc, char **argv) {
         } else if ((arg == "--users" || arg == "--entries") && i + 1 < argc) {
             if (!ParseCount(argv[++i], arg == "--users" ? bigUsers : bigEntries))
                 return Usage(argv[0]);
+        } else if (arg == "--portal-host" && i + 1 < argc) {
+            portalHost = QString::fromLocal8Bit(argv[++i]);
         } else if (arg == "--port" && i + 1 < argc) {
             if (!ParsePort(argv[++i], options.Port))
                 return Usage(argv[0]);
@@ -253,7 +260,7 @@ int main(int argc, char **argv) {
             if (bigUsers > 0 || bigEntries > 0)
                 phoneSystem->ServeBigLists(bigUsers, bigEntries);
             portal = std::make_unique<SmallPortal>(user, password);
-            portal->Serve(phoneSystem->Files());
+            portal->Serve(phoneSystem->Files(), portalHost);
             port = phoneSystem->Port();
             housekeeping = [&] {
                 phoneSystem->ClearRecords();

@@ -224,27 +224,33 @@ TEST_F(CallCommandsTable, ARefusedTransferIsSaidAndTheCallerStaysConnected) {
     form->Commands().TransferCallMenuItemClick();
     ASSERT_EQ(Sent(1), (std::vector<TSent>{Req(CMTransfer, kDial, Q("999"))}));
     ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
-    EXPECT_EQ(form->MessagePanel->text(),
-              Q("The transfer to 999 was refused. The caller is still connected."));
+    const QString refused = Q("The transfer to 999 was refused. The caller is still connected.");
+    EXPECT_TRUE(form->NoticePanel->isVisibleTo(form));
+    EXPECT_EQ(form->NoticePanel->text(), refused);
     TCall *current = form->Calls().GetCurrentCall();
     ASSERT_EQ(current, Find(call));
     EXPECT_EQ(current->ConnectionState(), CSConnected);
     EXPECT_EQ(current->CallingNumber(), Q("202"));
     EXPECT_TRUE(form->TransferButton->isEnabled());
-    // The missed-call count written after it (the call's history, the queue mode's second) waits until
-    // the notice has stood its time.
+    // The missed-call count written after it (the call's history, the queue mode's second) goes to the
+    // message panel beside it and leaves the notice in sight.
     TStatusBarController &statusBar = form->StatusBarArea();
     statusBar.ShowStatusMessage(Q("Missed Calls(0)"));
-    EXPECT_EQ(form->MessagePanel->text(),
-              Q("The transfer to 999 was refused. The caller is still connected."));
+    EXPECT_EQ(form->MessagePanel->text(), Q("Missed Calls(0)"));
+    EXPECT_EQ(form->NoticePanel->text(), refused);
     ASSERT_TRUE(statusBar.NoticeTimer()->isActive());
-    // Its time made short: then the count shows.
+    // A list over the limit told meanwhile stands behind it and shows when the refusal has had its time.
+    statusBar.ShowNotice(Q("over the limit"));
+    EXPECT_EQ(form->NoticePanel->text(), refused);
     statusBar.NoticeTimer()->start(1);
-    EXPECT_TRUE(PumpEventsUntil([&] { return form->MessagePanel->text() == Q("Missed Calls(0)"); }, 5000));
+    EXPECT_TRUE(PumpEventsUntil([&] { return form->NoticePanel->text() == Q("over the limit"); }, 5000));
     statusBar.NoticeTimer()->setInterval(15000);
+    statusBar.EndNotice();
+    EXPECT_FALSE(form->NoticePanel->isVisibleTo(form));
     // A refusal of nothing asked for is no transfer's.
     ASSERT_TRUE(call.ReleaseComplete(CallCauses::Refused));
-    EXPECT_EQ(form->MessagePanel->text(), Q("Missed Calls(0)"));
+    EXPECT_FALSE(form->NoticePanel->isVisibleTo(form));
+    EXPECT_FALSE(statusBar.NoticeTimer()->isActive());
 }
 
 TEST_F(CallCommandsTable, TransferOfASelectedHeldCallNeedsCause129) {

@@ -3,15 +3,18 @@
 // is applied to the new list, and a directory list replaced while a search is shown leaves the search
 // list showing live entries.
 #include "console/mainform/PultraForm.h"
+#include "console/mainform/callpresenter/CallPresenter.h"
 #include "console/mainform/datafiles/DataFileRouter.h"
 #include "console/mainform/datafiles/ReplyRules.h"
 #include "console/mainform/directorysources/DirectorySources.h"
+#include "console/mainform/statusbar/StatusBarController.h"
 #include "console/people/BLFGroup.h"
 #include "console/people/BLFMgrFrame.h"
 #include "console/people/Directory.h"
 #include "console/people/HollexDirectory.h"
 #include "console/people/HuntList.h"
 #include "console/people/UserList.h"
+#include "console/settings/Templatesettings.h"
 #include "engine/Korvo.h"
 #include "engine/WebSocketConnection.h"
 #include "tests/support/EventPump.h"
@@ -21,6 +24,7 @@
 #include <QAbstractItemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -179,8 +183,9 @@ TEST_F(ListReplies, TwoHundredThousandUsersFitTheLimit) {
               QStringLiteral("The phone system's user list is over 64 MB and was not loaded."));
 }
 
-// A list over the link's limit is dropped: the lists stay as they were, and the operator is told.
-TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreen) {
+// A list over the link's limit is dropped: the lists stay as they were, and the operator is told until
+// the list comes, whatever the one-second timer writes in the message panel meanwhile.
+TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreenUntilTheListComes) {
     struct SmallLimit {
         SmallLimit() { WebSocketConnection::SetDataFileMessageLimit(1024 * 1024); }
         ~SmallLimit() {
@@ -188,18 +193,59 @@ TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreen) {
         }
     } smallLimit;
     const int fixtures = gp_UserList->Count();
+    const std::vector<std::uint8_t> users = PhoneSystemFixtures::Files().at("nasystemw/user_list8");
     Files().SetFile("nasystemw/user_list8",
                     std::vector<std::uint8_t>(WebSocketConnection::DataFileMessageLimit() + 2, 'u'));
     const int before = TraceCount(QStringLiteral("reason=\"Reply too long\""));
     ASSERT_TRUE(gp_Korvo->TFTPUserList8());
-    ASSERT_TRUE(PumpEventsUntil([&] { return Form().MessagePanel->text().contains(QStringLiteral(" MB ")); },
-                                4 * kWaitMs));
-    const QString said = Form().MessagePanel->text();
+    QLabel *notice = Form().NoticePanel;
+    ASSERT_TRUE(PumpEventsUntil([&] { return notice->isVisible(); }, 4 * kWaitMs));
+    const QString said = notice->text();
     EXPECT_EQ(said, QStringLiteral("The phone system's user list is over 1 MB and was not loaded."));
     EXPECT_GT(TraceCount(QStringLiteral("reason=\"Reply too long\"")), before);
     EXPECT_GT(TraceCount(said), 0);
     EXPECT_EQ(gp_UserList->Count(), fixtures);
     EXPECT_TRUE(gp_UserList->Ready());
+
+    // The one-second timer's next tick, in queue mode and in key mode: the notice stays in sight.
+    QTimer &timer = Form().Calls().Timer1Second();
+    ASSERT_TRUE(timer.isActive());
+    ASSERT_NE(gp_TemplateSettings, nullptr);
+    const int mode = gp_TemplateSettings->Mode;
+    for (const int tickMode : {2, 1}) {
+        SCOPED_TRACE(tickMode);
+        gp_TemplateSettings->Mode = tickMode;
+        Form().MessagePanel->clear();
+        int ticks = 0;
+        // Connected after the window's own handlers: it counts a tick they have handled.
+        const QMetaObject::Connection counting = QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+        const bool ticked = PumpEventsUntil([&] { return ticks > 0; }, kWaitMs);
+        QObject::disconnect(counting);
+        ASSERT_TRUE(ticked);
+        if (tickMode == 2)
+            EXPECT_EQ(Form().MessagePanel->text(), QStringLiteral("Missed Calls(0)")) << "the timer wrote";
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_EQ(notice->text(), said);
+    }
+    gp_TemplateSettings->Mode = mode;
+
+    // The list comes: the notice goes.
+    WebSocketConnection::SetDataFileMessageLimit(WebSocketConnection::MaxDataFileMessageLength);
+    Files().SetFile("nasystemw/user_list8", users);
+    ASSERT_TRUE(gp_Korvo->TFTPUserList8());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !notice->isVisible(); }, 4 * kWaitMs));
+    EXPECT_TRUE(notice->text().isEmpty());
+}
+
+// The session ends: the notice of its refused list goes with it.
+TEST_F(ListReplies, AListOverTheLimitIsSaidUntilTheSessionEnds) {
+    Form().StatusBarArea().ShowNotice(
+        QStringLiteral("The phone system's user list is over 64 MB and was not loaded."));
+    ASSERT_TRUE(Form().NoticePanel->isVisible());
+    window.StopPhoneSystem();
+    ASSERT_TRUE(PumpEventsUntil(
+        [&] { return Form().ConnectionStatusPanel->text() == QStringLiteral("Session Closed"); }, kWaitMs));
+    EXPECT_FALSE(Form().NoticePanel->isVisible());
 }
 
 TEST_F(ListReplies, TheWindowEndsWhileAListIsRead) {

@@ -4,6 +4,7 @@
 #include "console/mainform/PultraForm.h"
 #include "console/mainform/directoryview/SearchListModel.h"
 #include "console/mainform/layout/ToolBarOverflow.h"
+#include "console/mainform/messaging/InstantMessaging.h"
 #include "console/settings/AdminPassword.h"
 #include "console/settings/Login.h"
 #include "console/settings/LoginRules.h"
@@ -15,6 +16,7 @@
 #include "platform/StringList.h"
 #include "tests/support/EventPump.h"
 #include "tests/support/LoggedInMainWindow.h"
+#include "tests/support/PhoneSystemFixtures.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestText.h"
 
@@ -34,6 +36,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <gtest/gtest.h>
+
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -74,6 +79,81 @@ TEST_F(StatusBarTest, TheFirstAddressesReplyFillsTheRecordAndTheLocalCopyALaterO
                                     static_cast<int>(second.size()));
     EXPECT_EQ(Form().Session().ServerAddresses().PrimaryAddress, Q("127.0.0.1"));
     EXPECT_EQ(FileBytes(ServersConfigPath()), file);
+}
+
+// The portal named by a host name that a slow name server answers late: the window runs on while it
+// is looked up, and messaging signs in to the portal once the address is in.
+TEST(StatusBarPortal, ThePortalNamedByAHostNameIsSignedInToOnceItsLateAnswerComes) {
+    LoggedInMainWindow window;
+    window.EnableMessaging();
+    // The addresses come when the test asks for them, with its resolver in place.
+    window.Phone().Files().RemoveFile("nasystemw/pultra_addresses");
+    ASSERT_TRUE(window.LogIn());
+    TPultraForm &form = window.Form();
+    ASSERT_TRUE(form.StatusBarArea().ServerAddressesPending());
+    std::vector<std::pair<QString, THostAnswer>> asked;
+    form.Session().ServerAddressReader().SetResolver([&](const QString &name, QObject *, THostAnswer answer) {
+        asked.emplace_back(name, std::move(answer));
+    });
+    window.Portal()->Serve(window.Phone().Files(), Q("portal.slow.test"));
+    ASSERT_TRUE(gp_Korvo->TFTPPultraAddresses());
+    ASSERT_TRUE(PumpEventsUntil([&] { return !asked.empty(); }, kWaitMs));
+    EXPECT_EQ(asked[0].first, Q("portal.slow.test"));
+    EXPECT_FALSE(form.StatusBarArea().ServerAddressesPending());
+    EXPECT_TRUE(form.InstantMessagingMenuItem->isVisible()) << "configured before its address is known";
+    EXPECT_TRUE(ReadServersConfig().contains(Q("portal.slow.test")));
+
+    // While the name server is silent the window's timers fire, and no sign-in is tried.
+    bool fired = false;
+    QTimer::singleShot(50, &form, [&] { fired = true; });
+    ASSERT_TRUE(PumpEventsUntil([&] { return fired; }, kWaitMs));
+    EXPECT_FALSE(form.Messaging().PortalAdaptorExists());
+    EXPECT_EQ(window.Portal()->Server().Connections(), 0);
+
+    asked[0].second(Q("127.0.0.1"));
+    EXPECT_EQ(form.Session().ServerAddresses().PortalPrimaryResolved, Q("127.0.0.1"));
+    ASSERT_TRUE(PumpEventsUntil([&] { return form.Messaging().PortalAdaptorLoggedIn(); }, kWaitMs));
+    EXPECT_EQ(asked.size(), 1u);
+}
+
+// A failed login during an outage reads the saved addresses file: the portal's name there is looked
+// up off the way, the login dialog runs on meanwhile, and the late answer reaches the record.
+TEST(StatusBarPortal, AFailedLoginLooksUpTheSavedPortalNameWhileTheDialogRunsOn) {
+    LoggedInMainWindow window;
+    const std::string saved = PhoneSystemFixtures::PortalAddresses(1, 2, 0, 0, Q("portal.slow.test"));
+    WriteServersConfig(WrapServerAddresses(reinterpret_cast<const std::uint8_t *>(saved.data()),
+                                           static_cast<int>(saved.size())));
+    window.StopPhoneSystem();
+    std::vector<std::pair<QString, THostAnswer>> asked;
+    bool fired = false;
+    bool waitedForAddress = false;
+    QString resolved;
+    window.MakeForm({}, [&](TLoginForm *dialog) {
+        return MainWindowSandbox::RunLoginDialog(dialog, [&](TLoginForm *d) {
+            TSessionController &session = PultraForm->Session();
+            session.ServerAddressReader().SetResolver(
+                [&](const QString &name, QObject *, THostAnswer answer) {
+                    asked.emplace_back(name, std::move(answer));
+                });
+            d->UserPasswordEdit->setText(QString::fromStdString(window.Password()));
+            d->OKButton->click();
+            if (!PumpEventsUntil([&] { return !asked.empty(); }, kWaitMs))
+                return;
+            QTimer::singleShot(50, d, [&] { fired = true; });
+            PumpEventsUntil([&] { return fired; }, kWaitMs);
+            waitedForAddress = session.ServerAddresses().PortalPrimaryConfigured &&
+                               session.ServerAddresses().PortalPrimaryResolved.isEmpty() &&
+                               PultraForm->InstantMessagingMenuItem->isVisible();
+            asked[0].second(Q("192.0.2.7"));
+            resolved = session.ServerAddresses().PortalPrimaryResolved;
+            d->CancelButton->click();
+        });
+    });
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].first, Q("portal.slow.test"));
+    EXPECT_TRUE(fired);
+    EXPECT_TRUE(waitedForAddress);
+    EXPECT_EQ(resolved, Q("192.0.2.7"));
 }
 
 TEST_F(StatusBarTest, TheLoginHistoryShowsInTheToolBarUntilItsTimerTicks) {
