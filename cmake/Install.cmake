@@ -51,9 +51,15 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/pultra-48.png DESTINATION ${CMAKE_IN
         RENAME pultra.png)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/com.ovarn.pultra.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-# The Debian package's version: the program's, with the package's own revision.
+# The Debian package's version: the program's, with the package's own revision, and in a git checkout
+# the commit's snapshot suffix, so that a later commit's package upgrades an earlier one's.
 set(PULTRA_PACKAGE_RELEASE 1)
-set(PULTRA_PACKAGE_VERSION "${PROJECT_VERSION}-${PULTRA_PACKAGE_RELEASE}")
+set(PULTRA_PACKAGE_CONTACT "Pultra maintainers <pultra@ovarn.invalid>")
+include(${CMAKE_CURRENT_LIST_DIR}/PackageVersion.cmake)
+pultra_package_version(PULTRA_PACKAGE ${CMAKE_SOURCE_DIR} ${PROJECT_VERSION} ${PULTRA_PACKAGE_RELEASE} HEAD)
+string(REPLACE "${PROJECT_VERSION}-" "" PULTRA_PACKAGE_FULL_RELEASE "${PULTRA_PACKAGE_VERSION}")
+# For whoever takes the package from the build folder (the package's tests): the version it carries.
+file(WRITE ${CMAKE_BINARY_DIR}/package-version "${PULTRA_PACKAGE_VERSION}\n")
 
 # Manual pages and the Debian changelog go in compressed as Debian keeps them: gzip -9n, no name or
 # time stamp, so that the same sources give the same bytes.
@@ -68,10 +74,24 @@ foreach(page pultra.1 pultra-admin-password.1)
   pultra_gzip(${CMAKE_SOURCE_DIR}/resources/man/${page} ${PULTRA_DOC_DIR}/${page}.gz)
   install(FILES ${PULTRA_DOC_DIR}/${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
-# The changelog gets an entry for each package version, as the metainfo gets its release.
-pultra_gzip(${CMAKE_SOURCE_DIR}/resources/debian/changelog ${PULTRA_DOC_DIR}/changelog.Debian.gz)
+# The changelog gets an entry for each package version, as the metainfo gets its release; a snapshot's
+# entry, above them, names its commit.
+set(PULTRA_CHANGELOG ${CMAKE_SOURCE_DIR}/resources/debian/changelog)
+if(PULTRA_PACKAGE_COMMIT)
+  file(READ ${PULTRA_CHANGELOG} released)
+  set(PULTRA_CHANGELOG ${PULTRA_DOC_DIR}/changelog)
+  file(WRITE ${PULTRA_CHANGELOG}
+       "pultra (${PULTRA_PACKAGE_VERSION}) stable; urgency=medium\n\n"
+       "  * Snapshot of commit ${PULTRA_PACKAGE_COMMIT}\n"
+       "    (${PULTRA_PACKAGE_COUNT} commits).\n\n"
+       " -- ${PULTRA_PACKAGE_CONTACT}  ${PULTRA_PACKAGE_DATE}\n\n${released}")
+endif()
+pultra_gzip(${PULTRA_CHANGELOG} ${PULTRA_DOC_DIR}/changelog.Debian.gz)
 install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${PULTRA_DOC_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pultra)
+# An example of the site's default address file, the form pultra(1) and the README give.
+install(FILES ${CMAKE_SOURCE_DIR}/resources/examples/PultraConfig.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/pultra/examples)
 
 # The Debian package: pultra_<version>_amd64.deb with the run-time dependencies that dpkg-shlibdeps
 # finds, or, without it, the Debian 12 packages named here. Its paths are the configured ones (the
@@ -80,7 +100,7 @@ install(FILES ${CMAKE_SOURCE_DIR}/resources/debian/copyright ${PULTRA_DOC_DIR}/c
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME pultra)
 set(CPACK_PACKAGE_VENDOR "Ovarn")
-set(CPACK_PACKAGE_CONTACT "Pultra maintainers <pultra@ovarn.invalid>")
+set(CPACK_PACKAGE_CONTACT "${PULTRA_PACKAGE_CONTACT}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "operator console of the Hollex business phone system")
 # The long description below the summary, one line per row as dpkg shows it.
 string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -89,7 +109,7 @@ string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
   "extensions, for a switchboard operator who answers, holds, parks, transfers"
   "and releases them with mouse or keys.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_DEBIAN_PACKAGE_RELEASE ${PULTRA_PACKAGE_RELEASE})
+set(CPACK_DEBIAN_PACKAGE_RELEASE ${PULTRA_PACKAGE_FULL_RELEASE})
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 if(PULTRA_SYSTEM_PACKAGE AND NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
   message(WARNING "A system package installs under /usr: configure it with -DCMAKE_INSTALL_PREFIX=/usr "

@@ -124,6 +124,10 @@ void TMemIniFile::Load() {
     Parse(text);
     m_Encoding = found;
     m_Loaded = true;
+    const qsizetype end = text.indexOf(QLatin1Char('\n'));
+    if (end >= 0)
+        m_LineBreak =
+            end > 0 && text.at(end - 1) == QLatin1Char('\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
 void TMemIniFile::Parse(const QString &text) {
@@ -355,7 +359,10 @@ void TMemIniFile::Clear() {
 bool TMemIniFile::UpdateFile() {
     TStringList lines;
     GetStrings(lines);
-    return WriteTextFile(m_FileName, lines.Text(), m_Encoding);
+    QString text;
+    for (int i = 0; i < lines.Count(); ++i)
+        text += lines.Strings(i) + m_LineBreak;
+    return WriteTextFile(m_FileName, text, m_Encoding);
 }
 
 void TMemIniFile::Rename(const QString &fileName, bool reload) {

@@ -21,6 +21,10 @@ public:
     void SetEncoding(TTextEncoding e) { m_Encoding = e; }
     // True when the file existed and was read.
     bool Loaded() const { return m_Loaded; }
+    // The line break UpdateFile writes: a file read keeps the one its first line ends with (an
+    // administrator's LF file stays LF); otherwise CR LF, as the program's settings files have it.
+    QString LineBreak() const { return m_LineBreak; }
+    void SetLineBreak(const QString &lineBreak) { m_LineBreak = lineBreak; }
 
     // A key with an empty value gives the empty text, not def.
     QString ReadString(const QString &section, const QString &key, const QString &def) const;
@@ -77,6 +81,7 @@ private:
     TTextEncoding m_Encoding;
     TTextEncoding m_ReadEncoding; // for a file without a byte-order mark
     bool m_Loaded = false;
+    QString m_LineBreak = QStringLiteral("\r\n");
     TStringList m_Leading; // lines before the first section
     std::vector<std::unique_ptr<Section>> m_Sections;
 };

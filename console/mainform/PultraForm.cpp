@@ -946,8 +946,10 @@ bool TPultraForm::TraceOn() const {
 }
 
 void TPultraForm::WriteTrace(const std::string &text) const {
+    // The window's own switch has passed the line (or it is forced): the library's, off after a login
+    // without -debug, must not drop it.
     if (TTelephonyEngine *engine = TelephonyEngine)
-        engine->Trace("%s", text.c_str());
+        engine->TraceForce("%s", text.c_str());
 }
 
 void TPultraForm::InstallShortCutFilter() {

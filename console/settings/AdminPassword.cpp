@@ -144,6 +144,9 @@ bool WriteDefaultAdminPassword(const QString &path, const std::string &password,
     const bool existed = QFileInfo::exists(path);
     try {
         TMemIniFile ini(path);
+        // A file made here is a Debian system file, with LF line ends; one that exists keeps its own.
+        if (!existed)
+            ini.SetLineBreak(QStringLiteral("\n"));
         ini.WriteString(DefaultPasswordSection, DefaultPasswordKey, value);
         if (!ini.UpdateFile())
             return false;

@@ -33,8 +33,8 @@ QString SiteInstallationSettingsFile();
 // none or the files cannot be read.
 QString ReadDefaultAdminPassword();
 // Writes the stored form of the password as the default into the settings file, keeping its other
-// lines; a new file (and a folder made for it) is made readable by everyone. False when it cannot be
-// written.
+// lines and line ends; a new file (and a folder made for it) is made readable by everyone, with LF
+// line ends. False when it cannot be written.
 bool WriteDefaultAdminPassword(const QString &settingsFile, const std::string &password,
                                int iterations = AdminPasswordIterations);
 

@@ -41,6 +41,8 @@
 
 #include <pugixml.hpp>
 
+#include <cstring>
+
 namespace {
 
 constexpr int HelpContext = 7;
@@ -445,21 +447,37 @@ QString TLoginForm::ReadConfigServerAddress() const {
         Tracer().Trace("PultraConfig.xml file not found");
         return {};
     }
-    if (!file.open(QIODevice::ReadOnly)) {
-        Tracer().Trace("Error while reading PultraConfig.xml");
-        return {};
-    }
+    // A file that gives no address is said in the log whatever the trace level: the address box
+    // stays empty without a word.
+    const auto unusable = [this, &path](const QString &why) {
+        Tracer().TraceForce(
+            "Error while reading PultraConfig.xml: %s %s; the login dialog has no default "
+            "address (the file's form: <Pultra><HollexServer>address</HollexServer></Pultra>)",
+            qUtf8Printable(path), qUtf8Printable(why));
+        return QString();
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        return unusable(QStringLiteral("cannot be read: ") + file.errorString());
     const QByteArray bytes = file.readAll();
     pugi::xml_document document;
-    if (!document.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
-        Tracer().Trace("Error while reading PultraConfig.xml");
-        return {};
-    }
+    const pugi::xml_parse_result parsed =
+        document.load_buffer(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (!parsed)
+        return unusable(QStringLiteral("is not well-formed XML (%1 at byte %2)")
+                            .arg(QString::fromUtf8(parsed.description()))
+                            .arg(parsed.offset));
     if (!document.first_child())
-        return {};
-    const QString server = QString::fromUtf8(document.child("Pultra").child("HollexServer").text().get());
+        return unusable(QStringLiteral("holds no element"));
+    const pugi::xml_node root = document.document_element();
+    if (std::strcmp(root.name(), "Pultra") != 0)
+        return unusable(
+            QStringLiteral("has the root element <%1>, not <Pultra>").arg(QString::fromUtf8(root.name())));
+    const QString server = QString::fromUtf8(root.child("HollexServer").text().get());
     const qsizetype cut = server.indexOf(QLatin1Char('_'));
-    return cut < 0 ? server : server.left(cut);
+    const QString address = cut < 0 ? server : server.left(cut);
+    if (address.trimmed().isEmpty())
+        return unusable(QStringLiteral("has no address in <HollexServer> under <Pultra>"));
+    return address;
 }
 
 QString TLoginForm::ProfileOrSiteAddress(const QString &profileAddress) const {

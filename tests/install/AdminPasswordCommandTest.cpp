@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,26 @@ namespace {
 
 const QString Command = QStringLiteral(ADMIN_PASSWORD_PROGRAM);
 const QByteArray OtherLines = "; kept as it stands\n[Other]\nKey=1\n";
+
+// Whether another user can reach the path: every folder on the way lets others search it.
+bool OthersCanEnter(const QString &path) {
+    for (QString folder = QFileInfo(path).absoluteFilePath();; folder = QFileInfo(folder).absolutePath()) {
+        struct stat status {};
+        if (::stat(QFile::encodeName(folder).constData(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            return false;
+        if (QFileInfo(folder).isRoot())
+            return true;
+    }
+}
+
+// The test's folders lie where the user the test switches to can enter them, whether the checkout and
+// TMPDIR lie in a private folder or not.
+QString TemporaryFolderTemplate() {
+    for (const QString &base : {QDir::tempPath(), QStringLiteral("/tmp"), QStringLiteral("/var/tmp")})
+        if (OthersCanEnter(base) && QFileInfo(base).isWritable())
+            return base + QStringLiteral("/pultra-admin-XXXXXX");
+    return QDir::tempPath() + QStringLiteral("/pultra-admin-XXXXXX");
+}
 
 class AdminPasswordCommandTest : public ::testing::Test {
 protected:
@@ -60,9 +81,40 @@ protected:
                           childSetup);
     }
 
-    QTemporaryDir dir;
+    QTemporaryDir dir{TemporaryFolderTemplate()};
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
 };
+
+// The command as another user can start it: a copy in `folder`, with each library it loads that the
+// user cannot reach (those of the build tree, found through its run path) beside it, and the folder
+// first on the loader's path. The folder's parents must let the user in.
+QString CommandForAnotherUser(const QString &folder, QProcessEnvironment &environment) {
+    if (!QDir().mkpath(folder))
+        return {};
+    const QFileDevice::Permissions program =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+        QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    const QString copy = folder + QLatin1Char('/') + QFileInfo(Command).fileName();
+    if (!QFile::copy(Command, copy) || !QFile::setPermissions(copy, program))
+        return {};
+    const ProgramResult libraries = RunProgram(QStringLiteral("ldd"), {Command});
+    if (!libraries.Finished || libraries.ExitCode != 0)
+        return {};
+    // "libOvarn.so.11 => /build/libOvarn.so.11 (0x...)": the name the program asks for, and where it is
+    // found.
+    static const QRegularExpression resolved(QStringLiteral("^\\s*(\\S+) => (/\\S+) \\("),
+                                             QRegularExpression::MultilineOption);
+    for (auto match = resolved.globalMatch(QString::fromUtf8(libraries.Output)); match.hasNext();) {
+        const QRegularExpressionMatch library = match.next();
+        if (OthersCanEnter(QFileInfo(QFileInfo(library.captured(2)).canonicalFilePath()).absolutePath()))
+            continue;
+        const QString beside = folder + QLatin1Char('/') + library.captured(1);
+        if (!QFile::copy(library.captured(2), beside) || !QFile::setPermissions(beside, program))
+            return {};
+    }
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), folder);
+    return copy;
+}
 
 } // namespace
 
@@ -114,8 +166,7 @@ TEST_F(AdminPasswordCommandTest, WritesOnlyTheStoredFormAndKeepsTheFilesOtherLin
         ASSERT_TRUE(result.Finished && result.ExitCode == 0) << result.Describe();
         EXPECT_TRUE(result.Errors.contains("The default administrator password is set in"))
             << result.Describe();
-        // The file is rewritten with CR LF line breaks, as the console writes its settings files.
-        const QByteArray after = SettingsBytes().replace("\r\n", "\n");
+        const QByteArray after = SettingsBytes();
         EXPECT_TRUE(after.startsWith(OtherLines)) << after.toStdString();
         EXPECT_EQ(after.count("Default Password="), 1) << after.toStdString();
         EXPECT_FALSE(after.contains(QByteArray::fromStdString(c.Password))) << after.toStdString();
@@ -135,6 +186,46 @@ TEST_F(AdminPasswordCommandTest, WritesOnlyTheStoredFormAndKeepsTheFilesOtherLin
     ASSERT_TRUE(result.Finished && result.ExitCode == 0) << result.Describe();
     EXPECT_TRUE(result.Errors.contains("An administrator password is stored on this machine"))
         << result.Describe();
+}
+
+// Each file keeps the line ends it had, the lines the administrator wrote among them; a file made from
+// nothing has LF, as Debian's files in /etc. The console's Change Administrator Password writes through
+// the same step.
+TEST_F(AdminPasswordCommandTest, KeepsTheLineEndsOfTheFileAndMakesANewOneWithLF) {
+    const struct {
+        const char *Case;
+        QByteArray Before; // empty: no file
+        const char *LineEnd;
+    } cases[] = {
+        {"a file with LF", OtherLines + "[Administrator]\nDefault Password=old\n", "\n"},
+        {"a file with CR LF", QByteArray(OtherLines).replace("\n", "\r\n") + "[Administrator]\r\n", "\r\n"},
+        {"a new file", {}, "\n"},
+    };
+    const auto expectLineEnds = [](const QByteArray &after, const QByteArray &before, const QByteArray &end) {
+        const qsizetype ends = after.count('\n');
+        EXPECT_GT(ends, 1) << after.toStdString();
+        EXPECT_EQ(after.count("\r\n"), end == "\r\n" ? ends : 0) << after.toStdString();
+        EXPECT_EQ(after.count('\r'), after.count("\r\n")) << after.toStdString();
+        EXPECT_TRUE(after.startsWith(before.left(before.indexOf("[Administrator]")))) << after.toStdString();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        QFile::remove(Settings());
+        if (!c.Before.isEmpty())
+            WriteSettings(c.Before);
+        const ProgramResult result = Set("Install-Admin1\nInstall-Admin1\n");
+        ASSERT_TRUE(result.Finished && result.ExitCode == 0) << result.Describe();
+        EXPECT_TRUE(MatchesAdminPasswordValue("Install-Admin1", DefaultValue()));
+        expectLineEnds(SettingsBytes(), c.Before, c.LineEnd);
+
+        SCOPED_TRACE("the console's change");
+        QFile::remove(Settings());
+        if (!c.Before.isEmpty())
+            WriteSettings(c.Before);
+        ASSERT_TRUE(WriteAdminPasswordStore({false, Settings()}, "Console-Admin1", 1000));
+        EXPECT_TRUE(MatchesAdminPasswordValue("Console-Admin1", DefaultValue()));
+        expectLineEnds(SettingsBytes(), c.Before, c.LineEnd);
+    }
 }
 
 TEST_F(AdminPasswordCommandTest, MakesTheFileReadableByEveryOperatorWhateverTheUmask) {
@@ -160,14 +251,19 @@ TEST_F(AdminPasswordCommandTest, RefusesAFolderThatDoesNotExist) {
 }
 
 // Run by an operator, who may not write the site's files, it says so before it asks for anything: as
-// root the command runs as the user "nobody", in folders as the package leaves them (0755).
+// root the command runs as the user "nobody", in folders as the package leaves them (0755), from a copy
+// that user can reach wherever the build tree lies.
 TEST_F(AdminPasswordCommandTest, AnOperatorIsToldThatItCannotWriteBeforeAnyPasswordIsRead) {
     ASSERT_TRUE(QDir().mkpath(Site()));
     WriteSettings(OtherLines);
+    const bool root = geteuid() == 0;
+    QProcessEnvironment operatorEnvironment = environment;
+    const QString command =
+        root ? CommandForAnotherUser(dir.path() + QStringLiteral("/bin"), operatorEnvironment) : Command;
+    ASSERT_FALSE(command.isEmpty());
     const QFileDevice::Permissions shared =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
         QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
-    const bool root = geteuid() == 0;
     const QStringList folders = {dir.path(), dir.path() + QStringLiteral("/etc"), Site(), Folder(),
                                  Folder() + QStringLiteral("/Data")};
     for (const QString &folder : folders)
@@ -190,7 +286,8 @@ TEST_F(AdminPasswordCommandTest, AnOperatorIsToldThatItCannotWriteBeforeAnyPassw
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Case);
         // No password on the input: asked for one, it would say that none was typed twice.
-        const ProgramResult result = RunProgram(Command, c.Arguments, environment, {}, 60000, operatorUser);
+        const ProgramResult result =
+            RunProgram(command, c.Arguments, operatorEnvironment, {}, 60000, operatorUser);
         ASSERT_TRUE(result.Finished) << result.Describe();
         EXPECT_EQ(result.ExitCode, 1) << result.Describe();
         EXPECT_TRUE(result.Errors.contains("cannot write " + c.File.toUtf8())) << result.Describe();

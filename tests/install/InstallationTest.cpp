@@ -99,6 +99,7 @@ TEST_F(InstallationTest, LaysOutOneProgramFolderAndNothingElse) {
         Q("usr/share/man/man1/pultra-admin-password.1.gz"),
         Q("usr/share/doc/pultra/copyright"),
         Q("usr/share/doc/pultra/changelog.Debian.gz"),
+        Q("usr/share/doc/pultra/examples/PultraConfig.xml"),
     };
     const QStringList programs = {Q("Pultra"), Q("PultraUpdater"), Q("pultra-admin-password"),
                                   Q("libOvarn.so"), Q("libOvarnPlatform.so")};

@@ -29,7 +29,9 @@ constexpr int kToolMs = 600 * 1000;
 const QString BuildFolder = qEnvironmentVariableIsEmpty("PULTRA_PACKAGE_BUILD_DIR")
                                 ? QStringLiteral(PULTRA_BUILD_DIR "/package")
                                 : qEnvironmentVariable("PULTRA_PACKAGE_BUILD_DIR");
-const QString Version = QStringLiteral(PULTRA_PACKAGE_VERSION);
+// The version of the package built, as its build folder says (in a git checkout it moves with each
+// commit); set once the package is built.
+QString Version;
 // The package is built with the prefix /usr: its site folder is this one.
 const QString SiteFolder = QStringLiteral("/etc/pultra");
 const QString ProgramFolder = QStringLiteral("/usr/lib/pultra");
@@ -70,6 +72,22 @@ QString DebugPackage() {
     return ArchitecturePackage(Q("pultra-dbgsym")) + Q(".deb");
 }
 
+// The version cmake/PackageVersion.cmake gives a commit of this tree (the plain release version
+// where the tree has no git).
+QString TreeVersion(const QString &commit) {
+    const ProgramResult version = RunProgram(
+        Q(CMAKE_COMMAND_PROGRAM), {Q("-DSOURCE_DIR=" PULTRA_SOURCE_DIR), Q("-DVERSION=" PULTRA_VERSION_TEXT),
+                                   Q("-DRELEASE=" PULTRA_PACKAGE_RELEASE), Q("-DCOMMIT=") + commit, Q("-P"),
+                                   Q(PULTRA_SOURCE_DIR "/cmake/PackageVersion.cmake")});
+    return version.Finished && version.ExitCode == 0 ? QString::fromUtf8(version.Output.trimmed())
+                                                     : QString();
+}
+
+bool VersionIsLower(const QString &lower, const QString &higher) {
+    const ProgramResult compare = RunProgram(Q("dpkg"), {Q("--compare-versions"), lower, Q("lt"), higher});
+    return compare.Finished && compare.ExitCode == 0;
+}
+
 // The package built from this tree; empty, with `error` set, when it cannot be built. Test programs
 // that run at once take turns through a lock in the build folder.
 QString BuiltPackage(std::string &error) {
@@ -84,8 +102,9 @@ QString BuiltPackage(std::string &error) {
     environment.insert(Q("PULTRA_BUILD_DIR"), BuildFolder);
     const ProgramResult build =
         RunProgram(Q(PULTRA_SOURCE_DIR "/scripts/package"), {}, environment, {}, kBuildMs);
+    Version = QString::fromUtf8(Bytes(BuildFolder + Q("/package-version")).trimmed());
     const QString package = ArchitecturePackage(Q("pultra")) + Q(".deb");
-    if (!build.Finished || build.ExitCode != 0 || !QFileInfo::exists(package)) {
+    if (!build.Finished || build.ExitCode != 0 || Version.isEmpty() || !QFileInfo::exists(package)) {
         error = "scripts/package: " + build.Describe();
         return {};
     }
@@ -176,6 +195,10 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
     for (const QString &line : description)
         EXPECT_LE(line.size(), 80) << line.toStdString();
     EXPECT_EQ(Field(Q("Version")).trimmed(), Version);
+    // The tree's version: the commit's snapshot in a git checkout, the release's without git.
+    EXPECT_EQ(Version, TreeVersion(Q("HEAD")));
+    EXPECT_TRUE(Version.startsWith(Q(PULTRA_VERSION_TEXT "-" PULTRA_PACKAGE_RELEASE)))
+        << Version.toStdString();
 
     // Installed-Size as dpkg reckons it: each file in whole KiB, each other entry one.
     qint64 kib = 0;
@@ -205,6 +228,15 @@ TEST_F(PackageTest, ControlFilesAndProgramsFollowDebiansRules) {
         << changelog.Describe();
     EXPECT_TRUE(Bytes(root + Q("/usr/share/metainfo/com.ovarn.pultra.metainfo.xml"))
                     .contains("<release version=\"" PULTRA_VERSION_TEXT "\""));
+
+    // The example of the site's address file, whose form the manual page gives.
+    EXPECT_EQ(Bytes(root + Q("/usr/share/doc/pultra/examples/PultraConfig.xml")),
+              Bytes(Q(PULTRA_SOURCE_DIR "/resources/examples/PultraConfig.xml")));
+    const ProgramResult manual =
+        RunProgram(Q("gzip"), {Q("-dc"), root + Q("/usr/share/man/man1/pultra.1.gz")});
+    EXPECT_TRUE(manual.Output.contains("<HollexServer>pbx.example.com</HollexServer>")) << manual.Describe();
+    EXPECT_TRUE(manual.Output.contains("/usr/share/doc/pultra/examples/PultraConfig.xml"))
+        << manual.Describe();
 
     // Copyright, changelog and manual pages where Debian keeps them.
     for (const char *file :
@@ -274,14 +306,14 @@ protected:
                           environment, {}, kToolMs);
     }
 
-    // This package at a lower version, with one shipped file changed; with `oldLayout`, it also ships
+    // This package at an earlier `version`, with one shipped file changed; with `oldLayout`, it also ships
     // the program folder's settings file as a configuration file, as packages before the site folder did.
-    QString Previous(bool oldLayout) {
+    QString Previous(const QString &version, bool oldLayout) {
         const QString tree = dir.path() + Q("/previous");
         const ProgramResult unpack = RunProgram(Q("dpkg-deb"), {Q("-R"), package, tree});
         EXPECT_TRUE(unpack.Finished && unpack.ExitCode == 0) << unpack.Describe();
         QByteArray control = Bytes(tree + Q("/DEBIAN/control"));
-        control.replace("Version: " + Version.toUtf8(), "Version: " PULTRA_VERSION_TEXT "-0");
+        control.replace("Version: " + Version.toUtf8(), "Version: " + version.toUtf8());
         EXPECT_TRUE(WriteBytes(tree + Q("/DEBIAN/control"), control));
         const QString changed = tree + ChangedFile;
         EXPECT_TRUE(WriteBytes(changed, Bytes(changed) + "; written by an older build\n"));
@@ -329,12 +361,31 @@ void ExpectUnattended(const ProgramResult &apt) {
 } // namespace
 
 TEST_F(PackageOnTheSystemTest, AnUpgradeRunsUnattendedKeepsThePasswordAndPurgeRemovesTheSiteFolder) {
-    for (const bool oldLayout : {false, true}) {
-        SCOPED_TRACE(oldLayout ? "from a package that kept the password under /usr"
-                               : "from a package with the site folder");
-        const QString previous = Previous(oldLayout);
+    // A later commit's package carries a later version: the one of the commit before this tree's (in a
+    // tree without git, the release before), and the release itself, which packages carried before their
+    // version moved with the commits, are both upgraded.
+    QString before = TreeVersion(Q("HEAD~1"));
+    if (before.isEmpty() || before == Version)
+        before = Q(PULTRA_VERSION_TEXT "-0");
+    const struct {
+        const char *Case;
+        QString Version;
+        bool OldLayout;
+    } cases[] = {
+        {"from the package of the commit before", before, false},
+        {"from the release's package", Q(PULTRA_VERSION_TEXT "-" PULTRA_PACKAGE_RELEASE), false},
+        {"from a package that kept the password under /usr", Q(PULTRA_VERSION_TEXT "-0"), true},
+    };
+    for (const auto &c : cases) {
+        if (c.Version == Version)
+            continue; // a tree without git is the release
+        SCOPED_TRACE(c.Case);
+        const bool oldLayout = c.OldLayout;
+        ASSERT_TRUE(VersionIsLower(c.Version, Version))
+            << c.Version.toStdString() << " " << Version.toStdString();
+        const QString previous = Previous(c.Version, oldLayout);
         ExpectUnattended(Apt({Q("install"), previous}));
-        ASSERT_TRUE(Installed().startsWith(Q("ii  " PULTRA_VERSION_TEXT "-0"))) << Installed().toStdString();
+        ASSERT_EQ(Installed(), Q("ii  ") + c.Version);
 
         QByteArray settings;
         if (oldLayout) {
@@ -350,9 +401,13 @@ TEST_F(PackageOnTheSystemTest, AnUpgradeRunsUnattendedKeepsThePasswordAndPurgeRe
             ASSERT_TRUE(set.Finished && set.ExitCode == 0) << set.Describe();
             EXPECT_TRUE(set.Errors.contains(SiteSettings.toUtf8())) << set.Describe();
             settings = Bytes(SiteSettings);
+            // Made from nothing, as Debian's files in /etc: LF line ends.
+            EXPECT_TRUE(settings.contains('\n') && !settings.contains('\r')) << settings.toStdString();
         }
 
-        ExpectUnattended(Apt({Q("install"), package}));
+        const ProgramResult upgrade = Apt({Q("install"), package});
+        ExpectUnattended(upgrade);
+        EXPECT_TRUE(upgrade.Output.contains("1 upgraded")) << upgrade.Describe();
         EXPECT_EQ(Installed(), Q("ii  ") + Version);
         EXPECT_TRUE(SiteHoldsThePassword(SiteSettings));
         if (!oldLayout) {

@@ -54,20 +54,24 @@ const QByteArray kSample = "; language file\r\n"
                            "[Messages]\r\n"
                            "Connected=Verbunden\r\n";
 
+// A file keeps the line ends it was read with: the program's own CR LF, or an administrator's LF.
 TEST_F(IniFileTest, UpdateFileWritesTheFileBackByteForByte) {
-    const QString path = Write("lang.ini", kSample);
-    {
-        TMemIniFile ini(path);
-        EXPECT_TRUE(ini.Loaded());
-        EXPECT_EQ(ini.Encoding(), TTextEncoding::Default);
-        ASSERT_TRUE(ini.UpdateFile());
-    }
-    EXPECT_EQ(Read(path), kSample);
+    for (const QByteArray &sample : {kSample, QByteArray(kSample).replace("\r\n", "\n")}) {
+        SCOPED_TRACE(sample.contains('\r') ? "CR LF" : "LF");
+        const QString path = Write("lang.ini", sample);
+        {
+            TMemIniFile ini(path);
+            EXPECT_TRUE(ini.Loaded());
+            EXPECT_EQ(ini.Encoding(), TTextEncoding::Default);
+            ASSERT_TRUE(ini.UpdateFile());
+        }
+        EXPECT_EQ(Read(path), sample);
 
-    TMemIniFile ini(path);
-    ini.Rename(PathOf("copy.ini"), false);
-    ASSERT_TRUE(ini.UpdateFile());
-    EXPECT_EQ(Read(PathOf("copy.ini")), kSample);
+        TMemIniFile ini(path);
+        ini.Rename(PathOf("copy.ini"), false);
+        ASSERT_TRUE(ini.UpdateFile());
+        EXPECT_EQ(Read(PathOf("copy.ini")), sample);
+    }
 }
 
 TEST_F(IniFileTest, ReadsKeysAndValuesTrimmedQuotesKept) {

@@ -44,8 +44,13 @@ TCommandLineCheck CheckCommandLine(const QStringList &arguments) {
     parser.addOption(
         {QStringLiteral("demo"), QStringLiteral("Demo mode: the demo phone system of this machine.")});
     parser.addOption({QStringLiteral("oncall"), QStringLiteral("The busy lamps' on-call mode.")});
-    parser.addOption({QStringLiteral("debug"),
-                      QStringLiteral("Writes a trace log into Documents/Ovarn/Korvo/Pultra/Logs.")});
+    parser.addOption(
+        {QStringLiteral("debug"),
+         QStringLiteral("Writes the full trace, what the console and its library do step by step, "
+                        "into the trace log (Documents/Ovarn/Korvo/Pultra/Logs). Without it the "
+                        "log holds only the library's start, the link's own lines (the connection "
+                        "made, refused or ended) and the errors the console always logs, such as "
+                        "a PultraConfig.xml that gives no address.")});
     parser.addOption({QStringLiteral("trace"), QStringLiteral("The same, at the fuller trace level.")});
     parser.addPositionalArgument(QStringLiteral("profile"),
                                  QStringLiteral("The profile to log in with (a file of the profiles folder, "

@@ -118,6 +118,21 @@ TEST(StartUpRules, TheCommandLineIsCheckedBeforeAnyWindow) {
     }
 }
 
+// --help and pultra(1) say the same of what the log holds without -debug.
+TEST(StartUpRules, TheUsageAndTheManualPageSayWhatTheLogHoldsWithoutDebug) {
+    const QString usage = CheckCommandLine({Q("pultra"), Q("--help")}).Text.simplified();
+    const qsizetype from = usage.indexOf(Q("Without it"));
+    ASSERT_GE(from, 0) << usage.toStdString();
+    const QString sentence = usage.mid(from, usage.indexOf(Q(". "), from) + 1 - from);
+    EXPECT_TRUE(sentence.contains(Q("PultraConfig.xml"))) << sentence.toStdString();
+    QFile page(Q(PULTRA_SOURCE_DIR "/resources/man/pultra.1"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    QStringList words;
+    for (const QString &line : QString::fromUtf8(page.readAll()).split(QLatin1Char('\n')))
+        words << (line.startsWith(QLatin1Char('.')) ? line.section(QLatin1Char(' '), 1) : line);
+    EXPECT_TRUE(words.join(QLatin1Char(' ')).simplified().contains(sentence)) << sentence.toStdString();
+}
+
 TEST(StartUpRules, CommandLineProfileFileStaysInTheProfilesFolder) {
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Desk.ini")), Q("/p/Desk.pfs"));
     EXPECT_EQ(CommandLineProfileFile(Q("/p"), Q("Reception")), Q("/p/Reception.pfs"));

@@ -11,9 +11,11 @@
 #include "tests/support/EventPump.h"
 #include "tests/support/FakeRecords.h"
 #include "tests/support/TestText.h"
+#include "tests/support/TraceLogMark.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,18 @@ protected:
         SessionSeams() = TSessionSeams();
     }
     QString Profiles() const { return DocumentsDir() + Q("/Ovarn/Korvo/Pultra/Profiles/"); }
+    // A profile without an address, listed in the dialog.
+    bool AddDeskProfile() {
+        WriteBytes(Profiles() + Q("Desk.pfs"), "[Profile Header]\r\nType=Profile\r\nUser Name=201\r\n");
+        login->RefreshProfileList();
+        return Listed().contains(Q("Desk"));
+    }
+    QString AddressOfDesk() {
+        login->PBXAddressEdit->clear();
+        login->ProfileComboBox->setCurrentIndex(login->ProfileComboBox->findText(Q("Desk")));
+        login->ProfileComboBoxChange();
+        return login->PBXAddressEdit->text();
+    }
     QStringList Listed() const {
         QStringList names;
         for (int i = 0; i < login->ProfileComboBox->count(); ++i)
@@ -103,22 +117,47 @@ TEST_F(LoginFormTest, AProfileWithoutAddressTakesTheSitesDefaultAddress) {
         return "<?xml version=\"1.0\"?>\n<Pultra><HollexServer>" + QByteArray(server) +
                "</HollexServer></Pultra>\n";
     };
-    WriteBytes(Profiles() + Q("Desk.pfs"), "[Profile Header]\r\nType=Profile\r\nUser Name=201\r\n");
-    login->RefreshProfileList();
-    const auto addressOfDesk = [this] {
-        login->PBXAddressEdit->clear();
-        login->ProfileComboBox->setCurrentIndex(login->ProfileComboBox->findText(Q("Desk")));
-        login->ProfileComboBoxChange();
-        return login->PBXAddressEdit->text();
-    };
-    ASSERT_TRUE(Listed().contains(Q("Desk")));
-    EXPECT_EQ(addressOfDesk(), QString());
+    ASSERT_TRUE(AddDeskProfile());
+    EXPECT_EQ(AddressOfDesk(), QString());
     // An older installation's file in the folder above the program folder is still read.
     WriteBytes(ProgramDir() + Q("/../PultraConfig.xml"), config("10.2.2.2"));
-    EXPECT_EQ(addressOfDesk(), Q("10.2.2.2"));
+    EXPECT_EQ(AddressOfDesk(), Q("10.2.2.2"));
     // The site's file comes first.
     WriteBytes(SiteDir() + Q("/PultraConfig.xml"), config("10.3.3.3_backup"));
-    EXPECT_EQ(addressOfDesk(), Q("10.3.3.3"));
+    EXPECT_EQ(AddressOfDesk(), Q("10.3.3.3"));
+    // The example the package ships gives the address its comment and the manual page document.
+    QFile::remove(SiteDir() + Q("/PultraConfig.xml"));
+    ASSERT_TRUE(QFile::copy(Q(PULTRA_SOURCE_DIR "/resources/examples/PultraConfig.xml"),
+                            SiteDir() + Q("/PultraConfig.xml")));
+    EXPECT_EQ(AddressOfDesk(), Q("pbx.example.com"));
+}
+
+// A site file that gives no address leaves the box empty, and the log of that start says which file
+// and what is wrong with it, with or without -debug.
+TEST_F(LoginFormTest, ASiteFileThatGivesNoAddressIsSaidInTheLog) {
+    ASSERT_TRUE(AddDeskProfile());
+    const QString file = SiteDir() + Q("/PultraConfig.xml");
+    const struct {
+        const char *Case;
+        QByteArray Bytes;
+        const char *Why;
+    } cases[] = {
+        {"no root element", "<?xml version=\"1.0\"?>\n", "is not well-formed XML (No document element found"},
+        {"malformed", "<Pultra><HollexServer>10.1.1.1</Pultra>\n",
+         "is not well-formed XML (Start-end tags mismatch"},
+        {"another root element", "<Config><HollexServer>10.1.1.1</HollexServer></Config>\n",
+         "has the root element <Config>, not <Pultra>"},
+        {"no HollexServer", "<Pultra><Server>10.1.1.1</Server></Pultra>\n",
+         "has no address in <HollexServer> under <Pultra>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Case);
+        WriteBytes(file, c.Bytes);
+        const TTraceLogMark mark;
+        EXPECT_EQ(AddressOfDesk(), QString());
+        const QString line = Q("Error while reading PultraConfig.xml: ") + file + Q(" ") + Q(c.Why);
+        EXPECT_TRUE(mark.Text().contains(line)) << mark.Text().toStdString();
+    }
 }
 
 TEST_F(LoginFormTest, OKMovesTheProfileFromTheOlderFolder) {
