@@ -222,8 +222,9 @@ TEST_F(ListReplies, AListOverTheLimitIsSaidOnScreenUntilTheListComes) {
         const bool ticked = PumpEventsUntil([&] { return ticks > 0; }, kWaitMs);
         QObject::disconnect(counting);
         ASSERT_TRUE(ticked);
-        if (tickMode == 2)
+        if (tickMode == 2) {
             EXPECT_EQ(Form().MessagePanel->text(), QStringLiteral("Missed Calls(0)")) << "the timer wrote";
+        }
         EXPECT_TRUE(notice->isVisible());
         EXPECT_EQ(notice->text(), said);
     }
