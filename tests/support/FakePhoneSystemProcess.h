@@ -19,10 +19,11 @@ public:
     FakePhoneSystemProcess(const FakePhoneSystemProcess &) = delete;
     FakePhoneSystemProcess &operator=(const FakePhoneSystemProcess &) = delete;
 
-    // False when it did not come up listening within the time-out (or ended).
+    // False when it did not come up listening within the time-out (or ended). The bound is wide: an
+    // instrumented program starts slowly on a loaded machine, and the wait ends with its port.
     bool Start(const QStringList &arguments,
                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment(),
-               int timeoutMs = 5000);
+               int timeoutMs = 30000);
     // Waits for the program to end by itself; false when it is still running.
     bool WaitForExit(int timeoutMs = 5000);
     // Terminates it and waits; true when it ended normally with exit code 0 (or was not running).
