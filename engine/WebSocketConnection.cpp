@@ -539,14 +539,20 @@ void WebSocketConnection::SendPing(int) {
     static const std::uint8_t kChannel = 0;
     if (!m_Closing.load() && m_Connected.load() && PingUnanswered()) {
         // TCP may stay up for minutes (the phone system's stack, a proxy, a TLS gateway) while nothing
-        // comes: the link is lost all the same, as if TCP had ended.
-        TraceForce("Nothing came from the phone system since the last ping: the link is lost");
-        SendClose(WebSocketFrame::CloseNormal);
-        ConnectionLost();
-        m_Transport.Shutdown();
+        // comes.
+        EndUnanswered("Nothing came from the phone system since the last ping");
         throw ESocketError("The phone system does not answer", ETIMEDOUT);
     }
     SendControl(WebSocketFrame::OpcodePing, &kChannel, 1, "SendPing");
+}
+
+void WebSocketConnection::EndUnanswered(const char *why) {
+    if (m_Closing.load() || !m_Connected.load())
+        return;
+    TraceForce("%s: the link is lost", why);
+    SendClose(WebSocketFrame::CloseNormal);
+    ConnectionLost();
+    m_Transport.Shutdown();
 }
 
 void WebSocketConnection::SendPong(int) {

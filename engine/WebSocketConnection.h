@@ -145,6 +145,9 @@ public:
     // come from the phone system since the last ping (see PongWaitMs).
     void SendPing(int unused = 0);
     void SendPong(int unused = 0);
+    // The phone system has answered nothing in time with TCP still up: the link is lost all the same,
+    // as if TCP had ended (a close sent, the loss reported, the reader stopped). Any thread.
+    void EndUnanswered(const char *why);
 
     // The switch of Trace (TraceForce always writes).
     bool Debug() const { return m_Debug.load(); }

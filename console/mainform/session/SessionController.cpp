@@ -16,6 +16,7 @@
 #include "engine/HollexConfig.h"
 #include "engine/Korvo.h"
 #include "engine/TelephonyEngine.h"
+#include "engine/WebSocketConnection.h"
 #include "platform/IniFile.h"
 #include "platform/Secret.h"
 #include "platform/SkinData.h"
@@ -30,6 +31,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <memory>
 #include <utility>
 
 namespace {
@@ -64,6 +66,10 @@ TSessionController::TSessionController(TSessionHost &host, const TSessionControl
         Engine()->OpenSession();
         emit ProfileChosen(m_LoginInfo.ProfilePath);
     });
+    m_CloseAnswerTimer = new QTimer();
+    m_CloseAnswerTimer->setObjectName(QStringLiteral("CloseAnswerTimer"));
+    m_CloseAnswerTimer->setSingleShot(true);
+    QObject::connect(m_CloseAnswerTimer, &QTimer::timeout, [this] { CloseUnanswered(); });
 }
 
 TLoginProfileHost *TSessionController::LoginProfile() {
@@ -75,11 +81,21 @@ TSessionController::~TSessionController() {
     delete m_LoginForm;
     delete m_ShowLoginFormTimer;
     delete m_ConnectPauseTimer;
+    delete m_CloseAnswerTimer;
 }
 
 void TSessionController::StopPendingConnect() {
     m_LinkOpener.Cancel();
     m_ConnectPauseTimer->stop();
+    m_CloseAnswerTimer->stop();
+}
+
+void TSessionController::CloseUnanswered() {
+    if (m_Host.Terminating() || !m_ReopenSession)
+        return;
+    // Its loss comes back as any lost link's (OnEngineConnectionLost), and the reopen follows from it.
+    if (const std::shared_ptr<WebSocketConnection> link = WebSocketConnection::Current())
+        link->EndUnanswered("The phone system did not answer the session's close");
 }
 
 void TSessionController::CancelLogin() {
@@ -296,6 +312,8 @@ void TSessionController::Connect(int notAuthorised) {
     if (Engine()->Connected()) {
         m_ReopenSession = true;
         Engine()->CloseSession();
+        // A phone system gone silent never answers the close: it is waited for as long as a ping is.
+        m_CloseAnswerTimer->start(WebSocketConnection::PongWaitMs());
         return;
     }
     TKorvo *korvo = gp_Korvo;

@@ -190,6 +190,9 @@ private:
     // The failure, or the client's refusal of the address; null once the engine is set up.
     std::exception_ptr TakeOpenedLink(std::exception_ptr failure, const QString &instance,
                                       const QString &address);
+    // The close of a login while connected got no answer in time: the link is ended as lost, and the
+    // login goes on from the loss.
+    void CloseUnanswered();
     // A connect under way is given up: its link open cancelled, its pause stopped.
     void StopPendingConnect();
     // The operator's Cancel while a login waits: the connect given up, and a link it opened closed,
@@ -228,6 +231,8 @@ private:
     TLinkOpener m_LinkOpener;
     // The connect's pause between the engine's set-up and the session's open.
     QTimer *m_ConnectPauseTimer = nullptr;
+    // The wait for the phone system's answer to the close of a login while connected.
+    QTimer *m_CloseAnswerTimer = nullptr;
     // A login to the phone system was started and has neither opened nor failed yet.
     bool m_LoginUnderway = false;
 };

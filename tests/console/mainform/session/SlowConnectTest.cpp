@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -226,4 +227,44 @@ TEST(SilentPhoneSystem, TheLoginSaysItGotNoAnswerKeepsThePasswordAndCancelEndsTh
     EXPECT_TRUE(closedAtOnce);
     EXPECT_TRUE(window.Form().Session().LoginCancelled());
     EXPECT_FALSE(Connected(window));
+}
+
+// A login by hand while connected to a phone system gone silent: the close of the session waits no
+// longer than a ping does for its answer, the new link's open then gets no answer either, and the
+// login says so as a fresh one does, the password kept. Once the phone system answers, OK logs in.
+TEST(SilentPhoneSystem, ALoginWhileConnectedSaysItGotNoAnswerAndGetsThroughOnceItAnswers) {
+    const TTimeouts timeouts;
+    const TTimeoutGuard pong{&WebSocketConnection::PongWaitMs, &WebSocketConnection::SetPongWaitMs,
+                             kNetworkWaitMs};
+    // Far below the wait for the close's acknowledgement and its resends (30 s).
+    constexpr int kNoAnswerWithinMs = 10000;
+    LoggedInMainWindow window;
+    ASSERT_TRUE(window.LogIn());
+    FakePhoneSystem &phone = window.Phone().Phone();
+    const QString password = QString::fromStdString(window.Password());
+    const QString noAnswer = Q("Login unsuccessful. Please try again. \r\nNoAnswerError");
+    // The close query's box may come first.
+    const auto noAnswerSaid = [&] {
+        const std::vector<QString> &boxes = window.MessageBoxes();
+        return std::find(boxes.begin(), boxes.end(), noAnswer) != boxes.end();
+    };
+    bool boxShown = false;
+    QString passwordAfter;
+    MainWindowSandbox::AnswerLoginDialogs([&](TLoginForm *d) {
+        d->UserPasswordEdit->setText(password);
+        d->OKButton->click();
+        boxShown = PumpEventsUntil(noAnswerSaid, kNoAnswerWithinMs);
+        passwordAfter = d->UserPasswordEdit->text();
+        if (!boxShown)
+            return;
+        phone.SetSilent(false);
+        d->OKButton->click();
+    });
+    phone.SetSilent(true);
+    window.Form().FileLogin->trigger();
+    ASSERT_TRUE(boxShown) << (window.MessageBoxes().empty() ? ""
+                                                            : window.MessageBoxes().back().toStdString());
+    EXPECT_EQ(passwordAfter, password);
+    EXPECT_TRUE(PumpEventsUntil([&] { return Connected(window) && phone.Upgrades() >= 2; }, kWaitMs));
+    EXPECT_FALSE(window.Form().Session().LoginForm()->isVisible());
 }
